@@ -1,0 +1,26 @@
+// 64-bit positions on the C library's buffered streams.
+//
+// The interface speaks of 32-bit sizes, but the files behind it (AVI past
+// 4 GiB, long AC-3 captures) do not stop there: every seek and tell in the
+// library goes through these so that no position is silently truncated.
+#ifndef CONVKIT_PLATFORM_LARGE_FILE_H
+#define CONVKIT_PLATFORM_LARGE_FILE_H
+
+#include <cstdint>
+#include <cstdio>
+
+namespace platform {
+
+// Seeks like fseek, with a 64-bit offset; 0 on success.
+int seek64(std::FILE* file, std::int64_t offset, int whence);
+
+// The stream's position, or -1 when it cannot be told.
+std::int64_t tell64(std::FILE* file);
+
+// Length of the file behind `file` by seeking to its end; the position is
+// left at the end. -1 when the end cannot be reached or told.
+std::int64_t length_by_seeking(std::FILE* file);
+
+}  // namespace platform
+
+#endif

@@ -1,0 +1,35 @@
+#ifndef CONVKIT_TESTS_SUPPORT_FILES_H
+#define CONVKIT_TESTS_SUPPORT_FILES_H
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+namespace testing_support {
+
+using Bytes = std::vector<std::uint8_t>;
+
+void write_file(const std::string& path, const Bytes& bytes);
+void write_file(const std::string& path, const std::string& text);
+Bytes read_file(const std::string& path);
+bool file_exists(const std::string& path);
+
+// A file of `size` bytes that holds `head` at its start and a hole after it,
+// so that files past 4 GiB cost no disk.
+void write_sparse_file(const std::string& path, const Bytes& head, std::uint64_t size);
+
+// Writable `char*` copy of a string for the C interface's non-const names.
+class CName {
+public:
+    explicit CName(const std::string& text) : text_(text.begin(), text.end()) {
+        text_.push_back('\0');
+    }
+    operator char*() { return text_.data(); }
+
+private:
+    std::vector<char> text_;
+};
+
+}  // namespace testing_support
+
+#endif

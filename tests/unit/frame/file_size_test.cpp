@@ -1,0 +1,54 @@
+#include <gtest/gtest.h>
+
+#include "convkit/convkit.h"
+#include "frame/file_size.h"
+#include "support/files.h"
+#include "support/temp_dir.h"
+
+using testing_support::Bytes;
+using testing_support::CName;
+using testing_support::TempDir;
+
+TEST(FileSize, MissingFileGivesMinusOneAndLeavesSizeAlone) {
+    TempDir dir;
+    long size = 12345;
+    EXPECT_EQ(getfilesize(CName(dir.file("absent")), &size), -1);
+    EXPECT_EQ(size, 12345);
+}
+
+TEST(FileSize, ReportsLengthOfSmallFiles) {
+    TempDir dir;
+    for (std::size_t length : {0u, 1u, 4095u, 1048577u}) {
+        const std::string path = dir.file("f" + std::to_string(length));
+        testing_support::write_file(path, Bytes(length, 0x5a));
+        long size = -7;
+        EXPECT_EQ(getfilesize(CName(path), &size), 0);
+        EXPECT_EQ(size, static_cast<long>(length));
+    }
+}
+
+TEST(FileSize, FilesPastTheSigned32BitRangeStoreMinusOne) {
+    TempDir dir;
+    struct Case {
+        std::uint64_t length;
+        long expected;
+    } cases[] = {
+        {0x7fffffffull, 0x7fffffff},
+        {0x80000000ull, -1},
+        {0x100000010ull, -1},  // would wrap to 16 if truncated to 32 bits
+    };
+    for (const auto& c : cases) {
+        const std::string path = dir.file("sparse");
+        testing_support::write_sparse_file(path, Bytes{1, 2, 3}, c.length);
+        long size = 0;
+        EXPECT_EQ(getfilesize(CName(path), &size), 0);
+        EXPECT_EQ(size, c.expected) << "length " << c.length;
+    }
+}
+
+TEST(FileSize, SizeAsInt32Bounds) {
+    EXPECT_EQ(frame::size_as_int32(-1), -1);
+    EXPECT_EQ(frame::size_as_int32(0), 0);
+    EXPECT_EQ(frame::size_as_int32(0x7fffffff), 0x7fffffff);
+    EXPECT_EQ(frame::size_as_int32(0x80000000ll), -1);
+}

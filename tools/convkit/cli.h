@@ -1,0 +1,76 @@
+// The pieces that every subcommand of the convkit tool shares: its parsed
+// arguments, the report it prints and the exit codes.
+#ifndef CONVKIT_TOOL_CLI_H
+#define CONVKIT_TOOL_CLI_H
+
+#include <cstdint>
+#include <map>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace cli {
+
+enum ExitCode { kSuccess = 0, kFailed = 1, kUsage = 2 };
+
+// An option that a subcommand accepts: "--name VALUE" or a bare "--name".
+struct OptionSpec {
+    const char* name;  // without the leading dashes
+    bool takes_value;
+};
+
+// A subcommand's words after the command name.
+struct Arguments {
+    std::vector<std::string> positional;
+    std::map<std::string, std::string> options;  // flags map to ""
+
+    bool has(const std::string& name) const { return options.count(name) != 0; }
+    std::optional<std::string> value(const std::string& name) const;
+};
+
+// Result lines of one run: "key: value" lines, or one JSON object.
+class Report {
+public:
+    void add(const std::string& key, const std::string& text);
+    void add(const std::string& key, std::int64_t number);
+    void add(const std::string& key, double number, int decimals);
+    void add_list(const std::string& key, const std::vector<std::string>& texts);
+    void print(bool json) const;
+
+private:
+    struct Field {
+        std::string key;
+        std::vector<std::string> texts;  // already formatted
+        bool quoted;                     // JSON strings (texts) or numbers
+        bool list;
+    };
+    std::vector<Field> fields_;
+};
+
+// Thrown by parsers of user input; the tool prints it and exits with kUsage.
+struct UsageError {
+    std::string message;
+};
+
+// Thrown when the operation itself fails; the tool exits with kFailed.
+struct OperationFailed {
+    std::string message;
+};
+
+struct Command {
+    const char* name;
+    const char* synopsis;  // the words after the name, for the usage line
+    const char* summary;   // one line for "convkit --help"
+    const char* help;      // the rest of "convkit NAME --help"
+    std::vector<OptionSpec> options;
+    std::size_t min_positional;
+    std::size_t max_positional;
+    void (*run)(const Arguments& args, Report& report);
+};
+
+// The subcommands, in the order the help lists them.
+const std::vector<Command>& commands();
+
+}  // namespace cli
+
+#endif

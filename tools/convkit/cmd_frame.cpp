@@ -1,0 +1,32 @@
+// convkit version, convkit filesize
+#include <string>
+
+#include "cli.h"
+#include "convkit/convkit.h"
+
+namespace cli {
+namespace {
+
+void run_version(const Arguments&, Report& report) { report.add("version", std::string(get_version())); }
+
+void run_filesize(const Arguments& args, Report& report) {
+    std::string name = args.positional[0];
+    long size = 0;
+    if (getfilesize(name.data(), &size) != 0) throw OperationFailed{"cannot open '" + name + "'"};
+    report.add("file", name);
+    report.add("size", static_cast<std::int64_t>(size));
+}
+
+}  // namespace
+
+Command version_command() {
+    return {"version", "", "print the library's version", "", {}, 0, 0, run_version};
+}
+
+Command filesize_command() {
+    return {"filesize", "FILE", "print a file's size in bytes",
+            "\nThe size is the library's 32-bit answer: -1 for a file of 2 GiB or more.\n",
+            {}, 1, 1, run_filesize};
+}
+
+}  // namespace cli

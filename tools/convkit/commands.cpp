@@ -1,0 +1,17 @@
+// The table of subcommands. Each family's commands live in its own file.
+#include "cli.h"
+
+namespace cli {
+
+Command version_command();
+Command filesize_command();
+
+const std::vector<Command>& commands() {
+    static const std::vector<Command> table = {
+        version_command(),
+        filesize_command(),
+    };
+    return table;
+}
+
+}  // namespace cli

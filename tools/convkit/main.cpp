@@ -1,0 +1,122 @@
+// convkit: the library's functions from the command line.
+//
+//   convkit [--json] COMMAND [ARGS...]
+//
+// Results go to stdout as "key: value" lines (or one JSON object with
+// --json), errors to stderr. Exit status: 0 success, 1 the operation
+// failed, 2 bad usage.
+#include <cstdio>
+#include <cstring>
+#include <string>
+
+#include "cli.h"
+
+namespace {
+
+void print_overview(std::FILE* out) {
+    std::fprintf(out,
+                 "usage: convkit [--json] COMMAND [ARGS...]\n"
+                 "       convkit COMMAND --help\n\n"
+                 "Media facts and file operations for video conversion.\n\ncommands:\n");
+    for (const auto& command : cli::commands()) std::fprintf(out, "  %-14s %s\n", command.name, command.summary);
+    std::fprintf(out,
+                 "\noptions:\n"
+                 "  --json         print the result as one JSON object\n"
+                 "  --help         this text\n\n"
+                 "Exit status: 0 success, 1 the operation failed, 2 bad usage.\n");
+}
+
+void print_command_help(const cli::Command& command) {
+    std::printf("usage: convkit %s %s\n\n%s\n%s", command.name, command.synopsis, command.summary, command.help);
+}
+
+const cli::Command* find_command(const std::string& name) {
+    for (const auto& command : cli::commands())
+        if (name == command.name) return &command;
+    return nullptr;
+}
+
+cli::Arguments parse_arguments(const cli::Command& command, int argc, char** argv, int first) {
+    cli::Arguments args;
+    for (int i = first; i < argc; ++i) {
+        const std::string word = argv[i];
+        if (word.size() < 3 || word.compare(0, 2, "--") != 0) {
+            args.positional.push_back(word);
+            continue;
+        }
+        std::string name = word.substr(2), value;
+        const std::size_t equals = name.find('=');
+        const bool inline_value = equals != std::string::npos;
+        if (inline_value) {
+            value = name.substr(equals + 1);
+            name.erase(equals);
+        }
+        const cli::OptionSpec* spec = nullptr;
+        for (const auto& option : command.options)
+            if (name == option.name) spec = &option;
+        if (spec == nullptr) throw cli::UsageError{"unknown option --" + name};
+        if (spec->takes_value && !inline_value) {
+            if (i + 1 >= argc) throw cli::UsageError{"--" + name + " needs a value"};
+            value = argv[++i];
+        } else if (!spec->takes_value && inline_value) {
+            throw cli::UsageError{"--" + name + " takes no value"};
+        }
+        args.options[name] = value;
+    }
+    if (args.positional.size() < command.min_positional || args.positional.size() > command.max_positional)
+        throw cli::UsageError{std::string("wrong number of arguments; usage: convkit ") + command.name + " " +
+                              command.synopsis};
+    return args;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    bool json = false;
+    int at = 1;
+    for (; at < argc && argv[at][0] == '-'; ++at) {
+        if (std::strcmp(argv[at], "--json") == 0) {
+            json = true;
+        } else if (std::strcmp(argv[at], "--help") == 0 || std::strcmp(argv[at], "-h") == 0) {
+            print_overview(stdout);
+            return cli::kSuccess;
+        } else {
+            std::fprintf(stderr, "convkit: unknown option %s\n", argv[at]);
+            return cli::kUsage;
+        }
+    }
+    if (at >= argc) {
+        print_overview(stderr);
+        return cli::kUsage;
+    }
+    const cli::Command* command = find_command(argv[at]);
+    if (command == nullptr) {
+        std::fprintf(stderr, "convkit: unknown command '%s' (see convkit --help)\n", argv[at]);
+        return cli::kUsage;
+    }
+    for (int i = at + 1; i < argc; ++i) {
+        if (std::strcmp(argv[i], "--help") == 0 || std::strcmp(argv[i], "-h") == 0) {
+            print_command_help(*command);
+            return cli::kSuccess;
+        }
+        if (std::strcmp(argv[i], "--json") == 0) {
+            json = true;
+            for (int j = i; j + 1 < argc; ++j) argv[j] = argv[j + 1];
+            --argc;
+            --i;
+        }
+    }
+    try {
+        const cli::Arguments args = parse_arguments(*command, argc, argv, at + 1);
+        cli::Report report;
+        command->run(args, report);
+        report.print(json);
+        return cli::kSuccess;
+    } catch (const cli::UsageError& error) {
+        std::fprintf(stderr, "convkit %s: %s\n", command->name, error.message.c_str());
+        return cli::kUsage;
+    } catch (const cli::OperationFailed& error) {
+        std::fprintf(stderr, "convkit %s: %s\n", command->name, error.message.c_str());
+        return cli::kFailed;
+    }
+}

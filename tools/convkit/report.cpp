@@ -1,0 +1,88 @@
+#include <cstdio>
+#include <sstream>
+
+#include "cli.h"
+
+namespace cli {
+
+std::optional<std::string> Arguments::value(const std::string& name) const {
+    auto it = options.find(name);
+    if (it == options.end()) return std::nullopt;
+    return it->second;
+}
+
+void Report::add(const std::string& key, const std::string& text) {
+    fields_.push_back({key, {text}, true, false});
+}
+
+void Report::add(const std::string& key, std::int64_t number) {
+    fields_.push_back({key, {std::to_string(number)}, false, false});
+}
+
+void Report::add(const std::string& key, double number, int decimals) {
+    char text[64];
+    std::snprintf(text, sizeof text, "%.*f", decimals, number);
+    fields_.push_back({key, {text}, false, false});
+}
+
+void Report::add_list(const std::string& key, const std::vector<std::string>& texts) {
+    fields_.push_back({key, texts, true, true});
+}
+
+namespace {
+
+std::string json_string(const std::string& text) {
+    std::string out = "\"";
+    for (unsigned char c : text) {
+        switch (c) {
+            case '"': out += "\\\""; break;
+            case '\\': out += "\\\\"; break;
+            case '\n': out += "\\n"; break;
+            case '\r': out += "\\r"; break;
+            case '\t': out += "\\t"; break;
+            default:
+                if (c < 0x20) {
+                    char escaped[8];
+                    std::snprintf(escaped, sizeof escaped, "\\u%04x", c);
+                    out += escaped;
+                } else {
+                    out += static_cast<char>(c);
+                }
+        }
+    }
+    return out + "\"";
+}
+
+}  // namespace
+
+void Report::print(bool json) const {
+    if (!json) {
+        for (const auto& field : fields_) {
+            if (!field.list) {
+                std::printf("%s: %s\n", field.key.c_str(), field.texts[0].c_str());
+                continue;
+            }
+            for (const auto& text : field.texts) std::printf("%s: %s\n", field.key.c_str(), text.c_str());
+        }
+        return;
+    }
+    std::ostringstream out;
+    out << "{";
+    const char* separator = "";
+    for (const auto& field : fields_) {
+        out << separator << json_string(field.key) << ": ";
+        separator = ", ";
+        auto value = [&](const std::string& t) { return field.quoted ? json_string(t) : t; };
+        if (!field.list) {
+            out << value(field.texts[0]);
+            continue;
+        }
+        out << "[";
+        for (std::size_t i = 0; i < field.texts.size(); ++i) out << (i ? ", " : "") << value(field.texts[i]);
+        out << "]";
+    }
+    out << "}\n";
+    std::fputs(out.str().c_str(), stdout);
+}
+
+}  // namespace cli

@@ -1,0 +1,110 @@
+#include "units.h"
+
+#include <cctype>
+#include <cerrno>
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <limits>
+
+#include "cli.h"
+
+namespace cli {
+namespace {
+
+std::string lower(std::string text) {
+    for (char& c : text) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    return text;
+}
+
+// A non-negative decimal number with an optional fraction, taking the whole text.
+bool parse_decimal(const std::string& text, double& value) {
+    if (text.empty() || !(std::isdigit(static_cast<unsigned char>(text[0])) || text[0] == '.')) return false;
+    std::size_t digits = 0, dots = 0;
+    for (char c : text) {
+        if (std::isdigit(static_cast<unsigned char>(c))) ++digits;
+        else if (c == '.') ++dots;
+        else return false;
+    }
+    if (digits == 0 || dots > 1) return false;
+    value = std::strtod(text.c_str(), nullptr);
+    return std::isfinite(value);
+}
+
+}  // namespace
+
+std::int64_t parse_size(const std::string& text) {
+    std::size_t unit_at = 0;
+    while (unit_at < text.size() &&
+           (std::isdigit(static_cast<unsigned char>(text[unit_at])) || text[unit_at] == '.'))
+        ++unit_at;
+    double number = 0;
+    if (!parse_decimal(text.substr(0, unit_at), number))
+        throw UsageError{"not a size: '" + text + "' (for example 734003200, 700MiB or 4.7GB)"};
+    const std::string unit = lower(text.substr(unit_at));
+    struct Unit {
+        const char* name;
+        double factor;
+    };
+    static const Unit units[] = {
+        {"", 1},           {"b", 1},
+        {"k", 1e3},        {"kb", 1e3},       {"kib", 1024.0},
+        {"m", 1e6},        {"mb", 1e6},       {"mib", 1048576.0},
+        {"g", 1e9},        {"gb", 1e9},       {"gib", 1073741824.0},
+        {"t", 1e12},       {"tb", 1e12},      {"tib", 1099511627776.0},
+    };
+    for (const auto& u : units) {
+        if (unit != u.name) continue;
+        const double bytes = std::round(number * u.factor);
+        if (bytes >= 9.2e18) throw UsageError{"size too large: '" + text + "'"};
+        return static_cast<std::int64_t>(bytes);
+    }
+    throw UsageError{"unknown size unit in '" + text + "' (use B, kB, MB, GB, KiB, MiB or GiB)"};
+}
+
+double parse_time(const std::string& text) {
+    double parts[3] = {0, 0, 0};
+    int count = 0;
+    std::size_t start = 0;
+    for (;;) {
+        const std::size_t colon = text.find(':', start);
+        const std::string part = text.substr(start, colon == std::string::npos ? std::string::npos : colon - start);
+        const bool last = colon == std::string::npos;
+        double value = 0;
+        // Only the last field may carry a fraction; the fields after the first stay below 60.
+        if (count == 3 || !parse_decimal(part, value) || (!last && part.find('.') != std::string::npos) ||
+            (count > 0 && value >= 60))
+            throw UsageError{"not a time: '" + text + "' (seconds, m:ss or h:mm:ss, with a fraction)"};
+        parts[count++] = value;
+        if (last) break;
+        start = colon + 1;
+    }
+    double seconds = 0;
+    for (int i = 0; i < count; ++i) seconds = seconds * 60 + parts[i];
+    return seconds;
+}
+
+std::int64_t parse_integer(const std::string& text, std::int64_t min, std::int64_t max, const char* what) {
+    char* end = nullptr;
+    errno = 0;
+    const long long value = std::strtoll(text.c_str(), &end, 10);
+    if (text.empty() || *end != '\0' || errno == ERANGE || value < min || value > max)
+        throw UsageError{std::string("not a valid ") + what + ": '" + text + "' (a whole number from " +
+                         std::to_string(min) + " to " + std::to_string(max) + ")"};
+    return value;
+}
+
+std::string format_time(double seconds, int decimals) {
+    const bool negative = seconds < 0;
+    const double scale = std::pow(10.0, decimals);
+    const long long units = std::llround(std::fabs(seconds) * scale);
+    const long long whole = units / static_cast<long long>(scale);
+    const long long fraction = units % static_cast<long long>(scale);
+    char text[64];
+    int n = std::snprintf(text, sizeof text, "%s%lld:%02lld:%02lld", negative ? "-" : "", whole / 3600,
+                          whole / 60 % 60, whole % 60);
+    if (decimals > 0 && decimals < 10) std::snprintf(text + n, sizeof text - n, ".%0*lld", decimals, fraction);
+    return text;
+}
+
+}  // namespace cli

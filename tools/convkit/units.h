@@ -1,0 +1,28 @@
+// Sizes and times as a user types them, and times as the tool prints them.
+#ifndef CONVKIT_TOOL_UNITS_H
+#define CONVKIT_TOOL_UNITS_H
+
+#include <cstdint>
+#include <string>
+
+namespace cli {
+
+// "734003200", "700MiB", "4.7GB", "512k": a byte count. Decimal units
+// (k/kB, MB, GB, TB) are powers of 1000, binary ones (KiB, MiB, GiB, TiB)
+// powers of 1024; case does not matter, a trailing "B" is optional.
+// Throws UsageError on anything else, on negatives and past 2^63.
+std::int64_t parse_size(const std::string& text);
+
+// "83.5", "1:23.5", "1:23:45.5": seconds. Throws UsageError otherwise.
+double parse_time(const std::string& text);
+
+// A whole number within [min, max]; throws UsageError otherwise.
+std::int64_t parse_integer(const std::string& text, std::int64_t min, std::int64_t max,
+                           const char* what);
+
+// "1:23:45.50": hours, minutes, seconds with `decimals` places.
+std::string format_time(double seconds, int decimals);
+
+}  // namespace cli
+
+#endif
