@@ -1,0 +1,59 @@
+// The tool as a user runs it: exit codes, help, report formats.
+#include <gtest/gtest.h>
+
+#include "support/files.h"
+#include "support/run_tool.h"
+#include "support/temp_dir.h"
+
+using testing_support::run_tool;
+
+namespace {
+const std::string kTool = CONVKIT_TOOL_PATH;
+}
+
+TEST(Tool, HelpListsCommandsAndSucceeds) {
+    auto result = run_tool({kTool, "--help"});
+    EXPECT_EQ(result.exit_status, 0);
+    EXPECT_NE(result.out.find("filesize"), std::string::npos);
+    result = run_tool({kTool, "filesize", "--help"});
+    EXPECT_EQ(result.exit_status, 0);
+    EXPECT_NE(result.out.find("usage: convkit filesize FILE"), std::string::npos);
+}
+
+TEST(Tool, ExitCodesSeparateFailureFromBadUsage) {
+    testing_support::TempDir dir;
+    struct Case {
+        std::vector<std::string> words;
+        int status;
+    } cases[] = {
+        {{}, 2},
+        {{"no-such-command"}, 2},
+        {{"filesize"}, 2},
+        {{"filesize", "a", "b"}, 2},
+        {{"filesize", "--bogus", "a"}, 2},
+        {{"filesize", dir.file("absent")}, 1},
+        {{"version"}, 0},
+    };
+    for (const auto& c : cases) {
+        std::vector<std::string> argv{kTool};
+        argv.insert(argv.end(), c.words.begin(), c.words.end());
+        const auto result = run_tool(argv);
+        EXPECT_EQ(result.exit_status, c.status) << testing::PrintToString(c.words);
+        if (c.status != 0) {
+            EXPECT_TRUE(result.out.empty());
+            EXPECT_FALSE(result.err.empty());
+        }
+    }
+}
+
+TEST(Tool, ReportsAsLinesOrJson) {
+    testing_support::TempDir dir;
+    const std::string path = dir.file("five \"quoted\".bin");
+    testing_support::write_file(path, testing_support::Bytes(5, 0));
+    auto lines = run_tool({kTool, "filesize", path});
+    EXPECT_EQ(lines.exit_status, 0);
+    EXPECT_EQ(lines.out, "file: " + path + "\nsize: 5\n");
+    auto json = run_tool({kTool, "--json", "filesize", path});
+    EXPECT_EQ(json.out, "{\"file\": \"" + dir.file("five \\\"quoted\\\".bin") + "\", \"size\": 5}\n");
+    EXPECT_EQ(run_tool({kTool, "filesize", path, "--json"}).out, json.out);
+}

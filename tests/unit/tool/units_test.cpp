@@ -1,0 +1,53 @@
+#include <gtest/gtest.h>
+
+#include "cli.h"
+#include "units.h"
+
+TEST(ToolUnits, SizesAsUsersWriteThem) {
+    struct Case {
+        const char* text;
+        std::int64_t bytes;
+    } cases[] = {
+        {"0", 0},
+        {"734003200", 734003200},
+        {"700MiB", 734003200},
+        {"700mib", 734003200},
+        {"4.7GB", 4700000000},
+        {"4.7G", 4700000000},
+        {"1.5KiB", 1536},
+        {"512k", 512000},
+        {"2GiB", 2147483648},
+        {"12B", 12},
+    };
+    for (const auto& c : cases) EXPECT_EQ(cli::parse_size(c.text), c.bytes) << c.text;
+}
+
+TEST(ToolUnits, MalformedSizesAreUsageErrors) {
+    for (const char* text : {"", "-5", "MiB", "1.2.3", "5 MiB", "7XB", "1e3", "99999999999TB"})
+        EXPECT_THROW(cli::parse_size(text), cli::UsageError) << text;
+}
+
+TEST(ToolUnits, TimesAsSecondsMinutesOrHours) {
+    struct Case {
+        const char* text;
+        double seconds;
+    } cases[] = {
+        {"0", 0}, {"83.5", 83.5}, {"1:23.5", 83.5}, {"1:23:45.5", 5025.5}, {"0:00:00.35", 0.35}, {"90", 90},
+    };
+    for (const auto& c : cases) EXPECT_DOUBLE_EQ(cli::parse_time(c.text), c.seconds) << c.text;
+    for (const char* text : {"", ":", "1:", "1:60", "1.5:00", "1:2:3:4", "-1", "a"})
+        EXPECT_THROW(cli::parse_time(text), cli::UsageError) << text;
+}
+
+TEST(ToolUnits, IntegersWithinBounds) {
+    EXPECT_EQ(cli::parse_integer("-12", -100, 100, "number"), -12);
+    for (const char* text : {"", "1x", "101", "99999999999999999999"})
+        EXPECT_THROW(cli::parse_integer(text, -100, 100, "number"), cli::UsageError) << text;
+}
+
+TEST(ToolUnits, FormattedTimes) {
+    EXPECT_EQ(cli::format_time(0, 2), "0:00:00.00");
+    EXPECT_EQ(cli::format_time(5025.5, 2), "1:23:45.50");
+    EXPECT_EQ(cli::format_time(59.999, 2), "0:01:00.00");
+    EXPECT_EQ(cli::format_time(3600 * 30 + 1, 0), "30:00:01");
+}
