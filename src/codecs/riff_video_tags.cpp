@@ -14,16 +14,18 @@ struct RiffTag {
 // that ffmpeg's AVI muxer writes for them (libavformat's RIFF table is not
 // part of libavcodec's API). Where the encoder picks the code by pixel format
 // or profile (Magic YUV, Ut Video, SpeedHQ, ProRes) the row holds the one for
-// 8-bit 4:2:0 input. scripts/riff-video-tags measures the rows with ffmpeg
-// and ffprobe; tests/interop/codecs_riff_tags_test.cpp checks a sample.
+// 8-bit 4:2:0 input. Codecs that AVI gets as 0 (HEVC, DNxHD, raw video, the
+// image formats) have no row. tests/interop/codecs_riff_tags_test.cpp
+// encodes a frame with the first encoder of every row and reads the code back
+// with ffprobe.
 constexpr RiffTag kRiffTags[] = {
     {AV_CODEC_ID_A64_MULTI, fourcc("a64m")},  {AV_CODEC_ID_A64_MULTI5, fourcc("a64m")},
     {AV_CODEC_ID_AMV, fourcc("AMVF")},        {AV_CODEC_ID_ASV1, fourcc("ASV1")},
     {AV_CODEC_ID_ASV2, fourcc("ASV2")},       {AV_CODEC_ID_AV1, fourcc("AV01")},
     {AV_CODEC_ID_AYUV, fourcc("AYUV")},       {AV_CODEC_ID_CFHD, fourcc("CFHD")},
     {AV_CODEC_ID_CINEPAK, fourcc("cvid")},    {AV_CODEC_ID_CLJR, fourcc("CLJR")},
-    {AV_CODEC_ID_DIRAC, fourcc("drac")},      {AV_CODEC_ID_DNXHD, fourcc("AVdn")},
-    {AV_CODEC_ID_DPX, fourcc("dpx ")},        {AV_CODEC_ID_DVVIDEO, fourcc("dvsd")},
+    {AV_CODEC_ID_DIRAC, fourcc("drac")},      {AV_CODEC_ID_DPX, fourcc("dpx ")},
+    {AV_CODEC_ID_DVVIDEO, fourcc("dvsd")},
     {AV_CODEC_ID_FFV1, fourcc("FFV1")},       {AV_CODEC_ID_FFVHUFF, fourcc("FFVH")},
     {AV_CODEC_ID_FLASHSV, fourcc("FSV1")},    {AV_CODEC_ID_FLV1, fourcc("FLV1")},
     {AV_CODEC_ID_H261, fourcc("H261")},       {AV_CODEC_ID_H263, fourcc("H263")},
