@@ -14,8 +14,8 @@ struct RiffTag {
 // that ffmpeg's AVI muxer writes for them (libavformat's RIFF table is not
 // part of libavcodec's API). Where the encoder picks the code by pixel format
 // or profile (Magic YUV, Ut Video, SpeedHQ, ProRes) the row holds the one for
-// 8-bit 4:2:0 input. Codecs that AVI gets as 0 (HEVC, DNxHD, raw video, the
-// image formats) have no row. tests/interop/codecs_riff_tags_test.cpp
+// 8-bit 4:2:0 input. Codecs that AVI gets as 0 (HEVC, DNxHD, the image
+// formats) have no row, nor has raw video, whose code is its pixel format's. tests/interop/codecs_riff_tags_test.cpp
 // encodes a frame with the first encoder of every row and reads the code back
 // with ffprobe.
 constexpr RiffTag kRiffTags[] = {
