@@ -52,10 +52,14 @@ public:
         EXPECT_TRUE(open_.count(handler)) << "ICGetInfo on a compressor that is not open";
         const FakeCompressor& fake = compressors_[handler - 1];
         if (!fake.fills) return;
+        // Like a driver, the fake fills at most the whole field; a text of 128
+        // characters or more fills it without a terminator.
         const std::u16string text = codecs::utf16_from_utf8(fake.description);
+        const std::size_t field = sizeof info->szDescription / sizeof info->szDescription[0];
+        const std::size_t length = std::min(text.size(), field);
         info->fccHandler = handler;
-        std::copy(text.begin(), text.end(), info->szDescription);
-        info->szDescription[text.size()] = u'\0';
+        std::copy(text.begin(), text.begin() + static_cast<std::ptrdiff_t>(length), info->szDescription);
+        if (length < field) info->szDescription[length] = u'\0';
     }
 
     void close(Compressor* compressor) override {
@@ -180,7 +184,7 @@ TEST(ListCompressors, DescriptionsAreBoundedBy127Bytes) {
         {"127 bytes", repeat("a", 127), repeat("a", 127)},
         {"127 bytes, 64 of them in two-byte characters", repeat("b", 63) + repeat(e_acute, 32),
          repeat("b", 63) + repeat(e_acute, 32)},
-        {"128 bytes", repeat("c", 128), repeat("c", 127)},
+        {"a full field without terminator", repeat("c", 128), repeat("c", 127)},
         {"127 wide characters in 200 bytes", repeat("d", 54) + repeat(e_acute, 73),
          repeat("d", 54) + repeat(e_acute, 36)},
         // A character that would end past byte 127 is left out whole.
