@@ -71,9 +71,9 @@ std::vector<std::string> wine_category() {
     return names;
 }
 
-// Calls a list export with sentinels past the room it may need, then frees
-// the strings, which live on the DLL's heap: free() here would be the wrong
-// heap, so they are left to the DLL's unload.
+// Calls a list export with sentinels past the room it may need. The strings
+// belong to the DLL's heap, which a host need not share, so they are left to
+// the DLL's unload.
 std::vector<std::string> call(const char* exported_name, std::size_t room) {
     auto list = ConvkitDll::get().bind<ListFn>(exported_name);
     EXPECT_NE(list, nullptr) << exported_name;
