@@ -26,6 +26,8 @@ int list_compressors(CompressorManager& manager, TextConversion& conversion, cha
         ICINFO& record = records[count];
         std::memset(&record, 0, sizeof record);
         manager.get_info(compressor, &record);
+        // A driver that fills the whole field leaves no terminator: the
+        // conversion must stop inside the field, not run on into szDriver.
         record.szDescription[sizeof record.szDescription / sizeof record.szDescription[0] - 1] = u'\0';
         ++count;
         manager.close(compressor);
