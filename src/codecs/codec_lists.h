@@ -4,6 +4,7 @@
 #define CONVKIT_CODECS_CODEC_LISTS_H
 
 #include "codecs/compressor_manager.h"
+#include "codecs/compressor_records.h"
 #include "codecs/device_category.h"
 #include "codecs/text_conversion.h"
 
@@ -11,8 +12,10 @@ namespace codecs {
 
 // GetCodecs: the descriptions of the video compressors that open for
 // compression, in enumeration order, as strdup copies in names[0..n-1];
-// returns n. 0 (and names untouched) when memory for the records runs out.
-int list_compressors(CompressorManager& manager, TextConversion& conversion, char** names);
+// returns n. 0 (and names untouched) when memory for the records runs out;
+// `allocate` gives that memory.
+int list_compressors(CompressorManager& manager, TextConversion& conversion, char** names,
+                     Allocate allocate = std::malloc);
 
 // GetCodecInfo: the friendly names of the video-compressor category, as
 // strdup copies in names[0..n-1]; returns n. Entries without a readable

@@ -10,7 +10,7 @@ CompressorRecords::~CompressorRecords() { std::free(records_); }
 bool CompressorRecords::make_room(int count) {
     if (count < capacity_) return true;
     const int capacity = capacity_ + kGrowth;
-    auto* grown = static_cast<ICINFO*>(std::malloc(sizeof(ICINFO) * static_cast<std::size_t>(capacity)));
+    auto* grown = static_cast<ICINFO*>(allocate_(sizeof(ICINFO) * static_cast<std::size_t>(capacity)));
     if (grown == nullptr) return false;
     if (capacity_ > 0) std::memcpy(grown, records_, sizeof(ICINFO) * static_cast<std::size_t>(capacity_));
     std::free(records_);

@@ -4,15 +4,22 @@
 #ifndef CONVKIT_CODECS_COMPRESSOR_RECORDS_H
 #define CONVKIT_CODECS_COMPRESSOR_RECORDS_H
 
+#include <cstddef>
+#include <cstdlib>
+
 #include "codecs/compressor_manager.h"
 
 namespace codecs {
+
+// Where the record arrays come from: std::malloc, or a test's allocator
+// that runs out. Arrays are released with std::free.
+using Allocate = void* (*)(std::size_t);
 
 class CompressorRecords {
 public:
     static constexpr int kGrowth = 16;
 
-    CompressorRecords() = default;
+    explicit CompressorRecords(Allocate allocate = std::malloc) : allocate_(allocate) {}
     CompressorRecords(const CompressorRecords&) = delete;
     CompressorRecords& operator=(const CompressorRecords&) = delete;
     ~CompressorRecords();
@@ -25,6 +32,7 @@ public:
     int capacity() const { return capacity_; }
 
 private:
+    Allocate allocate_;
     ICINFO* records_ = nullptr;
     int capacity_ = 0;
 };

@@ -1,14 +1,13 @@
 #include <cstring>
 
 #include "codecs/codec_lists.h"
-#include "codecs/compressor_records.h"
 #include "codecs/name_buffer.h"
 #include "convkit/convkit.h"
 
 namespace codecs {
 
-int list_compressors(CompressorManager& manager, TextConversion& conversion, char** names) {
-    CompressorRecords records;
+int list_compressors(CompressorManager& manager, TextConversion& conversion, char** names, Allocate allocate) {
+    CompressorRecords records(allocate);
     int count = 0;
     // Only fccType and fccHandler of the scratch record are used, to open
     // the compressor that ICInfo names.
@@ -18,6 +17,7 @@ int list_compressors(CompressorManager& manager, TextConversion& conversion, cha
         Compressor* compressor = manager.open_for_compression(scratch.fccType, scratch.fccHandler);
         if (compressor == nullptr) continue;
         if (!records.make_room(count)) {
+            // No string has been made yet; the records go with `records`.
             manager.close(compressor);
             return 0;
         }

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdlib>
 #include <set>
 #include <string>
 #include <vector>
@@ -98,12 +99,12 @@ struct Listing {
     std::size_t still_open;
 };
 
-Listing list(const std::vector<FakeCompressor>& compressors) {
+Listing list(const std::vector<FakeCompressor>& compressors, codecs::Allocate allocate = std::malloc) {
     Listing result;
     FakeManager manager(compressors, result.log);
     LoggedConversion conversion(result.log);
     NamesArray names(compressors.size() + 4);
-    result.count = codecs::list_compressors(manager, conversion, names.data());
+    result.count = codecs::list_compressors(manager, conversion, names.data(), allocate);
     result.names = names.texts(result.count);
     result.written_past = names.written_past(result.count);
     result.still_open = manager.still_open();
@@ -204,6 +205,28 @@ TEST(ListCompressors, DuplicatesAndUnfilledRecordsKeepTheirEntries) {
     const Listing result = list({{"same"}, {"same"}, {"never filled", true, false}, {"last"}});
     EXPECT_EQ(result.names, (std::vector<std::string>{"same", "same", "", "last"}));
     EXPECT_EQ(result.written_past, 0u);
+}
+
+// An allocator that gives `allocations_left` arrays, then runs out.
+int allocations_left = 0;
+void* allocate_until_exhausted(std::size_t size) { return allocations_left-- > 0 ? std::malloc(size) : nullptr; }
+
+TEST(ListCompressors, RunningOutOfMemoryForRecordsGivesZeroAndTouchesNoEntry) {
+    struct Case {
+        int allocations;
+        const char* last_close;  // the compressor open when memory ran out
+    };
+    for (const Case& c : {Case{0, "close 1"}, Case{1, "close 17"}}) {
+        allocations_left = c.allocations;
+        const Listing result = list(numbered(20), allocate_until_exhausted);
+        EXPECT_EQ(result.count, 0) << c.allocations;
+        EXPECT_EQ(result.written_past, 0u) << c.allocations;
+        EXPECT_EQ(result.still_open, 0u) << c.allocations;
+        ASSERT_FALSE(result.log.empty());
+        // The walk stops at the compressor just opened, closed; no name is made.
+        EXPECT_EQ(result.log.back(), c.last_close) << c.allocations;
+        EXPECT_EQ(std::count(result.log.begin(), result.log.end(), "convert"), 0) << c.allocations;
+    }
 }
 
 TEST(CompressorRecords, GrowsBySixteenKeepingTheRecordsInOrder) {
