@@ -1,0 +1,27 @@
+// The two lists of installed video compressors, over the platform ports, so
+// that any manager or category can be put underneath.
+#ifndef CONVKIT_CODECS_CODEC_LISTS_H
+#define CONVKIT_CODECS_CODEC_LISTS_H
+
+#include "codecs/compressor_manager.h"
+#include "codecs/compressor_records.h"
+#include "codecs/device_category.h"
+#include "codecs/text_conversion.h"
+
+namespace codecs {
+
+// GetCodecs: the descriptions of the video compressors that open for
+// compression, in enumeration order, as strdup copies in names[0..n-1];
+// returns n. 0 (and names untouched) when memory for the records runs out;
+// `allocate` gives that memory.
+int list_compressors(CompressorManager& manager, TextConversion& conversion, char** names,
+                     Allocate allocate = std::malloc);
+
+// GetCodecInfo: the friendly names of the video-compressor category, as
+// strdup copies in names[0..n-1]; returns n. Entries without a readable
+// string name are skipped without using an entry.
+int list_compressor_category(DeviceCategory& category, TextConversion& conversion, char** names);
+
+}  // namespace codecs
+
+#endif

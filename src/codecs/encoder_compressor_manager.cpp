@@ -1,0 +1,68 @@
+// The portable video compression manager: one compressor per installed video
+// encoder, all of type "vidc", opening for compression where it can run.
+#include <cstring>
+
+#include "codecs/compressor_manager.h"
+#include "codecs/encoder_table.h"
+
+namespace codecs {
+namespace {
+
+// ICVERSION, the compression-manager version a compressor reports.
+constexpr std::uint32_t kManagerVersion = 0x0104;
+
+template <std::size_t N>
+void copy_text(char16_t (&field)[N], const std::u16string& text) {
+    const std::size_t length = text.size() < N - 1 ? text.size() : N - 1;
+    std::memcpy(field, text.data(), length * sizeof(char16_t));
+    field[length] = u'\0';
+}
+
+const InstalledEncoder* find_encoder(std::uint32_t handler) {
+    for (const auto& encoder : installed_video_encoders())
+        if (encoder.handler == handler) return &encoder;
+    return nullptr;
+}
+
+class EncoderCompressorManager final : public CompressorManager {
+public:
+    bool info_at(std::uint32_t type, std::uint32_t index, ICINFO* info) override {
+        const auto& encoders = installed_video_encoders();
+        if (type != kTypeVideo || index >= encoders.size()) return false;
+        info->fccType = kTypeVideo;
+        info->fccHandler = encoders[index].handler;
+        return true;
+    }
+
+    // A compressor handle is the encoder's entry in the table, which lives
+    // as long as the process; closing it frees nothing.
+    Compressor* open_for_compression(std::uint32_t type, std::uint32_t handler) override {
+        if (type != kTypeVideo) return nullptr;
+        const InstalledEncoder* encoder = find_encoder(handler);
+        if (encoder == nullptr || !encoder_runs_here(*encoder)) return nullptr;
+        return reinterpret_cast<Compressor*>(const_cast<InstalledEncoder*>(encoder));
+    }
+
+    void get_info(Compressor* compressor, ICINFO* info) override {
+        const auto& encoder = *reinterpret_cast<const InstalledEncoder*>(compressor);
+        std::memset(info, 0, sizeof *info);
+        info->dwSize = sizeof *info;
+        info->fccType = kTypeVideo;
+        info->fccHandler = encoder.handler;
+        info->dwVersionICM = kManagerVersion;
+        copy_text(info->szName, std::u16string(encoder.name.begin(), encoder.name.end()));
+        copy_text(info->szDescription, encoder.description);
+        copy_text(info->szDriver, u"libavcodec");
+    }
+
+    void close(Compressor*) override {}
+};
+
+}  // namespace
+
+CompressorManager& default_compressor_manager() {
+    static EncoderCompressorManager manager;
+    return manager;
+}
+
+}  // namespace codecs

@@ -1,0 +1,118 @@
+// The video encoders of the installed libavcodec, and whether each can run
+// on this machine.
+#include <string>
+#include <unordered_set>
+
+#include "codecs/compressor_manager.h"
+#include "codecs/encoder_table.h"
+#include "codecs/riff_video_tags.h"
+#include "codecs/utf16.h"
+
+extern "C" {
+#include <libavcodec/avcodec.h>
+#include <libavutil/hwcontext.h>
+#include <libavutil/log.h>
+}
+
+namespace codecs {
+namespace {
+
+// Handler codes other than RIFF fourccs are '#' and three hexadecimal digits
+// of the encoder's position, which bounds the table.
+constexpr std::size_t kMaxEncoders = 0x1000;
+
+std::uint32_t position_code(std::size_t position) {
+    static const char digits[] = "0123456789abcdef";
+    auto digit = [&](int shift) { return static_cast<std::uint32_t>(digits[position >> shift & 0xF]); };
+    return static_cast<std::uint32_t>('#') | digit(8) << 8 | digit(4) << 16 | digit(0) << 24;
+}
+
+bool ends_with(const std::string& text, const std::string& tail) {
+    return text.size() >= tail.size() && text.compare(text.size() - tail.size(), tail.size(), tail) == 0;
+}
+
+std::vector<InstalledEncoder> gather_encoders() {
+    std::vector<InstalledEncoder> encoders;
+    std::unordered_set<std::uint32_t> taken;
+    void* iterator = nullptr;
+    while (const AVCodec* codec = av_codec_iterate(&iterator)) {
+        if (codec->type != AVMEDIA_TYPE_VIDEO || !av_codec_is_encoder(codec)) continue;
+        if (encoders.size() == kMaxEncoders) break;
+        InstalledEncoder encoder;
+        encoder.name = codec->name;
+        // Builds configured to drop long names (CONFIG_SMALL) leave them null.
+        encoder.description = utf16_from_utf8(codec->long_name != nullptr ? codec->long_name : codec->name);
+        const std::uint32_t tag = riff_video_tag(codec->id);
+        encoder.handler = tag != 0 && taken.insert(tag).second ? tag : position_code(encoders.size());
+        encoder.codec = codec;
+        encoders.push_back(std::move(encoder));
+    }
+    return encoders;
+}
+
+bool is_hardware(const AVCodec* codec) {
+    // OpenMAX IL wrappers drive a hardware codec but carry no hardware flag.
+    return (codec->capabilities & (AV_CODEC_CAP_HARDWARE | AV_CODEC_CAP_HYBRID)) != 0 ||
+           ends_with(codec->name, "_omx");
+}
+
+// The device types that an encoder's hardware configurations name.
+template <typename Visit>
+void for_each_device_type(const AVCodec* codec, Visit visit) {
+    for (int i = 0;; ++i) {
+        const AVCodecHWConfig* config = avcodec_get_hw_config(codec, i);
+        if (config == nullptr) return;
+        if (config->device_type != AV_HWDEVICE_TYPE_NONE) visit(config->device_type);
+    }
+}
+
+// Which of the device types that some hardware encoder takes can be created
+// here. Absent drivers fail fast (no libcuda, no render node), so each type
+// is tried once per process. Their complaints would reach stderr through
+// av_log, and this library prints nothing, so the log is silenced meanwhile.
+class DeviceTypes {
+public:
+    explicit DeviceTypes(const std::vector<InstalledEncoder>& encoders) {
+        std::unordered_set<int> wanted;
+        for (const auto& encoder : encoders) {
+            const auto* codec = static_cast<const AVCodec*>(encoder.codec);
+            if (is_hardware(codec)) for_each_device_type(codec, [&](AVHWDeviceType type) { wanted.insert(type); });
+        }
+        const int level = av_log_get_level();
+        av_log_set_level(AV_LOG_QUIET);
+        for (int type : wanted) {
+            AVBufferRef* device = nullptr;
+            if (av_hwdevice_ctx_create(&device, static_cast<AVHWDeviceType>(type), nullptr, nullptr, 0) == 0)
+                available_.insert(type);
+            av_buffer_unref(&device);
+        }
+        av_log_set_level(level);
+    }
+
+    bool available(AVHWDeviceType type) const { return available_.count(type) != 0; }
+
+private:
+    std::unordered_set<int> available_;
+};
+
+}  // namespace
+
+const std::vector<InstalledEncoder>& installed_video_encoders() {
+    static const std::vector<InstalledEncoder> encoders = gather_encoders();
+    return encoders;
+}
+
+bool encoder_runs_here(const InstalledEncoder& encoder) {
+    const auto* codec = static_cast<const AVCodec*>(encoder.codec);
+    if (!is_hardware(codec)) return true;
+    // Opening a real encoder instance is no test: some take long to open
+    // (SVT-AV1) and block when closed unused. A hardware encoder runs where
+    // a device of a type it takes can be created; one that names no device
+    // type (V4L2 mem2mem, OpenMAX IL) cannot be shown to run and is left out.
+    static const DeviceTypes devices(installed_video_encoders());
+    bool runs = false;
+    for_each_device_type(codec, [&](AVHWDeviceType type) { runs = runs || devices.available(type); });
+    return runs;
+}
+
+}  // namespace codecs

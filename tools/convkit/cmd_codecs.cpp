@@ -1,0 +1,48 @@
+// convkit codecs [--graph]
+#include <cstdlib>
+#include <string>
+#include <vector>
+
+#include "cli.h"
+#include "convkit/convkit.h"
+
+namespace cli {
+namespace {
+
+// The lists take no length: the caller gives room for every compressor the
+// system may list. convkit's own services list at most 4096 encoders.
+constexpr std::size_t kRoom = 4096;
+
+// The strings are the library's strdup copies and belong to the caller; on
+// POSIX the library shares the tool's heap, so free() releases them.
+std::vector<std::string> take_names(int (*list)(char**)) {
+    std::vector<char*> names(kRoom, nullptr);
+    const int count = list(names.data());
+    std::vector<std::string> texts;
+    for (int k = 0; k < count; ++k) {
+        texts.emplace_back(names[k] != nullptr ? names[k] : "");
+        std::free(names[k]);
+    }
+    return texts;
+}
+
+void run_codecs(const Arguments& args, Report& report) {
+    const bool graph = args.has("graph");
+    const std::vector<std::string> names = take_names(graph ? GetCodecInfo : GetCodecs);
+    report.add("count", static_cast<std::int64_t>(names.size()));
+    report.add_list(graph ? "filter" : "compressor", names);
+}
+
+}  // namespace
+
+Command codecs_command() {
+    return {"codecs", "[--graph]", "list the installed video compressors",
+            "\nWithout options: the descriptions of the compressors that open for compression\n"
+            "(GetCodecs). With --graph: the friendly names of the media-graph service's\n"
+            "video-compressor category (GetCodecInfo). On POSIX both come from the video\n"
+            "encoders of the installed libavcodec; --graph lists every one of them, the\n"
+            "plain list only those that can run on this machine.\n",
+            {{"graph", false}}, 0, 0, run_codecs};
+}
+
+}  // namespace cli
