@@ -32,7 +32,7 @@ namespace {
 // every 250 frames (20 kB) and 3.5 kB frames between, 128 kbit/s MP3 in
 // 1152-sample frames at 44.1 kHz, interleaved, one RIFF with idx1.
 void write_film(const std::string& path, std::int32_t video_frames) {
-    testing_support::AviSpec spec;
+    testing_support::AviSpec film;
     testing_support::AviStreamSpec video;
     video.frames = testing_support::frames_with_gop(static_cast<std::size_t>(video_frames), 250, 3500);
     for (std::size_t i = 0; i < video.frames.size(); i += 250) video.frames[i].size = 20000;
@@ -44,9 +44,9 @@ void write_film(const std::string& path, std::int32_t video_frames) {
     audio.rate = 44100;
     const auto audio_frames = static_cast<std::size_t>(video_frames / 25.0 * 44100 / 1152);
     audio.frames.assign(audio_frames, testing_support::AviFrame{418, true, {}});
-    spec.streams = {video, audio};
-    spec.sparse = true;
-    testing_support::write_avi(path, spec);
+    film.streams = {video, audio};
+    film.sparse = true;
+    testing_support::write_avi(path, film);
 }
 
 struct Run {
@@ -159,7 +159,8 @@ int main(int argc, char** argv) {
     rusage self{};
     getrusage(RUSAGE_SELF, &self);
     std::printf("%-34s convkit keyframe %ld KiB (two hours), %ld KiB (ten minutes): %.1f bytes per video frame;\n"
-                "%-34s size-to-frame %ld KiB, avi-info %ld KiB, ffprobe packets %ld KiB (floor: this program's %ld KiB)\n",
+                "%-34s size-to-frame %ld KiB, avi-info %ld KiB, ffprobe packets %ld KiB"
+                " (floor: this program's %ld KiB)\n",
                 "peak memory", keyframe.max_rss_kib, keyframe_short.max_rss_kib, per_frame, "", budget.max_rss_kib,
                 info_long.max_rss_kib, dump.max_rss_kib, self.ru_maxrss);
 

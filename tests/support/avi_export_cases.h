@@ -24,7 +24,7 @@ struct NearestKeyFrame {
 
 struct AviExportCase {
     const char* name;
-    AviSpec spec;
+    AviSpec file;
     double frame_rate;
     long frame_count;
     long duration;
@@ -88,32 +88,40 @@ inline std::vector<AviExportCase> avi_export_cases() {
     {  // Every frame a key frame, sizes all different: the budget shows each one.
         std::vector<AviFrame> frames(60);
         for (std::size_t i = 0; i < frames.size(); ++i) frames[i] = {std::uint32_t(100 + i * 37 % 500), true, {}};
-        AviSpec spec;
-        spec.streams = {video_stream(25, 1, frames), mp3_stream(2.4)};
-        spec.avih_flags = without_trustcktype;
+        AviSpec file;
+        file.streams = {video_stream(25, 1, frames), mp3_stream(2.4)};
+        file.avih_flags = without_trustcktype;
         // Target 25: 24 and 26 tie, the later wins; target 75 is past the end.
-        cases.push_back({"pal_every_frame_key", spec, 25.0, 60, 2, {{1, 26, false}, {2, 51, false}, {3, 59, true}}, true, true});
+        cases.push_back({"pal_every_frame_key", file, 25.0, 60, 2,
+                         {{1, 26, false}, {2, 51, false}, {3, 59, true}},
+                         true, true});
     }
     {  // 29.97 fps counts as 29; a key frame every 12 frames.
-        AviSpec spec;
-        spec.streams = {video_stream(30000, 1001, frames_with_gop(300, 12, 700)), mp3_stream(10)};
-        for (std::size_t i = 0; i < 300; i += 12) spec.streams[0].frames[i].size = 2500;
-        spec.avih_flags = without_trustcktype;
+        AviSpec file;
+        file.streams = {video_stream(30000, 1001, frames_with_gop(300, 12, 700)), mp3_stream(10)};
+        for (std::size_t i = 0; i < 300; i += 12) file.streams[0].frames[i].size = 2500;
+        file.avih_flags = without_trustcktype;
         // Targets 29 (24 is 5 back), 145 (144 is 1 back), 290 (after 288).
-        cases.push_back({"ntsc_gop12", spec, 29.0, 300, 10, {{1, 24, false}, {5, 144, false}, {10, 288, false}}, true, true});
+        cases.push_back({"ntsc_gop12", file, 29.0, 300, 10,
+                         {{1, 24, false}, {5, 144, false}, {10, 288, false}},
+                         true, true});
     }
     {  // ffmpeg's flags (AVIF_TRUSTCKTYPE), idx1 offsets from the file's start.
-        AviSpec spec;
-        spec.streams = {video_stream(25, 1, frames_with_gop(250, 10, 300))};
-        spec.index = AviIndex::idx1_absolute;
+        AviSpec file;
+        file.streams = {video_stream(25, 1, frames_with_gop(250, 10, 300))};
+        file.index = AviIndex::idx1_absolute;
         // Target 100 is a key frame: 90 and 110 tie.
-        cases.push_back({"pal_gop10_absolute_idx1", spec, 25.0, 250, 10, {{1, 30, false}, {4, 110, false}, {9, 230, false}}, false, true});
+        cases.push_back({"pal_gop10_absolute_idx1", file, 25.0, 250, 10,
+                         {{1, 30, false}, {4, 110, false}, {9, 230, false}},
+                         false, true});
     }
     {  // OpenDML ix## indexes only, 23.976 fps counts as 23.
-        AviSpec spec;
-        spec.streams = {video_stream(24000, 1001, frames_with_gop(200, 25, 900)), mp3_stream(8.4)};
-        spec.index = AviIndex::opendml;
-        cases.push_back({"film_opendml", spec, 23.0, 200, 8, {{3, 75, false}, {7, 150, false}}, false, false});
+        AviSpec file;
+        file.streams = {video_stream(24000, 1001, frames_with_gop(200, 25, 900)), mp3_stream(8.4)};
+        file.index = AviIndex::opendml;
+        cases.push_back({"film_opendml", file, 23.0, 200, 8,
+                         {{3, 75, false}, {7, 150, false}},
+                         false, false});
     }
     return cases;
 }

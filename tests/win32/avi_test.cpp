@@ -142,7 +142,7 @@ TEST(AviExports, SyntheticFilesAgreeWithThePosixAnswers) {
         if (!c.platform_reads_index) continue;
         SCOPED_TRACE(c.name);
         const std::string path = dir.file(std::string(c.name) + ".avi");
-        testing_support::write_avi(path, c.spec);
+        testing_support::write_avi(path, c.file);
 
         double frame_rate = -1;
         long frame_count = -1, duration = -1;
@@ -160,7 +160,7 @@ TEST(AviExports, SyntheticFilesAgreeWithThePosixAnswers) {
                 EXPECT_NE(key_frame, -99) << "seconds " << answer.seconds;
         }
 
-        const auto& video = c.spec.streams[0];
+        const auto& video = c.file.streams[0];
         const std::int32_t last = static_cast<std::int32_t>(video.frames.size()) - 1;
         for (const auto& [limit, k] : testing_support::limits_ending_at(video, {0, 5, last / 2, last - 1})) {
             long frame = -99;

@@ -16,7 +16,7 @@ TEST(AviExports, SyntheticFilesGiveTheirFacts) {
     for (const AviExportCase& c : testing_support::avi_export_cases()) {
         SCOPED_TRACE(c.name);
         const std::string path = dir.file(std::string(c.name) + ".avi");
-        testing_support::write_avi(path, c.spec);
+        testing_support::write_avi(path, c.file);
 
         double frame_rate = -1;
         long frame_count = -1, duration = -1;
@@ -31,7 +31,7 @@ TEST(AviExports, SyntheticFilesGiveTheirFacts) {
             EXPECT_EQ(key_frame, answer.key_frame) << "seconds " << answer.seconds;
         }
 
-        const auto& video = c.spec.streams[0];
+        const auto& video = c.file.streams[0];
         const std::int32_t last = static_cast<std::int32_t>(video.frames.size()) - 1;
         for (const auto& [limit, k] : testing_support::limits_ending_at(video, {0, 5, last / 2, last - 1})) {
             long frame = -99;
