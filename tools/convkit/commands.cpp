@@ -6,12 +6,18 @@ namespace cli {
 Command version_command();
 Command filesize_command();
 Command codecs_command();
+Command avi_info_command();
+Command keyframe_command();
+Command size_to_frame_command();
 
 const std::vector<Command>& commands() {
     static const std::vector<Command> table = {
         version_command(),
         filesize_command(),
         codecs_command(),
+        avi_info_command(),
+        keyframe_command(),
+        size_to_frame_command(),
     };
     return table;
 }

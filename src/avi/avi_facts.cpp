@@ -1,0 +1,22 @@
+#include "avi/avi_facts.h"
+
+namespace avi {
+
+AviFileFacts read_avi_file_facts(AviFileService& service, const char* name) {
+    AviFileFacts facts;
+    service.init();
+    AviFile* file = nullptr;
+    if (service.open_file(name, &file) == 0) {
+        AviFileInfo info;
+        // A failed information query leaves the zeroed record, which reads
+        // as a file of no frames at rate 0.
+        service.file_info(file, &info);
+        service.release_file(file);
+        facts.frame_rate = info.dwScale == 0 ? 0.0 : static_cast<double>(info.dwRate / info.dwScale);
+        facts.frame_count = info.dwLength;
+    }
+    service.exit();
+    return facts;
+}
+
+}  // namespace avi

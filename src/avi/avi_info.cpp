@@ -1,0 +1,46 @@
+#include "avi/avi_info.h"
+
+#include "avi/avi_facts.h"
+#include "avi/int32_math.h"
+
+namespace avi {
+
+int avi_info(AviFileService& service, const char* name, double* frame_rate, long* frame_count,
+             long* duration) {
+    const AviFileFacts facts = read_avi_file_facts(service, name);
+    *frame_rate = facts.frame_rate;
+    // dwLength keeps its 32-bit meaning: a count past 2^31 reads as the
+    // negative number a 32-bit long holds.
+    *frame_count = static_cast<std::int32_t>(facts.frame_count);
+    *duration = facts.frame_rate == 0.0
+                    ? 0
+                    : truncate_to_int32(static_cast<double>(facts.frame_count) / facts.frame_rate);
+    return 0;
+}
+
+int nearest_keyframe(AviFileService& service, const char* name, std::int32_t seconds, long* key_frame,
+                     double* frame_rate) {
+    *frame_rate = 1.0;
+    // When the file does not open its facts still carry the rate 1.0, and
+    // the search goes on at that rate: the target frame is then `seconds`.
+    const AviFileFacts facts = read_avi_file_facts(service, name);
+    *frame_rate = facts.frame_rate;
+
+    service.init();
+    AviStream* stream = nullptr;
+    if (service.open_video_stream(name, &stream) == 0) {
+        const std::int32_t target =
+            seconds <= 0 ? 0 : truncate_to_int32(static_cast<double>(seconds) * facts.frame_rate);
+        // Both searches start one frame away from the target, so the target
+        // itself is never the answer, even when it is a key frame.
+        const std::int32_t previous =
+            service.find_key_frame(stream, wrapping_sub(target, 1), KeyFrameSearch::at_or_before);
+        const std::int32_t next = service.find_key_frame(stream, wrapping_add(target, 1), KeyFrameSearch::at_or_after);
+        *key_frame = wrapping_distance(next, target) <= wrapping_distance(previous, target) ? next : previous;
+        service.release_stream(stream);
+    }
+    service.exit();
+    return 0;
+}
+
+}  // namespace avi

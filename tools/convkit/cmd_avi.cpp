@@ -1,0 +1,116 @@
+// convkit avi-info, convkit keyframe, convkit size-to-frame
+#include <climits>
+#include <cmath>
+#include <cstdio>
+#include <string>
+
+#include "cli.h"
+#include "convkit/convkit.h"
+#include "units.h"
+
+namespace cli {
+namespace {
+
+// The library reads an AVI file that does not open as 1.0 frames per
+// second and no frames; the tool tells the user instead.
+void require_readable(const std::string& name) {
+    std::FILE* file = std::fopen(name.c_str(), "rb");
+    if (file == nullptr) throw OperationFailed{"cannot open '" + name + "'"};
+    std::fclose(file);
+}
+
+// The library writes 32-bit frame numbers; this one it never writes.
+constexpr long kNotWritten = LONG_MIN;
+
+void add_frame_time(Report& report, const std::string& key, long frame, double frame_rate) {
+    if (frame >= 0 && frame_rate > 0) report.add(key, format_time(static_cast<double>(frame) / frame_rate, 2));
+}
+
+void run_avi_info(const Arguments& args, Report& report) {
+    std::string name = args.positional[0];
+    require_readable(name);
+    double frame_rate = 0;
+    long frame_count = 0, duration = 0;
+    get_avi_info(name.data(), &frame_rate, &frame_count, &duration);
+    report.add("file", name);
+    report.add("frame_rate", frame_rate, 2);
+    report.add("frame_count", static_cast<std::int64_t>(frame_count));
+    report.add("duration", static_cast<std::int64_t>(duration));
+    report.add("duration_time", format_time(static_cast<double>(duration), 0));
+}
+
+void run_keyframe(const Arguments& args, Report& report) {
+    std::string name = args.positional[0];
+    const double time = parse_time(args.positional[1]);
+    if (time != std::floor(time) || time > INT_MAX)
+        throw UsageError{"the time must be whole seconds up to " + std::to_string(INT_MAX) + ": '" +
+                         args.positional[1] + "'"};
+    require_readable(name);
+    long key_frame = kNotWritten;
+    double frame_rate = 0;
+    get_nearest_keyframe(name.data(), static_cast<int>(time), &key_frame, &frame_rate);
+    if (key_frame == kNotWritten) throw OperationFailed{"'" + name + "' has no video stream that opens"};
+    report.add("file", name);
+    report.add("seconds", static_cast<std::int64_t>(time));
+    report.add("frame_rate", frame_rate, 2);
+    report.add("key_frame", static_cast<std::int64_t>(key_frame));
+    add_frame_time(report, "key_frame_time", key_frame, frame_rate);
+}
+
+void run_size_to_frame(const Arguments& args, Report& report) {
+    std::string name = args.positional[0];
+    const std::int64_t size = parse_size(args.positional[1]);
+    if (size > LONG_MAX) throw UsageError{"size too large: '" + args.positional[1] + "'"};
+    const std::int64_t audio_kbps = parse_integer(args.positional[2], 0, INT_MAX, "audio bit rate (kbit/s)");
+    require_readable(name);
+    long frame = kNotWritten;
+    const int status = filesize2frame(name.data(), static_cast<long>(size), static_cast<int>(audio_kbps), &frame);
+    if (status != 0)
+        throw OperationFailed{"cannot read the video frames of '" + name + "' (status " + std::to_string(status) +
+                              ")"};
+    double frame_rate = 0;
+    long frame_count = 0, duration = 0;
+    get_avi_info(name.data(), &frame_rate, &frame_count, &duration);
+    report.add("file", name);
+    report.add("size_limit", size);
+    report.add("audio_kbps", audio_kbps);
+    if (frame == kNotWritten) {
+        // Nothing passed the limit: the whole video fits.
+        report.add("fits", std::string("yes"));
+        report.add("frame_count", static_cast<std::int64_t>(frame_count));
+        return;
+    }
+    report.add("fits", std::string("no"));
+    report.add("frame", static_cast<std::int64_t>(frame));
+    add_frame_time(report, "frame_time", frame, frame_rate);
+}
+
+}  // namespace
+
+Command avi_info_command() {
+    return {"avi-info", "FILE", "frame rate, frame count and running time of an AVI file",
+            "\nThe frame rate is the whole number of frames per second (30000/1001 gives 29),\n"
+            "and the running time, in whole seconds, is counted at that rate.\n",
+            {}, 1, 1, run_avi_info};
+}
+
+Command keyframe_command() {
+    return {"keyframe", "FILE SECONDS", "the key frame of an AVI file nearest to a time",
+            "\nSECONDS is whole seconds (83, 1:23, 1:02:03). The time becomes a frame at the\n"
+            "whole-number frame rate; the answer is the nearer of the key frames before and\n"
+            "after that frame (never the frame itself), the later one on a tie, -1 when\n"
+            "the nearer search found none.\n",
+            {}, 2, 2, run_keyframe};
+}
+
+Command size_to_frame_command() {
+    return {"size-to-frame", "FILE SIZE AUDIO_KBPS",
+            "the key frame at which an AVI's video plus audio reaches a size",
+            "\nWalks the video frames from the start, adding each frame's stored size and\n"
+            "AUDIO_KBPS/8 KiB of audio per second, until the total passes 99.5 % of SIZE\n"
+            "(734003200, 700MiB, 4.7GB); prints the key frame at or before the last frame\n"
+            "that still fitted, and its time.\n",
+            {}, 3, 3, run_size_to_frame};
+}
+
+}  // namespace cli
