@@ -5,11 +5,13 @@ namespace cli {
 
 Command version_command();
 Command filesize_command();
+Command ogg_cut_command();
 
 const std::vector<Command>& commands() {
     static const std::vector<Command> table = {
         version_command(),
         filesize_command(),
+        ogg_cut_command(),
     };
     return table;
 }
