@@ -38,11 +38,12 @@ int next_page(CutState* state, ogg_page* page, Search& search) {
             report("Page error. Corrupt input.\n");
             continue;
         }
+        // A page of another logical stream (a multiplexed or chained file)
+        // is refused by the input stream, and its position and end mark say
+        // nothing about this one: it is passed over.
+        if (lib.ogg_stream_pagein(state->input_stream, page) != 0) continue;
         search.page_read = true;
         search.page_granule = lib.ogg_page_granulepos(page);
-        // A page of another logical stream is refused by the input stream,
-        // but its granule position and end mark still count below.
-        lib.ogg_stream_pagein(state->input_stream, page);
         // Where the second part's bounds begin if it is the last one read.
         state->last_page_granule = search.page_granule;
         state->last_page_eos = lib.ogg_page_eos(page) != 0;
@@ -109,6 +110,10 @@ int write_first_part(CutState* state, ogg_stream_state* first_stream, std::FILE*
         }
         const std::int64_t start = running;
         running += take_sample_count(state, &packet);
+        // The stream's last page trims the decoded end: no packet on it ends
+        // past its position, so a cut at the very end finds none.
+        if (state->last_page_eos && state->last_page_granule != -1 && running > state->last_page_granule)
+            running = state->last_page_granule;
         if (running > cut_point) {
             state->straddling_start = start;
             state->carried_packets[1] = save_packet(&packet);

@@ -118,11 +118,13 @@ int write_second_part(CutState* state, ogg_stream_state* second_stream, std::FIL
             report("Update sync returned 0, setting eos\n");
             break;
         }
+        // Only the input's own stream bounds and ends this one; pages of
+        // other logical streams are passed over.
+        if (lib.ogg_stream_pagein(state->input_stream, &page) != 0) continue;
         const std::int64_t granule = lib.ogg_page_granulepos(&page);
         // A page on which no packet ends (-1) bounds nothing.
         if (granule != -1) page_granule = granule - cut_point;
         if (lib.ogg_page_eos(&page)) eos_seen = true;
-        lib.ogg_stream_pagein(state->input_stream, &page);
     }
     if (held.opens_audio()) {
         // The straddling packet is the stream's last: its one page has to

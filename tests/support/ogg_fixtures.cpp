@@ -3,6 +3,7 @@
 #include <ogg/ogg.h>
 #include <vorbis/vorbisenc.h>
 
+#include <algorithm>
 #include <cmath>
 #include <random>
 #include <stdexcept>
@@ -128,6 +129,44 @@ Bytes without_eos_mark(const VorbisFixture& fixture) {
     bytes[last + 5] &= static_cast<std::uint8_t>(~0x04);
     fix_page_checksum(bytes, last);
     return bytes;
+}
+
+OggFileRead read_ogg(const Bytes& bytes) {
+    OggFileRead read;
+    ogg_sync_state sync;
+    ogg_sync_init(&sync);
+    char* buffer = ogg_sync_buffer(&sync, static_cast<long>(bytes.size()));
+    std::copy(bytes.begin(), bytes.end(), buffer);
+    ogg_sync_wrote(&sync, static_cast<long>(bytes.size()));
+    ogg_stream_state stream;
+    bool stream_ready = false;
+    ogg_page page;
+    int result;
+    while ((result = ogg_sync_pageout(&sync, &page)) != 0) {
+        if (result < 0) {
+            read.damaged = true;
+            continue;
+        }
+        read.pages.push_back({ogg_page_granulepos(&page), static_cast<std::uint32_t>(ogg_page_serialno(&page)),
+                              ogg_page_bos(&page) != 0, ogg_page_eos(&page) != 0});
+        if (!stream_ready) {
+            ogg_stream_init(&stream, ogg_page_serialno(&page));
+            stream_ready = true;
+        }
+        if (ogg_stream_pagein(&stream, &page) != 0) continue;
+        ogg_packet packet;
+        int taken;
+        while ((taken = ogg_stream_packetout(&stream, &packet)) != 0) {
+            if (taken < 0) {
+                read.damaged = true;
+                continue;
+            }
+            read.packets.push_back({packet.granulepos, packet.packetno, packet.bytes, packet.e_o_s != 0});
+        }
+    }
+    if (stream_ready) ogg_stream_clear(&stream);
+    ogg_sync_clear(&sync);
+    return read;
 }
 
 void fix_page_checksum(Bytes& bytes, std::size_t offset) {

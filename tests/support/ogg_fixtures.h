@@ -49,6 +49,27 @@ Bytes bytes_before_page(const VorbisFixture& fixture, std::size_t page);
 // before it finished leaves them.
 Bytes without_eos_mark(const VorbisFixture& fixture);
 
+// What libogg reads back from an Ogg file: its pages in order, and the
+// packets of the first logical stream.
+struct OggPageRead {
+    std::int64_t granule;
+    std::uint32_t serial;
+    bool bos;
+    bool eos;
+};
+struct OggPacketRead {
+    std::int64_t granulepos;  // -1 unless the packet is the last to end on its page
+    std::int64_t packetno;
+    long bytes;
+    bool eos;
+};
+struct OggFileRead {
+    std::vector<OggPageRead> pages;
+    std::vector<OggPacketRead> packets;
+    bool damaged = false;  // a checksum or sequence error was met
+};
+OggFileRead read_ogg(const Bytes& bytes);
+
 // Recomputes the Ogg checksum of the page that starts at `offset`.
 void fix_page_checksum(Bytes& bytes, std::size_t offset);
 
