@@ -1,6 +1,7 @@
 // The cutter over arbitrary input: the first four bytes choose the cut point
 // (little-endian, signed), the rest is the file to cut. The outputs go to a
-// private temporary folder; the messages to stderr are dropped.
+// private temporary folder. The cutter's diagnostics go to stderr; run with
+// -close_fd_mask=2 to keep them out of the fuzzer's log.
 #include <unistd.h>
 
 #include <cstdint>
@@ -22,7 +23,6 @@ struct Setup {
         char pattern[] = "/tmp/fuzz_ogg_cut.XXXXXX";
         if (mkdtemp(pattern) == nullptr) std::abort();
         folder = pattern;
-        if (std::freopen("/dev/null", "w", stderr) == nullptr) std::abort();
     }
     ~Setup() {
         for (const char* name : {"/in.ogg", "/a.ogg", "/b.ogg"}) std::remove((folder + name).c_str());
