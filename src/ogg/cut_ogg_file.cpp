@@ -2,6 +2,7 @@
 
 #include <cstdint>
 #include <cstdio>
+#include <memory>
 
 #include "ogg/cut_io.h"
 #include "ogg/cut_parts.h"
@@ -12,12 +13,20 @@ namespace ogg {
 namespace {
 
 // Buffer of each file stream: the input is still read in 4096-byte steps,
-// but the system is asked for larger blocks.
-constexpr std::size_t kStreamBufferBytes = 1 << 16;
+// but the system is asked for larger blocks (the C library's default is the
+// file system's block, often 4 KiB: a system call per page).
+constexpr std::size_t kStreamBufferBytes = 1 << 18;
 
-std::FILE* open_buffered(const char* name, const char* mode) {
+// The buffers of a cut's three streams; they outlive the streams' closing.
+struct StreamBuffers {
+    std::unique_ptr<char[]> input{new char[kStreamBufferBytes]};
+    std::unique_ptr<char[]> first{new char[kStreamBufferBytes]};
+    std::unique_ptr<char[]> second{new char[kStreamBufferBytes]};
+};
+
+std::FILE* open_buffered(const char* name, const char* mode, char* buffer) {
     std::FILE* file = std::fopen(name, mode);
-    if (file != nullptr) std::setvbuf(file, nullptr, _IOFBF, kStreamBufferBytes);
+    if (file != nullptr) std::setvbuf(file, buffer, _IOFBF, kStreamBufferBytes);
     return file;
 }
 
@@ -40,7 +49,8 @@ int cut_file(const OggFunctionTable& lib, const char* input, const char* first_o
         report("Ogg and Vorbis libraries not bound\n");
         return 1;
     }
-    std::FILE* in = open_buffered(input, "rb");
+    const StreamBuffers buffers;
+    std::FILE* in = open_buffered(input, "rb", buffers.input.get());
     if (in == nullptr) {
         report("Error opening input file\n");
         return 1;
@@ -51,13 +61,13 @@ int cut_file(const OggFunctionTable& lib, const char* input, const char* first_o
         std::fclose(in);
         return 1;
     }
-    std::FILE* first = open_buffered(first_output, "wb");
+    std::FILE* first = open_buffered(first_output, "wb", buffers.first.get());
     if (first == nullptr) {
         report("Error opening first output file\n");
         std::fclose(in);
         return 1;
     }
-    std::FILE* second = open_buffered(second_output, "wb");
+    std::FILE* second = open_buffered(second_output, "wb", buffers.second.get());
     if (second == nullptr) {
         report("Error opening second output file\n");
         std::fclose(first);
