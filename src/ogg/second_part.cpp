@@ -84,7 +84,8 @@ int write_second_part(CutState* state, ogg_stream_state* second_stream, std::FIL
     before.granulepos = 0;
     before.packetno = 0;
     lib.ogg_stream_packetin(second_stream, &before);
-    // A straddling packet that is the stream's last ends where its page does.
+    // The straddling packet is held like every later one, so that it can end
+    // the stream when nothing follows it.
     HeldPacket held(*state->carried_packets[1], running);
 
     for (;;) {
