@@ -370,3 +370,29 @@ TEST(OggCut, HostRandomSequenceIsLeftAlone) {
 }
 
 }  // namespace
+
+TEST(OggCut, WritesThatFailAreReported) {
+    // /dev/full takes a stream's buffered bytes and refuses them when they
+    // reach it: for a small cut, at the closing of the file.
+    if (!testing_support::file_exists("/dev/full")) GTEST_SKIP() << "no /dev/full";
+    testing_support::TempDir dir;
+    const std::string in = dir.file("in.ogg"), good = dir.file("good.ogg");
+    testing_support::write_file(in, fixture().bytes);
+    struct Case {
+        const char* first;
+        const char* second;
+        const char* message;
+    };
+    const Case cases[] = {
+        {"/dev/full", nullptr, "Error writing first output file\n"},
+        {nullptr, "/dev/full", "Error writing second output file\n"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.message);
+        testing::internal::CaptureStderr();
+        EXPECT_EQ(ogg::cut_file(bound_table(), in.c_str(), c.first ? c.first : good.c_str(),
+                                c.second ? c.second : good.c_str(), 30000),
+                  1);
+        EXPECT_EQ(testing::internal::GetCapturedStderr(), c.message);
+    }
+}
