@@ -9,6 +9,7 @@ Command codecs_command();
 Command avi_info_command();
 Command keyframe_command();
 Command size_to_frame_command();
+Command ogg_cut_command();
 
 const std::vector<Command>& commands() {
     static const std::vector<Command> table = {
@@ -18,6 +19,7 @@ const std::vector<Command>& commands() {
         avi_info_command(),
         keyframe_command(),
         size_to_frame_command(),
+        ogg_cut_command(),
     };
     return table;
 }

@@ -1,0 +1,30 @@
+#include "ogg/cut_io.h"
+
+namespace ogg {
+
+long read_step(CutState* state) {
+    const OggFunctionTable& lib = *state->lib;
+    char* buffer = lib.ogg_sync_buffer(state->sync, kReadStepBytes);
+    const std::size_t count = std::fread(buffer, 1, static_cast<std::size_t>(kReadStepBytes), state->input);
+    lib.ogg_sync_wrote(state->sync, static_cast<long>(count));
+    return static_cast<long>(count);
+}
+
+bool write_page(const ogg_page& page, std::FILE* file) {
+    if (std::fwrite(page.header, 1, static_cast<std::size_t>(page.header_len), file) !=
+        static_cast<std::size_t>(page.header_len))
+        return false;
+    return std::fwrite(page.body, 1, static_cast<std::size_t>(page.body_len), file) ==
+           static_cast<std::size_t>(page.body_len);
+}
+
+int write_pages(const OggFunctionTable& lib, ogg_stream_state* stream, std::FILE* file, int flush) {
+    ogg_page page;
+    while ((flush ? lib.ogg_stream_flush(stream, &page) : lib.ogg_stream_pageout(stream, &page)) != 0)
+        if (!write_page(page, file)) return -1;
+    return 0;
+}
+
+void report(const char* message) { std::fputs(message, stderr); }
+
+}  // namespace ogg

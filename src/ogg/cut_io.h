@@ -1,0 +1,31 @@
+// Reading the input and writing pages, as every stage of a cut does it.
+#ifndef CONVKIT_OGG_CUT_IO_H
+#define CONVKIT_OGG_CUT_IO_H
+
+#include <cstdio>
+
+#include "ogg/cut_state.h"
+
+namespace ogg {
+
+// Bytes asked for by one read step.
+constexpr long kReadStepBytes = 4096;
+
+// One read step: up to 4096 bytes of the input into the sync layer, which
+// is told the count also when it is 0. Returns the count.
+long read_step(CutState* state);
+
+// Writes the pages that `stream` gives out to `file`: all it holds with
+// `flush` non-zero, else complete pages only. 0, or -1 on a short write.
+int write_pages(const OggFunctionTable& lib, ogg_stream_state* stream, std::FILE* file, int flush);
+
+// Writes one page; false on a short write.
+bool write_page(const ogg_page& page, std::FILE* file);
+
+// A diagnostic line: the fixed text, unchanged, as one write to stderr so
+// that lines of cuts on other threads do not interleave within it.
+void report(const char* message);
+
+}  // namespace ogg
+
+#endif

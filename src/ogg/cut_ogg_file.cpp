@@ -1,0 +1,98 @@
+#include "ogg/cut_ogg_file.h"
+
+#include <cstdint>
+#include <cstdio>
+#include <memory>
+
+#include "ogg/cut_io.h"
+#include "ogg/cut_parts.h"
+#include "ogg/cut_state.h"
+#include "ogg/file_identity.h"
+
+namespace ogg {
+namespace {
+
+// Buffer of each file stream: the input is still read in 4096-byte steps,
+// but the system is asked for larger blocks (the C library's default is the
+// file system's block, often 4 KiB: a system call per page).
+constexpr std::size_t kStreamBufferBytes = 1 << 18;
+
+// The buffers of a cut's three streams; they outlive the streams' closing.
+struct StreamBuffers {
+    std::unique_ptr<char[]> input{new char[kStreamBufferBytes]};
+    std::unique_ptr<char[]> first{new char[kStreamBufferBytes]};
+    std::unique_ptr<char[]> second{new char[kStreamBufferBytes]};
+};
+
+std::FILE* open_buffered(const char* name, const char* mode, char* buffer) {
+    std::FILE* file = std::fopen(name, mode);
+    if (file != nullptr) std::setvbuf(file, buffer, _IOFBF, kStreamBufferBytes);
+    return file;
+}
+
+// Refuses names that would make "wb" destroy data: an output that is the
+// input (truncated before it is read) or both outputs the same file.
+const char* overlap_message(const char* input, const char* first_output, const char* second_output) {
+    if (same_file(first_output, input) || same_file(second_output, input))
+        return "Output file is the input file\n";
+    if (same_file(first_output, second_output)) return "Both output files are the same file\n";
+    return nullptr;
+}
+
+}  // namespace
+
+int cut_file(const OggFunctionTable& lib, const char* input, const char* first_output, const char* second_output,
+             long cut_point) {
+    // The cut calls its entries without looking at them, so a module that
+    // lacked one is caught here, before any file is touched.
+    if (!has_cutter_entries(lib)) {
+        report("Ogg and Vorbis libraries not bound\n");
+        return 1;
+    }
+    const StreamBuffers buffers;
+    std::FILE* in = open_buffered(input, "rb", buffers.input.get());
+    if (in == nullptr) {
+        report("Error opening input file\n");
+        return 1;
+    }
+    // Checked once the input is known to exist, before any "wb" open.
+    if (const char* message = overlap_message(input, first_output, second_output)) {
+        report(message);
+        std::fclose(in);
+        return 1;
+    }
+    std::FILE* first = open_buffered(first_output, "wb", buffers.first.get());
+    if (first == nullptr) {
+        report("Error opening first output file\n");
+        std::fclose(in);
+        return 1;
+    }
+    std::FILE* second = open_buffered(second_output, "wb", buffers.second.get());
+    if (second == nullptr) {
+        report("Error opening second output file\n");
+        std::fclose(first);
+        std::fclose(in);
+        return 1;
+    }
+    // The interface's cut point is 32 bits wide; -1 stays -1.
+    CutState* state = create_cut_state(lib, in, first, second, static_cast<std::int32_t>(cut_point));
+    int result = run_cut(state);
+    free_cut_state(state);
+    std::fclose(in);
+    // Data that only the closing writes out can fail too.
+    if (std::fclose(first) != 0 && result == 0) {
+        report("Error writing first output file\n");
+        result = -1;
+    }
+    if (std::fclose(second) != 0 && result == 0) {
+        report("Error writing second output file\n");
+        result = -1;
+    }
+    return result != 0 ? 1 : 0;
+}
+
+}  // namespace ogg
+
+int cut_ogg_file(char* input, char* first_output, char* second_output, long cut_point) {
+    return ogg::cut_file(ogg::ogg_function_table(), input, first_output, second_output, cut_point);
+}

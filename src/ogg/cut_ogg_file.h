@@ -1,0 +1,16 @@
+// The cut as a whole: checks, the three files, the state, the stages.
+#ifndef CONVKIT_OGG_CUT_OGG_FILE_H
+#define CONVKIT_OGG_CUT_OGG_FILE_H
+
+#include "ogg/ogg_function_table.h"
+
+namespace ogg {
+
+// cut_ogg_file over the entry points in `lib`: 0 when both halves were
+// written, 1 on every failure, after a diagnostic line on stderr.
+int cut_file(const OggFunctionTable& lib, const char* input, const char* first_output, const char* second_output,
+             long cut_point);
+
+}  // namespace ogg
+
+#endif

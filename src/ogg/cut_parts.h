@@ -1,0 +1,34 @@
+// The stages of a cut after the files are open: the header stage with the
+// preparation of both outputs (run_cut), and the two halves of the audio.
+#ifndef CONVKIT_OGG_CUT_PARTS_H
+#define CONVKIT_OGG_CUT_PARTS_H
+
+#include <cstdio>
+
+#include "ogg/cut_state.h"
+
+namespace ogg {
+
+// Reads the three headers, writes them to both outputs, then both halves.
+// 0, or -1 after its diagnostics.
+int run_cut(CutState* state);
+
+// The audio up to the cut point into the first output, which ends there.
+// 0, or -1 on every failure.
+int write_first_part(CutState* state, ogg_stream_state* first_stream, std::FILE* input, std::FILE* first_output);
+
+// The audio from the cut point on into the second output, with granule
+// positions moved back by the cut point; the stream ends with an
+// end-of-stream page. 0, or -1 when a page cannot be written.
+int write_second_part(CutState* state, ogg_stream_state* second_stream, std::FILE* input,
+                      std::FILE* second_output);
+
+// The number of PCM frames the packet adds, as the decoder counts them:
+// a quarter of the sum of the previous and this block size, and nothing for
+// the first audio packet of the stream, which only primes the overlap.
+// Moves `previous_blocksize` on to this packet's block size.
+std::int32_t take_sample_count(CutState* state, ogg_packet* packet);
+
+}  // namespace ogg
+
+#endif

@@ -1,0 +1,67 @@
+// The state of one Ogg Vorbis cut and the heap copies of packets it keeps.
+#ifndef CONVKIT_OGG_CUT_STATE_H
+#define CONVKIT_OGG_CUT_STATE_H
+
+#include <cstdint>
+#include <cstdio>
+
+#include "ogg/ogg_function_table.h"
+
+namespace ogg {
+
+// A heap copy of one packet's bytes; the packet it came from points into
+// libogg's buffers, which the next page handed in may move.
+struct SavedPacket {
+    std::int32_t length;
+    unsigned char* data;  // owned, `length` bytes
+};
+
+// One per cut, owned by cut_ogg_file from the opening of the files to their
+// closing. The five library records are allocated with the state and
+// initialised as the cut reaches them; free_cut_state clears only those it
+// reached (see the flags).
+struct CutState {
+    ogg_sync_state* sync;
+    ogg_stream_state* input_stream;  // the input's logical stream (first page's serial)
+    vorbis_dsp_state* dsp;
+    vorbis_block* block;
+    vorbis_info* info;  // filled by the three headers; block sizes come from it
+    std::int32_t previous_blocksize;  // of the last audio packet taken out; 0 before the first
+    std::int64_t second_start_granule;  // straddling packet's granule in the second output
+    std::int64_t cut_point;
+    std::uint32_t serial;  // of the input's first page
+    SavedPacket** header_packets;   // [3]: identification, comment, setup
+    SavedPacket** carried_packets;  // [2]: the packet before the straddling one, and that one
+    std::FILE* input;
+    std::FILE* first_output;
+    std::FILE* second_output;
+
+    // The entry points the cut calls, checked before the cut began.
+    const OggFunctionTable* lib;
+    // The last page of the input stream that the first part read: where the
+    // second part's bounds start, since packets of it can still be waiting.
+    std::int64_t last_page_granule;
+    bool last_page_eos;
+    // Input granule position at which the straddling packet's samples begin.
+    std::int64_t straddling_start;
+    // Which library records have been initialised.
+    bool input_stream_ready;
+    bool synthesis_ready;
+};
+
+// A new zero-filled state for a cut at `cut_point` over the three open files.
+CutState* create_cut_state(const OggFunctionTable& lib, std::FILE* input, std::FILE* first_output,
+                           std::FILE* second_output, std::int64_t cut_point);
+
+// Releases the state and everything it owns; the files stay open.
+void free_cut_state(CutState* state);
+
+// A heap copy of `packet`'s bytes.
+SavedPacket* save_packet(const ogg_packet* packet);
+
+// Frees a copy made by save_packet; null is ignored.
+void free_saved_packet(SavedPacket* packet);
+
+}  // namespace ogg
+
+#endif

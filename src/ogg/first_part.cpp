@@ -1,0 +1,141 @@
+// The first half: the input's audio packets up to the cut point, ending with
+// the packet that holds the cut point, marked end-of-stream at the cut.
+#include "ogg/cut_io.h"
+#include "ogg/cut_parts.h"
+
+namespace ogg {
+namespace {
+
+// Where phase 1 stopped, for phase 2.
+struct Search {
+    bool page_read = false;
+    bool reached = false;  // a page at or past the cut point was read
+    bool end_of_input = false;
+    std::int64_t page_granule = 0;
+    std::int64_t running = 0;  // end of the last packet of the last completed page
+};
+
+void replace_carried_before(CutState* state, const ogg_packet* packet) {
+    free_saved_packet(state->carried_packets[0]);
+    state->carried_packets[0] = save_packet(packet);
+}
+
+// Takes the next page into the input stream: 1 with a page, 0 when the input
+// has ended. Corrupt stretches are reported and skipped.
+int next_page(CutState* state, ogg_page* page, Search& search) {
+    const OggFunctionTable& lib = *state->lib;
+    for (;;) {
+        const int result = lib.ogg_sync_pageout(state->sync, page);
+        if (result == 0) {
+            if (read_step(state) == 0) {
+                report("Setting eos: update sync returned 0\n");
+                search.end_of_input = true;
+                return 0;
+            }
+            continue;
+        }
+        if (result < 0) {
+            report("Page error. Corrupt input.\n");
+            continue;
+        }
+        // A page of another logical stream (a multiplexed or chained file)
+        // is refused by the input stream, and its position and end mark say
+        // nothing about this one: it is passed over.
+        if (lib.ogg_stream_pagein(state->input_stream, page) != 0) continue;
+        search.page_read = true;
+        search.page_granule = lib.ogg_page_granulepos(page);
+        // Where the second part's bounds begin if it is the last one read.
+        state->last_page_granule = search.page_granule;
+        state->last_page_eos = lib.ogg_page_eos(page) != 0;
+        return 1;
+    }
+}
+
+}  // namespace
+
+int write_first_part(CutState* state, ogg_stream_state* first_stream, std::FILE*, std::FILE* first_output) {
+    const OggFunctionTable& lib = *state->lib;
+    const std::int64_t cut_point = state->cut_point;
+    Search search;
+    ogg_page page;
+    ogg_packet packet;
+
+    // Phase 1: whole pages before the cut page go through unchanged.
+    while (next_page(state, &page, search) == 1) {
+        if (search.page_granule >= cut_point) {
+            // The cut page: its packets stay in the input stream for phase 2.
+            search.reached = true;
+        } else {
+            int taken;
+            while ((taken = lib.ogg_stream_packetout(state->input_stream, &packet)) != 0) {
+                if (taken < 0) {
+                    report("Bitstream error, continuing\n");
+                    continue;
+                }
+                state->previous_blocksize = static_cast<std::int32_t>(lib.vorbis_packet_blocksize(state->info, &packet));
+                replace_carried_before(state, &packet);
+                lib.ogg_stream_packetin(first_stream, &packet);
+                if (write_pages(lib, first_stream, first_output, 0) != 0) return -1;
+            }
+            // A page on which no packet ends carries no position (-1).
+            if (search.page_granule != -1) search.running = search.page_granule;
+        }
+        if (state->last_page_eos) {
+            report("Found EOS before cut point.\n");
+            break;
+        }
+        if (search.reached) break;
+    }
+
+    // Phase 2: the cut page.
+    if (!search.page_read || search.page_granule < cut_point) {
+        report("Cutpoint not within stream. Second file will be empty\n");
+        write_pages(lib, first_stream, first_output, 0);
+        return -1;
+    }
+    // The straddling packet is the first whose end lies past the cut point.
+    // When the cut point is the end of the cut page's last packet, it is the
+    // first packet to end on a later page, so the search reads on.
+    std::int64_t running = search.running;
+    bool straddling_found = false;
+    while (!straddling_found) {
+        const int taken = lib.ogg_stream_packetout(state->input_stream, &packet);
+        if (taken == 0) {
+            if (state->last_page_eos || search.end_of_input || next_page(state, &page, search) == 0) break;
+            continue;
+        }
+        if (taken < 0) {
+            report("Bitstream error, continuing\n");
+            continue;
+        }
+        const std::int64_t start = running;
+        running += take_sample_count(state, &packet);
+        // The stream's last page trims the decoded end: no packet on it ends
+        // past its position, so a cut at the very end finds none.
+        if (state->last_page_eos && state->last_page_granule != -1 && running > state->last_page_granule)
+            running = state->last_page_granule;
+        if (running > cut_point) {
+            state->straddling_start = start;
+            state->carried_packets[1] = save_packet(&packet);
+            packet.granulepos = cut_point;
+            packet.e_o_s = 1;
+            lib.ogg_stream_packetin(first_stream, &packet);
+            straddling_found = true;
+        } else {
+            replace_carried_before(state, &packet);
+            lib.ogg_stream_packetin(first_stream, &packet);
+            if (write_pages(lib, first_stream, first_output, 0) != 0) return -1;
+        }
+    }
+    if (state->carried_packets[0] == nullptr || state->carried_packets[1] == nullptr) {
+        report("Unhandled special case: first file too short?\n");
+        return -1;
+    }
+    // The end mark on the straddling packet makes the stream give out its
+    // last page, at granule position cut_point.
+    if (write_pages(lib, first_stream, first_output, 0) != 0) return -1;
+    state->second_start_granule = running - cut_point;
+    return 0;
+}
+
+}  // namespace ogg

@@ -1,0 +1,142 @@
+// The second half: the packet before the cut and the straddling packet on a
+// page of their own, then every later packet with its granule position moved
+// back by the cut point, and an end-of-stream page at the end.
+#include <vector>
+
+#include "ogg/cut_io.h"
+#include "ogg/cut_parts.h"
+
+namespace ogg {
+namespace {
+
+// The packet last taken for the second output, held back until the next one
+// shows that it is not the last: the stream's last packet carries the end
+// mark, however the input ends (end-of-stream page, a page that ends the
+// stream early, or no end page at all). Its bytes are copied because the
+// next page handed to the input stream may move libogg's buffer.
+class HeldPacket {
+public:
+    explicit HeldPacket(const SavedPacket& straddling, std::int64_t granulepos)
+        : data_(straddling.data), bytes_(straddling.length), granulepos_(granulepos), packetno_(1),
+          opens_audio_(true) {}
+
+    bool opens_audio() const { return opens_audio_; }
+    void set_granulepos(std::int64_t granulepos) { granulepos_ = granulepos; }
+
+    void hold(const ogg_packet& packet) {
+        copy_.assign(packet.packet, packet.packet + packet.bytes);
+        data_ = copy_.data();
+        bytes_ = packet.bytes;
+        granulepos_ = packet.granulepos;
+        packetno_ = packet.packetno;
+        opens_audio_ = false;
+    }
+
+    // Hands the held packet to `stream` and writes what it gives out.
+    // The straddling packet closes the first audio page, which is flushed so
+    // that it holds just the two carried packets.
+    int write(const OggFunctionTable& lib, ogg_stream_state* stream, std::FILE* file, bool last) {
+        ogg_packet packet{};
+        packet.packet = data_;
+        packet.bytes = bytes_;
+        packet.b_o_s = 0;
+        packet.e_o_s = last ? 1 : 0;
+        packet.granulepos = granulepos_;
+        packet.packetno = packetno_;
+        lib.ogg_stream_packetin(stream, &packet);
+        if (!opens_audio_) return write_pages(lib, stream, file, 0);
+        ogg_page page;
+        if (lib.ogg_stream_flush(stream, &page) != 0 && !write_page(page, file)) return -1;
+        while (lib.ogg_stream_flush(stream, &page) != 0) {
+            report("ERROR: First two audio packets did not fit into one\n"
+                   "       ogg page. File may not decode correctly.\n");
+            if (!write_page(page, file)) return -1;
+        }
+        return 0;
+    }
+
+private:
+    std::vector<unsigned char> copy_;  // reused: grows to the largest packet
+    unsigned char* data_;
+    long bytes_;
+    std::int64_t granulepos_;
+    std::int64_t packetno_;
+    bool opens_audio_;
+};
+
+}  // namespace
+
+int write_second_part(CutState* state, ogg_stream_state* second_stream, std::FILE*, std::FILE* second_output) {
+    const OggFunctionTable& lib = *state->lib;
+    const std::int64_t cut_point = state->cut_point;
+    std::int64_t running = state->second_start_granule;
+    // The page the first part stopped on may still hold packets after the
+    // straddling one: they are bounded by that page and ended by its mark.
+    std::int64_t page_granule = state->last_page_granule - cut_point;
+    bool eos_seen = state->last_page_eos;
+    std::int64_t packet_counter = 2;
+    ogg_page page;
+    ogg_packet packet;
+
+    ogg_packet before{};
+    before.packet = state->carried_packets[0]->data;
+    before.bytes = state->carried_packets[0]->length;
+    before.granulepos = 0;
+    before.packetno = 0;
+    lib.ogg_stream_packetin(second_stream, &before);
+    // The straddling packet is held like every later one, so that it can end
+    // the stream when nothing follows it.
+    HeldPacket held(*state->carried_packets[1], running);
+
+    for (;;) {
+        const int taken = lib.ogg_stream_packetout(state->input_stream, &packet);
+        if (taken < 0) {
+            report("Bitstream error\n");
+            continue;
+        }
+        if (taken == 1) {
+            if (held.write(lib, second_stream, second_output, false) != 0) return -1;
+            running += take_sample_count(state, &packet);
+            // The last page's position trims the decoded end; no packet may
+            // claim more than the page it ends on.
+            if (running > page_granule) running = page_granule;
+            packet.packetno = packet_counter++;
+            packet.granulepos = running;
+            held.hold(packet);
+            continue;
+        }
+        if (eos_seen) break;
+        // The input stream is empty: the next page.
+        int result;
+        while ((result = lib.ogg_sync_pageout(state->sync, &page)) != 1) {
+            if (result < 0) {
+                report("Recoverable bitstream error\n");
+                continue;
+            }
+            if (read_step(state) == 0) break;
+        }
+        if (result != 1) {
+            report("Update sync returned 0, setting eos\n");
+            break;
+        }
+        // Only the input's own stream bounds and ends this one; pages of
+        // other logical streams are passed over.
+        if (lib.ogg_stream_pagein(state->input_stream, &page) != 0) continue;
+        const std::int64_t granule = lib.ogg_page_granulepos(&page);
+        // A page on which no packet ends (-1) bounds nothing.
+        if (granule != -1) page_granule = granule - cut_point;
+        if (lib.ogg_page_eos(&page)) eos_seen = true;
+    }
+    if (held.opens_audio()) {
+        // The straddling packet is the stream's last: its one page has to
+        // trim both ends, and decoders trim only the end of a page that is
+        // both the first and the last. It is given every sample from where
+        // the packet's own samples begin to the end of the input, so that no
+        // audio after the cut is lost; the lead-in before the cut point is
+        // also the end of the first output.
+        held.set_granulepos(page_granule + cut_point - state->straddling_start);
+    }
+    return held.write(lib, second_stream, second_output, true);
+}
+
+}  // namespace ogg

@@ -1,0 +1,151 @@
+// Cut files as outside tools see them: oggdec (libvorbisfile) decodes both
+// halves to exactly the input's PCM before and after the cut point, vcut's
+// halves decode the same, and ogginfo and oggz-validate find nothing wrong.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "ogg/cut_ogg_file.h"
+#include "support/files.h"
+#include "support/ogg_fixtures.h"
+#include "support/run_tool.h"
+#include "support/temp_dir.h"
+
+namespace {
+
+using testing_support::Bytes;
+using testing_support::run_tool;
+
+const ogg::OggFunctionTable& bound_table() {
+    static ogg::OggFunctionTable table = [] {
+        ogg::OggFunctionTable t{};
+        OggLibraryHandles handles{};
+        if (ogg::bind_ogg_libraries(ogg::default_module_loader(), &handles, t) != 0) std::abort();
+        return t;
+    }();
+    return table;
+}
+
+// Raw 16-bit interleaved PCM as oggdec decodes it.
+Bytes decode(const std::string& ogg, const std::string& raw) {
+    const auto result = run_tool({"oggdec", "-Q", "-R", "-o", raw, ogg});
+    EXPECT_EQ(result.exit_status, 0) << result.err;
+    return testing_support::read_file(raw);
+}
+
+void expect_valid(const std::string& file) {
+    const auto info = run_tool({"ogginfo", file});
+    EXPECT_EQ(info.exit_status, 0) << info.out << info.err;
+    const std::string text = info.out + info.err;
+    EXPECT_EQ(text.find("WARNING"), std::string::npos) << text;
+    EXPECT_EQ(text.find("Warning"), std::string::npos) << text;
+    EXPECT_EQ(text.find("ERROR"), std::string::npos) << text;
+    const auto validate = run_tool({"oggz-validate", file});
+    EXPECT_EQ(validate.exit_status, 0) << validate.out << validate.err;
+}
+
+struct Sample {
+    testing_support::VorbisParams params;
+    const char* name;
+};
+
+class OggCutInterop : public ::testing::TestWithParam<Sample> {
+protected:
+    void SetUp() override {
+        for (const char* tool : {"oggdec", "vcut", "ogginfo", "oggz-validate"})
+            if (!testing_support::tool_available(tool)) GTEST_SKIP() << tool << " is not installed";
+    }
+};
+
+TEST_P(OggCutInterop, HalvesDecodeToTheInputSplitAtTheCut) {
+    const Sample& sample = GetParam();
+    const auto fixture = testing_support::encode_vorbis(sample.params);
+    testing_support::TempDir dir;
+    const std::string in = dir.file("in.ogg");
+    testing_support::write_file(in, fixture.bytes);
+    const Bytes pcm = decode(in, dir.file("in.raw"));
+    const std::size_t frame_bytes = 2 * static_cast<std::size_t>(sample.params.channels);
+    ASSERT_EQ(pcm.size(), static_cast<std::size_t>(fixture.frames) * frame_bytes);
+
+    const auto& ends = fixture.packet_ends;
+    std::size_t first_audio = 0;
+    while (fixture.pages[first_audio].header) ++first_audio;
+    const std::size_t middle_page = (first_audio + fixture.pages.size()) / 2;
+    const std::int64_t last_page_start = fixture.pages[fixture.pages.size() - 2].granule;
+    struct Point {
+        const char* where;
+        std::int64_t cut;
+    };
+    const Point points[] = {
+        {"inside the first audio page", ends[2] - 5},
+        {"at the end of the first audio page", fixture.pages[first_audio].granule},
+        {"on a packet boundary", ends[ends.size() / 3]},
+        {"inside a packet", ends[ends.size() / 2] + 17},
+        {"at a page boundary", fixture.pages[middle_page].granule},
+        {"just past a page boundary", fixture.pages[middle_page].granule + 1},
+        {"inside the last page", last_page_start + (ends[ends.size() - 2] - last_page_start) / 2},
+        {"after the last page's first packet", (std::max)(last_page_start + 1, ends[ends.size() - 3] + 1)},
+    };
+    for (const auto& point : points) {
+        SCOPED_TRACE(std::string(point.where) + ": " + std::to_string(point.cut));
+        ASSERT_GT(point.cut, 0);
+        ASSERT_LT(point.cut, ends[ends.size() - 2]) << "not inside the final packet";
+        const std::string a = dir.file("a.ogg"), b = dir.file("b.ogg");
+        testing::internal::CaptureStderr();
+        const int result = ogg::cut_file(bound_table(), in.c_str(), a.c_str(), b.c_str(), static_cast<long>(point.cut));
+        testing::internal::GetCapturedStderr();
+        ASSERT_EQ(result, 0);
+        const std::size_t split = static_cast<std::size_t>(point.cut) * frame_bytes;
+        const Bytes first = decode(a, dir.file("a.raw")), second = decode(b, dir.file("b.raw"));
+        EXPECT_EQ(first.size(), split);
+        EXPECT_EQ(second.size(), pcm.size() - split);
+        EXPECT_TRUE(first == Bytes(pcm.begin(), pcm.begin() + static_cast<long>(split))) << "first half's PCM";
+        EXPECT_TRUE(second == Bytes(pcm.begin() + static_cast<long>(split), pcm.end())) << "second half's PCM";
+        expect_valid(a);
+        expect_valid(b);
+
+        // vcut on the same input and point: the same audio in each half.
+        const std::string va = dir.file("va.ogg"), vb = dir.file("vb.ogg");
+        const auto vcut = run_tool({"vcut", in, va, vb, std::to_string(point.cut)});
+        ASSERT_EQ(vcut.exit_status, 0) << vcut.err;
+        EXPECT_TRUE(decode(va, dir.file("va.raw")) == first) << "vcut's first half decodes differently";
+        EXPECT_TRUE(decode(vb, dir.file("vb.raw")) == second) << "vcut's second half decodes differently";
+    }
+}
+
+TEST_P(OggCutInterop, CutInsideTheFinalPacketKeepsEveryLaterSample) {
+    // The second output's one audio page would have to trim both its ends;
+    // decoders trim only the end of a stream's only page, so it holds the
+    // input from where the final packet's samples begin.
+    const Sample& sample = GetParam();
+    const auto fixture = testing_support::encode_vorbis(sample.params);
+    testing_support::TempDir dir;
+    const std::string in = dir.file("in.ogg"), a = dir.file("a.ogg"), b = dir.file("b.ogg");
+    testing_support::write_file(in, fixture.bytes);
+    const Bytes pcm = decode(in, dir.file("in.raw"));
+    const std::size_t frame_bytes = 2 * static_cast<std::size_t>(sample.params.channels);
+    const std::int64_t start = fixture.packet_ends[fixture.packet_ends.size() - 2];
+    const std::int64_t cut = (start + fixture.frames) / 2;
+    ASSERT_LT(start, cut);
+    testing::internal::CaptureStderr();
+    ASSERT_EQ(ogg::cut_file(bound_table(), in.c_str(), a.c_str(), b.c_str(), static_cast<long>(cut)), 0);
+    testing::internal::GetCapturedStderr();
+    const Bytes first = decode(a, dir.file("a.raw")), second = decode(b, dir.file("b.raw"));
+    const auto at = [&](std::int64_t frame) { return pcm.begin() + static_cast<long>(frame * frame_bytes); };
+    EXPECT_TRUE(first == Bytes(pcm.begin(), at(cut)));
+    EXPECT_TRUE(second == Bytes(at(start), pcm.end()));
+    expect_valid(a);
+    expect_valid(b);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    RatesChannelsQualities, OggCutInterop,
+    ::testing::Values(Sample{{44100, 2, 0.3f, 110250, 101, 1}, "cd_stereo_q3"},
+                      Sample{{48000, 1, 0.9f, 96000, 102, 2}, "mono_48k_q9"},
+                      Sample{{22050, 2, -0.1f, 77175, 103, 3}, "stereo_22k_lowest"},
+                      Sample{{8000, 1, 0.4f, 24000, 104, 4}, "mono_8k"},
+                      Sample{{48000, 6, 0.2f, 72000, 105, 5}, "surround_48k"}),
+    [](const ::testing::TestParamInfo<Sample>& info) { return std::string(info.param.name); });
+
+}  // namespace

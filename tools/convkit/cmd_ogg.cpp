@@ -1,0 +1,128 @@
+// convkit ogg-cut
+#include <unistd.h>
+
+#include <atomic>
+#include <chrono>
+#include <cmath>
+#include <cstdio>
+#include <filesystem>
+#include <string>
+#include <thread>
+
+#include "cli.h"
+#include "convkit/convkit.h"
+#include "units.h"
+
+namespace cli {
+namespace {
+
+// The sampling rate from the Vorbis identification header, which is the
+// first packet on the file's first page: "OggS" page header, segment
+// table, then 0x01 "vorbis", version (4 bytes), channels (1), rate (4, LE).
+long read_vorbis_rate(const std::string& name) {
+    std::FILE* file = std::fopen(name.c_str(), "rb");
+    if (file == nullptr) throw OperationFailed{"cannot open '" + name + "'"};
+    unsigned char head[27 + 255 + 16];
+    const std::size_t got = std::fread(head, 1, sizeof head, file);
+    std::fclose(file);
+    const auto fail = [&]() -> long { throw OperationFailed{"'" + name + "' is not an Ogg Vorbis file"}; };
+    if (got < 27 || std::string(reinterpret_cast<char*>(head), 4) != "OggS") return fail();
+    const std::size_t packet = 27 + head[26];
+    if (got < packet + 16 || head[packet] != 1 || std::string(reinterpret_cast<char*>(head + packet + 1), 6) != "vorbis")
+        return fail();
+    const unsigned char* rate = head + packet + 12;
+    const long value = static_cast<long>(rate[0] | rate[1] << 8 | rate[2] << 16 | static_cast<unsigned long>(rate[3]) << 24);
+    if (value <= 0) return fail();
+    return value;
+}
+
+std::int64_t file_size_or_zero(const std::string& name) {
+    std::error_code error;
+    const auto size = std::filesystem::file_size(name, error);
+    return error ? 0 : static_cast<std::int64_t>(size);
+}
+
+// While the cut runs, a line on a terminal's stderr shows how much of the
+// input the two outputs hold so far.
+class Progress {
+public:
+    Progress(const std::string& input, const std::string& first, const std::string& second)
+        : enabled_(isatty(STDERR_FILENO) == 1), total_(file_size_or_zero(input)) {
+        if (!enabled_ || total_ <= 0) return;
+        watcher_ = std::thread([this, first, second] {
+            while (!done_.load()) {
+                const double share =
+                    static_cast<double>(file_size_or_zero(first) + file_size_or_zero(second)) / static_cast<double>(total_);
+                std::fprintf(stderr, "\rcutting: %3.0f%%", std::fmin(share, 1.0) * 100);
+                std::this_thread::sleep_for(std::chrono::milliseconds(200));
+            }
+        });
+    }
+    ~Progress() {
+        if (!watcher_.joinable()) return;
+        done_ = true;
+        watcher_.join();
+        std::fprintf(stderr, "\r%*s\r", 16, "");
+    }
+
+private:
+    bool enabled_;
+    std::int64_t total_;
+    std::atomic<bool> done_{false};
+    std::thread watcher_;
+};
+
+void run_ogg_cut(const Arguments& args, Report& report) {
+    std::string input = args.positional[0], first = args.positional[1], second = args.positional[2];
+    const auto at = args.value("at"), at_time = args.value("at-time");
+    if (at.has_value() == at_time.has_value()) throw UsageError{"give the cut point with either --at or --at-time"};
+    OggLibraryHandles handles{};
+    if (Kel_Init_Ogg_dll(&handles) != 0)
+        throw OperationFailed{"cannot load libogg, libvorbis and libvorbisenc"};
+    std::int64_t cut_point = 0;
+    long rate = 0;
+    try {
+        if (at) {
+            cut_point = parse_integer(*at, 1, 0x7fffffff, "sample count");
+        } else {
+            rate = read_vorbis_rate(input);
+            // Rounded to the nearest sample: 0.35 s at 44100 Hz is 15435.
+            const double samples = std::round(parse_time(*at_time) * static_cast<double>(rate));
+            if (samples < 1 || samples > 0x7fffffff)
+                throw UsageError{"cut time '" + *at_time + "' is outside what a 32-bit sample position can hold"};
+            cut_point = static_cast<std::int64_t>(samples);
+        }
+    } catch (...) {
+        Kel_Close_Ogg_dll(&handles);
+        throw;
+    }
+    int result;
+    {
+        Progress progress(input, first, second);
+        result = cut_ogg_file(input.data(), first.data(), second.data(), static_cast<long>(cut_point));
+    }
+    Kel_Close_Ogg_dll(&handles);
+    if (result != 0) throw OperationFailed{"the cut failed (the library's messages are above)"};
+    report.add("input", input);
+    report.add("cut_point", cut_point);
+    if (rate > 0) report.add("cut_time", format_time(static_cast<double>(cut_point) / rate, 6));
+    report.add("first", first);
+    report.add("first_size", file_size_or_zero(first));
+    report.add("second", second);
+    report.add("second_size", file_size_or_zero(second));
+}
+
+}  // namespace
+
+Command ogg_cut_command() {
+    return {"ogg-cut", "INPUT FIRST SECOND (--at SAMPLES | --at-time TIME)",
+            "cut an Ogg Vorbis file in two at a sample position",
+            "\nFIRST gets the audio before the cut point, SECOND the audio from it on;\n"
+            "both begin with the input's headers and decode sample-exact.\n\n"
+            "  --at SAMPLES    the cut point in sample frames from the start\n"
+            "  --at-time TIME  the cut point as seconds (83.5) or h:mm:ss.sss, rounded\n"
+            "                  to the nearest sample at the stream's rate\n",
+            {{"at", true}, {"at-time", true}}, 3, 3, run_ogg_cut};
+}
+
+}  // namespace cli
