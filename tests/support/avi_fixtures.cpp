@@ -45,7 +45,7 @@ public:
     void le64(std::uint64_t v) { le32(std::uint32_t(v)); le32(std::uint32_t(v >> 32)); }
     void code(const std::string& fourcc) {
         std::uint8_t b[4] = {' ', ' ', ' ', ' '};
-        std::copy_n(fourcc.begin(), std::min<std::size_t>(fourcc.size(), 4), b);
+        for (std::size_t i = 0; i < 4 && i < fourcc.size(); ++i) b[i] = static_cast<std::uint8_t>(fourcc[i]);
         bytes(b, 4);
     }
     void zeros(std::size_t count) { bytes(Bytes(count, 0)); }
@@ -356,13 +356,14 @@ std::vector<AviFrame> frames_with_gop(std::size_t count, std::size_t gop, std::u
 }
 
 Bytes mpeg4_frame_head(int vop_coding_type, bool with_vol) {
-    Bytes head;
-    if (with_vol) {
-        // visual_object_sequence_start_code with profile, VO, then a VOL start code and a few bytes of it.
-        head.insert(head.end(), {0x00, 0x00, 0x01, 0xB0, 0xF5, 0x00, 0x00, 0x01, 0xB5, 0x09,
-                                 0x00, 0x00, 0x01, 0x00, 0x00, 0x00, 0x01, 0x20, 0x00, 0x84, 0x5D, 0x4C});
-    }
-    head.insert(head.end(), {0x00, 0x00, 0x01, 0xB6, static_cast<std::uint8_t>(vop_coding_type << 6 | 0x10), 0x42});
+    // visual_object_sequence_start_code with a profile, a VO, then a VOL
+    // start code and a few bytes of it.
+    static const Bytes sequence_headers = {0x00, 0x00, 0x01, 0xB0, 0xF5, 0x00, 0x00, 0x01, 0xB5, 0x09, 0x00,
+                                           0x00, 0x01, 0x00, 0x00, 0x00, 0x01, 0x20, 0x00, 0x84, 0x5D, 0x4C};
+    Bytes head = with_vol ? sequence_headers : Bytes{};
+    for (const std::uint8_t byte : {0x00, 0x00, 0x01, 0xB6}) head.push_back(byte);
+    head.push_back(static_cast<std::uint8_t>(vop_coding_type << 6 | 0x10));
+    head.push_back(0x42);
     return head;
 }
 
