@@ -2,10 +2,15 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdio>
+#include <tuple>
 #include <sstream>
 
+#include "avi/riff/avi_headers.h"
+#include "avi/riff/movi_walk.h"
 #include "avi/riff/riff_avi_file_service.h"
+#include "avi/riff/stream_index.h"
 #include "support/run_tool.h"
 
 using avi::AviFile;
@@ -91,6 +96,55 @@ void expect_agreement(const std::string& path) {
         ++next;
     }
     for (; next < answers.frames.size(); ++next) EXPECT_EQ(answers.frames[next].size, 0) << "frame " << next;
+    expect_streams_agree(path);
+}
+
+namespace {
+
+// (stream, data offset, size) of every packet ffprobe reads, by offset.
+using Placed = std::vector<std::tuple<std::size_t, std::int64_t, std::uint32_t>>;
+
+Placed ffprobe_placed(const std::string& path) {
+    const auto result = run_tool({"ffprobe", "-v", "error", "-show_entries", "packet=stream_index,pos,size", "-of",
+                                  "compact=p=0", path});
+    EXPECT_EQ(result.exit_status, 0) << result.err;
+    Placed placed;
+    std::istringstream lines(result.out);
+    for (std::string line; std::getline(lines, line);) {
+        if (line.empty()) continue;
+        placed.emplace_back(std::stoul(field(line, "stream_index")), std::stoll(field(line, "pos")),
+                            static_cast<std::uint32_t>(std::stoul(field(line, "size"))));
+    }
+    std::sort(placed.begin(), placed.end(),
+              [](const auto& a, const auto& b) { return std::get<1>(a) < std::get<1>(b); });
+    return placed;
+}
+
+}  // namespace
+
+void expect_streams_agree(const std::string& path) {
+    using namespace avi::riff;
+    const Placed expected = ffprobe_placed(path);
+    RiffFile file(path.c_str());
+    AviHeaders headers;
+    ASSERT_TRUE(read_avi_headers(file, headers));
+    Placed walked;
+    walk_movi(file, headers, [&](const MoviChunk& chunk) {
+        if (chunk.size > 0) walked.emplace_back(chunk.stream, chunk.data, chunk.size);
+        return true;
+    });
+    EXPECT_EQ(walked, expected) << "walk over movi";
+    for (std::size_t stream = 0; stream < headers.streams.size(); ++stream) {
+        Placed indexed;
+        read_stream_index(file, headers, stream, [&](const IndexEntry& e) {
+            if (e.size > 0) indexed.emplace_back(stream, e.data, e.size);
+            return true;
+        });
+        Placed of_stream;
+        std::copy_if(expected.begin(), expected.end(), std::back_inserter(of_stream),
+                     [&](const auto& p) { return std::get<0>(p) == stream; });
+        EXPECT_EQ(indexed, of_stream) << "index of stream " << stream;
+    }
 }
 
 }  // namespace avi_interop

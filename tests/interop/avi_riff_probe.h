@@ -40,8 +40,14 @@ Answers ask_service(const std::string& path);
 
 // Expects the two views to agree: the integer frame rate, every packet's
 // position, size and key flag, and that the frames ffprobe leaves out are
-// empty. The file's length must be the number of frames.
+// empty. The file's length must be the number of frames. Then checks
+// every stream as expect_streams_agree does.
 void expect_agreement(const std::string& path);
+
+// Expects the reader's indexes of every stream, and its walk over movi, to
+// give the data offsets and sizes of ffprobe's packets (ffprobe's pos is a
+// chunk's data offset), leaving out empty chunks as ffprobe does.
+void expect_streams_agree(const std::string& path);
 
 }  // namespace avi_interop
 
