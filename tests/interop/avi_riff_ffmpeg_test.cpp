@@ -122,19 +122,19 @@ TEST_F(AviRiffFfmpeg, FixtureWriterFilesReadTheSameInFfprobe) {
     // wrote: every non-empty frame where the fixture put it.
     for (const auto index : {testing_support::AviIndex::idx1_movi_relative, testing_support::AviIndex::idx1_absolute,
                              testing_support::AviIndex::opendml}) {
-        testing_support::AviSpec spec;
-        testing_support::AviStreamSpec video;
+        testing_support::AviPlan plan;
+        testing_support::AviStreamPlan video;
         video.frames = testing_support::frames_with_gop(40, 8, 0);
         for (std::size_t i = 0; i < 40; ++i) video.frames[i].size = static_cast<std::uint32_t>(i % 5 == 3 ? 0 : 200 + i);
-        spec.streams = {video};
-        spec.index = index;
-        spec.riff_limit = 3000;
+        plan.streams = {video};
+        plan.index = index;
+        plan.riff_limit = 3000;
         const std::string path = dir.file("fixture.avi");
-        testing_support::write_avi(path, spec);
+        testing_support::write_avi(path, plan);
         const Probe probe = ffprobe(path);
         std::vector<Packet> expected;
         for (std::size_t i = 0; i < 40; ++i) {
-            const auto& f = spec.streams[0].frames[i];
+            const auto& f = plan.streams[0].frames[i];
             if (f.size > 0) expected.push_back(Packet{static_cast<std::int64_t>(i), static_cast<std::int32_t>(f.size), f.key});
         }
         ASSERT_EQ(probe.packets.size(), expected.size());
