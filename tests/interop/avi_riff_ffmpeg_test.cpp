@@ -4,117 +4,18 @@
 
 #include <cstdlib>
 #include <filesystem>
-#include <sstream>
 
-#include "avi/riff/riff_avi_file_service.h"
+#include "avi_riff_probe.h"
 #include "support/avi_fixtures.h"
 #include "support/files.h"
 #include "support/run_tool.h"
 #include "support/temp_dir.h"
 
-using avi::AviFile;
-using avi::AviFileInfo;
-using avi::AviStream;
-using avi::KeyFrameSearch;
-using avi::riff::RiffAviFileService;
+using namespace avi_interop;
 using testing_support::run_tool;
 using testing_support::TempDir;
 
 namespace {
-
-struct Packet {
-    std::int64_t pts;
-    std::int32_t size;
-    bool key;
-};
-
-struct Probe {
-    std::uint64_t rate_num = 0, rate_den = 0;  // r_frame_rate of the first video stream
-    std::vector<Packet> packets;               // its packets, in order
-};
-
-std::string field(const std::string& line, const std::string& name) {
-    for (std::size_t at = 0; at < line.size();) {
-        const std::size_t end = std::min(line.find('|', at), line.size());
-        const std::string item = line.substr(at, end - at);
-        if (item.compare(0, name.size() + 1, name + "=") == 0) return item.substr(name.size() + 1);
-        at = end + 1;
-    }
-    return "";
-}
-
-Probe ffprobe(const std::string& path) {
-    Probe probe;
-    const auto streams = run_tool({"ffprobe", "-v", "error", "-select_streams", "v:0", "-show_entries",
-                                   "stream=r_frame_rate", "-of", "compact=p=0", path});
-    EXPECT_EQ(streams.exit_status, 0) << streams.err;
-    const std::string rate = field(streams.out.substr(0, streams.out.find('\n')), "r_frame_rate");
-    std::sscanf(rate.c_str(), "%llu/%llu", reinterpret_cast<unsigned long long*>(&probe.rate_num),
-                reinterpret_cast<unsigned long long*>(&probe.rate_den));
-    const auto packets = run_tool({"ffprobe", "-v", "error", "-select_streams", "v:0", "-show_entries",
-                                   "packet=pts,size,flags", "-of", "compact=p=0", path});
-    EXPECT_EQ(packets.exit_status, 0) << packets.err;
-    std::istringstream lines(packets.out);
-    for (std::string line; std::getline(lines, line);) {
-        if (line.empty()) continue;
-        probe.packets.push_back(Packet{std::stoll(field(line, "pts")), std::stoi(field(line, "size")),
-                                       field(line, "flags").find('K') != std::string::npos});
-    }
-    return probe;
-}
-
-struct Frame {
-    std::int32_t size;
-    bool key;
-};
-
-struct Answers {
-    AviFileInfo info;
-    std::vector<Frame> frames;  // from frame_size and the key-frame searches
-};
-
-Answers ask_service(const std::string& path) {
-    RiffAviFileService service;
-    Answers answers;
-    AviFile* file = nullptr;
-    EXPECT_EQ(service.open_file(path.c_str(), &file), 0);
-    if (file == nullptr) return answers;
-    service.file_info(file, &answers.info);
-    service.release_file(file);
-    AviStream* stream = nullptr;
-    EXPECT_EQ(service.open_video_stream(path.c_str(), &stream), 0);
-    if (stream == nullptr) return answers;
-    for (std::int32_t i = 0;; ++i) {
-        std::int32_t bytes = 0;
-        if (service.frame_size(stream, i, &bytes) != 0) break;
-        answers.frames.push_back(Frame{bytes, service.find_key_frame(stream, i, KeyFrameSearch::at_or_after) == i});
-    }
-    service.release_stream(stream);
-    return answers;
-}
-
-// ffprobe numbers a video packet by its frame position and leaves out the
-// empty ones, which are frames of the stream all the same.
-void expect_agreement(const std::string& path) {
-    const Probe probe = ffprobe(path);
-    const Answers answers = ask_service(path);
-    ASSERT_FALSE(probe.packets.empty());
-    ASSERT_GT(answers.info.dwScale, 0u);
-    EXPECT_EQ(answers.info.dwRate / answers.info.dwScale, probe.rate_num / probe.rate_den);
-    EXPECT_EQ(answers.info.dwLength, answers.frames.size());
-    std::size_t next = 0;
-    for (const Packet& packet : probe.packets) {
-        ASSERT_GE(packet.pts, static_cast<std::int64_t>(next));
-        ASSERT_LT(packet.pts, static_cast<std::int64_t>(answers.frames.size()));
-        for (; next < static_cast<std::size_t>(packet.pts); ++next) {
-            EXPECT_EQ(answers.frames[next].size, 0) << "frame " << next << " is not among ffprobe's packets";
-        }
-        EXPECT_EQ(answers.frames[next].size, packet.size) << "frame " << next;
-        EXPECT_EQ(answers.frames[next].key, packet.key) << "frame " << next;
-        ++next;
-    }
-    for (; next < answers.frames.size(); ++next) EXPECT_EQ(answers.frames[next].size, 0) << "frame " << next;
-}
 
 std::vector<std::string> encode(const std::string& rate, int gop, const std::string& audio, double seconds) {
     std::vector<std::string> args = {"ffmpeg", "-v", "error", "-y", "-f", "lavfi", "-i",
@@ -221,19 +122,19 @@ TEST_F(AviRiffFfmpeg, FixtureWriterFilesReadTheSameInFfprobe) {
     // wrote: every non-empty frame where the fixture put it.
     for (const auto index : {testing_support::AviIndex::idx1_movi_relative, testing_support::AviIndex::idx1_absolute,
                              testing_support::AviIndex::opendml}) {
-        testing_support::AviSpec spec;
-        testing_support::AviStreamSpec video;
+        testing_support::AviPlan plan;
+        testing_support::AviStreamPlan video;
         video.frames = testing_support::frames_with_gop(40, 8, 0);
         for (std::size_t i = 0; i < 40; ++i) video.frames[i].size = static_cast<std::uint32_t>(i % 5 == 3 ? 0 : 200 + i);
-        spec.streams = {video};
-        spec.index = index;
-        spec.riff_limit = 3000;
+        plan.streams = {video};
+        plan.index = index;
+        plan.riff_limit = 3000;
         const std::string path = dir.file("fixture.avi");
-        testing_support::write_avi(path, spec);
+        testing_support::write_avi(path, plan);
         const Probe probe = ffprobe(path);
         std::vector<Packet> expected;
         for (std::size_t i = 0; i < 40; ++i) {
-            const auto& f = spec.streams[0].frames[i];
+            const auto& f = plan.streams[0].frames[i];
             if (f.size > 0) expected.push_back(Packet{static_cast<std::int64_t>(i), static_cast<std::int32_t>(f.size), f.key});
         }
         ASSERT_EQ(probe.packets.size(), expected.size());

@@ -45,7 +45,7 @@ public:
     void le64(std::uint64_t v) { le32(std::uint32_t(v)); le32(std::uint32_t(v >> 32)); }
     void code(const std::string& fourcc) {
         std::uint8_t b[4] = {' ', ' ', ' ', ' '};
-        std::copy_n(fourcc.begin(), std::min<std::size_t>(fourcc.size(), 4), b);
+        for (std::size_t i = 0; i < 4 && i < fourcc.size(); ++i) b[i] = static_cast<std::uint8_t>(fourcc[i]);
         bytes(b, 4);
     }
     void zeros(std::size_t count) { bytes(Bytes(count, 0)); }
@@ -99,8 +99,8 @@ std::string two_digits(std::size_t n) {
     return std::string(1, char('0' + n / 10)) + char('0' + n % 10);
 }
 
-std::string chunk_id(const AviSpec& spec, std::size_t stream) {
-    return two_digits(stream) + spec.streams[stream].chunk_kind;
+std::string chunk_id(const AviPlan& plan, std::size_t stream) {
+    return two_digits(stream) + plan.streams[stream].chunk_kind;
 }
 
 bool uses_odml(AviIndex index) { return index == AviIndex::opendml || index == AviIndex::opendml_and_idx1; }
@@ -112,13 +112,13 @@ struct Step {
 };
 
 // Every frame of every stream in time order; ties go to the lower stream.
-std::vector<Step> interleave(const AviSpec& spec) {
+std::vector<Step> interleave(const AviPlan& plan) {
     std::vector<Step> steps;
-    for (std::size_t s = 0; s < spec.streams.size(); ++s) {
-        for (std::size_t f = 0; f < spec.streams[s].frames.size(); ++f) steps.push_back({s, f});
+    for (std::size_t s = 0; s < plan.streams.size(); ++s) {
+        for (std::size_t f = 0; f < plan.streams[s].frames.size(); ++f) steps.push_back({s, f});
     }
     auto time = [&](const Step& step) {
-        const AviStreamSpec& st = spec.streams[step.stream];
+        const AviStreamPlan& st = plan.streams[step.stream];
         return st.rate == 0 ? 0.0 : double(step.frame) * st.scale / st.rate;
     };
     std::stable_sort(steps.begin(), steps.end(), [&](const Step& a, const Step& b) {
@@ -135,8 +135,8 @@ struct IndexedChunk {
     bool key;
 };
 
-void write_strl(Emitter& e, const AviSpec& spec, std::size_t s, std::vector<std::int64_t>& indx_at) {
-    const AviStreamSpec& st = spec.streams[s];
+void write_strl(Emitter& e, const AviPlan& plan, std::size_t s, std::vector<std::int64_t>& indx_at) {
+    const AviStreamPlan& st = plan.streams[s];
     const bool video = st.type == "vids";
     Open strl = begin_list(e, "LIST", "strl");
     Open strh = begin_chunk(e, "strh");
@@ -172,7 +172,7 @@ void write_strl(Emitter& e, const AviSpec& spec, std::size_t s, std::vector<std:
     }
     // ffmpeg reserves the room of a super index in every file and leaves it
     // as JUNK when the file needs none.
-    Open indx = begin_chunk(e, uses_odml(spec.index) ? "indx" : "JUNK");
+    Open indx = begin_chunk(e, uses_odml(plan.index) ? "indx" : "JUNK");
     indx_at[s] = indx.size_at - 4;
     e.zeros(24 + super_index_room * 16);
     end_chunk(e, indx);
@@ -181,36 +181,36 @@ void write_strl(Emitter& e, const AviSpec& spec, std::size_t s, std::vector<std:
 
 }  // namespace
 
-AviLayout write_avi(const std::string& path, const AviSpec& spec) {
+AviLayout write_avi(const std::string& path, const AviPlan& plan) {
     AviLayout layout;
-    layout.chunk_offsets.resize(spec.streams.size());
-    const bool odml = uses_odml(spec.index);
+    layout.chunk_offsets.resize(plan.streams.size());
+    const bool odml = uses_odml(plan.index);
     Emitter e(path);
-    std::vector<std::int64_t> indx_at(spec.streams.size(), -1);
+    std::vector<std::int64_t> indx_at(plan.streams.size(), -1);
 
     layout.riff_offsets.push_back(e.position());
     Open riff = begin_list(e, "RIFF", "AVI ");
     Open hdrl = begin_list(e, "LIST", "hdrl");
     Open avih = begin_chunk(e, "avih");
-    const AviStreamSpec* first = spec.streams.empty() ? nullptr : &spec.streams.front();
+    const AviStreamPlan* first = plan.streams.empty() ? nullptr : &plan.streams.front();
     e.le32(first && first->rate ? std::uint32_t(1000000.0 * first->scale / first->rate) : 0);
     e.le32(0);
     e.le32(0);
-    e.le32(spec.avih_flags);
+    e.le32(plan.avih_flags);
     const std::int64_t total_frames_at = e.position();
     e.le32(0);
     e.le32(0);
-    e.le32(static_cast<std::uint32_t>(spec.streams.size()));
+    e.le32(static_cast<std::uint32_t>(plan.streams.size()));
     e.le32(0);
     e.le32(320);
     e.le32(240);
     e.zeros(16);
     end_chunk(e, avih);
-    for (std::size_t s = 0; s < spec.streams.size(); ++s) write_strl(e, spec, s, indx_at);
-    if (odml || spec.dmlh_total_frames) {
+    for (std::size_t s = 0; s < plan.streams.size(); ++s) write_strl(e, plan, s, indx_at);
+    if (odml || plan.dmlh_total_frames) {
         Open list = begin_list(e, "LIST", "odml");
         Open dmlh = begin_chunk(e, "dmlh");
-        e.le32(spec.dmlh_total_frames ? *spec.dmlh_total_frames
+        e.le32(plan.dmlh_total_frames ? *plan.dmlh_total_frames
                                       : static_cast<std::uint32_t>(first ? first->frames.size() : 0));
         e.zeros(244);
         end_chunk(e, dmlh);
@@ -223,12 +223,12 @@ AviLayout write_avi(const std::string& path, const AviSpec& spec) {
 
     // Per stream: the super index entries (ix## offset, size, duration).
     struct SuperEntry { std::int64_t offset; std::uint32_t size; std::uint32_t duration; };
-    std::vector<std::vector<SuperEntry>> super(spec.streams.size());
+    std::vector<std::vector<SuperEntry>> super(plan.streams.size());
     std::vector<IndexedChunk> first_riff_chunks;
     std::vector<std::int64_t> rec_headers;  // LIST rec headers of the first RIFF, for idx1
     std::int64_t riff_start = layout.riff_offsets.back();
 
-    const std::vector<Step> steps = interleave(spec);
+    const std::vector<Step> steps = interleave(plan);
     std::size_t next = 0;
     bool leading = true;
     Open current_riff = riff;
@@ -236,27 +236,27 @@ AviLayout write_avi(const std::string& path, const AviSpec& spec) {
         layout.movi_offsets.push_back(e.position());
         Open movi = begin_list(e, "LIST", "movi");
         const std::int64_t movi_data = e.position();
-        std::vector<std::vector<IndexedChunk>> segment(spec.streams.size());
+        std::vector<std::vector<IndexedChunk>> segment(plan.streams.size());
         while (next < steps.size()) {
-            if (odml && e.position() - movi_data >= static_cast<std::int64_t>(spec.riff_limit)) break;
+            if (odml && e.position() - movi_data >= static_cast<std::int64_t>(plan.riff_limit)) break;
             // One interleave step: the frames at the same time, optionally in a rec list.
             std::size_t group_end = next + 1;
-            if (spec.rec_lists) {
+            if (plan.rec_lists) {
                 while (group_end < steps.size() && steps[group_end].frame == steps[next].frame) ++group_end;
             }
             Open rec{};
-            if (spec.rec_lists) {
+            if (plan.rec_lists) {
                 if (leading) rec_headers.push_back(e.position());
                 rec = begin_list(e, "LIST", "rec ");
             }
             for (; next < group_end; ++next) {
                 const Step& step = steps[next];
-                const AviFrame& frame = spec.streams[step.stream].frames[step.frame];
+                const AviFrame& frame = plan.streams[step.stream].frames[step.frame];
                 const std::int64_t header = e.position();
                 layout.chunk_offsets[step.stream].push_back(header);
-                e.code(chunk_id(spec, step.stream));
+                e.code(chunk_id(plan, step.stream));
                 e.le32(frame.size);
-                if (spec.sparse) {
+                if (plan.sparse) {
                     e.skip(frame.size + (frame.size & 1));
                 } else {
                     Bytes data(frame.size + (frame.size & 1), 0);
@@ -267,10 +267,10 @@ AviLayout write_avi(const std::string& path, const AviSpec& spec) {
                 segment[step.stream].push_back(chunk);
                 if (leading) first_riff_chunks.push_back(chunk);
             }
-            if (spec.rec_lists) end_chunk(e, rec);
+            if (plan.rec_lists) end_chunk(e, rec);
         }
         if (odml) {
-            for (std::size_t s = 0; s < spec.streams.size(); ++s) {
+            for (std::size_t s = 0; s < plan.streams.size(); ++s) {
                 if (segment[s].empty()) continue;
                 layout.index_offsets.push_back(e.position());
                 const std::int64_t ix_at = e.position();
@@ -278,7 +278,7 @@ AviLayout write_avi(const std::string& path, const AviSpec& spec) {
                 e.le16(2);
                 e.bytes(Bytes{0, 1});  // sub type 0, AVI_INDEX_OF_CHUNKS
                 e.le32(static_cast<std::uint32_t>(segment[s].size()));
-                e.code(chunk_id(spec, s));
+                e.code(chunk_id(plan, s));
                 e.le64(static_cast<std::uint64_t>(riff_start));
                 e.le32(0);
                 for (const IndexedChunk& c : segment[s]) {
@@ -290,11 +290,11 @@ AviLayout write_avi(const std::string& path, const AviSpec& spec) {
                                     static_cast<std::uint32_t>(segment[s].size())});
             }
         }
-        end_chunk(e, movi, spec.unknown_sizes);
-        if (leading && uses_idx1(spec.index)) {
+        end_chunk(e, movi, plan.unknown_sizes);
+        if (leading && uses_idx1(plan.index)) {
             layout.idx1_offset = e.position();
             Open idx1 = begin_chunk(e, "idx1");
-            const std::int64_t base = spec.index == AviIndex::idx1_absolute ? 0 : layout.movi_offsets.front() + 8;
+            const std::int64_t base = plan.index == AviIndex::idx1_absolute ? 0 : layout.movi_offsets.front() + 8;
             std::size_t rec = 0;
             for (const IndexedChunk& c : first_riff_chunks) {
                 // A rec list's entry precedes the entries of its chunks.
@@ -305,7 +305,7 @@ AviLayout write_avi(const std::string& path, const AviSpec& spec) {
                     e.le32(0);
                     ++rec;
                 }
-                e.code(chunk_id(spec, c.stream));
+                e.code(chunk_id(plan, c.stream));
                 e.le32(c.key ? AVIIF_KEYFRAME : 0);
                 e.le32(static_cast<std::uint32_t>(c.header - base));
                 e.le32(c.size);
@@ -313,7 +313,7 @@ AviLayout write_avi(const std::string& path, const AviSpec& spec) {
             end_chunk(e, idx1);
         }
         if (leading) e.patch32(total_frames_at, static_cast<std::uint32_t>(segment.empty() ? 0 : segment[0].size()));
-        end_chunk(e, current_riff, spec.unknown_sizes);
+        end_chunk(e, current_riff, plan.unknown_sizes);
         leading = false;
         if (next >= steps.size()) break;
         riff_start = e.position();
@@ -322,12 +322,12 @@ AviLayout write_avi(const std::string& path, const AviSpec& spec) {
     }
 
     if (odml) {
-        for (std::size_t s = 0; s < spec.streams.size(); ++s) {
+        for (std::size_t s = 0; s < plan.streams.size(); ++s) {
             if (super[s].size() > super_index_room) throw std::runtime_error("AVI fixture: too many RIFF chunks");
             Bytes table;
             append32(table, 4);  // wLongsPerEntry 4, sub type 0, AVI_INDEX_OF_INDEXES
             append32(table, static_cast<std::uint32_t>(super[s].size()));
-            const std::string id = chunk_id(spec, s);
+            const std::string id = chunk_id(plan, s);
             table.insert(table.end(), id.begin(), id.end());
             for (int i = 0; i < 3; ++i) append32(table, 0);
             for (const SuperEntry& entry : super[s]) {
@@ -356,13 +356,14 @@ std::vector<AviFrame> frames_with_gop(std::size_t count, std::size_t gop, std::u
 }
 
 Bytes mpeg4_frame_head(int vop_coding_type, bool with_vol) {
-    Bytes head;
-    if (with_vol) {
-        // visual_object_sequence_start_code with profile, VO, then a VOL start code and a few bytes of it.
-        head.insert(head.end(), {0x00, 0x00, 0x01, 0xB0, 0xF5, 0x00, 0x00, 0x01, 0xB5, 0x09,
-                                 0x00, 0x00, 0x01, 0x00, 0x00, 0x00, 0x01, 0x20, 0x00, 0x84, 0x5D, 0x4C});
-    }
-    head.insert(head.end(), {0x00, 0x00, 0x01, 0xB6, static_cast<std::uint8_t>(vop_coding_type << 6 | 0x10), 0x42});
+    // visual_object_sequence_start_code with a profile, a VO, then a VOL
+    // start code and a few bytes of it.
+    static const Bytes sequence_headers = {0x00, 0x00, 0x01, 0xB0, 0xF5, 0x00, 0x00, 0x01, 0xB5, 0x09, 0x00,
+                                           0x00, 0x01, 0x00, 0x00, 0x00, 0x01, 0x20, 0x00, 0x84, 0x5D, 0x4C};
+    Bytes head = with_vol ? sequence_headers : Bytes{};
+    for (const std::uint8_t byte : {0x00, 0x00, 0x01, 0xB6}) head.push_back(byte);
+    head.push_back(static_cast<std::uint8_t>(vop_coding_type << 6 | 0x10));
+    head.push_back(0x42);
     return head;
 }
 

@@ -20,7 +20,7 @@ struct AviFrame {
     Bytes head;  // the first bytes of the frame's data; the rest are zero
 };
 
-struct AviStreamSpec {
+struct AviStreamPlan {
     std::string type = "vids";         // strh fccType: "vids", "auds"
     std::string handler = "XVID";      // strh fccHandler
     std::string compression = "XVID";  // biCompression of a video stream
@@ -40,8 +40,8 @@ enum class AviIndex {
     opendml_and_idx1,    // both, idx1 for the first RIFF only, as ffmpeg does
 };
 
-struct AviSpec {
-    std::vector<AviStreamSpec> streams;
+struct AviPlan {
+    std::vector<AviStreamPlan> streams;
     AviIndex index = AviIndex::idx1_movi_relative;
     // HASINDEX | ISINTERLEAVED | TRUSTCKTYPE, as ffmpeg writes it.
     std::uint32_t avih_flags = 0x910;
@@ -67,13 +67,13 @@ struct AviLayout {
 
 // Writes the file and says where everything went. Streams are interleaved
 // by time (frame i of a stream at i * scale / rate).
-AviLayout write_avi(const std::string& path, const AviSpec& spec);
+AviLayout write_avi(const std::string& path, const AviPlan& plan);
 
 // `count` video frames of `size` bytes with a key frame every `gop` frames
 // (gop 0: only frame 0).
 std::vector<AviFrame> frames_with_gop(std::size_t count, std::size_t gop, std::uint32_t size);
 
-// The first bytes of an MPEG-4 Part 2 frame whose VOP has the given
+// The first bytes of an MPEG-4 Visual frame whose VOP has the given
 // vop_coding_type (0 I, 1 P, 2 B, 3 S); with_vol puts VOS and VOL headers in
 // front, as encoders do on key frames.
 Bytes mpeg4_frame_head(int vop_coding_type, bool with_vol);

@@ -41,7 +41,7 @@ std::size_t rebuild_index(RiffFile& file, const AviHeaders& headers, std::size_t
                           const IndexSink& sink) {
     if (stream >= headers.streams.size()) return 0;
     const StreamInfo& info = headers.streams[stream];
-    const bool mpeg4 = info.is_video() && is_mpeg4_part2(info.compression(), info.header.fccHandler);
+    const bool mpeg4 = info.is_video() && is_mpeg4_visual(info.compression(), info.header.fccHandler);
     std::vector<std::uint8_t> probe(mpeg4_probe_bytes);
     std::size_t given = 0;
     walk_movi(file, headers, [&](const MoviChunk& chunk) {

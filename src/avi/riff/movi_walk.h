@@ -36,7 +36,7 @@ void walk_movi(RiffFile& file, const AviHeaders& headers, const MoviVisitor& vis
 
 // The index of one stream rebuilt from the walk, for files without one.
 // Chunk sizes are exact; key frames are not stored anywhere, so for an
-// MPEG-4 Part 2 video stream (XVID, DIVX, DX50, FMP4…) each frame's VOP
+// MPEG-4 Visual (ISO/IEC 14496-2) stream (XVID, DIVX, DX50, FMP4…) each frame's VOP
 // coding type decides (its first bytes are read), and for every other
 // stream each non-empty chunk counts as a key frame. Returns the number of
 // entries given.

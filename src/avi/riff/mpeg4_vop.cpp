@@ -13,7 +13,7 @@ constexpr std::uint8_t vol_start_last = 0x2F;
 
 }  // namespace
 
-bool is_mpeg4_part2(std::uint32_t compression, std::uint32_t handler) {
+bool is_mpeg4_visual(std::uint32_t compression, std::uint32_t handler) {
     static constexpr std::uint32_t codes[] = {
         fourcc("XVID"), fourcc("xvid"), fourcc("DIVX"), fourcc("divx"), fourcc("DX50"), fourcc("dx50"),
         fourcc("FMP4"), fourcc("fmp4"), fourcc("MP4V"), fourcc("mp4v"), fourcc("M4S2"), fourcc("m4s2"),

@@ -1,4 +1,4 @@
-// Key frames of MPEG-4 Part 2 video, from the bitstream itself.
+// Key frames of MPEG-4 Visual (ISO/IEC 14496-2) video, from the bitstream itself.
 #ifndef CONVKIT_AVI_RIFF_MPEG4_VOP_H
 #define CONVKIT_AVI_RIFF_MPEG4_VOP_H
 
@@ -8,8 +8,8 @@
 namespace avi::riff {
 
 // Whether a video stream's biCompression (or, failing that, its strh
-// handler) names an MPEG-4 Part 2 codec whose frames start with VOPs.
-bool is_mpeg4_part2(std::uint32_t compression, std::uint32_t handler);
+// handler) names an MPEG-4 Visual codec whose frames start with VOPs.
+bool is_mpeg4_visual(std::uint32_t compression, std::uint32_t handler);
 
 // How many leading bytes of a frame mpeg4_frame_is_key looks at: enough for
 // the VOS, VO, VOL and user-data headers that precede a key frame's VOP.

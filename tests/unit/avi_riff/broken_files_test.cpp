@@ -18,28 +18,28 @@ using avi::AviStream;
 using avi::KeyFrameSearch;
 using avi::riff::RiffAviFileService;
 using testing_support::AviIndex;
-using testing_support::AviSpec;
-using testing_support::AviStreamSpec;
+using testing_support::AviPlan;
+using testing_support::AviStreamPlan;
 using testing_support::Bytes;
 using testing_support::TempDir;
 
 namespace {
 
-AviSpec small_file(AviIndex index) {
-    AviSpec spec;
-    AviStreamSpec video;
+AviPlan small_file(AviIndex index) {
+    AviPlan plan;
+    AviStreamPlan video;
     video.compression = "MJPG";  // so that a rebuilt index sees every non-empty frame as key
     video.frames = testing_support::frames_with_gop(24, 1, 0);
     for (std::size_t i = 0; i < video.frames.size(); ++i) video.frames[i].size = static_cast<std::uint32_t>(31 + 10 * i);
-    AviStreamSpec audio;
+    AviStreamPlan audio;
     audio.type = "auds";
     audio.chunk_kind = "wb";
     audio.frames = testing_support::frames_with_gop(24, 1, 40);
-    spec.streams = {video, audio};
-    spec.index = index;
-    spec.riff_limit = 300;
-    spec.rec_lists = index == AviIndex::idx1_absolute;
-    return spec;
+    plan.streams = {video, audio};
+    plan.index = index;
+    plan.riff_limit = 300;
+    plan.rec_lists = index == AviIndex::idx1_absolute;
+    return plan;
 }
 
 // Frames the service reports for the file: their sizes, or nothing when
@@ -76,29 +76,31 @@ TEST(BrokenAviFiles, TruncatedAnywhereGivesAPrefixOfTheFrames) {
     TempDir dir;
     for (const AviIndex index : {AviIndex::idx1_movi_relative, AviIndex::idx1_absolute, AviIndex::opendml_and_idx1,
                                  AviIndex::none}) {
-        const AviSpec spec = small_file(index);
+        const AviPlan plan = small_file(index);
         const std::string cut = dir.file("cut.avi");
-        const std::uint64_t whole = testing_support::write_avi(cut, spec).file_size;
+        const std::uint64_t whole = testing_support::write_avi(cut, plan).file_size;
         // Cut one byte more each time, from the whole file down to nothing.
         for (std::uint64_t length = whole + 1; length-- > 0;) {
             std::filesystem::resize_file(cut, length);
             const std::vector<std::int32_t> sizes = reported_sizes(cut);
-            ASSERT_LE(sizes.size(), spec.streams[0].frames.size()) << "cut at " << length;
+            ASSERT_LE(sizes.size(), plan.streams[0].frames.size()) << "cut at " << length;
             for (std::size_t i = 0; i < sizes.size(); ++i) {
-                ASSERT_EQ(sizes[i], static_cast<std::int32_t>(spec.streams[0].frames[i].size))
+                ASSERT_EQ(sizes[i], static_cast<std::int32_t>(plan.streams[0].frames[i].size))
                     << "cut at " << length << ", frame " << i;
             }
-            if (length == whole) EXPECT_EQ(sizes.size(), spec.streams[0].frames.size());
+            if (length == whole) {
+                EXPECT_EQ(sizes.size(), plan.streams[0].frames.size());
+            }
         }
     }
 }
 
 TEST(BrokenAviFiles, IndexPointingPastTheEndEndsTheIndexThere) {
     TempDir dir;
-    AviSpec spec = small_file(AviIndex::idx1_movi_relative);
-    spec.riff_limit = 1u << 30;
+    AviPlan plan = small_file(AviIndex::idx1_movi_relative);
+    plan.riff_limit = 1u << 30;
     const std::string path = dir.file("f.avi");
-    const auto layout = testing_support::write_avi(path, spec);
+    const auto layout = testing_support::write_avi(path, plan);
     Bytes bytes = testing_support::read_file(path);
     // idx1 entries alternate video and audio; the 6th video entry is entry 10.
     put_le32(bytes, static_cast<std::size_t>(layout.idx1_offset) + 8 + 10 * 16 + 8, 0x7FFFFFF0u);
@@ -108,9 +110,9 @@ TEST(BrokenAviFiles, IndexPointingPastTheEndEndsTheIndexThere) {
 
 TEST(BrokenAviFiles, UnknownChunkSizesAndDeepNesting) {
     TempDir dir;
-    const AviSpec spec = small_file(AviIndex::none);
+    const AviPlan plan = small_file(AviIndex::none);
     const std::string path = dir.file("f.avi");
-    const auto layout = testing_support::write_avi(path, spec);
+    const auto layout = testing_support::write_avi(path, plan);
     const Bytes original = testing_support::read_file(path);
 
     // A frame chunk of size 0xFFFFFFFF: the walk keeps the frames before it.
@@ -145,10 +147,10 @@ TEST(BrokenAviFiles, UnknownChunkSizesAndDeepNesting) {
 
 TEST(BrokenAviFiles, LyingSuperIndexDoesNotMultiplyFrames) {
     TempDir dir;
-    AviSpec spec = small_file(AviIndex::opendml);
-    spec.riff_limit = 1u << 30;
+    AviPlan plan = small_file(AviIndex::opendml);
+    plan.riff_limit = 1u << 30;
     const std::string path = dir.file("f.avi");
-    const auto layout = testing_support::write_avi(path, spec);
+    const auto layout = testing_support::write_avi(path, plan);
     Bytes bytes = testing_support::read_file(path);
     // Find the video stream's indx and make all 256 reserved entries name its one ix00 chunk.
     const std::string needle = "indx";

@@ -15,22 +15,22 @@ using avi::KeyFrameSearch;
 using avi::riff::RiffAviFileService;
 using testing_support::AviFrame;
 using testing_support::AviIndex;
-using testing_support::AviSpec;
-using testing_support::AviStreamSpec;
+using testing_support::AviPlan;
+using testing_support::AviStreamPlan;
 using testing_support::TempDir;
 
 namespace {
 
-AviStreamSpec video_with_keys(std::size_t count, std::vector<std::size_t> keys) {
-    AviStreamSpec v;
+AviStreamPlan video_with_keys(std::size_t count, std::vector<std::size_t> keys) {
+    AviStreamPlan v;
     v.frames.resize(count);
     for (std::size_t i = 0; i < count; ++i) v.frames[i].size = static_cast<std::uint32_t>(1000 + i);
     for (const std::size_t k : keys) v.frames[k].key = true;
     return v;
 }
 
-AviStreamSpec mp3_audio(std::size_t count) {
-    AviStreamSpec a;
+AviStreamPlan mp3_audio(std::size_t count) {
+    AviStreamPlan a;
     a.type = "auds";
     a.chunk_kind = "wb";
     a.scale = 1152;
@@ -108,48 +108,48 @@ TEST(RiffAviFileService, AnswersFromEveryKindOfIndex) {
     TempDir dir;
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        AviSpec spec;
-        spec.streams = {video_with_keys(40, {0, 13, 14, 30}), mp3_audio(50)};
-        spec.streams[0].frames[1].size = 0;  // ffmpeg's drop frame beside MP3
-        spec.streams[0].scale = 1001;
-        spec.streams[0].rate = 24000;
-        spec.index = c.index;
-        spec.riff_limit = c.riff_limit;
-        spec.rec_lists = c.rec_lists;
-        spec.avih_flags = c.flags;
-        spec.dmlh_total_frames = 90;  // ffmpeg's sum over streams: never the frame count
+        AviPlan plan;
+        plan.streams = {video_with_keys(40, {0, 13, 14, 30}), mp3_audio(50)};
+        plan.streams[0].frames[1].size = 0;  // ffmpeg's drop frame beside MP3
+        plan.streams[0].scale = 1001;
+        plan.streams[0].rate = 24000;
+        plan.index = c.index;
+        plan.riff_limit = c.riff_limit;
+        plan.rec_lists = c.rec_lists;
+        plan.avih_flags = c.flags;
+        plan.dmlh_total_frames = 90;  // ffmpeg's sum over streams: never the frame count
         const std::string path = dir.file("f.avi");
-        testing_support::write_avi(path, spec);
+        testing_support::write_avi(path, plan);
         RiffAviFileService service;
         const AviFileInfo info = info_of(service, path);
         EXPECT_EQ(info.dwScale, 1001u);
         EXPECT_EQ(info.dwRate, 24000u);
         EXPECT_EQ(info.dwLength, 40u);
-        expect_stream_answers(service, path, spec.streams[0].frames);
+        expect_stream_answers(service, path, plan.streams[0].frames);
     }
 }
 
 TEST(RiffAviFileService, FirstVideoStreamIsTheOneAnswered) {
     TempDir dir;
-    AviSpec spec;
-    AviStreamSpec second = video_with_keys(7, {0, 3});
+    AviPlan plan;
+    AviStreamPlan second = video_with_keys(7, {0, 3});
     second.scale = 1;
     second.rate = 50;
-    spec.streams = {mp3_audio(20), video_with_keys(10, {0, 5}), second};
-    spec.streams[1].chunk_kind = "db";
+    plan.streams = {mp3_audio(20), video_with_keys(10, {0, 5}), second};
+    plan.streams[1].chunk_kind = "db";
     const std::string path = dir.file("f.avi");
-    testing_support::write_avi(path, spec);
+    testing_support::write_avi(path, plan);
     RiffAviFileService service;
     const AviFileInfo info = info_of(service, path);
     EXPECT_EQ(info.dwRate, 25u);
     EXPECT_EQ(info.dwLength, 10u);
-    expect_stream_answers(service, path, spec.streams[1].frames);
+    expect_stream_answers(service, path, plan.streams[1].frames);
 }
 
 TEST(RiffAviFileService, WithoutAnIndexMpeg4KeyFramesComeFromTheVopCodingType) {
     TempDir dir;
-    AviSpec spec;
-    AviStreamSpec v;
+    AviPlan plan;
+    AviStreamPlan v;
     const int types[] = {0, 1, 1, 2, 1, 0, 3, 1, 0, 1};
     for (std::size_t i = 0; i < std::size(types); ++i) {
         AviFrame f;
@@ -159,35 +159,35 @@ TEST(RiffAviFileService, WithoutAnIndexMpeg4KeyFramesComeFromTheVopCodingType) {
         v.frames.push_back(f);
     }
     v.frames[2] = AviFrame{};  // a drop frame: no data, not a key frame
-    spec.streams = {v, mp3_audio(12)};
-    spec.index = AviIndex::none;
-    spec.avih_flags = 0x100;
+    plan.streams = {v, mp3_audio(12)};
+    plan.index = AviIndex::none;
+    plan.avih_flags = 0x100;
     const std::string path = dir.file("f.avi");
-    testing_support::write_avi(path, spec);
+    testing_support::write_avi(path, plan);
     RiffAviFileService service;
     EXPECT_EQ(info_of(service, path).dwLength, 10u);
-    expect_stream_answers(service, path, spec.streams[0].frames);
+    expect_stream_answers(service, path, plan.streams[0].frames);
 }
 
 TEST(RiffAviFileService, PipedOutputIsCountedFromTheChunksNotTheClaimedLength) {
     // ffmpeg writing to a pipe leaves RIFF and movi sizes at 0xFFFFFFFF, no
     // index, and a strh length of 2^30.
     TempDir dir;
-    AviSpec spec;
-    spec.streams = {video_with_keys(30, {0}), mp3_audio(35)};
+    AviPlan plan;
+    plan.streams = {video_with_keys(30, {0}), mp3_audio(35)};
     for (std::size_t i = 0; i < 30; ++i) {
-        spec.streams[0].frames[i].head = testing_support::mpeg4_frame_head(i % 10 == 0 ? 0 : 1, i == 0);
-        spec.streams[0].frames[i].key = i % 10 == 0;
+        plan.streams[0].frames[i].head = testing_support::mpeg4_frame_head(i % 10 == 0 ? 0 : 1, i == 0);
+        plan.streams[0].frames[i].key = i % 10 == 0;
     }
-    spec.streams[0].length = 1u << 30;
-    spec.streams[1].length = 1u << 30;
-    spec.index = AviIndex::none;
-    spec.unknown_sizes = true;
+    plan.streams[0].length = 1u << 30;
+    plan.streams[1].length = 1u << 30;
+    plan.index = AviIndex::none;
+    plan.unknown_sizes = true;
     const std::string path = dir.file("piped.avi");
-    testing_support::write_avi(path, spec);
+    testing_support::write_avi(path, plan);
     RiffAviFileService service;
     EXPECT_EQ(info_of(service, path).dwLength, 30u);
-    expect_stream_answers(service, path, spec.streams[0].frames);
+    expect_stream_answers(service, path, plan.streams[0].frames);
 }
 
 TEST(RiffAviFileService, LengthComesFromTheHeadersWhenTheyCanBeTrue) {
@@ -199,11 +199,11 @@ TEST(RiffAviFileService, LengthComesFromTheHeadersWhenTheyCanBeTrue) {
     } cases[] = {{12, 12}, {8, 8}, {0xFFFFFFF0u, 10}, {400000000u, 10}};
     TempDir dir;
     for (const Case& c : cases) {
-        AviSpec spec;
-        spec.streams = {video_with_keys(10, {0})};
-        spec.streams[0].length = c.strh_length;
+        AviPlan plan;
+        plan.streams = {video_with_keys(10, {0})};
+        plan.streams[0].length = c.strh_length;
         const std::string path = dir.file("f.avi");
-        testing_support::write_avi(path, spec);
+        testing_support::write_avi(path, plan);
         RiffAviFileService service;
         EXPECT_EQ(info_of(service, path).dwLength, c.expected) << "strh length " << c.strh_length;
     }
@@ -226,7 +226,7 @@ TEST(RiffAviFileService, RefusesWhatIsNotAnAviFileOrHasNoVideo) {
         EXPECT_EQ(stream, reinterpret_cast<AviStream*>(&service)) << path;
     }
 
-    AviSpec audio_only;
+    AviPlan audio_only;
     audio_only.streams = {mp3_audio(10)};
     const std::string path = dir.file("audio.avi");
     testing_support::write_avi(path, audio_only);

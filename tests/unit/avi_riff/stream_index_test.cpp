@@ -16,22 +16,22 @@
 
 using namespace avi::riff;
 using testing_support::AviIndex;
-using testing_support::AviSpec;
-using testing_support::AviStreamSpec;
+using testing_support::AviPlan;
+using testing_support::AviStreamPlan;
 using testing_support::TempDir;
 
 namespace {
 
-AviStreamSpec video(std::size_t count, std::size_t gop) {
-    AviStreamSpec v;
+AviStreamPlan video(std::size_t count, std::size_t gop) {
+    AviStreamPlan v;
     v.frames = testing_support::frames_with_gop(count, gop, 0);
     for (std::size_t i = 0; i < count; ++i) v.frames[i].size = static_cast<std::uint32_t>(100 + i * 7 % 23);
     v.frames[1].size = 0;  // a drop frame
     return v;
 }
 
-AviStreamSpec audio(std::size_t count) {
-    AviStreamSpec a;
+AviStreamPlan audio(std::size_t count) {
+    AviStreamPlan a;
     a.type = "auds";
     a.handler = "";
     a.chunk_kind = "wb";
@@ -77,16 +77,16 @@ TEST(StreamIndex, EveryIndexKindGivesOffsetsSizesAndKeysAsWritten) {
     TempDir dir;
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        AviSpec spec;
-        spec.streams = {video(60, 12), audio(70)};
+        AviPlan plan;
+        plan.streams = {video(60, 12), audio(70)};
         // Key frames are not recorded without an index; give the walk frames
         // it can tell apart (an unknown codec: every non-empty frame is key).
-        if (c.index == AviIndex::none) spec.streams[0].compression = "MJPG";
-        spec.index = c.index;
-        spec.rec_lists = c.rec_lists;
-        spec.riff_limit = c.riff_limit;
+        if (c.index == AviIndex::none) plan.streams[0].compression = "MJPG";
+        plan.index = c.index;
+        plan.rec_lists = c.rec_lists;
+        plan.riff_limit = c.riff_limit;
         const std::string path = dir.file("f.avi");
-        const auto layout = testing_support::write_avi(path, spec);
+        const auto layout = testing_support::write_avi(path, plan);
         if (c.riff_limit < 10000) {
             EXPECT_GT(layout.riff_offsets.size(), 2u);
         }
@@ -94,7 +94,7 @@ TEST(StreamIndex, EveryIndexKindGivesOffsetsSizesAndKeysAsWritten) {
             IndexSource source{};
             const auto entries = entries_of(path, s, &source);
             EXPECT_EQ(source, c.source);
-            const auto& frames = spec.streams[s].frames;
+            const auto& frames = plan.streams[s].frames;
             ASSERT_EQ(entries.size(), frames.size()) << "stream " << s;
             for (std::size_t i = 0; i < frames.size(); ++i) {
                 EXPECT_EQ(entries[i].data, layout.chunk_offsets[s][i] + 8) << "stream " << s << " frame " << i;
@@ -109,11 +109,11 @@ TEST(StreamIndex, EveryIndexKindGivesOffsetsSizesAndKeysAsWritten) {
 TEST(StreamIndex, Idx1OffsetConventionIsFoundInTheFile) {
     TempDir dir;
     for (const AviIndex index : {AviIndex::idx1_movi_relative, AviIndex::idx1_absolute}) {
-        AviSpec spec;
-        spec.streams = {video(5, 2)};
-        spec.index = index;
+        AviPlan plan;
+        plan.streams = {video(5, 2)};
+        plan.index = index;
         const std::string path = dir.file("f.avi");
-        const auto layout = testing_support::write_avi(path, spec);
+        const auto layout = testing_support::write_avi(path, plan);
         RiffFile file(path.c_str());
         AviHeaders headers;
         ASSERT_TRUE(read_avi_headers(file, headers));
@@ -124,13 +124,13 @@ TEST(StreamIndex, Idx1OffsetConventionIsFoundInTheFile) {
 
 TEST(StreamIndex, MoviWalkVisitsEveryStreamInFileOrder) {
     TempDir dir;
-    AviSpec spec;
-    spec.streams = {video(30, 10), audio(40)};
-    spec.index = AviIndex::opendml;
-    spec.rec_lists = true;
-    spec.riff_limit = 1500;
+    AviPlan plan;
+    plan.streams = {video(30, 10), audio(40)};
+    plan.index = AviIndex::opendml;
+    plan.rec_lists = true;
+    plan.riff_limit = 1500;
     const std::string path = dir.file("f.avi");
-    const auto layout = testing_support::write_avi(path, spec);
+    const auto layout = testing_support::write_avi(path, plan);
     std::map<std::int64_t, std::size_t> expected;  // chunk header -> stream, in file order
     for (std::size_t s = 0; s < layout.chunk_offsets.size(); ++s) {
         for (const std::int64_t offset : layout.chunk_offsets[s]) expected[offset] = s;
@@ -151,15 +151,15 @@ TEST(StreamIndex, MoviWalkVisitsEveryStreamInFileOrder) {
 
 TEST(StreamIndex, HeadersCarryStreamFacts) {
     TempDir dir;
-    AviSpec spec;
-    spec.streams = {audio(3), video(4, 2)};
-    spec.streams[1].name = "Main video";
-    spec.streams[1].scale = 1001;
-    spec.streams[1].rate = 30000;
-    spec.streams[1].length = 1234;
-    spec.dmlh_total_frames = 99;
+    AviPlan plan;
+    plan.streams = {audio(3), video(4, 2)};
+    plan.streams[1].name = "Main video";
+    plan.streams[1].scale = 1001;
+    plan.streams[1].rate = 30000;
+    plan.streams[1].length = 1234;
+    plan.dmlh_total_frames = 99;
     const std::string path = dir.file("f.avi");
-    testing_support::write_avi(path, spec);
+    testing_support::write_avi(path, plan);
     RiffFile file(path.c_str());
     AviHeaders headers;
     ASSERT_TRUE(read_avi_headers(file, headers));

@@ -1,0 +1,150 @@
+#include "avi_riff_probe.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <tuple>
+#include <sstream>
+
+#include "avi/riff/avi_headers.h"
+#include "avi/riff/movi_walk.h"
+#include "avi/riff/riff_avi_file_service.h"
+#include "avi/riff/stream_index.h"
+#include "support/run_tool.h"
+
+using avi::AviFile;
+using avi::AviStream;
+using avi::KeyFrameSearch;
+using avi::riff::RiffAviFileService;
+using testing_support::run_tool;
+
+namespace avi_interop {
+
+namespace {
+
+std::string field(const std::string& line, const std::string& name) {
+    for (std::size_t at = 0; at < line.size();) {
+        const std::size_t end = std::min(line.find('|', at), line.size());
+        const std::string item = line.substr(at, end - at);
+        if (item.compare(0, name.size() + 1, name + "=") == 0) return item.substr(name.size() + 1);
+        at = end + 1;
+    }
+    return "";
+}
+
+}  // namespace
+
+Probe ffprobe(const std::string& path) {
+    Probe probe;
+    const auto streams = run_tool({"ffprobe", "-v", "error", "-select_streams", "v:0", "-show_entries",
+                                   "stream=r_frame_rate", "-of", "compact=p=0", path});
+    EXPECT_EQ(streams.exit_status, 0) << streams.err;
+    const std::string rate = field(streams.out.substr(0, streams.out.find('\n')), "r_frame_rate");
+    std::sscanf(rate.c_str(), "%llu/%llu", reinterpret_cast<unsigned long long*>(&probe.rate_num),
+                reinterpret_cast<unsigned long long*>(&probe.rate_den));
+    const auto packets = run_tool({"ffprobe", "-v", "error", "-select_streams", "v:0", "-show_entries",
+                                   "packet=pts,size,flags", "-of", "compact=p=0", path});
+    EXPECT_EQ(packets.exit_status, 0) << packets.err;
+    std::istringstream lines(packets.out);
+    for (std::string line; std::getline(lines, line);) {
+        if (line.empty()) continue;
+        probe.packets.push_back(Packet{std::stoll(field(line, "pts")), std::stoi(field(line, "size")),
+                                       field(line, "flags").find('K') != std::string::npos});
+    }
+    return probe;
+}
+
+Answers ask_service(const std::string& path) {
+    RiffAviFileService service;
+    Answers answers;
+    AviFile* file = nullptr;
+    EXPECT_EQ(service.open_file(path.c_str(), &file), 0);
+    if (file == nullptr) return answers;
+    service.file_info(file, &answers.info);
+    service.release_file(file);
+    AviStream* stream = nullptr;
+    EXPECT_EQ(service.open_video_stream(path.c_str(), &stream), 0);
+    if (stream == nullptr) return answers;
+    for (std::int32_t i = 0;; ++i) {
+        std::int32_t bytes = 0;
+        if (service.frame_size(stream, i, &bytes) != 0) break;
+        answers.frames.push_back(Frame{bytes, service.find_key_frame(stream, i, KeyFrameSearch::at_or_after) == i});
+    }
+    service.release_stream(stream);
+    return answers;
+}
+
+// ffprobe numbers a video packet by its frame position and leaves out the
+// empty ones, which are frames of the stream all the same.
+void expect_agreement(const std::string& path) {
+    const Probe probe = ffprobe(path);
+    const Answers answers = ask_service(path);
+    ASSERT_FALSE(probe.packets.empty());
+    ASSERT_GT(answers.info.dwScale, 0u);
+    EXPECT_EQ(answers.info.dwRate / answers.info.dwScale, probe.rate_num / probe.rate_den);
+    EXPECT_EQ(answers.info.dwLength, answers.frames.size());
+    std::size_t next = 0;
+    for (const Packet& packet : probe.packets) {
+        ASSERT_GE(packet.pts, static_cast<std::int64_t>(next));
+        ASSERT_LT(packet.pts, static_cast<std::int64_t>(answers.frames.size()));
+        for (; next < static_cast<std::size_t>(packet.pts); ++next) {
+            EXPECT_EQ(answers.frames[next].size, 0) << "frame " << next << " is not among ffprobe's packets";
+        }
+        EXPECT_EQ(answers.frames[next].size, packet.size) << "frame " << next;
+        EXPECT_EQ(answers.frames[next].key, packet.key) << "frame " << next;
+        ++next;
+    }
+    for (; next < answers.frames.size(); ++next) EXPECT_EQ(answers.frames[next].size, 0) << "frame " << next;
+    expect_streams_agree(path);
+}
+
+namespace {
+
+// (stream, data offset, size) of every packet ffprobe reads, by offset.
+using Placed = std::vector<std::tuple<std::size_t, std::int64_t, std::uint32_t>>;
+
+Placed ffprobe_placed(const std::string& path) {
+    const auto result = run_tool({"ffprobe", "-v", "error", "-show_entries", "packet=stream_index,pos,size", "-of",
+                                  "compact=p=0", path});
+    EXPECT_EQ(result.exit_status, 0) << result.err;
+    Placed placed;
+    std::istringstream lines(result.out);
+    for (std::string line; std::getline(lines, line);) {
+        if (line.empty()) continue;
+        placed.emplace_back(std::stoul(field(line, "stream_index")), std::stoll(field(line, "pos")),
+                            static_cast<std::uint32_t>(std::stoul(field(line, "size"))));
+    }
+    std::sort(placed.begin(), placed.end(),
+              [](const auto& a, const auto& b) { return std::get<1>(a) < std::get<1>(b); });
+    return placed;
+}
+
+}  // namespace
+
+void expect_streams_agree(const std::string& path) {
+    using namespace avi::riff;
+    const Placed expected = ffprobe_placed(path);
+    RiffFile file(path.c_str());
+    AviHeaders headers;
+    ASSERT_TRUE(read_avi_headers(file, headers));
+    Placed walked;
+    walk_movi(file, headers, [&](const MoviChunk& chunk) {
+        if (chunk.size > 0) walked.emplace_back(chunk.stream, chunk.data, chunk.size);
+        return true;
+    });
+    EXPECT_EQ(walked, expected) << "walk over movi";
+    for (std::size_t stream = 0; stream < headers.streams.size(); ++stream) {
+        Placed indexed;
+        read_stream_index(file, headers, stream, [&](const IndexEntry& e) {
+            if (e.size > 0) indexed.emplace_back(stream, e.data, e.size);
+            return true;
+        });
+        Placed of_stream;
+        std::copy_if(expected.begin(), expected.end(), std::back_inserter(of_stream),
+                     [&](const auto& p) { return std::get<0>(p) == stream; });
+        EXPECT_EQ(indexed, of_stream) << "index of stream " << stream;
+    }
+}
+
+}  // namespace avi_interop
