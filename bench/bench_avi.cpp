@@ -32,11 +32,11 @@ namespace {
 // every 250 frames (20 kB) and 3.5 kB frames between, 128 kbit/s MP3 in
 // 1152-sample frames at 44.1 kHz, interleaved, one RIFF with idx1.
 void write_film(const std::string& path, std::int32_t video_frames) {
-    testing_support::AviSpec film;
-    testing_support::AviStreamSpec video;
+    testing_support::AviPlan film;
+    testing_support::AviStreamPlan video;
     video.frames = testing_support::frames_with_gop(static_cast<std::size_t>(video_frames), 250, 3500);
     for (std::size_t i = 0; i < video.frames.size(); i += 250) video.frames[i].size = 20000;
-    testing_support::AviStreamSpec audio;
+    testing_support::AviStreamPlan audio;
     audio.type = "auds";
     audio.handler = "";
     audio.chunk_kind = "wb";

@@ -24,7 +24,7 @@ struct NearestKeyFrame {
 
 struct AviExportCase {
     const char* name;
-    AviSpec file;
+    AviPlan file;
     double frame_rate;
     long frame_count;
     long duration;
@@ -41,7 +41,7 @@ struct AviExportCase {
 // each k given: the smallest limit whose 99.5 % holds frames 0..k, so that
 // frame k + 1 is the first that does not fit. Paired with the frame the
 // walk ends on before backing off to a key frame.
-inline std::vector<std::pair<long, std::int32_t>> limits_ending_at(const AviStreamSpec& video,
+inline std::vector<std::pair<long, std::int32_t>> limits_ending_at(const AviStreamPlan& video,
                                                                    const std::vector<std::int32_t>& ks) {
     std::vector<std::pair<long, std::int32_t>> limits;
     for (std::int32_t k : ks) {
@@ -56,22 +56,22 @@ inline std::vector<std::pair<long, std::int32_t>> limits_ending_at(const AviStre
 }
 
 // The key frame at or before `position` in the stream's frames; -1 if none.
-inline long key_frame_at_or_before(const AviStreamSpec& video, std::int32_t position) {
+inline long key_frame_at_or_before(const AviStreamPlan& video, std::int32_t position) {
     for (std::int32_t i = position; i >= 0; --i)
         if (video.frames[static_cast<std::size_t>(i)].key) return i;
     return -1;
 }
 
-inline AviStreamSpec video_stream(std::uint32_t rate, std::uint32_t scale, std::vector<AviFrame> frames) {
-    AviStreamSpec video;
+inline AviStreamPlan video_stream(std::uint32_t rate, std::uint32_t scale, std::vector<AviFrame> frames) {
+    AviStreamPlan video;
     video.rate = rate;
     video.scale = scale;
     video.frames = std::move(frames);
     return video;
 }
 
-inline AviStreamSpec mp3_stream(double seconds) {
-    AviStreamSpec audio;
+inline AviStreamPlan mp3_stream(double seconds) {
+    AviStreamPlan audio;
     audio.type = "auds";
     audio.handler = "";
     audio.chunk_kind = "wb";
@@ -88,7 +88,7 @@ inline std::vector<AviExportCase> avi_export_cases() {
     {  // Every frame a key frame, sizes all different: the budget shows each one.
         std::vector<AviFrame> frames(60);
         for (std::size_t i = 0; i < frames.size(); ++i) frames[i] = {std::uint32_t(100 + i * 37 % 500), true, {}};
-        AviSpec file;
+        AviPlan file;
         file.streams = {video_stream(25, 1, frames), mp3_stream(2.4)};
         file.avih_flags = without_trustcktype;
         // Target 25: 24 and 26 tie, the later wins; target 75 is past the end.
@@ -97,7 +97,7 @@ inline std::vector<AviExportCase> avi_export_cases() {
                          true, true});
     }
     {  // 29.97 fps counts as 29; a key frame every 12 frames.
-        AviSpec file;
+        AviPlan file;
         file.streams = {video_stream(30000, 1001, frames_with_gop(300, 12, 700)), mp3_stream(10)};
         for (std::size_t i = 0; i < 300; i += 12) file.streams[0].frames[i].size = 2500;
         file.avih_flags = without_trustcktype;
@@ -107,7 +107,7 @@ inline std::vector<AviExportCase> avi_export_cases() {
                          true, true});
     }
     {  // ffmpeg's flags (AVIF_TRUSTCKTYPE), idx1 offsets from the file's start.
-        AviSpec file;
+        AviPlan file;
         file.streams = {video_stream(25, 1, frames_with_gop(250, 10, 300))};
         file.index = AviIndex::idx1_absolute;
         // Target 100 is a key frame: 90 and 110 tie.
@@ -116,7 +116,7 @@ inline std::vector<AviExportCase> avi_export_cases() {
                          false, true});
     }
     {  // OpenDML ix## indexes only, 23.976 fps counts as 23.
-        AviSpec file;
+        AviPlan file;
         file.streams = {video_stream(24000, 1001, frames_with_gop(200, 25, 900)), mp3_stream(8.4)};
         file.index = AviIndex::opendml;
         cases.push_back({"film_opendml", file, 23.0, 200, 8,
