@@ -5,11 +5,15 @@ namespace cli {
 
 Command version_command();
 Command filesize_command();
+Command ac3_info_command();
+Command ac3_to_wav_command();
 
 const std::vector<Command>& commands() {
     static const std::vector<Command> table = {
         version_command(),
         filesize_command(),
+        ac3_info_command(),
+        ac3_to_wav_command(),
     };
     return table;
 }
