@@ -200,31 +200,50 @@ TEST(SyncSearch, RandomStreamsOfFramesJunkAndPatterns) {
     }
 }
 
-// Inputs longer than the search's read-ahead, with syncframes every 1500
-// bytes or so, so that some stand wherever the search moves its view on.
+// Inputs longer than the search's read-ahead: runs of syncframes of every
+// size between gaps of junk.
 TEST(SyncSearch, LongInputsAcrossTheReadAhead) {
     TempDir dir;
     const unsigned seed = std::random_device{}();
     SCOPED_TRACE("seed " + std::to_string(seed));
     std::mt19937 random(seed);
-    for (int round = 0; round < 3; ++round) {
-        const std::size_t window = ac3::BitReader::kLookaheadLimit;
-        Bytes bytes(window * 2 + random() % window);
-        for (auto& b : bytes) b = static_cast<std::uint8_t>(random() % 0x0B);  // never inside a pattern
-        for (std::size_t at = random() % 1500; at + 3000 < bytes.size(); at += 1000 + random() % 1000) {
-            BitWriter frames;
-            frames.put(0, static_cast<int>(random() % 8));
+    for (int round = 0; round < 4; ++round) {
+        const std::uint64_t bits = 8ull * (ac3::BitReader::kLookaheadLimit * 2 + random() % 100000);
+        BitWriter out;
+        while (out.bit_count() < bits) {
+            const int gap = static_cast<int>(random() % 3000);
+            for (int i = 0; i < gap; ++i) out.put(random() % 0x0B, 8);  // never inside a pattern
+            out.put(0, static_cast<int>(random() % 8));
             SyncframeFields f = small_frame();
-            f.frmsizecod = random() % 16;
+            f.frmsizecod = random() % 38;
             f.fscod = random() % 3;
-            for (int i = 0; i < 2; ++i) testing_support::put_syncframe(frames, f);
-            const Bytes run = frames.bytes();
-            std::copy(run.begin(), run.end(), bytes.begin() + static_cast<std::ptrdiff_t>(at));
+            const int frames = 2 + static_cast<int>(random() % 3);
+            for (int i = 0; i < frames; ++i) testing_support::put_syncframe(out, f);
         }
-        testing_support::write_file(dir.file("long"), bytes);
+        testing_support::write_file(dir.file("long"), out.bytes());
         SCOPED_TRACE("round " + std::to_string(round));
         const auto found = expect_same_searches(dir.file("long"), Queries::once_per_search, 100000);
-        EXPECT_GT(found.size(), 100u);
+        EXPECT_GT(found.size(), 50u);
+    }
+}
+
+// The longest syncframes (3840 bytes) after junk that ends anywhere around
+// the end of the search's first view, so that the frame, or the sync word
+// that confirms it, lies across the place where the search moves on.
+TEST(SyncSearch, LongestFramesWhereTheViewMovesOn) {
+    TempDir dir;
+    SyncframeFields longest;
+    longest.fscod = 2;
+    longest.frmsizecod = 37;
+    const Bytes frames = testing_support::ac3_stream(longest, 3);
+    const std::size_t window = ac3::BitReader::kLookaheadLimit;
+    for (std::size_t junk = window - 4000; junk < window + 16000; junk += 197) {
+        Bytes bytes(junk, 0x05);
+        bytes.insert(bytes.end(), frames.begin(), frames.end());
+        testing_support::write_file(dir.file("s"), bytes);
+        const auto found = expect_same_searches(dir.file("s"), Queries::once_per_search);
+        ASSERT_EQ(found.size(), 3u) << "junk " << junk;
+        EXPECT_EQ(found[0], static_cast<std::int64_t>(junk * 8));
     }
 }
 
