@@ -78,6 +78,61 @@ Bytes ac3_stream(const SyncframeFields& fields, int count) {
     return out.bytes();
 }
 
+std::vector<ProbeCase> probe_cases() {
+    struct Row {
+        const char* name;
+        unsigned acmod, lfeon, fscod, frmsizecod;
+        int bitrate, channels, samplerate;
+    };
+    static const Row rows[] = {
+        {"5.1 448k 48k", 7, 1, 0, 30, 448, 5, 48000},
+        {"2/0 192k", 2, 0, 0, 20, 192, 2, 48000},
+        {"2/0 128k reads 192", 2, 0, 0, 16, 192, 2, 48000},
+        {"2/0 384k", 2, 0, 0, 28, 384, 2, 48000},
+        {"2/0 640k reads 192", 2, 0, 0, 37, 192, 2, 48000},
+        {"1/0 96k reads 384", 1, 0, 0, 12, 384, 1, 48000},
+        {"2/2 384k: 4 channels read 5", 6, 0, 0, 29, 384, 5, 48000},
+        {"3/1 224k", 5, 1, 0, 22, 224, 5, 48000},
+        {"3/0 448k 44.1k", 3, 0, 1, 31, 448, 3, 44100},
+        {"2/1 256k 32k", 4, 1, 2, 24, 256, 3, 32000},
+        {"1+1 320k", 0, 0, 0, 26, 320, 2, 48000},
+        {"1+1 32k reads 192", 0, 1, 2, 1, 192, 2, 32000},
+    };
+    std::vector<ProbeCase> cases;
+    for (const Row& r : rows) {
+        SyncframeFields f;
+        f.acmod = r.acmod;
+        f.lfeon = r.lfeon;
+        f.fscod = r.fscod;
+        f.frmsizecod = r.frmsizecod;
+        f.compre = f.langcode = f.audprodie = (r.acmod % 2 == 1);
+        f.timecod1e = f.timecod2e = (r.acmod % 3 == 0);
+        cases.push_back({r.name, ac3_stream(f, 4), r.bitrate, r.channels, r.samplerate});
+    }
+    SyncframeFields extra;
+    extra.addbsil = 63;  // 64 bytes alternating 0x0B, 0x77
+    extra.timecod1e = extra.timecod2e = true;
+    cases.push_back({"addbsil 63", ac3_stream(extra, 3), 448, 5, 48000});
+    BitWriter junk;
+    for (int i = 0; i < 333; ++i) junk.put(0x0B77u >> (i % 16), 1);
+    for (int i = 0; i < 3; ++i) put_syncframe(junk, SyncframeFields{});
+    cases.push_back({"333 bits of junk first", junk.bytes(), 448, 5, 48000});
+    return cases;
+}
+
+std::vector<NoStreamCase> no_stream_cases() {
+    SyncframeFields reserved;
+    reserved.fscod = 3;
+    return {
+        {"empty", {}},
+        {"one byte", {0x0B}},
+        {"three bytes", {0x0B, 0x77, 0x0B}},
+        {"two syncframes", ac3_stream(SyncframeFields{}, 2)},
+        {"reserved fscod in every frame", ac3_stream(reserved, 4)},
+        {"zeros", Bytes(100000, 0)},
+    };
+}
+
 std::uint32_t le32_at(const Bytes& bytes, std::size_t at) {
     return static_cast<std::uint32_t>(bytes.at(at)) | static_cast<std::uint32_t>(bytes.at(at + 1)) << 8 |
            static_cast<std::uint32_t>(bytes.at(at + 2)) << 16 | static_cast<std::uint32_t>(bytes.at(at + 3)) << 24;

@@ -47,6 +47,22 @@ void put_syncframe(BitWriter& out, const SyncframeFields& fields);
 // `count` equal syncframes.
 Bytes ac3_stream(const SyncframeFields& fields, int count);
 
+// Synthesized streams with the answers GetAc3Info must give for them; the
+// POSIX tests and the Wine harness share these.
+struct ProbeCase {
+    const char* name;
+    Bytes stream;
+    int bitrate, channels, samplerate;
+};
+std::vector<ProbeCase> probe_cases();
+
+// Inputs in which no stream is found.
+struct NoStreamCase {
+    const char* name;
+    Bytes bytes;
+};
+std::vector<NoStreamCase> no_stream_cases();
+
 // Little-endian fields of a WAVE header.
 std::uint32_t le32_at(const Bytes& bytes, std::size_t at);
 std::uint16_t le16_at(const Bytes& bytes, std::size_t at);
