@@ -1,6 +1,6 @@
 // convkit ac3-info, convkit ac3-to-wav
-#include <cstdio>
 #include <cstdint>
+#include <filesystem>
 #include <fstream>
 #include <limits>
 #include <string>
@@ -46,13 +46,17 @@ void run_ac3_to_wav(const Arguments& args, Report& report) {
         info.channels = static_cast<int>(parse_integer(*args.value("channels"), 0, 65535, "channel count"));
         given = &info;
     }
-    // The library reports nothing: the written header is the answer.
-    std::remove(output.c_str());
+    std::error_code error;
+    if (std::filesystem::equivalent(source, output, error))
+        throw OperationFailed{"'" + output + "' is the source itself; nothing written"};
+    // The library reports nothing: the file it leaves is the answer.
     AddWaveHeaderToAc3(source.data(), output.data(), given);
     std::ifstream written(output, std::ios::binary);
     std::string header(48, '\0');
-    if (!written.read(&header[0], 48))
-        throw OperationFailed{"nothing written to '" + output + "' (it cannot be created, or names the source)"};
+    const auto length = std::filesystem::file_size(output, error);
+    if (!written.read(&header[0], 48) || header.compare(0, 4, "RIFF") != 0 ||
+        length != std::filesystem::file_size(source, error) + 48)
+        throw OperationFailed{"cannot write '" + output + "'"};
     report.add("output", output);
     report.add("channels", static_cast<std::int64_t>(le_at(header, 22, 2)));
     report.add("bytes_per_second", static_cast<std::int64_t>(le_at(header, 28, 4)));
