@@ -34,9 +34,10 @@ int Ac3Probe::Probe(WAVEFORMATEX* format) {
     reader_->ReadBits(16);  // crc1
     sync_info_->fscod = static_cast<std::uint16_t>(reader_->ReadBits(2));
     sync_info_->frmsizecod = static_cast<std::uint16_t>(reader_->ReadBits(6));
-    // The search accepts only codes of the table, except where the file ends
-    // inside these headers and they read as zero.
-    sync_info_->bitrate = kFrameSizeCodes[sync_info_->frmsizecod].bitrate;
+    // The search accepts only codes of the table (or the file ends inside
+    // these headers and they read as zero); the reserved codes would give 0.
+    sync_info_->bitrate =
+        sync_info_->frmsizecod < kFrameSizeCodeCount ? kFrameSizeCodes[sync_info_->frmsizecod].bitrate : 0;
     ParseBsi();
 
     format->wFormatTag = kWaveFormatAc3;

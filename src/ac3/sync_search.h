@@ -12,8 +12,9 @@ namespace ac3 {
 // A 0x0B77 pattern counts only where a syncframe really begins: its fscod is
 // not the reserved 3, its frmsizecod is below 38, and the next sync word
 // stands exactly one frame later (words per syncframe for that fscod) or the
-// input ends before one could. Compressed audio data holds the pattern often;
-// ffmpeg's 384 kbit/s 5.1 streams at 32 kHz have one inside their first frame.
+// input ends before one could. Compressed audio data holds the pattern often:
+// ffmpeg's 5.1 streams at 384 kbit/s and 32 kHz, for one, can carry two in
+// their first syncframe, and the third pattern is then not a syncframe's.
 //
 // The result is that of a search shifting one bit at a time into a 16-bit
 // window from the reader's position: once such a search has taken 32 single
