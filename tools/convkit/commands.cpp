@@ -10,6 +10,8 @@ Command avi_info_command();
 Command keyframe_command();
 Command size_to_frame_command();
 Command ogg_cut_command();
+Command ac3_info_command();
+Command ac3_to_wav_command();
 
 const std::vector<Command>& commands() {
     static const std::vector<Command> table = {
@@ -20,6 +22,8 @@ const std::vector<Command>& commands() {
         keyframe_command(),
         size_to_frame_command(),
         ogg_cut_command(),
+        ac3_info_command(),
+        ac3_to_wav_command(),
     };
     return table;
 }

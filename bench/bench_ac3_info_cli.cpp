@@ -1,0 +1,45 @@
+// `convkit ac3-info` against `ffprobe -show_streams` on the same real AC-3
+// file, each as a whole process, as a user runs them.
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <string>
+#include <vector>
+
+#include "support/run_tool.h"
+#include "support/temp_dir.h"
+
+namespace {
+
+// Best wall time of `runs` runs of the program.
+double best_of(int runs, const std::vector<std::string>& argv) {
+    double best = 1e9;
+    for (int i = 0; i < runs; ++i) {
+        const auto start = std::chrono::steady_clock::now();
+        const auto result = testing_support::run_tool(argv);
+        best = std::min(best, std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count());
+        if (result.exit_status != 0) std::printf("%s failed: %s\n", argv[0].c_str(), result.err.c_str());
+    }
+    return best;
+}
+
+}  // namespace
+
+int main() {
+    if (!testing_support::tool_available("ffmpeg") || !testing_support::tool_available("ffprobe")) {
+        std::printf("ffmpeg or ffprobe missing: skipped\n");
+        return 0;
+    }
+    testing_support::TempDir dir;
+    const std::string file = dir.file("film.ac3");
+    // Ten minutes of 5.1 at 448 kbit/s: a film's track, 33.6 MB.
+    testing_support::run_tool({"ffmpeg", "-v", "error", "-y", "-f", "lavfi", "-i", "anoisesrc=r=48000:d=600:a=0.2",
+                               "-af", "aformat=channel_layouts=5.1", "-c:a", "ac3", "-b:a", "448k", file});
+    const int runs = 20;
+    const double convkit = best_of(runs, {CONVKIT_TOOL, "ac3-info", file});
+    const double ffprobe = best_of(runs, {"ffprobe", "-v", "error", "-show_streams", file});
+    std::printf("convkit ac3-info: %.2f ms; ffprobe -show_streams: %.2f ms (best of %d, whole process)\n",
+                convkit * 1e3, ffprobe * 1e3, runs);
+    std::printf("ratio ffprobe / convkit: %.1f\n", ffprobe / convkit);
+    return 0;
+}

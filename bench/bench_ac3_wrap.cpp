@@ -1,0 +1,59 @@
+// AddWaveHeaderToAc3 on a 1 GiB AC-3 source (probed, then copied) against
+// `cp` of the same file to the same disk. Target: at most 1.2 times cp.
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <filesystem>
+#include <string>
+
+#include "convkit/convkit.h"
+#include "support/files.h"
+#include "support/run_tool.h"
+#include "support/temp_dir.h"
+
+namespace {
+
+double seconds_since(std::chrono::steady_clock::time_point start) {
+    return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+}
+
+}  // namespace
+
+int main() {
+    if (!testing_support::tool_available("ffmpeg") || !testing_support::tool_available("cp")) {
+        std::printf("ffmpeg or cp missing: skipped\n");
+        return 0;
+    }
+    testing_support::TempDir dir;
+    const std::string piece = dir.file("piece.ac3"), source = dir.file("source.ac3");
+    testing_support::run_tool({"ffmpeg", "-v", "error", "-y", "-f", "lavfi", "-i", "anoisesrc=r=48000:d=60:a=0.2",
+                               "-af", "aformat=channel_layouts=5.1", "-c:a", "ac3", "-b:a", "640k", piece});
+    {
+        // Whole syncframes repeated up to 1 GiB: still one clean stream.
+        const testing_support::Bytes bytes = testing_support::read_file(piece);
+        std::FILE* out = std::fopen(source.c_str(), "wb");
+        for (std::size_t written = 0; written < (1u << 30); written += bytes.size())
+            std::fwrite(bytes.data(), 1, bytes.size(), out);
+        std::fclose(out);
+    }
+    const std::string by_cp = dir.file("cp.ac3"), by_convkit = dir.file("convkit.wav");
+    double cp = 1e9, convkit = 1e9;
+    for (int run = 0; run < 3; ++run) {
+        std::filesystem::remove(by_cp);
+        auto start = std::chrono::steady_clock::now();
+        testing_support::run_tool({"cp", source, by_cp});
+        cp = std::min(cp, seconds_since(start));
+
+        std::filesystem::remove(by_convkit);
+        start = std::chrono::steady_clock::now();
+        AddWaveHeaderToAc3(testing_support::CName(source), testing_support::CName(by_convkit), nullptr);
+        convkit = std::min(convkit, seconds_since(start));
+    }
+    const double size = static_cast<double>(std::filesystem::file_size(source));
+    if (std::filesystem::file_size(by_convkit) != size + 48) std::printf("unexpected output size\n");
+    const double ratio = convkit / cp;
+    std::printf("AddWaveHeaderToAc3, %.2f GiB: %.3f s (%.2f GB/s); cp: %.3f s (%.2f GB/s) (best of 3)\n",
+                size / (1 << 30), convkit, size / convkit / 1e9, cp, size / cp / 1e9);
+    std::printf("ratio AddWaveHeaderToAc3 / cp: %.2f (target <= 1.2: %s)\n", ratio, ratio <= 1.2 ? "met" : "NOT met");
+    return ratio <= 1.2 ? 0 : 1;
+}

@@ -1,0 +1,39 @@
+#include <cstdio>
+#include <cstdint>
+#include <memory>
+#include <new>
+
+#include "ac3/ac3_info.h"
+#include "ac3/ac3_probe.h"
+#include "convkit/convkit.h"
+
+namespace ac3 {
+
+AC3_INFO corrected_info(const WAVEFORMATEX& format) {
+    AC3_INFO info;
+    info.bitrate = static_cast<std::int32_t>(format.nAvgBytesPerSec * 8u / 1000u);
+    info.channels = format.nChannels;
+    info.samplerate = static_cast<std::int32_t>(format.nSamplesPerSec);
+    if (info.bitrate < 192 || info.bitrate > 448) info.bitrate = info.channels == 2 ? 192 : 384;
+    if (info.channels <= 0 || info.channels == 4) info.channels = 5;
+    if (info.samplerate > 48000 || info.samplerate <= 0) info.samplerate = 48000;
+    return info;
+}
+
+}  // namespace ac3
+
+// A file that cannot be opened gives 0 like one without a stream: hosts read
+// 1 as "info is filled".
+int GetAc3Info(char* name, AC3_INFO* info) {
+    std::FILE* file = std::fopen(name, "rb");
+    if (file == nullptr) return 0;
+    ac3::WAVEFORMATEX format{};
+    int found = 0;
+    {
+        std::unique_ptr<ac3::Ac3Probe> probe(new (std::nothrow) ac3::Ac3Probe(file));
+        if (probe) found = probe->Probe(&format);
+    }
+    if (found) *info = ac3::corrected_info(format);
+    std::fclose(file);
+    return found ? 1 : 0;
+}

@@ -1,0 +1,27 @@
+// The probe's search for the next AC-3 sync word.
+#ifndef CONVKIT_AC3_SYNC_SEARCH_H
+#define CONVKIT_AC3_SYNC_SEARCH_H
+
+#include "ac3/bit_reader.h"
+
+namespace ac3 {
+
+// Moves `reader` just past the next sync word, at any bit offset, that opens
+// a real syncframe, and sets its bits_read to 16; false when there is none.
+//
+// A 0x0B77 pattern counts only where a syncframe really begins: its fscod is
+// not the reserved 3, its frmsizecod is below 38, and the next sync word
+// stands exactly one frame later (words per syncframe for that fscod) or the
+// input ends before one could. Compressed audio data holds the pattern often:
+// ffmpeg's 5.1 streams at 384 kbit/s and 32 kHz, for one, can carry two in
+// their first syncframe, and the third pattern is then not a syncframe's.
+//
+// The result is that of a search shifting one bit at a time into a 16-bit
+// window from the reader's position: once such a search has taken 32 single
+// steps it gives up at the end of the input, also when the last bit completes
+// the sync word, and when the stream cannot tell its position (a pipe).
+bool find_sync_word(BitReader& reader);
+
+}  // namespace ac3
+
+#endif

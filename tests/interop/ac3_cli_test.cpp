@@ -1,0 +1,65 @@
+// The convkit tool's AC-3 commands, run as a user runs them; ffprobe reads
+// what ac3-to-wav writes.
+#include <gtest/gtest.h>
+
+#include "support/ac3_fixtures.h"
+#include "support/files.h"
+#include "support/run_tool.h"
+#include "support/temp_dir.h"
+
+using testing_support::Bytes;
+using testing_support::run_tool;
+using testing_support::TempDir;
+
+TEST(Ac3Cli, InfoAndWrap) {
+    TempDir dir;
+    const std::string source = dir.file("in.ac3"), wav = dir.file("out.wav");
+    const Bytes stream = testing_support::ac3_stream(testing_support::SyncframeFields{}, 6);  // 5.1 448k
+    testing_support::write_file(source, stream);
+
+    auto r = run_tool({CONVKIT_TOOL, "--json", "ac3-info", source});
+    EXPECT_EQ(r.exit_status, 0) << r.err;
+    EXPECT_NE(r.out.find("\"bitrate_kbps\": 448, \"channels\": 5, \"samplerate_hz\": 48000"), std::string::npos)
+        << r.out;
+
+    r = run_tool({CONVKIT_TOOL, "ac3-to-wav", source, wav, "--bitrate", "384", "--channels", "6"});
+    EXPECT_EQ(r.exit_status, 0) << r.err;
+    const Bytes out = testing_support::read_file(wav);
+    ASSERT_EQ(out.size(), stream.size() + 48);
+    EXPECT_EQ(testing_support::le16_at(out, 22), 6);
+    EXPECT_EQ(testing_support::le32_at(out, 28), 48000u);
+    if (testing_support::tool_available("ffprobe")) {
+        r = run_tool({"ffprobe", "-v", "error", "-show_entries", "stream=codec_name", "-of", "csv=p=0", wav});
+        EXPECT_EQ(r.out, "ac3\n");
+    }
+}
+
+TEST(Ac3Cli, FailuresAndBadUsage) {
+    TempDir dir;
+    const std::string source = dir.file("in.ac3");
+    const Bytes stream = testing_support::ac3_stream(testing_support::SyncframeFields{}, 4);
+    testing_support::write_file(source, stream);
+    testing_support::write_file(dir.file("text"), std::string("no stream here\n"));
+    struct Case {
+        std::vector<std::string> args;
+        int status;
+    } cases[] = {
+        {{"ac3-info", dir.file("absent")}, 1},
+        {{"ac3-info", dir.file("text")}, 1},
+        {{"ac3-to-wav", source, source}, 1},
+        {{"ac3-to-wav", source, dir.file("./in.ac3")}, 1},
+        {{"ac3-to-wav", dir.file("absent"), dir.file("o.wav")}, 1},
+        {{"ac3-to-wav", source, dir.file("no/folder/o.wav")}, 1},
+        {{"ac3-to-wav", source, dir.file("o.wav"), "--bitrate", "448"}, 2},
+        {{"ac3-to-wav", source, dir.file("o.wav"), "--bitrate", "x", "--channels", "2"}, 2},
+        {{"ac3-info"}, 2},
+    };
+    for (const auto& c : cases) {
+        std::vector<std::string> argv = {CONVKIT_TOOL};
+        argv.insert(argv.end(), c.args.begin(), c.args.end());
+        const auto r = run_tool(argv);
+        EXPECT_EQ(r.exit_status, c.status) << c.args[0] << " " << (c.args.size() > 2 ? c.args[2] : "") << ": " << r.err;
+    }
+    EXPECT_TRUE(testing_support::read_file(source) == stream);
+    EXPECT_FALSE(testing_support::file_exists(dir.file("o.wav")));
+}
