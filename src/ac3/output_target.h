@@ -14,8 +14,7 @@ enum class OutputTarget {
     other,           // another existing file, or one that cannot be looked at
 };
 
-// POSIX compares device and inode; Windows the volume serial number and
-// file index of both handles.
+// Decided by the file system's identity of both (see platform/file_identity.h).
 OutputTarget classify_output(std::FILE* source, const char* output);
 
 }  // namespace ac3

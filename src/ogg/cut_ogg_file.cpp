@@ -7,7 +7,7 @@
 #include "ogg/cut_io.h"
 #include "ogg/cut_parts.h"
 #include "ogg/cut_state.h"
-#include "ogg/file_identity.h"
+#include "platform/file_identity.h"
 
 namespace ogg {
 namespace {
@@ -33,9 +33,9 @@ std::FILE* open_buffered(const char* name, const char* mode, char* buffer) {
 // Refuses names that would make "wb" destroy data: an output that is the
 // input (truncated before it is read) or both outputs the same file.
 const char* overlap_message(const char* input, const char* first_output, const char* second_output) {
-    if (same_file(first_output, input) || same_file(second_output, input))
+    if (platform::same_file(first_output, input) || platform::same_file(second_output, input))
         return "Output file is the input file\n";
-    if (same_file(first_output, second_output)) return "Both output files are the same file\n";
+    if (platform::same_file(first_output, second_output)) return "Both output files are the same file\n";
     return nullptr;
 }
 
