@@ -67,7 +67,9 @@ public:
     // end of the file when there is none.
     void skip_past_line_end();
 
-    // Passes over `count` words, whatever lines they are spread over.
+    // Passes over `count` words, whatever lines they are spread over. What
+    // follows the last of them on its line is then read as a line of its own,
+    // as scanf would read on from there.
     void skip_words(int count);
 
     // Reads lines until one has the frame-line form. False at the end of the
