@@ -8,7 +8,7 @@ namespace credits {
 namespace {
 
 constexpr std::int32_t kFramesPerBlock = 25;
-constexpr double kBlockScale = 0.04;    // one 25th: a block's value is its lines' mean over 25 frames
+constexpr double kBlockScale = 0.04;  // one 25th: a block's value is its lines' mean over 25 frames
 constexpr std::int32_t kExtraEntries = 10;
 constexpr std::int32_t kBlocksNotScanned = 60;
 // The credits begin (run length + 31) blocks after the block where the run completes.
@@ -105,8 +105,7 @@ Detection detect_end_credits(std::FILE* log, std::int32_t run_selector, BlockTab
     return detection;
 }
 
-std::optional<Detection> detect_end_credits(const char* log_name, std::int32_t run_selector,
-                                            BlockTable& table) {
+std::optional<Detection> detect_end_credits(const char* log_name, std::int32_t run_selector, BlockTable& table) {
     std::FILE* log = std::fopen(log_name, "rt");
     if (log == nullptr) return std::nullopt;
     const Detection detection = detect_end_credits(log, run_selector, table);

@@ -47,12 +47,12 @@ struct Detection {
     std::int32_t last_frame = 0;     // of the last frame line in the log's tail; 0 when none
     std::int32_t credits_start = 0;  // the last frame number when no credits are found
     bool table_reserved = false;
-    double total = 0;                // sum of the block values before they are rounded
+    double total = 0;  // sum of the block values before they are rounded
     // The backward scan; it runs only on more than 60 blocks.
     bool scanned = false;
-    std::int32_t start_index = 0;    // block count - 60, the first block looked at
-    std::int32_t threshold = 0;      // block values above it count toward the run
-    std::int32_t run_index = -1;     // block at which the run completed; -1 when none did
+    std::int32_t start_index = 0;  // block count - 60, the first block looked at
+    std::int32_t threshold = 0;    // block values above it count toward the run
+    std::int32_t run_index = -1;   // block at which the run completed; -1 when none did
 };
 
 // 3 for a selector above 10, else 5.
@@ -76,8 +76,7 @@ void scan_for_credits(const BlockTable& table, Detection& detection);
 Detection detect_end_credits(std::FILE* log, std::int32_t run_selector, BlockTable& table);
 
 // Opens the log ("rt"), detects and closes it; nothing when it cannot be opened.
-std::optional<Detection> detect_end_credits(const char* log_name, std::int32_t run_selector,
-                                            BlockTable& table);
+std::optional<Detection> detect_end_credits(const char* log_name, std::int32_t run_selector, BlockTable& table);
 
 }  // namespace credits
 

@@ -88,7 +88,7 @@ private:
     char buffer_[kBufferSize];
     std::size_t begin_ = 0;  // unread bytes are buffer_[begin_, end_)
     std::size_t end_ = 0;
-    bool at_end_ = false;    // the stream has given its last byte
+    bool at_end_ = false;  // the stream has given its last byte
 };
 
 }  // namespace credits

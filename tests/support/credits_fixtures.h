@@ -22,23 +22,23 @@ namespace testing_support {
 // The film: its block values, then a few frames that close no block.
 struct CreditsFilm {
     std::vector<std::int32_t> blocks;
-    std::int32_t tail_frames = 0;     // frames after the last block; fewer than 25
+    std::int32_t tail_frames = 0;  // frames after the last block; fewer than 25
     std::int32_t tail_statistic = 0;
-    bool frame_zero = false;          // a line for frame 0 before frame 1
+    bool frame_zero = false;  // a line for frame 0 before frame 1
     std::int32_t frame_zero_statistic = 0;
 };
 
 // The layout of the text; the defaults give the plainest log.
 struct CreditsLogStyle {
-    std::string line_end = "\n";        // "\r\n" for CRLF
-    std::string gap = " ";              // between a label and its number
-    std::string after_mark = " ";       // after each colon and comma
-    std::string indent;                 // before each frame line
-    int header_lines = 1;               // the eight header words over 1, 2, 4 or 8 lines
-    int blank_line_every = 0;           // a blank line after every N-th frame line; 0 for none
+    std::string line_end = "\n";   // "\r\n" for CRLF
+    std::string gap = " ";         // between a label and its number
+    std::string after_mark = " ";  // after each colon and comma
+    std::string indent;            // before each frame line
+    int header_lines = 1;          // the eight header words over 1, 2, 4 or 8 lines
+    int blank_line_every = 0;      // a blank line after every N-th frame line; 0 for none
     bool final_line_end = true;
-    std::int32_t jitter = 0;            // statistics vary by this much around the block value
-    std::size_t word_length = 0;        // header words and labels padded to this length; 0 leaves them
+    std::int32_t jitter = 0;      // statistics vary by this much around the block value
+    std::size_t word_length = 0;  // header words and labels padded to this length; 0 leaves them
 };
 
 // Block values as runs of equal values: {{70, 1000}, {30, 100}}.

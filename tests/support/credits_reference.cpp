@@ -15,8 +15,8 @@ struct Fields {
 
 bool read_frame_line(std::FILE* log, Fields& f) {
     return std::fscanf(log, kFrameLineFormat, f.words[0], &f.numbers[0], f.words[1], &f.numbers[1], f.words[2],
-                       &f.numbers[2], f.words[3], &f.numbers[3], f.words[4], &f.numbers[4], f.words[5],
-                       &f.numbers[5], f.words[6], &f.numbers[6]) == 14;
+                       &f.numbers[2], f.words[3], &f.numbers[3], f.words[4], &f.numbers[4], f.words[5], &f.numbers[5],
+                       f.words[6], &f.numbers[6]) == 14;
 }
 
 }  // namespace
@@ -61,8 +61,10 @@ ReferenceCredits reference_end_credits(const std::string& log_name, int run_sele
     const int threshold = static_cast<int>(0.75 * (total / count));
     int run = 0;
     for (int i = start; i >= 1; --i) {
-        if (result.blocks[i] > threshold) ++run;
-        else if (run > 0) --run;
+        if (result.blocks[i] > threshold)
+            ++run;
+        else if (run > 0)
+            --run;
         if (run == run_length) {
             const int credits = (i + run_length + 31) * 25;
             result.credits_start = credits > last_frame ? last_frame : credits;

@@ -1,10 +1,11 @@
+#include "credits/log_reader.h"
+
 #include <gtest/gtest.h>
 
 #include <cstdio>
 #include <string>
 #include <vector>
 
-#include "credits/log_reader.h"
 #include "support/credits_fixtures.h"
 #include "support/credits_reference.h"
 #include "support/files.h"
@@ -27,8 +28,8 @@ ScanfView scanf_view(const std::string& line) {
     std::vector<std::vector<char>> words(7, std::vector<char>(line.size() + 1));
     int n[7] = {};
     const int got = std::sscanf(line.c_str(), testing_support::kFrameLineFormat, words[0].data(), &n[0],
-                                words[1].data(), &n[1], words[2].data(), &n[2], words[3].data(), &n[3],
-                                words[4].data(), &n[4], words[5].data(), &n[5], words[6].data(), &n[6]);
+                                words[1].data(), &n[1], words[2].data(), &n[2], words[3].data(), &n[3], words[4].data(),
+                                &n[4], words[5].data(), &n[5], words[6].data(), &n[6]);
     return {got, n[0], n[4]};
 }
 
@@ -54,38 +55,31 @@ std::vector<LineCase> line_cases() {
         {"vertical tab and form feed", "frame\v26:\fkind 0, quant 3, bytes 1, stat\v9, mv 8, header 5", true, 26, 9,
          true},
         {"signs and leading zeros", "frame +0026: a -1, b 2, c 3, d -00740, e 5, f 6", true, 26, -740, true},
-        {"32-bit limits", "f -2147483648: a 1, b 2, c 3, d 2147483647, e 5, f 6", true, -2147483648, 2147483647,
-         true},
+        {"32-bit limits", "f -2147483648: a 1, b 2, c 3, d 2147483647, e 5, f 6", true, -2147483648, 2147483647, true},
         {"labels of any characters", "f,: 1: a:b 1, ,, 2, 3x 3, -- 4, \xc3\xa9 5, # 6", true, 1, 4, true},
         {"labels of 40 and 300 characters",
          std::string(40, 'L') + " 7: a 1, b 2, c 3, " + std::string(300, 'S') + " 44, e 5, f 6", true, 7, 44, true},
         {"blank", "", false, 0, 0, true},
         {"whitespace only", " \t\r", false, 0, 0, true},
         {"header words", "# per-frame statistics log written by a generator", false, 0, 0, true},
-        {"no gap between label and number", "frame26: kind 0, quant 3, bytes 1, stat 740, mv 8, header 5", false,
-         0, 0, true},
-        {"space before the colon", "frame 26 : kind 0, quant 3, bytes 1, stat 740, mv 8, header 5", false, 0, 0,
+        {"no gap between label and number", "frame26: kind 0, quant 3, bytes 1, stat 740, mv 8, header 5", false, 0, 0,
          true},
-        {"space before a comma", "frame 26: kind 0 , quant 3, bytes 1, stat 740, mv 8, header 5", false, 0, 0,
-         true},
-        {"semicolon for the colon", "frame 26; kind 0, quant 3, bytes 1, stat 740, mv 8, header 5", false, 0, 0,
-         true},
+        {"space before the colon", "frame 26 : kind 0, quant 3, bytes 1, stat 740, mv 8, header 5", false, 0, 0, true},
+        {"space before a comma", "frame 26: kind 0 , quant 3, bytes 1, stat 740, mv 8, header 5", false, 0, 0, true},
+        {"semicolon for the colon", "frame 26; kind 0, quant 3, bytes 1, stat 740, mv 8, header 5", false, 0, 0, true},
         {"six pairs", "frame 26: kind 0, quant 3, bytes 1, stat 740, mv 8", false, 0, 0, true},
-        {"last label without number", "frame 26: kind 0, quant 3, bytes 1, stat 740, mv 8, header", false, 0, 0,
-         true},
-        {"letters inside a number", "frame 26: kind 0, quant 3, bytes 1, stat 7x40, mv 8, header 5", false, 0, 0,
-         true},
-        {"hexadecimal frame number", "frame 0x1A: kind 0, quant 3, bytes 1, stat 7, mv 8, header 5", false, 0, 0,
-         true},
+        {"last label without number", "frame 26: kind 0, quant 3, bytes 1, stat 740, mv 8, header", false, 0, 0, true},
+        {"letters inside a number", "frame 26: kind 0, quant 3, bytes 1, stat 7x40, mv 8, header 5", false, 0, 0, true},
+        {"hexadecimal frame number", "frame 0x1A: kind 0, quant 3, bytes 1, stat 7, mv 8, header 5", false, 0, 0, true},
         {"sign without digits", "frame +: kind 0, quant 3, bytes 1, stat 7, mv 8, header 5", false, 0, 0, true},
         {"comma after the seventh number", plain + ",", false, 0, 0, false},
         {"a word after the seventh number", plain + " extra", false, 0, 0, false},
-        {"frame number past 32 bits", "frame 2147483648: kind 0, quant 3, bytes 1, stat 7, mv 8, header 5", false, 0,
+        {"frame number past 32 bits", "frame 2147483648: kind 0, quant 3, bytes 1, stat 7, mv 8, header 5", false, 0, 0,
+         false},
+        {"statistic below 32 bits", "frame 1: kind 0, quant 3, bytes 1, stat -2147483649, mv 8, header 5", false, 0, 0,
+         false},
+        {"unused number past 32 bits", "frame 1: kind 0, quant 3, bytes 99999999999, stat 7, mv 8, header 5", false, 0,
          0, false},
-        {"statistic below 32 bits", "frame 1: kind 0, quant 3, bytes 1, stat -2147483649, mv 8, header 5", false, 0,
-         0, false},
-        {"unused number past 32 bits", "frame 1: kind 0, quant 3, bytes 99999999999, stat 7, mv 8, header 5", false,
-         0, 0, false},
     };
 }
 
@@ -175,8 +169,10 @@ TEST(CreditsLogReader, SkipsWordsAcrossLinesAndStopsAtTheEnd) {
         {"header over lines", "a b\n\nc\td\r\ne f g\n  h\nf 1: a 1, b 2, c 3, d 4, e 5, f 6\n", 8, {1}},
         {"frame line right after the eighth word", "a b c d e f g h f 2: a 1, b 2, c 3, d 4, e 5, f 6\n", 8, {2}},
         {"the words run out", "a b c", 8, {}},
-        {"long words", std::string(5000, 'w') + " b c d e f g " + std::string(70000, 'h') +
-                           "\nf 3: a 1, b 2, c 3, d 4, e 5, f 6", 8, {3}},
+        {"long words",
+         std::string(5000, 'w') + " b c d e f g " + std::string(70000, 'h') + "\nf 3: a 1, b 2, c 3, d 4, e 5, f 6",
+         8,
+         {3}},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);

@@ -21,9 +21,7 @@ const T& pick(std::mt19937& random, const std::vector<T>& choices) {
     return choices[std::uniform_int_distribution<std::size_t>(0, choices.size() - 1)(random)];
 }
 
-int between(std::mt19937& random, int low, int high) {
-    return std::uniform_int_distribution<int>(low, high)(random);
-}
+int between(std::mt19937& random, int low, int high) { return std::uniform_int_distribution<int>(low, high)(random); }
 
 // A film of a few hundred blocks: a body around one level, credits around
 // another, each block off its level by some noise, so that the threshold
