@@ -1,5 +1,7 @@
 #include "support/credits_cases.h"
 
+#include <utility>
+
 namespace testing_support {
 namespace {
 
@@ -14,6 +16,14 @@ std::vector<std::int32_t> joined(const std::vector<std::vector<std::int32_t>>& p
     std::vector<std::int32_t> all;
     for (const auto& part : parts) all.insert(all.end(), part.begin(), part.end());
     return all;
+}
+
+CreditsFilm film(std::vector<std::int32_t> blocks, std::int32_t tail_frames = 0, std::int32_t tail_statistic = 0) {
+    CreditsFilm f;
+    f.blocks = std::move(blocks);
+    f.tail_frames = tail_frames;
+    f.tail_statistic = tail_statistic;
+    return f;
 }
 
 CreditsLogStyle with_words(std::size_t length) {
@@ -38,45 +48,45 @@ std::vector<CreditsFilmCase> credits_film_cases() {
     jittery.jitter = 90;
     const auto noisy = joined({block_runs({{20, 1200}}), alternating(40, 301, 300, 20), block_runs({{40, 100}})});
     const auto broken = block_runs({{36, 1000}, {1, 100}, {2, 1000}, {61, 100}});
-    // One push each: a braced list this long trips GCC's maybe-uninitialized warning.
     std::vector<CreditsFilmCase> cases;
+    auto add = [&](const char* name, const CreditsFilm& f, const CreditsLogStyle& style, int run_selector,
+                   long last_frame, long credits_start) {
+        cases.push_back(CreditsFilmCase{name, f, style, run_selector, last_frame, credits_start});
+    };
     // The worked examples as logs: 100 blocks and frames 2501..2510.
-    cases.push_back({"worked example 1", {block_runs({{70, 1000}, {30, 100}}), 10, 100}, {}, 11, 2510, 1800});
-    cases.push_back({"worked example 2", {block_runs({{30, 1000}, {70, 100}}), 10, 100}, {}, 20, 2510, 1525});
-    cases.push_back({"worked example 2, run of 5", {block_runs({{30, 1000}, {70, 100}}), 10, 100}, {}, 10, 2510, 1525});
+    add("worked example 1", film(block_runs({{70, 1000}, {30, 100}}), 10, 100), {}, 11, 2510, 1800);
+    add("worked example 2", film(block_runs({{30, 1000}, {70, 100}}), 10, 100), {}, 20, 2510, 1525);
+    add("worked example 2, run of 5", film(block_runs({{30, 1000}, {70, 100}}), 10, 100), {}, 10, 2510, 1525);
     // Bright film, dark credits from block 200 of 300: total 175 000,
     // threshold 437 (437.5); 240..200 below, the run ends at 197 (run 3)
     // or 195 (run 5): (197 + 34) x 25 = (195 + 36) x 25 = 5775.
-    cases.push_back({"bright film, dark credits", {block_runs({{200, 800}, {100, 150}})}, jittery, 11, 7500, 5775});
-    cases.push_back(
-        {"bright film, dark credits, run of 5", {block_runs({{200, 800}, {100, 150}})}, jittery, 3, 7500, 5775});
+    add("bright film, dark credits", film(block_runs({{200, 800}, {100, 150}})), jittery, 11, 7500, 5775);
+    add("bright film, dark credits, run of 5", film(block_runs({{200, 800}, {100, 150}})), jittery, 3, 7500, 5775);
     // Dark film, brighter credits: total 142 600, threshold 356 (356.5);
     // block 240 and the two before it are above: (238 + 34) x 25 = 6800.
-    cases.push_back(
-        {"dark film, brighter credits", {block_runs({{200, 213}, {100, 1000}}), 7, 5000}, jittery, 12, 7507, 6800});
+    add("dark film, brighter credits", film(block_runs({{200, 213}, {100, 1000}}), 7, 5000), jittery, 12, 7507, 6800);
     // Noise on the threshold: 20 x 1200, then 301 and 300 alternating over
     // blocks 20..59, then 40 x 100: total 40 020, threshold 300 (300.15).
     // 300 is not above it, so from 40 the counter goes 1, 0, 1, 0 ... and
     // reaches 3 only at 18 (run 3) or 5 at 16 (run 5): 1300 both.
-    cases.push_back({"noise around the threshold", {noisy, 3, 50}, {}, 11, 2503, 1300});
-    cases.push_back({"noise around the threshold, run of 5", {noisy, 3, 50}, {}, 10, 2503, 1300});
+    add("noise around the threshold", film(noisy, 3, 50), {}, 11, 2503, 1300);
+    add("noise around the threshold, run of 5", film(noisy, 3, 50), {}, 10, 2503, 1300);
     // A run broken by one block: above are 0..35, 37, 38 (1000), below 36
     // and 39..99 (100); total 44 200, threshold 331 (331.5). From 40 the
     // counter goes 0, 0, 1, 2, 1 (block 36), 2, 3 at block 34: 1700. A
     // run of 5 goes on to 4, 5 at block 32: (32 + 36) x 25 = 1700.
-    cases.push_back({"run broken by one block", {broken}, {}, 11, 2500, 1700});
-    cases.push_back({"run broken by one block, run of 5", {broken}, {}, 10, 2500, 1700});
+    add("run broken by one block", film(broken), {}, 11, 2500, 1700);
+    add("run broken by one block, run of 5", film(broken), {}, 10, 2500, 1700);
     // Credits shorter than the 59 blocks never looked at: the run ends as
     // soon as it can, (290 - 28) x 25 = 6550.
-    cases.push_back(
-        {"credits shorter than the unscanned end", {block_runs({{250, 900}, {40, 120}})}, {}, 11, 7250, 6550});
+    add("credits shorter than the unscanned end", film(block_runs({{250, 900}, {40, 120}})), {}, 11, 7250, 6550);
     // Blocks 0..2 bright, the rest dark: the counter gets to 2 at block 1
     // and block 0 is never looked at, so no credits are found.
-    cases.push_back({"only blocks 0 to 2 above", {block_runs({{3, 100000}, {197, 100}})}, {}, 11, 5000, 5000});
+    add("only blocks 0 to 2 above", film(block_runs({{3, 100000}, {197, 100}})), {}, 11, 5000, 5000);
     // 60 blocks: no scan. 61 blocks: only block 1 is looked at.
-    cases.push_back({"60 blocks", {block_runs({{60, 500}})}, {}, 11, 1500, 1500});
-    cases.push_back({"61 blocks", {block_runs({{61, 1000}})}, {}, 11, 1525, 1525});
-    cases.push_back({"61 blocks, run of 5", {block_runs({{61, 1000}})}, {}, 1, 1525, 1525});
+    add("60 blocks", film(block_runs({{60, 500}})), {}, 11, 1500, 1500);
+    add("61 blocks", film(block_runs({{61, 1000}})), {}, 11, 1525, 1525);
+    add("61 blocks, run of 5", film(block_runs({{61, 1000}})), {}, 1, 1525, 1525);
     return cases;
 }
 
