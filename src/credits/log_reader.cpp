@@ -1,6 +1,7 @@
 #include "credits/log_reader.h"
 
 #include <cstring>
+#include <initializer_list>
 
 #include "platform/large_file.h"
 
@@ -9,22 +10,98 @@ namespace {
 
 // Whitespace inside a line: what the C library's isspace gives in the "C"
 // locale, without the line end.
-inline bool is_blank(char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\v' || c == '\f'; }
+struct BlankTable {
+    bool blank[256] = {};
+    constexpr BlankTable() {
+        for (unsigned char c : {' ', '\t', '\r', '\v', '\f'}) blank[c] = true;
+    }
+};
+constexpr BlankTable kBlanks;
+
+inline bool is_blank(char c) { return kBlanks.blank[static_cast<unsigned char>(c)]; }
 inline bool is_space(char c) { return c == '\n' || is_blank(c); }
 
-const char* skip_blanks(const char* p, const char* end) {
+[[gnu::always_inline]] inline const char* skip_blanks(const char* p, const char* end) {
     while (p != end && is_blank(*p)) ++p;
     return p;
 }
 
-// An optional sign and at least one digit, the value within 32-bit signed.
-// Returns the position after the digits, or nullptr.
-const char* read_number(const char* p, const char* end, std::int32_t& value) {
+// The hot loops look at eight characters at a time where the line has eight
+// left: most labels and numbers then take one step with no branch that
+// depends on their length. The words are read as little-endian 64-bit values.
+static_assert(__BYTE_ORDER__ == __ORDER_LITTLE_ENDIAN__, "the eight-character steps assume little-endian loads");
+
+constexpr std::uint64_t kOnes = 0x0101010101010101ULL;
+constexpr std::uint64_t kHighBits = 0x8080808080808080ULL;
+
+std::uint64_t load8(const char* p) {
+    std::uint64_t word;
+    std::memcpy(&word, p, sizeof word);
+    return word;
+}
+
+// The high bit of each byte of `word` that is below `n` (n at most 128),
+// exactly: no carry crosses from one byte to the next.
+std::uint64_t bytes_below(std::uint64_t word, unsigned n) {
+    return ~(((word & ~kHighBits) + (0x80 - n) * kOnes) | word) & kHighBits;
+}
+
+int first_marked_byte(std::uint64_t marks) { return __builtin_ctzll(marks) / 8; }
+
+// The end of the word that starts at p: the next blank or the line's end.
+[[gnu::always_inline]] inline const char* skip_word(const char* p, const char* end) {
+    while (end - p >= 8) {
+        // Every blank is at most 0x20; a control character that is not a
+        // blank only makes the step stop short.
+        const std::uint64_t marks = bytes_below(load8(p), 0x21);
+        if (marks == 0) {
+            p += 8;
+            continue;
+        }
+        p += first_marked_byte(marks);
+        if (is_blank(*p)) return p;
+        ++p;
+    }
+    while (p != end && !is_blank(*p)) ++p;
+    return p;
+}
+
+// One to eight digits starting at p, as a number: the digits moved to the top
+// of a word behind leading zeros, then pairs, fours and eights combined.
+[[gnu::always_inline]] inline std::uint32_t value_of_digits(std::uint64_t word, int count) {
+    const std::uint64_t keep = count == 8 ? ~0ULL : (1ULL << (8 * count)) - 1;
+    std::uint64_t digits = ((word & keep) - (0x3030303030303030ULL & keep)) << (8 * (8 - count));
+    digits = digits * 10 + (digits >> 8);
+    const std::uint64_t pairs = 0x000000FF000000FFULL;
+    digits =
+        (((digits & pairs) * (100 + (1000000ULL << 32))) + (((digits >> 16) & pairs) * (1 + (10000ULL << 32)))) >> 32;
+    return static_cast<std::uint32_t>(digits);
+}
+
+// An optional sign and at least one digit, the value within 32-bit signed;
+// the value is stored when `value` is not null. Returns the position after
+// the digits, or nullptr.
+[[gnu::always_inline]] inline const char* read_number(const char* p, const char* end, std::int32_t* value) {
     bool negative = false;
     if (p != end && (*p == '-' || *p == '+')) {
         negative = *p == '-';
         ++p;
     }
+    if (end - p >= 8) {
+        const std::uint64_t word = load8(p);
+        const std::uint64_t not_digits = bytes_below(word, '0') | (~bytes_below(word, '9' + 1) & kHighBits);
+        if (not_digits != 0) {
+            // Fewer than eight digits: always within range.
+            const int count = first_marked_byte(not_digits);
+            if (count == 0) return nullptr;
+            if (value != nullptr) {
+                const std::int64_t magnitude = value_of_digits(word, count);
+                *value = static_cast<std::int32_t>(negative ? -magnitude : magnitude);
+            }
+            return p + count;
+        }
+    }
+    // Eight digits or more (leading zeros are allowed), or the line's end near.
     const std::int64_t limit = negative ? 2147483648LL : 2147483647LL;
     std::int64_t magnitude = 0;
     const char* digits = p;
@@ -34,38 +111,39 @@ const char* read_number(const char* p, const char* end, std::int32_t& value) {
         ++p;
     }
     if (p == digits) return nullptr;
-    value = static_cast<std::int32_t>(negative ? -magnitude : magnitude);
+    if (value != nullptr) *value = static_cast<std::int32_t>(negative ? -magnitude : magnitude);
     return p;
 }
 
-// Optional whitespace, a label word, whitespace, a number. Returns the
-// position after the number, or nullptr.
-const char* read_pair(const char* p, const char* end, std::int32_t& value) {
+// Optional whitespace, a label word, whitespace, a number, and then `mark`
+// directly after the number (none for the last pair). Returns the position
+// after them, or nullptr.
+[[gnu::always_inline]] inline const char* read_pair(const char* p, const char* end, char mark, std::int32_t* value) {
     p = skip_blanks(p, end);
     const char* word = p;
-    while (p != end && !is_blank(*p)) ++p;
+    p = skip_word(p, end);
     if (p == word || p == end) return nullptr;
-    return read_number(skip_blanks(p, end), end, value);
+    p = read_number(skip_blanks(p, end), end, value);
+    if (p == nullptr || mark == '\0') return p;
+    if (p == end || *p != mark) return nullptr;
+    return p + 1;
 }
 
 }  // namespace
 
 bool parse_frame_line(const char* begin, const char* end, FrameLine& line) {
-    std::int32_t numbers[7];
-    const char* p = read_pair(begin, end, numbers[0]);
-    if (p == nullptr || p == end || *p != ':') return false;
-    ++p;
-    for (int i = 1; i < 7; ++i) {
-        p = read_pair(p, end, numbers[i]);
-        if (p == nullptr) return false;
-        if (i < 6) {
-            if (p == end || *p != ',') return false;
-            ++p;
-        }
-    }
-    if (skip_blanks(p, end) != end) return false;
-    line.frame = numbers[0];
-    line.statistic = numbers[4];
+    // Written out pair by pair, so that each is compiled for its own mark and
+    // only the two numbers that are used are worked out.
+    FrameLine read;
+    const char* p = read_pair(begin, end, ':', &read.frame);
+    if (p != nullptr) p = read_pair(p, end, ',', nullptr);
+    if (p != nullptr) p = read_pair(p, end, ',', nullptr);
+    if (p != nullptr) p = read_pair(p, end, ',', nullptr);
+    if (p != nullptr) p = read_pair(p, end, ',', &read.statistic);
+    if (p != nullptr) p = read_pair(p, end, ',', nullptr);
+    if (p != nullptr) p = read_pair(p, end, '\0', nullptr);
+    if (p == nullptr || skip_blanks(p, end) != end) return false;
+    line = read;
     return true;
 }
 
