@@ -5,11 +5,13 @@ namespace cli {
 
 Command version_command();
 Command filesize_command();
+Command credits_command();
 
 const std::vector<Command>& commands() {
     static const std::vector<Command> table = {
         version_command(),
         filesize_command(),
+        credits_command(),
     };
     return table;
 }
