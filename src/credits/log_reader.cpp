@@ -3,6 +3,8 @@
 #include <cstring>
 #include <initializer_list>
 
+#include "credits/digits.h"
+#include "credits/frame_line_masks.h"
 #include "platform/large_file.h"
 
 namespace credits {
@@ -66,18 +68,6 @@ int first_marked_byte(std::uint64_t marks) { return __builtin_ctzll(marks) / 8; 
     return p;
 }
 
-// One to eight digits starting at p, as a number: the digits moved to the top
-// of a word behind leading zeros, then pairs, fours and eights combined.
-[[gnu::always_inline]] inline std::uint32_t value_of_digits(std::uint64_t word, int count) {
-    const std::uint64_t keep = count == 8 ? ~0ULL : (1ULL << (8 * count)) - 1;
-    std::uint64_t digits = ((word & keep) - (0x3030303030303030ULL & keep)) << (8 * (8 - count));
-    digits = digits * 10 + (digits >> 8);
-    const std::uint64_t pairs = 0x000000FF000000FFULL;
-    digits =
-        (((digits & pairs) * (100 + (1000000ULL << 32))) + (((digits >> 16) & pairs) * (1 + (10000ULL << 32)))) >> 32;
-    return static_cast<std::uint32_t>(digits);
-}
-
 // An optional sign and at least one digit, the value within 32-bit signed;
 // the value is stored when `value` is not null. Returns the position after
 // the digits, or nullptr.
@@ -129,9 +119,8 @@ int first_marked_byte(std::uint64_t marks) { return __builtin_ctzll(marks) / 8; 
     return p + 1;
 }
 
-}  // namespace
-
-bool parse_frame_line(const char* begin, const char* end, FrameLine& line) {
+// The full reading of a frame line.
+bool read_any_frame_line(const char* begin, const char* end, FrameLine& line) {
     // Written out pair by pair, so that each is compiled for its own mark and
     // only the two numbers that are used are worked out.
     FrameLine read;
@@ -145,6 +134,12 @@ bool parse_frame_line(const char* begin, const char* end, FrameLine& line) {
     if (p == nullptr || skip_blanks(p, end) != end) return false;
     line = read;
     return true;
+}
+
+}  // namespace
+
+bool parse_frame_line(const char* begin, const char* end, FrameLine& line) {
+    return read_common_frame_line(begin, end, false, line) || read_any_frame_line(begin, end, line);
 }
 
 bool LogReader::seek(std::int64_t offset) {
@@ -204,7 +199,9 @@ bool LogReader::next_frame_line(FrameLine& line) {
         if (found != nullptr) {
             const char* line_end = static_cast<const char*>(found);
             begin_ = static_cast<std::size_t>(line_end - buffer_) + 1;
-            if (parse_frame_line(start, line_end, line)) return true;
+            // The buffer has room behind its data for the quick reading.
+            if (read_common_frame_line(start, line_end, true, line) || read_any_frame_line(start, line_end, line))
+                return true;
             continue;
         }
         if (!at_end_) {

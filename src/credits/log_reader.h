@@ -85,7 +85,9 @@ private:
     bool skip_run(bool space);
 
     std::FILE* file_;
-    char buffer_[kBufferSize];
+    // The data, and 16 bytes behind it that the quick line reading may look
+    // at (frame_line_masks.h); they are never data.
+    char buffer_[kBufferSize + 16] = {};
     std::size_t begin_ = 0;  // unread bytes are buffer_[begin_, end_)
     std::size_t end_ = 0;
     bool at_end_ = false;  // the stream has given its last byte

@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "credits/frame_line_masks.h"
 #include "support/credits_fixtures.h"
 #include "support/credits_reference.h"
 #include "support/files.h"
@@ -43,20 +44,24 @@ struct LineCase {
     // would leave text after the seventh number for its next read, and on
     // numbers outside the 32-bit range, which it does not check.
     bool scanf_agrees;
+    // A frame line of the shape that the quick reading takes: fourteen runs
+    // of non-blank characters, numbers of eight digits at most.
+    bool common_shape = false;
 };
 
 std::vector<LineCase> line_cases() {
     const std::string plain = "frame 26: kind 0, quant 3, bytes 11842, stat 740, mv 806, header 58";
     return {
-        {"plain", plain, true, 26, 740, true},
-        {"tabs", "frame\t26:\tkind\t0,\tquant\t3,\tbytes\t1,\tstat\t740,\tmv\t8,\theader\t5", true, 26, 740, true},
-        {"no optional whitespace", "frame 26:kind 0,quant 3,bytes 1,stat 740,mv 8,header 5", true, 26, 740, true},
-        {"whitespace around, CR at the end", " \t" + plain + " \r", true, 26, 740, true},
-        {"vertical tab and form feed", "frame\v26:\fkind 0, quant 3, bytes 1, stat\v9, mv 8, header 5", true, 26, 9,
+        {"plain", plain, true, 26, 740, true, true},
+        {"tabs", "frame\t26:\tkind\t0,\tquant\t3,\tbytes\t1,\tstat\t740,\tmv\t8,\theader\t5", true, 26, 740, true,
          true},
-        {"signs and leading zeros", "frame +0026: a -1, b 2, c 3, d -00740, e 5, f 6", true, 26, -740, true},
+        {"no optional whitespace", "frame 26:kind 0,quant 3,bytes 1,stat 740,mv 8,header 5", true, 26, 740, true},
+        {"whitespace around, CR at the end", " \t" + plain + " \r", true, 26, 740, true, true},
+        {"vertical tab and form feed", "frame\v26:\fkind 0, quant 3, bytes 1, stat\v9, mv 8, header 5", true, 26, 9,
+         true, true},
+        {"signs and leading zeros", "frame +0026: a -1, b 2, c 3, d -00740, e 5, f 6", true, 26, -740, true, true},
         {"32-bit limits", "f -2147483648: a 1, b 2, c 3, d 2147483647, e 5, f 6", true, -2147483648, 2147483647, true},
-        {"labels of any characters", "f,: 1: a:b 1, ,, 2, 3x 3, -- 4, \xc3\xa9 5, # 6", true, 1, 4, true},
+        {"labels of any characters", "f,: 1: a:b 1, ,, 2, 3x 3, -- 4, \xc3\xa9 5, # 6", true, 1, 4, true, true},
         {"labels of 40 and 300 characters",
          std::string(40, 'L') + " 7: a 1, b 2, c 3, " + std::string(300, 'S') + " 44, e 5, f 6", true, 7, 44, true},
         {"blank", "", false, 0, 0, true},
@@ -97,6 +102,17 @@ TEST(CreditsLogLine, FrameLineFormMatchesScanf) {
         } else {
             EXPECT_EQ(line.frame, -5);
         }
+#if defined(__SSE2__)
+        // The quick reading takes exactly the frame lines of the common shape.
+        FrameLine quick{-5, -5};
+        const bool quickly =
+            credits::read_common_frame_line(c.line.data(), c.line.data() + c.line.size(), false, quick);
+        EXPECT_EQ(quickly, c.common_shape);
+        if (quickly) {
+            EXPECT_EQ(quick.frame, c.frame);
+            EXPECT_EQ(quick.statistic, c.statistic);
+        }
+#endif
         if (!c.scanf_agrees) continue;
         const ScanfView view = scanf_view(c.line);
         EXPECT_EQ(view.conversions == 14, c.frame_line) << "sscanf converted " << view.conversions;
