@@ -43,7 +43,8 @@ std::int32_t run_length_for(std::int32_t run_selector) { return run_selector > 1
 std::size_t table_entries(std::int32_t last_frame, std::int64_t log_length) {
     std::int64_t entries = static_cast<std::int64_t>(last_frame / kFramesPerBlock) + kExtraEntries;
     if (log_length >= 0) {
-        const std::int64_t lines_that_fit = (log_length + 1) / kShortestFrameLine;
+        // (length + 1) / 28 at most; written so that no length can overflow it.
+        const std::int64_t lines_that_fit = log_length / kShortestFrameLine + 1;
         if (entries > lines_that_fit) entries = lines_that_fit;
     }
     return entries > 0 ? static_cast<std::size_t>(entries) : 0;

@@ -59,8 +59,8 @@ struct Detection {
 std::int32_t run_length_for(std::int32_t run_selector);
 
 // Entries of the block table: (last frame number / 25) + 10, never below 0,
-// and no more than the frame lines that a log of `log_length` bytes can hold
-// (no bound when the length is unknown, -1).
+// and no more than log_length / 28 + 1, a bound on the frame lines that a
+// log of `log_length` bytes can hold (no bound when the length is unknown, -1).
 std::size_t table_entries(std::int32_t last_frame, std::int64_t log_length);
 
 // The full pass after the header: closes blocks into `table` until the log

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <climits>
+#include <cstdint>
 #include <cstdio>
 #include <string>
 #include <vector>
@@ -244,8 +245,8 @@ TEST(CreditsDetector, TableIsSizedFromTheLastFrameAndTheLogLength) {
         // 2510 / 25 + 10.
         {"worked example", testing_support::credits_log({block_runs({{70, 1000}, {30, 100}}), 10, 100}), 110},
         // A 59-byte log claiming frame 2 000 000 000 holds two frame lines at
-        // most: (59 + 1) / 28 entries, not 80 000 010.
-        {"huge last frame in a tiny log", "h h h h h h h h\nf 2000000000: a 1, b 2, c 3, d 4, e 5, f 6\n", 2},
+        // most; the table gets 59 / 28 + 1 entries, not 80 000 010.
+        {"huge last frame in a tiny log", "h h h h h h h h\nf 2000000000: a 1, b 2, c 3, d 4, e 5, f 6\n", 3},
     };
     TempDir dir;
     for (const auto& c : cases) {
@@ -259,6 +260,8 @@ TEST(CreditsDetector, TableIsSizedFromTheLastFrameAndTheLogLength) {
     EXPECT_EQ(credits::table_entries(2510, -1), 110u);
     EXPECT_EQ(credits::table_entries(-250, -1), 0u);
     EXPECT_EQ(credits::table_entries(INT_MAX, -1), 85899355u);
+    // A directory's stream tells the largest 64-bit position as its length.
+    EXPECT_EQ(credits::table_entries(INT_MAX, INT64_MAX), 85899355u);
 }
 
 TEST(CreditsDetector, BlockValuesBeyond32BitsAreHeldAtTheBounds) {
