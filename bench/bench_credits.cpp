@@ -4,8 +4,8 @@
 //  1. A two-hour film at 25 fps: a log of 180 000 frame lines.
 //  2. A log of about 1 GiB, made here and removed afterwards, with the raw
 //     fread speed of the same file beside it as the ceiling.
-//  3. Peak resident memory of a child process that runs the detection on the
-//     1 GiB log, beside a child that only starts and exits: the difference is
+//  3. Peak resident memory of a fresh run of this program that detects on the
+//     1 GiB log, beside one that only starts and exits: the difference is
 //     what the detection holds (its block table and its read buffer).
 #include <sys/resource.h>
 #include <sys/wait.h>
@@ -82,17 +82,19 @@ void read_raw(const std::string& path) {
     std::fclose(file);
 }
 
-// Peak resident set of a child that runs `work`, in KiB.
-long child_peak_kib(const std::function<void()>& work) {
+// Peak resident set, in KiB, of a fresh run of this program with `argument`
+// (and the log's name): one that only starts, or one that detects.
+long fresh_run_peak_kib(const char* argument, const std::string& path) {
     std::fflush(nullptr);
     const pid_t child = fork();
     if (child == 0) {
-        work();
-        _exit(0);
+        execl("/proc/self/exe", "bench_credits", argument, path.c_str(), static_cast<char*>(nullptr));
+        _exit(127);
     }
     int status = 0;
     struct rusage usage {};
-    if (child < 0 || wait4(child, &status, 0, &usage) != child) return -1;
+    if (child < 0 || wait4(child, &status, 0, &usage) != child || !WIFEXITED(status) || WEXITSTATUS(status) != 0)
+        return -1;
     return usage.ru_maxrss;
 }
 
@@ -102,7 +104,11 @@ bool same(const Answer& a, const Answer& b) {
 
 }  // namespace
 
-int main() {
+int main(int argc, char** argv) {
+    // The fresh runs of part 3.
+    if (argc == 3 && std::string(argv[1]) == "--idle") return 0;
+    if (argc == 3 && std::string(argv[1]) == "--detect") return convkit_answer(argv[2]).last_frame >= 0 ? 0 : 1;
+
     testing_support::TempDir dir;
     int status = 0;
 
@@ -145,10 +151,10 @@ int main() {
     if (big_mb / big_ours_s < 300) status = 1;
 
     // 3. Memory.
-    const long idle_kib = child_peak_kib([] {});
-    const long detect_kib = child_peak_kib([&] { convkit_answer(big_path); });
+    const long idle_kib = fresh_run_peak_kib("--idle", big_path);
+    const long detect_kib = fresh_run_peak_kib("--detect", big_path);
     const double table_kib = (ours.last_frame / 25 + 10) * 4 / 1024.0;
-    std::printf("peak RSS on the %.0f MB log: %ld KiB; an idle child: %ld KiB; difference %ld KiB\n", big_mb,
+    std::printf("peak RSS detecting on the %.0f MB log: %ld KiB; starting only: %ld KiB; difference %ld KiB\n", big_mb,
                 detect_kib, idle_kib, detect_kib - idle_kib);
     std::printf("  block table %.0f KiB + read buffer 64 KiB\n", table_kib);
     return status;
