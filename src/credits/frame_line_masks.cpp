@@ -1,6 +1,5 @@
 #include "credits/frame_line_masks.h"
 
-#include <cstdint>
 #include <cstring>
 
 #include "credits/digits.h"
@@ -18,7 +17,7 @@ namespace {
 
 constexpr std::size_t kLongestLine = 127;  // the run ends need one bit past the line
 
-// One bit per character of the line, in two words: characters 0-63, 64-127.
+// One bit per character of a line, in two words: characters 0-63, 64-127.
 struct Mask {
     std::uint64_t low = 0, high = 0;
 };
@@ -28,38 +27,22 @@ Mask operator~(Mask a) { return {~a.low, ~a.high}; }
 Mask shifted_up(Mask a) { return {a.low << 1, (a.high << 1) | (a.low >> 63)}; }
 
 struct LineMasks {
-    Mask blanks;  // space, tab, CR, VT, FF; every bit past the line's end too
+    Mask blanks;  // every bit past the line's end too
     Mask digits;
 };
 
-LineMasks masks_of(const char* text, std::size_t length) {
-    const __m128i space = _mm_set1_epi8(' '), line_end = _mm_set1_epi8('\n');
-    const __m128i below_tab = _mm_set1_epi8('\t' - 1), past_cr = _mm_set1_epi8('\r' + 1);
-    const __m128i below_zero = _mm_set1_epi8('0' - 1), past_nine = _mm_set1_epi8('9' + 1);
-    LineMasks masks;
-    for (std::size_t at = 0; at < length; at += 16) {
-        const __m128i chunk = _mm_loadu_si128(reinterpret_cast<const __m128i*>(text + at));
-        // Tab to CR (signed compares: bytes from 0x80 count as negative and fall outside).
-        const __m128i controls = _mm_and_si128(_mm_cmpgt_epi8(chunk, below_tab), _mm_cmplt_epi8(chunk, past_cr));
-        const __m128i blank =
-            _mm_or_si128(_mm_cmpeq_epi8(chunk, space), _mm_andnot_si128(_mm_cmpeq_epi8(chunk, line_end), controls));
-        const __m128i digit = _mm_and_si128(_mm_cmpgt_epi8(chunk, below_zero), _mm_cmplt_epi8(chunk, past_nine));
-        const auto blank_bits = static_cast<std::uint64_t>(static_cast<unsigned>(_mm_movemask_epi8(blank)));
-        const auto digit_bits = static_cast<std::uint64_t>(static_cast<unsigned>(_mm_movemask_epi8(digit)));
-        Mask& to_blanks = masks.blanks;
-        Mask& to_digits = masks.digits;
-        if (at < 64) {
-            to_blanks.low |= blank_bits << at;
-            to_digits.low |= digit_bits << at;
-        } else {
-            to_blanks.high |= blank_bits << (at - 64);
-            to_digits.high |= digit_bits << (at - 64);
-        }
-    }
+// The 64 bits of `words` from bit `at` on.
+[[gnu::always_inline]] inline std::uint64_t bits_at(const std::uint64_t* words, std::size_t at) {
+    const std::size_t word = at / 64, shift = at % 64;
+    return shift == 0 ? words[word] : (words[word] >> shift) | (words[word + 1] << (64 - shift));
+}
+
+[[gnu::always_inline]] inline LineMasks line_masks(const std::uint64_t* blank_words, const std::uint64_t* digit_words,
+                                                   std::size_t begin, std::size_t length) {
     const Mask inside = length >= 64 ? Mask{~0ULL, (1ULL << (length - 64)) - 1} : Mask{(1ULL << length) - 1, 0};
-    masks.blanks = {(masks.blanks.low & inside.low) | ~inside.low, (masks.blanks.high & inside.high) | ~inside.high};
-    masks.digits = masks.digits & inside;
-    return masks;
+    const Mask blanks{bits_at(blank_words, begin), bits_at(blank_words, begin + 64)};
+    const Mask digits{bits_at(digit_words, begin), bits_at(digit_words, begin + 64)};
+    return {{(blanks.low & inside.low) | ~inside.low, (blanks.high & inside.high) | ~inside.high}, digits & inside};
 }
 
 std::uint64_t load8(const char* p) {
@@ -78,7 +61,7 @@ int bit_count(std::uint64_t word) {
 
 // The positions of the 14 set bits of `mask`, lowest first; the caller has
 // counted them.
-void positions_of_14(Mask mask, int* at) {
+[[gnu::always_inline]] inline void positions_of_14(Mask mask, int* at) {
     for (int k = 0; k < 14; ++k) {
         if (mask.low != 0) {
             at[k] = __builtin_ctzll(mask.low);
@@ -99,22 +82,9 @@ bool all_marked(Mask mask, int first, int count) {
     return (bits & span) == span;
 }
 
-}  // namespace
-
-bool read_common_frame_line(const char* begin, const char* end, bool room_behind, FrameLine& line) {
-    const std::size_t length = static_cast<std::size_t>(end - begin);
-    if (length > kLongestLine) return false;
-    // Sixteen-character loads and eight-character number reads go up to 15
-    // characters past the line; a line without that room behind it is copied.
-    char copy[kLongestLine + 16];
-    const char* text = begin;
-    if (!room_behind) {
-        std::memcpy(copy, begin, length);
-        std::memset(copy + length, 0, 16);
-        text = copy;
-    }
-
-    const LineMasks masks = masks_of(text, length);
+// The runs of the line text[0, length), from its masks; text must be
+// readable 8 bytes past the line.
+[[gnu::always_inline]] inline bool read_runs(const LineMasks& masks, const char* text, FrameLine& line) {
     const Mask filled = ~masks.blanks;
     const Mask run_starts = filled & ~shifted_up(filled);
     if (bit_count(run_starts.low) + bit_count(run_starts.high) != 14) return false;
@@ -140,7 +110,7 @@ bool read_common_frame_line(const char* begin, const char* end, bool room_behind
     if (!good) return false;
     // Eight digits at most: always within 32 bits.
     const auto number = [&](int pair) {
-        const std::int32_t magnitude =
+        const auto magnitude =
             static_cast<std::int32_t>(value_of_digits(load8(text + digits_at[pair]), digit_count[pair]));
         return text[digits_at[pair] - 1] == '-' ? -magnitude : magnitude;
     };
@@ -149,9 +119,90 @@ bool read_common_frame_line(const char* begin, const char* end, bool room_behind
     return true;
 }
 
+// Marks data[0, length) into word arrays of `room` words; the two words
+// after the data's last are cleared.
+void mark(const char* data, std::size_t length, std::uint64_t* blank_words, std::uint64_t* digit_words,
+          std::uint64_t* line_end_words, std::size_t room) {
+    const __m128i space = _mm_set1_epi8(' '), line_end = _mm_set1_epi8('\n');
+    const __m128i below_tab = _mm_set1_epi8('\t' - 1), past_cr = _mm_set1_epi8('\r' + 1);
+    const __m128i below_zero = _mm_set1_epi8('0' - 1), past_nine = _mm_set1_epi8('9' + 1);
+    const std::size_t words = (length + 63) / 64;
+    for (std::size_t word = 0; word < words; ++word) {
+        std::uint64_t blanks = 0, digits = 0, line_ends = 0;
+        for (int part = 0; part < 4; ++part) {
+            const __m128i chunk = _mm_loadu_si128(reinterpret_cast<const __m128i*>(data + word * 64 + part * 16));
+            // Tab to CR without the line end (signed compares: bytes from 0x80
+            // count as negative and fall outside).
+            const __m128i is_line_end = _mm_cmpeq_epi8(chunk, line_end);
+            const __m128i controls = _mm_and_si128(_mm_cmpgt_epi8(chunk, below_tab), _mm_cmplt_epi8(chunk, past_cr));
+            const __m128i blank = _mm_or_si128(_mm_cmpeq_epi8(chunk, space), _mm_andnot_si128(is_line_end, controls));
+            const __m128i digit = _mm_and_si128(_mm_cmpgt_epi8(chunk, below_zero), _mm_cmplt_epi8(chunk, past_nine));
+            const int shift = part * 16;
+            blanks |= static_cast<std::uint64_t>(static_cast<unsigned>(_mm_movemask_epi8(blank))) << shift;
+            digits |= static_cast<std::uint64_t>(static_cast<unsigned>(_mm_movemask_epi8(digit))) << shift;
+            line_ends |= static_cast<std::uint64_t>(static_cast<unsigned>(_mm_movemask_epi8(is_line_end))) << shift;
+        }
+        blank_words[word] = blanks;
+        digit_words[word] = digits;
+        line_end_words[word] = line_ends;
+    }
+    // The characters past the data are nothing: no line end is found there.
+    if (length % 64 != 0) line_end_words[words - 1] &= (1ULL << (length % 64)) - 1;
+    for (std::size_t word = words; word < words + 2 && word < room; ++word)
+        blank_words[word] = digit_words[word] = line_end_words[word] = 0;
+}
+
+}  // namespace
+
+void mark_buffer(const char* data, std::size_t length, BufferMasks& masks) {
+    mark(data, length, masks.blanks, masks.digits, masks.line_ends, BufferMasks::kWords);
+    masks.marked = length;
+}
+
+std::size_t next_line_end(const BufferMasks& masks, const char*, std::size_t from, std::size_t to) {
+    if (from >= to) return to;
+    std::size_t word = from / 64;
+    std::uint64_t bits = masks.line_ends[word] & (~0ULL << (from % 64));
+    for (;;) {
+        if (bits != 0) {
+            const std::size_t at = word * 64 + static_cast<std::size_t>(__builtin_ctzll(bits));
+            return at < to ? at : to;
+        }
+        if (++word * 64 >= to) return to;
+        bits = masks.line_ends[word];
+    }
+}
+
+bool read_common_frame_line(const BufferMasks& masks, const char* data, std::size_t begin, std::size_t end,
+                            FrameLine& line) {
+    if (end - begin > kLongestLine) return false;
+    return read_runs(line_masks(masks.blanks, masks.digits, begin, end - begin), data + begin, line);
+}
+
+bool read_common_frame_line(const char* begin, const char* end, FrameLine& line) {
+    const std::size_t length = static_cast<std::size_t>(end - begin);
+    if (length > kLongestLine) return false;
+    // A copy with room behind it for the sixteen-character loads and the
+    // eight-character number reads, and masks of two words and the two after.
+    char copy[kLongestLine + 1 + 16] = {};
+    std::memcpy(copy, begin, length);
+    std::uint64_t blanks[4], digits[4], line_ends[4];
+    mark(copy, length, blanks, digits, line_ends, 4);
+    return read_runs(line_masks(blanks, digits, 0, length), copy, line);
+}
+
 #else
 
-bool read_common_frame_line(const char*, const char*, bool, FrameLine&) { return false; }
+void mark_buffer(const char*, std::size_t length, BufferMasks& masks) { masks.marked = length; }
+
+std::size_t next_line_end(const BufferMasks&, const char* data, std::size_t from, std::size_t to) {
+    const void* found = std::memchr(data + from, '\n', to - from);
+    return found != nullptr ? static_cast<std::size_t>(static_cast<const char*>(found) - data) : to;
+}
+
+bool read_common_frame_line(const BufferMasks&, const char*, std::size_t, std::size_t, FrameLine&) { return false; }
+
+bool read_common_frame_line(const char*, const char*, FrameLine&) { return false; }
 
 #endif
 

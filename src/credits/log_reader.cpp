@@ -139,17 +139,19 @@ bool read_any_frame_line(const char* begin, const char* end, FrameLine& line) {
 }  // namespace
 
 bool parse_frame_line(const char* begin, const char* end, FrameLine& line) {
-    return read_common_frame_line(begin, end, false, line) || read_any_frame_line(begin, end, line);
+    return read_common_frame_line(begin, end, line) || read_any_frame_line(begin, end, line);
 }
 
 bool LogReader::seek(std::int64_t offset) {
     begin_ = end_ = 0;
+    masks_.marked = 0;
     at_end_ = false;
     return platform::seek64(file_, offset, SEEK_SET) == 0;
 }
 
 bool LogReader::refill() {
     if (at_end_) return false;
+    masks_.marked = 0;  // the data moves or grows
     if (begin_ != 0) {
         std::memmove(buffer_, buffer_ + begin_, end_ - begin_);
         end_ -= begin_;
@@ -194,13 +196,13 @@ void LogReader::skip_words(int count) {
 
 bool LogReader::next_frame_line(FrameLine& line) {
     for (;;) {
-        const char* start = buffer_ + begin_;
-        const void* found = std::memchr(start, '\n', end_ - begin_);
-        if (found != nullptr) {
-            const char* line_end = static_cast<const char*>(found);
-            begin_ = static_cast<std::size_t>(line_end - buffer_) + 1;
-            // The buffer has room behind its data for the quick reading.
-            if (read_common_frame_line(start, line_end, true, line) || read_any_frame_line(start, line_end, line))
+        if (masks_.marked != end_) mark_buffer(buffer_, end_, masks_);
+        const std::size_t line_end = next_line_end(masks_, buffer_, begin_, end_);
+        if (line_end != end_) {
+            const std::size_t line_begin = begin_;
+            begin_ = line_end + 1;
+            if (read_common_frame_line(masks_, buffer_, line_begin, line_end, line) ||
+                read_any_frame_line(buffer_ + line_begin, buffer_ + line_end, line))
                 return true;
             continue;
         }
@@ -216,6 +218,7 @@ bool LogReader::next_frame_line(FrameLine& line) {
         }
         // The last line, without a line end.
         if (begin_ == end_) return false;
+        const char* start = buffer_ + begin_;
         begin_ = end_;
         return parse_frame_line(start, buffer_ + end_, line);
     }

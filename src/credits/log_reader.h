@@ -35,14 +35,10 @@
 #include <cstdint>
 #include <cstdio>
 
-namespace credits {
+#include "credits/frame_line.h"
+#include "credits/frame_line_masks.h"
 
-// The two numbers of a frame line that the detector uses: the first (the
-// frame number) and the fifth (the statistic it averages).
-struct FrameLine {
-    std::int32_t frame = 0;
-    std::int32_t statistic = 0;
-};
+namespace credits {
 
 // Parses one line, given without its line end. True and `line` filled when it
 // has the frame-line form above; false, `line` untouched, otherwise.
@@ -53,7 +49,7 @@ bool parse_frame_line(const char* begin, const char* end, FrameLine& line);
 // reader's only after seek().
 class LogReader {
 public:
-    static constexpr std::size_t kBufferSize = 64 * 1024;
+    static constexpr std::size_t kBufferSize = BufferMasks::kMarkedBytes;
 
     explicit LogReader(std::FILE* file) : file_(file) {}
     LogReader(const LogReader&) = delete;
@@ -88,6 +84,7 @@ private:
     // The data, and 16 bytes behind it that the quick line reading may look
     // at (frame_line_masks.h); they are never data.
     char buffer_[kBufferSize + 16] = {};
+    BufferMasks masks_;      // of buffer_[0, masks_.marked)
     std::size_t begin_ = 0;  // unread bytes are buffer_[begin_, end_)
     std::size_t end_ = 0;
     bool at_end_ = false;  // the stream has given its last byte

@@ -105,8 +105,7 @@ TEST(CreditsLogLine, FrameLineFormMatchesScanf) {
 #if defined(__SSE2__)
         // The quick reading takes exactly the frame lines of the common shape.
         FrameLine quick{-5, -5};
-        const bool quickly =
-            credits::read_common_frame_line(c.line.data(), c.line.data() + c.line.size(), false, quick);
+        const bool quickly = credits::read_common_frame_line(c.line.data(), c.line.data() + c.line.size(), quick);
         EXPECT_EQ(quickly, c.common_shape);
         if (quickly) {
             EXPECT_EQ(quick.frame, c.frame);
