@@ -1,9 +1,10 @@
 // The quick reading of the common frame line: up to 127 characters, every
 // pair and mark set off by whitespace, so that the line is exactly fourteen
-// runs of non-blank characters (label, number and mark, label, ...). Bit
-// masks of the blanks, digits and line ends of the whole read buffer are
-// made sixteen characters at a time (SSE2), and each line's runs are found
-// and checked from them instead of character by character.
+// runs of non-blank characters (label, number and mark, label, ...), and
+// unsigned numbers of eight digits at most. Bit masks of the whole read buffer
+// (blanks, digits, line ends, commas) are made sixteen characters at a
+// time (SSE2), and each line is checked from them with word operations on
+// all of its runs at once, instead of character by character.
 //
 // It accepts only lines that the full reading (parse_frame_line) accepts,
 // with the same numbers; whatever it cannot decide it leaves to that reading.
@@ -20,15 +21,15 @@
 
 namespace credits {
 
-// One bit per character of a read buffer, for each of three kinds.
+// One bit per character of a read buffer, for each kind of character that
+// the quick reading tells apart.
 struct BufferMasks {
     static constexpr std::size_t kMarkedBytes = 64 * 1024;
     // Two words more than the characters need: a line's masks are read as
     // 128 bits from wherever it starts.
     static constexpr std::size_t kWords = kMarkedBytes / 64 + 3;
-    std::uint64_t blanks[kWords];  // space, tab, CR, VT, FF
-    std::uint64_t digits[kWords];
-    std::uint64_t line_ends[kWords];
+    enum Kind { kBlanks, kDigits, kLineEnds, kCommas, kKinds };  // blanks: space, tab, CR, VT, FF
+    std::uint64_t words[kKinds][kWords];
     std::size_t marked = 0;  // the masks hold characters [0, marked)
 };
 
@@ -42,7 +43,8 @@ std::size_t next_line_end(const BufferMasks& masks, const char* data, std::size_
 
 // True, with `line` filled, when data[begin, end) (a line of the marked data)
 // is a frame line of the common shape. False when it is not, or is longer, or
-// has a number of nine digits or more: the caller then reads it the full way.
+// has a signed number or one of nine digits or more: the caller then reads it
+// the full way.
 bool read_common_frame_line(const BufferMasks& masks, const char* data, std::size_t begin, std::size_t end,
                             FrameLine& line);
 

@@ -45,7 +45,7 @@ struct LineCase {
     // numbers outside the 32-bit range, which it does not check.
     bool scanf_agrees;
     // A frame line of the shape that the quick reading takes: fourteen runs
-    // of non-blank characters, numbers of eight digits at most.
+    // of non-blank characters, unsigned numbers of eight digits at most.
     bool common_shape = false;
 };
 
@@ -59,7 +59,7 @@ std::vector<LineCase> line_cases() {
         {"whitespace around, CR at the end", " \t" + plain + " \r", true, 26, 740, true, true},
         {"vertical tab and form feed", "frame\v26:\fkind 0, quant 3, bytes 1, stat\v9, mv 8, header 5", true, 26, 9,
          true, true},
-        {"signs and leading zeros", "frame +0026: a -1, b 2, c 3, d -00740, e 5, f 6", true, 26, -740, true, true},
+        {"signs and leading zeros", "frame +0026: a -1, b 2, c 3, d -00740, e 5, f 6", true, 26, -740, true},
         {"32-bit limits", "f -2147483648: a 1, b 2, c 3, d 2147483647, e 5, f 6", true, -2147483648, 2147483647, true},
         {"labels of any characters", "f,: 1: a:b 1, ,, 2, 3x 3, -- 4, \xc3\xa9 5, # 6", true, 1, 4, true, true},
         {"labels of 40 and 300 characters",
