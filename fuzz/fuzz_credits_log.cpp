@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "credits/end_credits.h"
+#include "credits/frame_line_masks.h"
 #include "credits/log_reader.h"
 
 namespace {
@@ -33,6 +34,13 @@ void check_against_sscanf(const std::string& line) {
 
     credits::FrameLine read;
     const bool ours = credits::parse_frame_line(line.data(), line.data() + line.size(), read);
+    // The quick reading never takes a line that the whole reading refuses.
+    credits::FrameLine quick;
+    if (credits::read_common_frame_line(line.data(), line.data() + line.size(), quick) &&
+        (!ours || quick.frame != read.frame || quick.statistic != read.statistic)) {
+        std::fprintf(stderr, "quick reading differs\n");
+        std::abort();
+    }
     if (ours != scanf_frame_line) {
         std::fprintf(stderr, "frame line: ours %d, sscanf %d\n", ours, scanf_frame_line);
         std::abort();
