@@ -105,7 +105,7 @@ bool same(const Answer& a, const Answer& b) {
 }  // namespace
 
 int main(int argc, char** argv) {
-    // The fresh runs of part 3.
+    // The fresh runs that measure memory (3. below).
     if (argc == 3 && std::string(argv[1]) == "--idle") return 0;
     if (argc == 3 && std::string(argv[1]) == "--detect") return convkit_answer(argv[2]).last_frame >= 0 ? 0 : 1;
 
