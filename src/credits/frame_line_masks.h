@@ -25,9 +25,13 @@ namespace credits {
 // the quick reading tells apart.
 struct BufferMasks {
     static constexpr std::size_t kMarkedBytes = 64 * 1024;
+#if defined(__SSE2__)
     // Two words more than the characters need: a line's masks are read as
     // 128 bits from wherever it starts.
     static constexpr std::size_t kWords = kMarkedBytes / 64 + 3;
+#else
+    static constexpr std::size_t kWords = 1;  // nothing is marked; the reader's stack stays small
+#endif
     enum Kind { kBlanks, kDigits, kLineEnds, kCommas, kKinds };  // blanks: space, tab, CR, VT, FF
     std::uint64_t words[kKinds][kWords];
     std::size_t marked = 0;  // the masks hold characters [0, marked)
