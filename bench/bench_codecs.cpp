@@ -66,8 +66,8 @@ double median_seconds(const std::vector<std::string>& argv) {
 }  // namespace
 
 int main() {
-    const std::vector<std::string> convkit = {CONVKIT_TOOL_PATH, "codecs"};
-    const std::vector<std::string> graph = {CONVKIT_TOOL_PATH, "codecs", "--graph"};
+    const std::vector<std::string> convkit = {CONVKIT_TOOL, "codecs"};
+    const std::vector<std::string> graph = {CONVKIT_TOOL, "codecs", "--graph"};
     const std::vector<std::string> peer = {"ffmpeg", "-hide_banner", "-encoders"};
     const double ours = median_seconds(convkit);
     const double ours_graph = median_seconds(graph);

@@ -12,6 +12,7 @@ Command size_to_frame_command();
 Command ogg_cut_command();
 Command ac3_info_command();
 Command ac3_to_wav_command();
+Command credits_command();
 
 const std::vector<Command>& commands() {
     static const std::vector<Command> table = {
@@ -24,6 +25,7 @@ const std::vector<Command>& commands() {
         ogg_cut_command(),
         ac3_info_command(),
         ac3_to_wav_command(),
+        credits_command(),
     };
     return table;
 }

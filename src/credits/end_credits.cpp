@@ -1,0 +1,117 @@
+#include "credits/end_credits.h"
+
+#include <limits>
+
+#include "platform/large_file.h"
+
+namespace credits {
+namespace {
+
+constexpr std::int32_t kFramesPerBlock = 25;
+constexpr double kBlockScale = 0.04;  // one 25th: a block's value is its lines' mean over 25 frames
+constexpr std::int32_t kExtraEntries = 10;
+constexpr std::int32_t kBlocksNotScanned = 60;
+// The credits begin (run length + 31) blocks after the block where the run completes.
+constexpr std::int32_t kCreditsOffset = 31;
+constexpr std::int64_t kTailBytes = 100;
+constexpr int kHeaderWords = 8;
+// The shortest frame line, "a 0:b 0,c 0,d 0,e 0,f 0,g 0", and its line end.
+constexpr std::int64_t kShortestFrameLine = 27 + 1;
+
+// Truncation toward zero, held to the 32-bit range.
+std::int32_t truncate_to_int32(double value) {
+    if (value >= 2147483648.0) return std::numeric_limits<std::int32_t>::max();
+    if (!(value > -2147483649.0)) return std::numeric_limits<std::int32_t>::min();
+    return static_cast<std::int32_t>(value);
+}
+
+// The frame number of the last frame line after the first line end of the
+// log's last 100 bytes; 0 when there is none.
+std::int32_t read_last_frame(LogReader& reader, std::int64_t log_length) {
+    reader.seek(log_length > kTailBytes ? log_length - kTailBytes : 0);
+    reader.skip_past_line_end();
+    std::int32_t last = 0;
+    FrameLine line;
+    while (reader.next_frame_line(line)) last = line.frame;
+    return last;
+}
+
+}  // namespace
+
+std::int32_t run_length_for(std::int32_t run_selector) { return run_selector > 10 ? 3 : 5; }
+
+std::size_t table_entries(std::int32_t last_frame, std::int64_t log_length) {
+    std::int64_t entries = static_cast<std::int64_t>(last_frame / kFramesPerBlock) + kExtraEntries;
+    if (log_length >= 0) {
+        // (length + 1) / 28 at most; written so that no length can overflow it.
+        const std::int64_t lines_that_fit = log_length / kShortestFrameLine + 1;
+        if (entries > lines_that_fit) entries = lines_that_fit;
+    }
+    return entries > 0 ? static_cast<std::size_t>(entries) : 0;
+}
+
+double read_blocks(LogReader& reader, BlockTable& table) {
+    double running_sum = 0;
+    double total = 0;
+    FrameLine line;
+    while (reader.next_frame_line(line)) {
+        running_sum += line.statistic;
+        if (line.frame % kFramesPerBlock != 0 || line.frame == 0) continue;
+        if (table.full()) break;
+        const double value = running_sum * kBlockScale;
+        total += value;
+        table.append(truncate_to_int32(value + 0.5));
+        running_sum = 0;
+    }
+    return total;
+}
+
+void scan_for_credits(const BlockTable& table, Detection& detection) {
+    const std::int64_t count = static_cast<std::int64_t>(table.count());
+    const std::int64_t start = count - kBlocksNotScanned;
+    if (start <= 0) return;
+    detection.scanned = true;
+    detection.start_index = static_cast<std::int32_t>(start);
+    detection.threshold = truncate_to_int32(0.75 * (detection.total / static_cast<double>(count)));
+    std::int32_t run = 0;
+    for (std::int64_t i = start; i >= 1; --i) {
+        if (table[static_cast<std::size_t>(i)] > detection.threshold) {
+            ++run;
+        } else if (run > 0) {
+            --run;
+        }
+        if (run != detection.run_length) continue;
+        detection.run_index = static_cast<std::int32_t>(i);
+        const std::int64_t start_frame = (i + detection.run_length + kCreditsOffset) * kFramesPerBlock;
+        detection.credits_start =
+            start_frame > detection.last_frame ? detection.last_frame : static_cast<std::int32_t>(start_frame);
+        return;
+    }
+}
+
+Detection detect_end_credits(std::FILE* log, std::int32_t run_selector, BlockTable& table) {
+    Detection detection;
+    detection.run_length = run_length_for(run_selector);
+    LogReader reader(log);
+    const std::int64_t length = platform::length_by_seeking(log);
+    detection.last_frame = read_last_frame(reader, length);
+    detection.credits_start = detection.last_frame;
+
+    reader.seek(0);
+    if (!table.reserve(table_entries(detection.last_frame, length))) return detection;
+    detection.table_reserved = true;
+    reader.skip_words(kHeaderWords);
+    detection.total = read_blocks(reader, table);
+    scan_for_credits(table, detection);
+    return detection;
+}
+
+std::optional<Detection> detect_end_credits(const char* log_name, std::int32_t run_selector, BlockTable& table) {
+    std::FILE* log = std::fopen(log_name, "rt");
+    if (log == nullptr) return std::nullopt;
+    const Detection detection = detect_end_credits(log, run_selector, table);
+    std::fclose(log);
+    return detection;
+}
+
+}  // namespace credits

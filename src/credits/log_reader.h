@@ -1,0 +1,95 @@
+// Reading a per-frame statistics log: the header words, the line ends and
+// the frame lines, over one fixed read buffer.
+//
+// A frame line is one line of seven label/number pairs:
+//
+//   frame 1250: kind 1, quant 4, bytes 18211, stat 733, mv 91, header 60
+//
+// a label word, whitespace, a number and a colon directly after it; then six
+// times optional whitespace, a label word, whitespace and a number, the first
+// five of these numbers with a comma directly after them. A word is a run of
+// characters without whitespace (space, tab, CR, VT, FF; the line end ends
+// the line); whitespace may also open and close the line. The label words
+// are not looked at. This is the shape that the C library's scanf reads
+// with "%s%d: %s%d, %s%d, %s%d, %s%d, %s%d, %s%d", tied to one line:
+//
+// - A CR before the line end is whitespace, so logs written with CRLF line
+//   ends read the same on every platform, with or without text-mode streams.
+// - A word may be of any length: words are never copied, only passed over,
+//   so a long one cannot overrun anything and a long label is a label.
+// - A number is an optional sign and one or more decimal digits (leading
+//   zeros allowed) whose value fits 32-bit signed; a line with a number
+//   outside that range is not a frame line.
+// - A line of any other shape (a comment, a truncated line, text after the
+//   seventh number, a blank line) is skipped as a whole, up to its line end.
+//   Reading always moves on by at least one line, so no input can make the
+//   reader loop or stall.
+// - A line longer than the read buffer (64 KiB) is skipped as a whole too:
+//   no frame line of a real log comes near that, and only whitespace runs,
+//   runs of leading zeros or words of thousands of characters could make one.
+// - The last line of a log needs no line end.
+#ifndef CONVKIT_CREDITS_LOG_READER_H
+#define CONVKIT_CREDITS_LOG_READER_H
+
+#include <cstddef>
+#include <cstdint>
+#include <cstdio>
+
+#include "credits/frame_line.h"
+#include "credits/frame_line_masks.h"
+
+namespace credits {
+
+// Parses one line, given without its line end. True and `line` filled when it
+// has the frame-line form above; false, `line` untouched, otherwise.
+bool parse_frame_line(const char* begin, const char* end, FrameLine& line);
+
+// Sequential reading of a log on an open stream. The reader owns no stream;
+// it reads `file` through its own buffer, so the stream's position is the
+// reader's only after seek().
+class LogReader {
+public:
+    static constexpr std::size_t kBufferSize = BufferMasks::kMarkedBytes;
+
+    explicit LogReader(std::FILE* file) : file_(file) {}
+    LogReader(const LogReader&) = delete;
+    LogReader& operator=(const LogReader&) = delete;
+
+    // Moves the stream to a byte offset from its start and drops what was
+    // buffered. False when the stream cannot seek there.
+    bool seek(std::int64_t offset);
+
+    // Passes over characters up to and including the next line end, or to the
+    // end of the file when there is none.
+    void skip_past_line_end();
+
+    // Passes over `count` words, whatever lines they are spread over. What
+    // follows the last of them on its line is then read as a line of its own,
+    // as scanf would read on from there.
+    void skip_words(int count);
+
+    // Reads lines until one has the frame-line form. False at the end of the
+    // file with no frame line read.
+    bool next_frame_line(FrameLine& line);
+
+private:
+    // Reads more of the file behind what is still unread, moving the unread
+    // part to the front first. False when nothing more could be read.
+    bool refill();
+    // Passes over characters for as long as is_space(c) == space. False when
+    // the file ends first.
+    bool skip_run(bool space);
+
+    std::FILE* file_;
+    // The data, and 16 bytes behind it that the quick line reading may look
+    // at (frame_line_masks.h); they are never data.
+    char buffer_[kBufferSize + 16] = {};
+    BufferMasks masks_;      // of buffer_[0, masks_.marked)
+    std::size_t begin_ = 0;  // unread bytes are buffer_[begin_, end_)
+    std::size_t end_ = 0;
+    bool at_end_ = false;  // the stream has given its last byte
+};
+
+}  // namespace credits
+
+#endif

@@ -1,0 +1,46 @@
+// The tool's end-credits plot read by programs nobody here wrote: xmllint
+// parses it as XML, rsvg-convert renders it as SVG.
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "support/credits_fixtures.h"
+#include "support/files.h"
+#include "support/run_tool.h"
+#include "support/temp_dir.h"
+
+using testing_support::run_tool;
+using testing_support::tool_available;
+
+TEST(CreditsPlot, ReadByXmllintAndRsvg) {
+    if (!tool_available("xmllint") || !tool_available("rsvg-convert"))
+        GTEST_SKIP() << "xmllint or rsvg-convert missing";
+    testing_support::TempDir dir;
+    struct Case {
+        const char* name;
+        testing_support::CreditsFilm film;
+        const char* answer;  // the tool's credits_start line
+    } cases[] = {
+        {"credits found", {testing_support::block_runs({{70, 1000}, {30, 100}}), 10, 100}, "credits_start: 1800"},
+        {"no scan", {testing_support::block_runs({{40, 1000}}), 3, 100}, "credits_start: 1003"},
+        // (4999 + 32) x 25: the last film block is 4999.
+        {"a long film", {testing_support::block_runs({{5000, 700}, {400, 90}})}, "credits_start: 125775"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        // A name with characters that XML must escape.
+        const std::string log = dir.file("a <film> & \"co\".log");
+        const std::string svg = dir.file("plot.svg");
+        testing_support::write_credits_log_file(log, c.film);
+        const auto tool =
+            run_tool({CONVKIT_TOOL, "credits", log, "--run-selector", "11", "--fps", "25", "--plot", svg});
+        ASSERT_EQ(tool.exit_status, 0) << tool.err;
+        EXPECT_NE(tool.out.find(c.answer), std::string::npos) << tool.out;
+        const auto xml = run_tool({"xmllint", "--noout", svg});
+        EXPECT_EQ(xml.exit_status, 0) << xml.err;
+        const std::string png = dir.file("plot.png");
+        const auto rendered = run_tool({"rsvg-convert", "-o", png, svg});
+        EXPECT_EQ(rendered.exit_status, 0) << rendered.err;
+        EXPECT_TRUE(testing_support::file_exists(png));
+    }
+}

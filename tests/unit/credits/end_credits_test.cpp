@@ -1,0 +1,282 @@
+#include "credits/end_credits.h"
+
+#include <gtest/gtest.h>
+
+#include <climits>
+#include <cstdint>
+#include <cstdio>
+#include <string>
+#include <vector>
+
+#include "convkit/convkit.h"
+#include "support/credits_cases.h"
+#include "support/credits_fixtures.h"
+#include "support/files.h"
+#include "support/temp_dir.h"
+
+using testing_support::block_runs;
+using testing_support::CName;
+using testing_support::CreditsFilm;
+using testing_support::CreditsLogStyle;
+using testing_support::TempDir;
+
+namespace {
+
+struct Answer {
+    long last_frame;
+    long credits_start;
+};
+
+// The exported function on a log file, outputs preset to a value no answer has.
+Answer exported_answer(const std::string& path, int run_selector, int extra = 0) {
+    Answer answer{-77, -77};
+    EXPECT_EQ(get_endcredits_pos(CName(path), &answer.credits_start, &answer.last_frame, run_selector, extra), 0);
+    return answer;
+}
+
+std::vector<std::int32_t> table_values(const credits::BlockTable& table) {
+    std::vector<std::int32_t> values;
+    for (std::size_t i = 0; i < table.count(); ++i) values.push_back(table[i]);
+    return values;
+}
+
+}  // namespace
+
+// The two worked examples, with the block values given directly: last frame
+// 2510, run length 3 (and 5 for the second).
+TEST(CreditsScan, WorkedExamples) {
+    struct Case {
+        const char* name;
+        std::vector<std::int32_t> blocks;
+        std::int32_t run_length;
+        std::int32_t threshold;
+        std::int32_t run_index;
+        std::int32_t credits_start;
+    } cases[] = {
+        // total 73 000, mean 730, 0.75 x 730 = 547.5; 40, 39, 38 above it.
+        {"film to block 69", block_runs({{70, 1000}, {30, 100}}), 3, 547, 38, 1800},
+        // total 37 000, mean 370, 277.5; 40..30 below, then 29, 28, 27.
+        {"film to block 29", block_runs({{30, 1000}, {70, 100}}), 3, 277, 27, 1525},
+        // the same with run length 5: 29..25, (25 + 5 + 31) x 25.
+        {"film to block 29, run of 5", block_runs({{30, 1000}, {70, 100}}), 5, 277, 25, 1525},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        credits::BlockTable table;
+        ASSERT_TRUE(table.reserve(2510 / 25 + 10));
+        double total = 0;
+        for (std::int32_t value : c.blocks) {
+            table.append(value);
+            total += value;
+        }
+        credits::Detection detection;
+        detection.run_length = c.run_length;
+        detection.last_frame = 2510;
+        detection.credits_start = 2510;
+        detection.total = total;
+        credits::scan_for_credits(table, detection);
+        EXPECT_TRUE(detection.scanned);
+        EXPECT_EQ(detection.start_index, 40);
+        EXPECT_EQ(detection.threshold, c.threshold);
+        EXPECT_EQ(detection.run_index, c.run_index);
+        EXPECT_EQ(detection.credits_start, c.credits_start);
+    }
+}
+
+// Films written as logs, through the exported function; each answer is
+// worked out by hand beside its case.
+TEST(CreditsDetector, FilmsWithChosenBlockValues) {
+    TempDir dir;
+    for (const auto& c : testing_support::credits_film_cases()) {
+        SCOPED_TRACE(c.name);
+        const std::string path = dir.file("film.log");
+        testing_support::write_credits_log_file(path, c.film, c.style);
+        const Answer answer = exported_answer(path, c.run_selector);
+        EXPECT_EQ(answer.last_frame, c.last_frame);
+        EXPECT_EQ(answer.credits_start, c.credits_start);
+    }
+}
+
+TEST(CreditsDetector, LayoutOfTheLogChangesNothing) {
+    // Worked example 1 in every layout, and `extra` of any value.
+    const CreditsFilm film{block_runs({{70, 1000}, {30, 100}}), 10, 100};
+    TempDir dir;
+    const auto styles = testing_support::credits_layouts();
+    for (std::size_t s = 0; s < styles.size(); ++s) {
+        SCOPED_TRACE("layout " + std::to_string(s));
+        const std::string path = dir.file("film.log");
+        testing_support::write_credits_log_file(path, film, styles[s]);
+        for (int extra : {0, 1, -1, INT_MAX}) {
+            const Answer answer = exported_answer(path, 11, extra);
+            EXPECT_EQ(answer.last_frame, 2510);
+            EXPECT_EQ(answer.credits_start, 1800);
+        }
+    }
+}
+
+TEST(CreditsDetector, BlocksCloseAtMultiplesOf25) {
+    struct Case {
+        const char* name;
+        CreditsFilm film;
+        bool final_line_end;
+        std::vector<std::int32_t> blocks;
+        const char* header = nullptr;  // in place of the header line
+    } cases[] = {
+        // Frame 0 adds to the first block and closes none: 0.04 x (2500 + 25 x 100).
+        {"frame 0", {block_runs({{3, 100}}), 0, 0, true, 2500}, true, {200, 100, 100}},
+        // The last frame a multiple of 25, with and without a line end after it.
+        {"last frame 75", {block_runs({{3, 40}})}, true, {40, 40, 40}},
+        {"last frame 75, no final line end", {block_runs({{3, 40}})}, false, {40, 40, 40}},
+        // The eighth header word ends the header even when a frame line
+        // follows it on its line: "frame" is that word, the rest no frame line.
+        {"frame line inside the header",
+         {block_runs({{2, 7}})},
+         true,
+         {7, 7},
+         "a b c d e f g frame 25: k 0, q 2, b 3, s 40000, m 5, h 6"},
+        // Frames after the last multiple of 25 close nothing.
+        {"tail of 24 frames", {block_runs({{2, 7}}), 24, 1000}, true, {7, 7}},
+    };
+    TempDir dir;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        CreditsLogStyle style;
+        style.final_line_end = c.final_line_end;
+        const std::string path = dir.file("film.log");
+        std::string log = testing_support::credits_log(c.film, style);
+        if (c.header != nullptr) log.replace(0, log.find('\n'), c.header);
+        testing_support::write_file(path, log);
+        credits::BlockTable table;
+        const auto detection = credits::detect_end_credits(path.c_str(), 11, table);
+        ASSERT_TRUE(detection.has_value());
+        EXPECT_EQ(table_values(table), c.blocks);
+    }
+}
+
+TEST(CreditsDetector, LogThatCannotBeOpenedWritesNothing) {
+    TempDir dir;
+    const Answer answer = exported_answer(dir.file("absent.log"), 11);
+    EXPECT_EQ(answer.last_frame, -77);
+    EXPECT_EQ(answer.credits_start, -77);
+}
+
+// Logs of shapes that the format does not allow, and what each gives.
+TEST(CreditsDetector, OddLogs) {
+    TempDir dir;
+    for (const auto& c : testing_support::credits_odd_logs()) {
+        SCOPED_TRACE(c.name);
+        const std::string path = dir.file("odd.log");
+        testing_support::write_file(path, c.text);
+        const Answer answer = exported_answer(path, 11);
+        EXPECT_EQ(answer.last_frame, c.last_frame);
+        EXPECT_EQ(answer.credits_start, c.credits_start);
+    }
+}
+
+TEST(CreditsDetector, TailIsTheLast100Bytes) {
+    // The last line, with its line end, 99 or 100 bytes long: the line end in
+    // front of it is the first byte of the last 100, or the one before them.
+    TempDir dir;
+    for (std::size_t length : {99u, 100u}) {
+        SCOPED_TRACE(length);
+        CreditsLogStyle padded;
+        padded.indent = std::string(length - testing_support::credits_frame_line(1525, 1).size(), ' ');
+        const std::string last_line = testing_support::credits_frame_line(1525, 1, padded);
+        ASSERT_EQ(last_line.size(), length);
+        const std::string path = dir.file("film.log");
+        testing_support::write_file(
+            path, testing_support::credits_header() + testing_support::credits_frame_lines(1, 1524, 1) + last_line);
+        const Answer answer = exported_answer(path, 11);
+        EXPECT_EQ(answer.last_frame, length == 99 ? 1525 : 0);
+    }
+}
+
+TEST(CreditsDetector, FullTableKeepsWhatFits) {
+    TempDir dir;
+    const std::string path = dir.file("over.log");
+    testing_support::write_file(path, testing_support::credits_header() +
+                                          testing_support::credits_frame_lines(1, 2000, 500) +
+                                          testing_support::credits_frame_lines(100, 100, 500));
+    credits::BlockTable table;
+    const auto detection = credits::detect_end_credits(path.c_str(), 11, table);
+    ASSERT_TRUE(detection.has_value());
+    EXPECT_EQ(table.capacity(), 14u);
+    EXPECT_EQ(table_values(table), std::vector<std::int32_t>(14, 500));
+    EXPECT_FALSE(detection->scanned);
+}
+
+namespace {
+
+// A table that refuses its memory, or records what was asked of it.
+class RefusingTable : public credits::BlockTable {
+public:
+    bool reserve(std::size_t) override { return false; }
+};
+
+class RecordingTable : public credits::BlockTable {
+public:
+    bool reserve(std::size_t entries) override {
+        requested = entries;
+        return BlockTable::reserve(entries);
+    }
+    std::size_t requested = 0;
+};
+
+}  // namespace
+
+TEST(CreditsDetector, TableThatCannotBeReservedGivesTheLastFrame) {
+    TempDir dir;
+    const std::string path = dir.file("film.log");
+    testing_support::write_credits_log_file(path, {block_runs({{70, 1000}, {30, 100}}), 10, 100});
+    RefusingTable table;
+    const auto detection = credits::detect_end_credits(path.c_str(), 11, table);
+    ASSERT_TRUE(detection.has_value());
+    EXPECT_FALSE(detection->table_reserved);
+    EXPECT_EQ(detection->last_frame, 2510);
+    EXPECT_EQ(detection->credits_start, 2510);
+}
+
+TEST(CreditsDetector, TableIsSizedFromTheLastFrameAndTheLogLength) {
+    struct Case {
+        const char* name;
+        std::string text;
+        std::size_t entries;
+    } cases[] = {
+        // 2510 / 25 + 10.
+        {"worked example", testing_support::credits_log({block_runs({{70, 1000}, {30, 100}}), 10, 100}), 110},
+        // A 59-byte log claiming frame 2 000 000 000 holds two frame lines at
+        // most; the table gets 59 / 28 + 1 entries, not 80 000 010.
+        {"huge last frame in a tiny log", "h h h h h h h h\nf 2000000000: a 1, b 2, c 3, d 4, e 5, f 6\n", 3},
+    };
+    TempDir dir;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::string path = dir.file("film.log");
+        testing_support::write_file(path, c.text);
+        RecordingTable table;
+        ASSERT_TRUE(credits::detect_end_credits(path.c_str(), 11, table).has_value());
+        EXPECT_EQ(table.requested, c.entries);
+    }
+    EXPECT_EQ(credits::table_entries(2510, -1), 110u);
+    EXPECT_EQ(credits::table_entries(-250, -1), 0u);
+    EXPECT_EQ(credits::table_entries(INT_MAX, -1), 85899355u);
+    // A directory's stream tells the largest 64-bit position as its length.
+    EXPECT_EQ(credits::table_entries(INT_MAX, INT64_MAX), 85899355u);
+}
+
+TEST(CreditsDetector, BlockValuesBeyond32BitsAreHeldAtTheBounds) {
+    // 73 lines without a multiple of 25, then frame 25: one block of 74 lines
+    // whose value, 0.04 x 74 x the statistic, is far outside 32 bits.
+    TempDir dir;
+    for (const std::int32_t statistic : {INT_MAX, INT_MIN}) {
+        SCOPED_TRACE(statistic);
+        std::string text = testing_support::credits_header();
+        for (int i = 0; i < 73; ++i) text += testing_support::credits_frame_line(1 + i % 24, statistic);
+        text += testing_support::credits_frame_line(25, statistic);
+        const std::string path = dir.file("big.log");
+        testing_support::write_file(path, text);
+        credits::BlockTable table;
+        ASSERT_TRUE(credits::detect_end_credits(path.c_str(), 11, table).has_value());
+        EXPECT_EQ(table_values(table), std::vector<std::int32_t>{statistic});
+    }
+}

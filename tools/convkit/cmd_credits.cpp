@@ -1,0 +1,73 @@
+// convkit credits LOG [--run-selector N] [--fps F] [--plot FILE.svg]
+#include <cerrno>
+#include <climits>
+#include <cmath>
+#include <cstdlib>
+#include <string>
+
+#include "cli.h"
+#include "credits/end_credits.h"
+#include "credits_plot.h"
+#include "units.h"
+
+namespace cli {
+namespace {
+
+double parse_fps(const std::string& text) {
+    char* end = nullptr;
+    errno = 0;
+    const double fps = std::strtod(text.c_str(), &end);
+    if (text.empty() || *end != '\0' || errno == ERANGE || !std::isfinite(fps) || fps <= 0)
+        throw UsageError{"not a frame rate: '" + text + "' (frames per second, for example 25 or 23.976)"};
+    return fps;
+}
+
+void run_credits(const Arguments& args, Report& report) {
+    const std::string log = args.positional[0];
+    const auto selector = args.value("run-selector");
+    const std::int32_t run_selector =
+        selector ? static_cast<std::int32_t>(parse_integer(*selector, INT_MIN, INT_MAX, "run selector")) : 10;
+    const auto fps_text = args.value("fps");
+    const double fps = fps_text ? parse_fps(*fps_text) : 0;
+
+    // The library's own detection, kept with its block table for the plot.
+    credits::BlockTable table;
+    const auto detection = credits::detect_end_credits(log.c_str(), run_selector, table);
+    if (!detection) throw OperationFailed{"cannot open '" + log + "'"};
+
+    report.add("log", log);
+    report.add("last_frame", static_cast<std::int64_t>(detection->last_frame));
+    report.add("credits_start", static_cast<std::int64_t>(detection->credits_start));
+    if (fps > 0) {
+        report.add("last_frame_time", format_time(detection->last_frame / fps, 2));
+        report.add("credits_start_time", format_time(detection->credits_start / fps, 2));
+    }
+    report.add("credits_found", std::string(detection->run_index >= 0 ? "yes" : "no"));
+    report.add("run_length", static_cast<std::int64_t>(detection->run_length));
+    report.add("blocks", static_cast<std::int64_t>(table.count()));
+    if (detection->scanned) report.add("threshold", static_cast<std::int64_t>(detection->threshold));
+    if (const auto plot = args.value("plot")) {
+        write_credits_plot(*plot, log, table, *detection, fps);
+        report.add("plot", *plot);
+    }
+}
+
+}  // namespace
+
+Command credits_command() {
+    return {"credits",
+            "LOG [--run-selector N] [--fps F] [--plot FILE.svg]",
+            "find where a film's end credits begin, from its first-pass statistics log",
+            "\nThe log holds one line of figures per frame. The frames are grouped in blocks of 25;\n"
+            "going back from 60 blocks before the end, the credits are taken to begin 32 blocks\n"
+            "after the last run of blocks whose mean is above 3/4 of the film's.\n\n"
+            "  --run-selector N  above 10: runs of 3 blocks; 10 or less: runs of 5 (default 10)\n"
+            "  --fps F           also print the frames as times, h:mm:ss.ss\n"
+            "  --plot FILE.svg   draw the block values, the threshold and the credits start\n",
+            {{"run-selector", true}, {"fps", true}, {"plot", true}},
+            1,
+            1,
+            run_credits};
+}
+
+}  // namespace cli
