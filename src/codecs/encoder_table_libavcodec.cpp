@@ -1,18 +1,14 @@
 // The video encoders of the installed libavcodec, and whether each can run
-// on this machine.
+// on this machine. Every encoder here came from a loaded library, so the
+// functions used on it are there too.
 #include <string>
 #include <unordered_set>
 
 #include "codecs/compressor_manager.h"
 #include "codecs/encoder_table.h"
+#include "codecs/libavcodec_functions.h"
 #include "codecs/riff_video_tags.h"
 #include "codecs/utf16.h"
-
-extern "C" {
-#include <libavcodec/avcodec.h>
-#include <libavutil/hwcontext.h>
-#include <libavutil/log.h>
-}
 
 namespace codecs {
 namespace {
@@ -33,10 +29,12 @@ bool ends_with(const std::string& text, const std::string& tail) {
 
 std::vector<InstalledEncoder> gather_encoders() {
     std::vector<InstalledEncoder> encoders;
+    const LibavcodecFunctions* av = libavcodec_functions();
+    if (av == nullptr) return encoders;
     std::unordered_set<std::uint32_t> taken;
     void* iterator = nullptr;
-    while (const AVCodec* codec = av_codec_iterate(&iterator)) {
-        if (codec->type != AVMEDIA_TYPE_VIDEO || !av_codec_is_encoder(codec)) continue;
+    while (const AVCodec* codec = av->av_codec_iterate(&iterator)) {
+        if (codec->type != AVMEDIA_TYPE_VIDEO || !av->av_codec_is_encoder(codec)) continue;
         if (encoders.size() == kMaxEncoders) break;
         InstalledEncoder encoder;
         encoder.name = codec->name;
@@ -60,7 +58,7 @@ bool is_hardware(const AVCodec* codec) {
 template <typename Visit>
 void for_each_device_type(const AVCodec* codec, Visit visit) {
     for (int i = 0;; ++i) {
-        const AVCodecHWConfig* config = avcodec_get_hw_config(codec, i);
+        const AVCodecHWConfig* config = libavcodec_functions()->avcodec_get_hw_config(codec, i);
         if (config == nullptr) return;
         if (config->device_type != AV_HWDEVICE_TYPE_NONE) visit(config->device_type);
     }
@@ -78,15 +76,16 @@ public:
             const auto* codec = static_cast<const AVCodec*>(encoder.codec);
             if (is_hardware(codec)) for_each_device_type(codec, [&](AVHWDeviceType type) { wanted.insert(type); });
         }
-        const int level = av_log_get_level();
-        av_log_set_level(AV_LOG_QUIET);
+        const LibavcodecFunctions& av = *libavcodec_functions();
+        const int level = av.av_log_get_level();
+        av.av_log_set_level(AV_LOG_QUIET);
         for (int type : wanted) {
             AVBufferRef* device = nullptr;
-            if (av_hwdevice_ctx_create(&device, static_cast<AVHWDeviceType>(type), nullptr, nullptr, 0) == 0)
+            if (av.av_hwdevice_ctx_create(&device, static_cast<AVHWDeviceType>(type), nullptr, nullptr, 0) == 0)
                 available_.insert(type);
-            av_buffer_unref(&device);
+            av.av_buffer_unref(&device);
         }
-        av_log_set_level(level);
+        av.av_log_set_level(level);
     }
 
     bool available(AVHWDeviceType type) const { return available_.count(type) != 0; }
