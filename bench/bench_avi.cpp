@@ -9,24 +9,21 @@
 //
 // and convkit's peak memory, which should follow the video index (a few
 // bytes per frame), not the file. Usage: bench_avi [CONVKIT]
-#include <fcntl.h>
-#include <spawn.h>
 #include <sys/resource.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
-#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <string>
 #include <vector>
 
+#include "process_run.h"
 #include "support/avi_fixtures.h"
 
-extern char** environ;
-
 namespace {
+
+using bench::ProcessRun;
 
 // A film as a 700 MB XviD rip has it: 25 fps MPEG-4 video with a key frame
 // every 250 frames (20 kB) and 3.5 kB frames between, 128 kbit/s MP3 in
@@ -49,51 +46,18 @@ void write_film(const std::string& path, std::int32_t video_frames) {
     testing_support::write_avi(path, film);
 }
 
-struct Run {
-    double seconds = 0;
-    long max_rss_kib = 0;
-    bool ok = false;
-};
-
-// Runs a program without a shell, its output to /dev/null; wall time and
-// the child's peak resident size.
-Run run_once(const std::vector<std::string>& argv) {
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
-    posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
-    std::vector<char*> args;
-    for (const auto& a : argv) args.push_back(const_cast<char*>(a.c_str()));
-    args.push_back(nullptr);
-    Run run;
-    const auto start = std::chrono::steady_clock::now();
-    pid_t pid;
-    if (posix_spawnp(&pid, args[0], &actions, nullptr, args.data(), environ) != 0) {
-        posix_spawn_file_actions_destroy(&actions);
-        return run;
-    }
-    posix_spawn_file_actions_destroy(&actions);
-    int status = 0;
-    rusage usage{};
-    wait4(pid, &status, 0, &usage);
-    run.seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-    run.max_rss_kib = usage.ru_maxrss;
-    run.ok = WIFEXITED(status) && WEXITSTATUS(status) == 0;
-    return run;
-}
-
 // Best of `repeats` runs: the figure least disturbed by the machine's other work.
-Run best_of(const std::vector<std::string>& argv, int repeats) {
-    Run best;
+ProcessRun best_of(const std::vector<std::string>& argv, int repeats) {
+    ProcessRun best;
     for (int i = 0; i < repeats; ++i) {
-        const Run run = run_once(argv);
+        const ProcessRun run = bench::run_program(argv);
         if (!run.ok) return run;
         if (!best.ok || run.seconds < best.seconds) best = run;
     }
     return best;
 }
 
-bool compare(const char* what, const Run& ours, const Run& peer, double target) {
+bool compare(const char* what, const ProcessRun& ours, const ProcessRun& peer, double target) {
     if (!ours.ok || !peer.ok) {
         std::printf("%-34s failed to run (convkit %s, ffprobe %s)\n", what, ours.ok ? "ok" : "failed",
                     peer.ok ? "ok" : "failed");
@@ -118,15 +82,12 @@ int main(int argc, char** argv) {
     const std::int32_t long_frames = 180000, short_frames = 15000;
     // Written by a child of its own: a spawned program's peak resident size
     // starts from its parent's, so the parent must stay small.
-    const pid_t writer = fork();
-    if (writer == 0) {
+    const bool written = bench::child_peak_kib([&] {
         write_film(two_hours, long_frames);
         write_film(ten_minutes, short_frames);
-        _exit(0);
-    }
-    int written = 0;
-    if (writer < 0 || waitpid(writer, &written, 0) != writer || !WIFEXITED(written) || WEXITSTATUS(written) != 0)
-        return 1;
+        return 0;
+    }) >= 0;
+    if (!written) return 1;
     std::printf("files: %s (%d frames, %.0f MB, sparse), %s (%d frames)\n", two_hours.c_str(), long_frames,
                 std::filesystem::file_size(two_hours) / 1e6, ten_minutes.c_str(), short_frames);
 
@@ -138,31 +99,31 @@ int main(int argc, char** argv) {
     };
     bool all_met = true;
 
-    const Run info_long = best_of({convkit, "avi-info", two_hours}, 9);
-    const Run info_short = best_of({convkit, "avi-info", ten_minutes}, 9);
-    const Run streams = best_of({"ffprobe", "-v", "error", "-show_streams", two_hours}, 3);
+    const ProcessRun info_long = best_of({convkit, "avi-info", two_hours}, 9);
+    const ProcessRun info_short = best_of({convkit, "avi-info", ten_minutes}, 9);
+    const ProcessRun streams = best_of({"ffprobe", "-v", "error", "-show_streams", two_hours}, 3);
     all_met &= compare("avi-info vs ffprobe -show_streams", info_long, streams, 20);
     std::printf("%-34s two hours %.2f ms, ten minutes %.2f ms (%.2fx)\n", "avi-info by file size",
                 info_long.seconds * 1e3, info_short.seconds * 1e3, info_long.seconds / info_short.seconds);
 
-    const Run dump = best_of(with_file(packets, two_hours), 2);
-    const Run keyframe = best_of({convkit, "keyframe", two_hours, "3600"}, 5);
+    const ProcessRun dump = best_of(with_file(packets, two_hours), 2);
+    const ProcessRun keyframe = best_of({convkit, "keyframe", two_hours, "3600"}, 5);
     all_met &= compare("keyframe vs ffprobe packets", keyframe, dump, 10);
     // 700 MiB with 128 kbit/s audio runs out about 1:55 into the film: the
     // walk visits some 173,000 of the 180,000 frames.
-    const Run budget = best_of({convkit, "size-to-frame", two_hours, "700MiB", "128"}, 5);
+    const ProcessRun budget = best_of({convkit, "size-to-frame", two_hours, "700MiB", "128"}, 5);
     all_met &= compare("size-to-frame vs ffprobe packets", budget, dump, 10);
 
-    const Run keyframe_short = best_of({convkit, "keyframe", ten_minutes, "300"}, 3);
-    const double per_frame = (keyframe.max_rss_kib - keyframe_short.max_rss_kib) * 1024.0 /
+    const ProcessRun keyframe_short = best_of({convkit, "keyframe", ten_minutes, "300"}, 3);
+    const double per_frame = (keyframe.peak_kib - keyframe_short.peak_kib) * 1024.0 /
                              (long_frames - short_frames);
     rusage self{};
     getrusage(RUSAGE_SELF, &self);
     std::printf("%-34s convkit keyframe %ld KiB (two hours), %ld KiB (ten minutes): %.1f bytes per video frame;\n"
                 "%-34s size-to-frame %ld KiB, avi-info %ld KiB, ffprobe packets %ld KiB"
                 " (floor: this program's %ld KiB)\n",
-                "peak memory", keyframe.max_rss_kib, keyframe_short.max_rss_kib, per_frame, "", budget.max_rss_kib,
-                info_long.max_rss_kib, dump.max_rss_kib, self.ru_maxrss);
+                "peak memory", keyframe.peak_kib, keyframe_short.peak_kib, per_frame, "", budget.peak_kib,
+                info_long.peak_kib, dump.peak_kib, self.ru_maxrss);
 
     std::filesystem::remove_all(folder);
     return all_met ? 0 : 1;

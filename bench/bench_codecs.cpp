@@ -2,62 +2,26 @@
 // `ffmpeg -encoders`, which lists the same libavcodec encoders. Each is run
 // 20 times; the medians and their ratio are printed. A run that takes longer
 // than 5 s is killed and counts as a hang.
-#include <signal.h>
-#include <spawn.h>
-#include <sys/wait.h>
-#include <fcntl.h>
-#include <unistd.h>
-
 #include <algorithm>
-#include <chrono>
 #include <cstdio>
 #include <string>
-#include <thread>
 #include <vector>
 
-extern char** environ;
+#include "process_run.h"
 
 namespace {
 
-using Clock = std::chrono::steady_clock;
 constexpr int kRuns = 20;
 constexpr double kHangSeconds = 5.0;
-
-// Seconds one run took, or a negative value when it failed or hung.
-double run_once(const std::vector<std::string>& argv) {
-    std::vector<char*> args;
-    for (const auto& word : argv) args.push_back(const_cast<char*>(word.c_str()));
-    args.push_back(nullptr);
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
-    posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
-    const auto start = Clock::now();
-    pid_t child = 0;
-    const int spawned = posix_spawnp(&child, args[0], &actions, nullptr, args.data(), environ);
-    posix_spawn_file_actions_destroy(&actions);
-    if (spawned != 0) return -1;
-    int status = 0;
-    for (;;) {
-        if (waitpid(child, &status, WNOHANG) == child) break;
-        if (std::chrono::duration<double>(Clock::now() - start).count() > kHangSeconds) {
-            kill(child, SIGKILL);
-            waitpid(child, &status, 0);
-            return -2;
-        }
-        std::this_thread::sleep_for(std::chrono::microseconds(200));
-    }
-    const double seconds = std::chrono::duration<double>(Clock::now() - start).count();
-    return WIFEXITED(status) && WEXITSTATUS(status) == 0 ? seconds : -1;
-}
 
 // The median of kRuns runs, or a negative value when any run failed or hung.
 double median_seconds(const std::vector<std::string>& argv) {
     std::vector<double> times;
     for (int i = 0; i < kRuns; ++i) {
-        const double t = run_once(argv);
-        if (t < 0) return t;
-        times.push_back(t);
+        const bench::ProcessRun run = bench::run_program(argv, kHangSeconds);
+        if (run.timed_out) return -2;
+        if (!run.ok) return -1;
+        times.push_back(run.seconds);
     }
     std::sort(times.begin(), times.end());
     return times[kRuns / 2];

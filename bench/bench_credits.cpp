@@ -7,8 +7,6 @@
 //  3. Peak resident memory of a fresh run of this program that detects on the
 //     1 GiB log, beside one that only starts and exits: the difference is
 //     what the detection holds (its block table and its read buffer).
-#include <sys/resource.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <chrono>
@@ -20,6 +18,7 @@
 #include <vector>
 
 #include "convkit/convkit.h"
+#include "process_run.h"
 #include "support/credits_fixtures.h"
 #include "support/credits_reference.h"
 #include "support/temp_dir.h"
@@ -85,17 +84,10 @@ void read_raw(const std::string& path) {
 // Peak resident set, in KiB, of a fresh run of this program with `argument`
 // (and the log's name): one that only starts, or one that detects.
 long fresh_run_peak_kib(const char* argument, const std::string& path) {
-    std::fflush(nullptr);
-    const pid_t child = fork();
-    if (child == 0) {
+    return bench::child_peak_kib([&] {
         execl("/proc/self/exe", "bench_credits", argument, path.c_str(), static_cast<char*>(nullptr));
-        _exit(127);
-    }
-    int status = 0;
-    struct rusage usage {};
-    if (child < 0 || wait4(child, &status, 0, &usage) != child || !WIFEXITED(status) || WEXITSTATUS(status) != 0)
-        return -1;
-    return usage.ru_maxrss;
+        return 127;
+    });
 }
 
 bool same(const Answer& a, const Answer& b) {

@@ -1,0 +1,30 @@
+// Timing and memory of whole processes, for the benchmarks that compare a
+// convkit command with a peer program.
+#ifndef CONVKIT_BENCH_PROCESS_RUN_H
+#define CONVKIT_BENCH_PROCESS_RUN_H
+
+#include <functional>
+#include <string>
+#include <vector>
+
+namespace bench {
+
+struct ProcessRun {
+    double seconds = 0;
+    long peak_kib = 0;       // the child's peak resident size
+    bool ok = false;         // ran and exited with status 0
+    bool timed_out = false;  // killed after the time limit
+};
+
+// Runs a program without a shell, its output thrown away. A `limit_seconds`
+// above 0 kills a run that takes longer (reported as timed_out).
+ProcessRun run_program(const std::vector<std::string>& argv, double limit_seconds = 0);
+
+// Peak resident size, in KiB, of a forked child that runs `work` and exits
+// with its result; -1 when the child fails. A child starts from its parent's
+// high-water mark, so the parent must stay small until then.
+long child_peak_kib(const std::function<int()>& work);
+
+}  // namespace bench
+
+#endif
