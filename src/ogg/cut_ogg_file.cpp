@@ -17,11 +17,30 @@ namespace {
 // file system's block, often 4 KiB: a system call per page).
 constexpr std::size_t kStreamBufferBytes = 1 << 18;
 
-// The buffers of a cut's three streams; they outlive the streams' closing.
-struct StreamBuffers {
-    std::unique_ptr<char[]> input{new char[kStreamBufferBytes]};
-    std::unique_ptr<char[]> first{new char[kStreamBufferBytes]};
-    std::unique_ptr<char[]> second{new char[kStreamBufferBytes]};
+// Where each buffer starts: on a page boundary, as the file data it is
+// copied from and to in the system's cache. An allocation this large lands
+// 16 bytes past one (after the allocator's header), and there the kernel's
+// copy between cache and buffer ran at a quarter of its speed (AMD EPYC:
+// 100 MB read through a 256 KiB buffer in 54-68 ms instead of 13 ms).
+constexpr std::size_t kStreamBufferAlignment = 4096;
+
+// The buffers of a cut's three streams, in one block; they outlive the
+// streams' closing.
+class StreamBuffers {
+public:
+    StreamBuffers() {
+        const auto address = reinterpret_cast<std::uintptr_t>(block_.get());
+        input = block_.get() + (kStreamBufferAlignment - address % kStreamBufferAlignment) % kStreamBufferAlignment;
+        first = input + kStreamBufferBytes;
+        second = first + kStreamBufferBytes;
+    }
+
+    char* input;
+    char* first;
+    char* second;
+
+private:
+    std::unique_ptr<char[]> block_{new char[3 * kStreamBufferBytes + kStreamBufferAlignment]};
 };
 
 std::FILE* open_buffered(const char* name, const char* mode, char* buffer) {
@@ -50,7 +69,7 @@ int cut_file(const OggFunctionTable& lib, const char* input, const char* first_o
         return 1;
     }
     const StreamBuffers buffers;
-    std::FILE* in = open_buffered(input, "rb", buffers.input.get());
+    std::FILE* in = open_buffered(input, "rb", buffers.input);
     if (in == nullptr) {
         report("Error opening input file\n");
         return 1;
@@ -61,13 +80,13 @@ int cut_file(const OggFunctionTable& lib, const char* input, const char* first_o
         std::fclose(in);
         return 1;
     }
-    std::FILE* first = open_buffered(first_output, "wb", buffers.first.get());
+    std::FILE* first = open_buffered(first_output, "wb", buffers.first);
     if (first == nullptr) {
         report("Error opening first output file\n");
         std::fclose(in);
         return 1;
     }
-    std::FILE* second = open_buffered(second_output, "wb", buffers.second.get());
+    std::FILE* second = open_buffered(second_output, "wb", buffers.second);
     if (second == nullptr) {
         report("Error opening second output file\n");
         std::fclose(first);

@@ -25,9 +25,30 @@ CutState* create_cut_state(const OggFunctionTable& lib, std::FILE* input, std::F
 SavedPacket* save_packet(const ogg_packet* packet) {
     SavedPacket* saved = new SavedPacket;
     saved->length = static_cast<std::int32_t>(packet->bytes);
-    saved->data = new unsigned char[saved->length > 0 ? saved->length : 1];
+    saved->capacity = saved->length > 0 ? saved->length : 1;
+    saved->data = new unsigned char[saved->capacity];
     if (saved->length > 0) std::memcpy(saved->data, packet->packet, static_cast<std::size_t>(saved->length));
     return saved;
+}
+
+void replace_saved_packet(SavedPacket** slot, const ogg_packet* packet) {
+    SavedPacket* saved = *slot;
+    if (saved == nullptr) {
+        *slot = save_packet(packet);
+        return;
+    }
+    const std::int32_t length = static_cast<std::int32_t>(packet->bytes);
+    if (length > saved->capacity) {
+        // The record stays whole (no bytes, no packet) if the allocation fails.
+        delete[] saved->data;
+        saved->data = nullptr;
+        saved->length = 0;
+        saved->capacity = 0;
+        saved->data = new unsigned char[length];
+        saved->capacity = length;
+    }
+    saved->length = length;
+    if (length > 0) std::memcpy(saved->data, packet->packet, static_cast<std::size_t>(length));
 }
 
 void free_saved_packet(SavedPacket* packet) {

@@ -13,7 +13,8 @@ namespace ogg {
 // libogg's buffers, which the next page handed in may move.
 struct SavedPacket {
     std::int32_t length;
-    unsigned char* data;  // owned, `length` bytes
+    unsigned char* data;  // owned, `capacity` bytes of which the first `length` are the packet's
+    std::int32_t capacity;
 };
 
 // One per cut, owned by cut_ogg_file from the opening of the files to their
@@ -58,6 +59,12 @@ void free_cut_state(CutState* state);
 
 // A heap copy of `packet`'s bytes.
 SavedPacket* save_packet(const ogg_packet* packet);
+
+// Makes `*slot` a copy of `packet`: a new one when it is null, else the same
+// record, whose bytes are reused while the packet fits in them. The packet
+// before the straddling one is replaced by every audio packet of the first
+// half; this spares an allocation and a release per packet.
+void replace_saved_packet(SavedPacket** slot, const ogg_packet* packet);
 
 // Frees a copy made by save_packet; null is ignored.
 void free_saved_packet(SavedPacket* packet);

@@ -15,11 +15,6 @@ struct Search {
     std::int64_t running = 0;  // end of the last packet of the last completed page
 };
 
-void replace_carried_before(CutState* state, const ogg_packet* packet) {
-    free_saved_packet(state->carried_packets[0]);
-    state->carried_packets[0] = save_packet(packet);
-}
-
 // Takes the next page into the input stream: 1 with a page, 0 when the input
 // has ended. Corrupt stretches are reported and skipped.
 int next_page(CutState* state, ogg_page* page, Search& search) {
@@ -73,7 +68,7 @@ int write_first_part(CutState* state, ogg_stream_state* first_stream, std::FILE*
                     continue;
                 }
                 state->previous_blocksize = static_cast<std::int32_t>(lib.vorbis_packet_blocksize(state->info, &packet));
-                replace_carried_before(state, &packet);
+                replace_saved_packet(&state->carried_packets[0], &packet);
                 lib.ogg_stream_packetin(first_stream, &packet);
                 if (write_pages(lib, first_stream, first_output, 0) != 0) return -1;
             }
@@ -122,7 +117,7 @@ int write_first_part(CutState* state, ogg_stream_state* first_stream, std::FILE*
             lib.ogg_stream_packetin(first_stream, &packet);
             straddling_found = true;
         } else {
-            replace_carried_before(state, &packet);
+            replace_saved_packet(&state->carried_packets[0], &packet);
             lib.ogg_stream_packetin(first_stream, &packet);
             if (write_pages(lib, first_stream, first_output, 0) != 0) return -1;
         }

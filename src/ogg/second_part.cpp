@@ -12,8 +12,10 @@ namespace {
 // The packet last taken for the second output, held back until the next one
 // shows that it is not the last: the stream's last packet carries the end
 // mark, however the input ends (end-of-stream page, a page that ends the
-// stream early, or no end page at all). Its bytes are copied because the
-// next page handed to the input stream may move libogg's buffer.
+// stream early, or no end page at all). A packet taken out of the input
+// stream points into libogg's buffer, which stays put until the stream takes
+// its next page: only then, by keep(), are the held bytes copied, once per
+// page rather than once per packet.
 class HeldPacket {
 public:
     explicit HeldPacket(const SavedPacket& straddling, std::int64_t granulepos)
@@ -23,13 +25,23 @@ public:
     bool opens_audio() const { return opens_audio_; }
     void set_granulepos(std::int64_t granulepos) { granulepos_ = granulepos; }
 
+    // Holds `packet`, whose bytes stay libogg's until keep().
     void hold(const ogg_packet& packet) {
-        copy_.assign(packet.packet, packet.packet + packet.bytes);
-        data_ = copy_.data();
+        data_ = packet.packet;
         bytes_ = packet.bytes;
         granulepos_ = packet.granulepos;
         packetno_ = packet.packetno;
         opens_audio_ = false;
+        borrowed_ = true;
+    }
+
+    // Copies the held bytes if they are still libogg's; called before the
+    // input stream takes a page, which may move or reallocate its buffer.
+    void keep() {
+        if (!borrowed_) return;
+        copy_.assign(data_, data_ + bytes_);
+        data_ = copy_.data();
+        borrowed_ = false;
     }
 
     // Hands the held packet to `stream` and writes what it gives out.
@@ -57,11 +69,12 @@ public:
 
 private:
     std::vector<unsigned char> copy_;  // reused: grows to the largest packet
-    unsigned char* data_;
+    unsigned char* data_;  // into copy_, the straddling packet's copy, or libogg's buffer
     long bytes_;
     std::int64_t granulepos_;
     std::int64_t packetno_;
     bool opens_audio_;
+    bool borrowed_ = false;  // data_ points into the input stream's buffer
 };
 
 }  // namespace
@@ -120,7 +133,10 @@ int write_second_part(CutState* state, ogg_stream_state* second_stream, std::FIL
             break;
         }
         // Only the input's own stream bounds and ends this one; pages of
-        // other logical streams are passed over.
+        // other logical streams are passed over (the stream tidies its
+        // buffer before it looks at the serial, so the held bytes are kept
+        // for those too).
+        held.keep();
         if (lib.ogg_stream_pagein(state->input_stream, &page) != 0) continue;
         const std::int64_t granule = lib.ogg_page_granulepos(&page);
         // A page on which no packet ends (-1) bounds nothing.

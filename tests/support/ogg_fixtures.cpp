@@ -161,7 +161,8 @@ OggFileRead read_ogg(const Bytes& bytes) {
                 read.damaged = true;
                 continue;
             }
-            read.packets.push_back({packet.granulepos, packet.packetno, packet.bytes, packet.e_o_s != 0});
+            read.packets.push_back(
+                {packet.granulepos, packet.packetno, Bytes(packet.packet, packet.packet + packet.bytes), packet.e_o_s != 0});
         }
     }
     if (stream_ready) ogg_stream_clear(&stream);

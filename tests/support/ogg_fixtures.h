@@ -60,7 +60,7 @@ struct OggPageRead {
 struct OggPacketRead {
     std::int64_t granulepos;  // -1 unless the packet is the last to end on its page
     std::int64_t packetno;
-    long bytes;
+    Bytes data;
     bool eos;
 };
 struct OggFileRead {

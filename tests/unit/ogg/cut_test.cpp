@@ -194,6 +194,16 @@ void expect_cut_shape(const VorbisFixture& f, const Bytes& input, std::int64_t c
     for (std::size_t k = 5; k + 1 < second.packets.size(); ++k)
         if (second.packets[k].granulepos != -1)
             EXPECT_EQ(second.packets[k].granulepos, f.packet_ends[straddling + k - 4] - cut) << k;
+
+    // And every packet keeps its bytes: the cut copies and holds packets
+    // while libogg's buffers move under them.
+    ASSERT_EQ(in.packets.size(), 3 + f.packet_ends.size());
+    for (std::size_t k = 0; k < first.packets.size(); ++k)
+        EXPECT_TRUE(first.packets[k].data == in.packets[k].data) << "first output, packet " << k;
+    for (std::size_t k = 0; k < 3; ++k)
+        EXPECT_TRUE(second.packets[k].data == in.packets[k].data) << "second output, header " << k;
+    for (std::size_t k = 3; k < second.packets.size(); ++k)
+        EXPECT_TRUE(second.packets[k].data == in.packets[straddling + k - 1].data) << "second output, packet " << k;
 }
 
 TEST(OggCut, CutPointsAcrossTheStream) {
