@@ -9,23 +9,15 @@
 #include "ogg/cut_ogg_file.h"
 #include "support/files.h"
 #include "support/ogg_fixtures.h"
+#include "support/ogg_table.h"
 #include "support/run_tool.h"
 #include "support/temp_dir.h"
 
 namespace {
 
 using testing_support::Bytes;
+using testing_support::installed_ogg_table;
 using testing_support::run_tool;
-
-const ogg::OggFunctionTable& bound_table() {
-    static ogg::OggFunctionTable table = [] {
-        ogg::OggFunctionTable t{};
-        OggLibraryHandles handles{};
-        if (ogg::bind_ogg_libraries(ogg::default_module_loader(), &handles, t) != 0) std::abort();
-        return t;
-    }();
-    return table;
-}
 
 // Raw 16-bit interleaved PCM as oggdec decodes it.
 Bytes decode(const std::string& ogg, const std::string& raw) {
@@ -93,7 +85,7 @@ TEST_P(OggCutInterop, HalvesDecodeToTheInputSplitAtTheCut) {
         ASSERT_LT(point.cut, ends[ends.size() - 2]) << "not inside the final packet";
         const std::string a = dir.file("a.ogg"), b = dir.file("b.ogg");
         testing::internal::CaptureStderr();
-        const int result = ogg::cut_file(bound_table(), in.c_str(), a.c_str(), b.c_str(), static_cast<long>(point.cut));
+        const int result = ogg::cut_file(installed_ogg_table(), in.c_str(), a.c_str(), b.c_str(), static_cast<long>(point.cut));
         testing::internal::GetCapturedStderr();
         ASSERT_EQ(result, 0);
         const std::size_t split = static_cast<std::size_t>(point.cut) * frame_bytes;
@@ -129,7 +121,7 @@ TEST_P(OggCutInterop, CutInsideTheFinalPacketKeepsEveryLaterSample) {
     const std::int64_t cut = (start + fixture.frames) / 2;
     ASSERT_LT(start, cut);
     testing::internal::CaptureStderr();
-    ASSERT_EQ(ogg::cut_file(bound_table(), in.c_str(), a.c_str(), b.c_str(), static_cast<long>(cut)), 0);
+    ASSERT_EQ(ogg::cut_file(installed_ogg_table(), in.c_str(), a.c_str(), b.c_str(), static_cast<long>(cut)), 0);
     testing::internal::GetCapturedStderr();
     const Bytes first = decode(a, dir.file("a.raw")), second = decode(b, dir.file("b.raw"));
     const auto at = [&](std::int64_t frame) { return pcm.begin() + static_cast<long>(frame * frame_bytes); };

@@ -11,23 +11,14 @@
 #include "ogg/cut_ogg_file.h"
 #include "support/files.h"
 #include "support/ogg_fixtures.h"
+#include "support/ogg_table.h"
 #include "support/temp_dir.h"
 
 namespace {
 
 using testing_support::Bytes;
+using testing_support::installed_ogg_table;
 using testing_support::VorbisFixture;
-
-// The installed libraries bound into a table of the test's own.
-const ogg::OggFunctionTable& bound_table() {
-    static ogg::OggFunctionTable table = [] {
-        ogg::OggFunctionTable t{};
-        OggLibraryHandles handles{};
-        if (ogg::bind_ogg_libraries(ogg::default_module_loader(), &handles, t) != 0) std::abort();
-        return t;
-    }();
-    return table;
-}
 
 // 3 s of stereo at 44.1 kHz: about ten audio pages.
 const VorbisFixture& fixture() {
@@ -47,7 +38,7 @@ Outcome run_cut_on(const Bytes& input, long cut_point) {
     testing_support::write_file(dir.file("in.ogg"), input);
     Outcome out;
     testing::internal::CaptureStderr();
-    out.result = ogg::cut_file(bound_table(), dir.file("in.ogg").c_str(), dir.file("a.ogg").c_str(),
+    out.result = ogg::cut_file(installed_ogg_table(), dir.file("in.ogg").c_str(), dir.file("a.ogg").c_str(),
                                dir.file("b.ogg").c_str(), cut_point);
     out.messages = testing::internal::GetCapturedStderr();
     out.first_exists = testing_support::file_exists(dir.file("a.ogg"));
@@ -307,7 +298,7 @@ TEST(OggCut, RefusesOutputsThatWouldDestroyData) {
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         testing::internal::CaptureStderr();
-        EXPECT_EQ(ogg::cut_file(bound_table(), in.c_str(), c.first.c_str(), c.second.c_str(), 20000), 1);
+        EXPECT_EQ(ogg::cut_file(installed_ogg_table(), in.c_str(), c.first.c_str(), c.second.c_str(), 20000), 1);
         EXPECT_EQ(testing::internal::GetCapturedStderr(), c.message);
         EXPECT_EQ(testing_support::read_file(in), fixture().bytes);
         EXPECT_FALSE(testing_support::file_exists(dir.file("a.ogg")) || testing_support::file_exists(dir.file("b.ogg")) ||
@@ -334,7 +325,7 @@ TEST(OggCut, FilesThatCannotBeOpenedFailWithoutEndingTheProcess) {
         SCOPED_TRACE(c.name);
         std::remove(dir.file("a.ogg").c_str());
         testing::internal::CaptureStderr();
-        EXPECT_EQ(ogg::cut_file(bound_table(), c.input.c_str(), c.first.c_str(), c.second.c_str(), 20000), 1);
+        EXPECT_EQ(ogg::cut_file(installed_ogg_table(), c.input.c_str(), c.first.c_str(), c.second.c_str(), 20000), 1);
         EXPECT_EQ(testing::internal::GetCapturedStderr(), c.message);
         EXPECT_EQ(testing_support::file_exists(dir.file("a.ogg")), c.first_created);
         if (c.first_created) EXPECT_TRUE(testing_support::read_file(dir.file("a.ogg")).empty());
@@ -356,7 +347,7 @@ TEST(OggCut, MissingEntryIsRefusedBeforeAnyFileIsTouched) {
     testing_support::write_file(dir.file("in.ogg"), fixture().bytes);
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
-        ogg::OggFunctionTable table = bound_table();
+        ogg::OggFunctionTable table = installed_ogg_table();
         c.spoil(table);
         testing::internal::CaptureStderr();
         EXPECT_EQ(ogg::cut_file(table, dir.file("in.ogg").c_str(), dir.file("a.ogg").c_str(),
@@ -400,7 +391,7 @@ TEST(OggCut, WritesThatFailAreReported) {
     for (const auto& c : cases) {
         SCOPED_TRACE(c.message);
         testing::internal::CaptureStderr();
-        EXPECT_EQ(ogg::cut_file(bound_table(), in.c_str(), c.first ? c.first : good.c_str(),
+        EXPECT_EQ(ogg::cut_file(installed_ogg_table(), in.c_str(), c.first ? c.first : good.c_str(),
                                 c.second ? c.second : good.c_str(), 30000),
                   1);
         EXPECT_EQ(testing::internal::GetCapturedStderr(), c.message);
