@@ -87,7 +87,11 @@ int main(int argc, char** argv) {
         write_film(ten_minutes, short_frames);
         return 0;
     }) >= 0;
-    if (!written) return 1;
+    if (!written) {
+        // The child may have left most of a file behind.
+        std::filesystem::remove_all(folder);
+        return 1;
+    }
     std::printf("files: %s (%d frames, %.0f MB, sparse), %s (%d frames)\n", two_hours.c_str(), long_frames,
                 std::filesystem::file_size(two_hours) / 1e6, ten_minutes.c_str(), short_frames);
 
