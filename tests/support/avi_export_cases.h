@@ -74,14 +74,7 @@ inline AviStreamPlan video_stream(std::uint32_t rate, std::uint32_t scale, std::
 }
 
 inline AviStreamPlan mp3_stream(double seconds) {
-    AviStreamPlan audio;
-    audio.type = "auds";
-    audio.handler = "";
-    audio.chunk_kind = "wb";
-    audio.scale = 1152;
-    audio.rate = 44100;
-    audio.frames.assign(static_cast<std::size_t>(seconds * 44100 / 1152), AviFrame{417, true, {}});
-    return audio;
+    return mp3_audio(static_cast<std::size_t>(seconds * 44100 / 1152));
 }
 
 inline std::vector<AviExportCase> avi_export_cases() {
