@@ -33,15 +33,8 @@ void write_film(const std::string& path, std::int32_t video_frames) {
     testing_support::AviStreamPlan video;
     video.frames = testing_support::frames_with_gop(static_cast<std::size_t>(video_frames), 250, 3500);
     for (std::size_t i = 0; i < video.frames.size(); i += 250) video.frames[i].size = 20000;
-    testing_support::AviStreamPlan audio;
-    audio.type = "auds";
-    audio.handler = "";
-    audio.chunk_kind = "wb";
-    audio.scale = 1152;
-    audio.rate = 44100;
     const auto audio_frames = static_cast<std::size_t>(video_frames / 25.0 * 44100 / 1152);
-    audio.frames.assign(audio_frames, testing_support::AviFrame{418, true, {}});
-    film.streams = {video, audio};
+    film.streams = {video, testing_support::mp3_audio(audio_frames, 418)};
     film.sparse = true;
     testing_support::write_avi(path, film);
 }
@@ -87,7 +80,11 @@ int main(int argc, char** argv) {
         write_film(ten_minutes, short_frames);
         return 0;
     }) >= 0;
-    if (!written) return 1;
+    if (!written) {
+        // The child may have left most of a file behind.
+        std::filesystem::remove_all(folder);
+        return 1;
+    }
     std::printf("files: %s (%d frames, %.0f MB, sparse), %s (%d frames)\n", two_hours.c_str(), long_frames,
                 std::filesystem::file_size(two_hours) / 1e6, ten_minutes.c_str(), short_frames);
 

@@ -5,12 +5,15 @@
 #ifndef CONVKIT_TESTS_SUPPORT_AVI_EXPORT_CASES_H
 #define CONVKIT_TESTS_SUPPORT_AVI_EXPORT_CASES_H
 
+#include <gtest/gtest.h>
+
 #include <cstdint>
 #include <string>
 #include <utility>
 #include <vector>
 
 #include "support/avi_fixtures.h"
+#include "support/files.h"
 
 namespace testing_support {
 
@@ -71,14 +74,7 @@ inline AviStreamPlan video_stream(std::uint32_t rate, std::uint32_t scale, std::
 }
 
 inline AviStreamPlan mp3_stream(double seconds) {
-    AviStreamPlan audio;
-    audio.type = "auds";
-    audio.handler = "";
-    audio.chunk_kind = "wb";
-    audio.scale = 1152;
-    audio.rate = 44100;
-    audio.frames.assign(static_cast<std::size_t>(seconds * 44100 / 1152), AviFrame{417, true, {}});
-    return audio;
+    return mp3_audio(static_cast<std::size_t>(seconds * 44100 / 1152));
 }
 
 inline std::vector<AviExportCase> avi_export_cases() {
@@ -124,6 +120,55 @@ inline std::vector<AviExportCase> avi_export_cases() {
                          false, false});
     }
     return cases;
+}
+
+// Whose AVI file service answers: convkit's reader gives every answer of
+// a case; the platform's AVIFile is held to its key frames only where the
+// case says it knows them.
+enum class AviService { convkit_reader, platform };
+
+// Writes the case's file to `path` and checks the three exported functions
+// (the library's own, or the DLL's bound ones) against its answers.
+template <typename GetAviInfo, typename GetNearestKeyframe, typename Filesize2Frame>
+void expect_avi_export_case(const AviExportCase& c, const std::string& path, AviService service,
+                            GetAviInfo get_avi_info, GetNearestKeyframe get_nearest_keyframe,
+                            Filesize2Frame filesize2frame) {
+    SCOPED_TRACE(c.name);
+    write_avi(path, c.file);
+    const bool platform = service == AviService::platform;
+
+    double frame_rate = -1;
+    long frame_count = -1, duration = -1;
+    EXPECT_EQ(get_avi_info(CName(path), &frame_rate, &frame_count, &duration), 0);
+    EXPECT_EQ(frame_rate, c.frame_rate);
+    EXPECT_EQ(frame_count, c.frame_count);
+    EXPECT_EQ(duration, c.duration);
+
+    for (const auto& answer : c.key_frames) {
+        long key_frame = -99;
+        EXPECT_EQ(get_nearest_keyframe(CName(path), answer.seconds, &key_frame, &frame_rate), 0);
+        if (!platform || (c.platform_knows_key_frames && !answer.searches_past_the_end)) {
+            EXPECT_EQ(key_frame, answer.key_frame) << "seconds " << answer.seconds;
+        } else {
+            EXPECT_NE(key_frame, -99) << "seconds " << answer.seconds;
+        }
+    }
+
+    const auto& video = c.file.streams[0];
+    const std::int32_t last = static_cast<std::int32_t>(video.frames.size()) - 1;
+    for (const auto& [limit, k] : limits_ending_at(video, {0, 5, last / 2, last - 1})) {
+        long frame = -99;
+        EXPECT_EQ(filesize2frame(CName(path), limit, 0, &frame), 0);
+        if (!platform || c.platform_knows_key_frames) {
+            EXPECT_EQ(frame, key_frame_at_or_before(video, k)) << "limit " << limit;
+        } else {
+            EXPECT_NE(frame, -99) << "limit " << limit;
+        }
+    }
+    const long everything = limits_ending_at(video, {last}).front().first;
+    long frame = -99;
+    EXPECT_EQ(filesize2frame(CName(path), everything, 0, &frame), 0);
+    EXPECT_EQ(frame, -99) << "all fits in " << everything;
 }
 
 }  // namespace testing_support

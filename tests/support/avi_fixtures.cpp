@@ -355,6 +355,17 @@ std::vector<AviFrame> frames_with_gop(std::size_t count, std::size_t gop, std::u
     return frames;
 }
 
+AviStreamPlan mp3_audio(std::size_t count, std::uint32_t size) {
+    AviStreamPlan audio;
+    audio.type = "auds";
+    audio.handler = "";
+    audio.chunk_kind = "wb";
+    audio.scale = 1152;
+    audio.rate = 44100;
+    audio.frames = frames_with_gop(count, 1, size);
+    return audio;
+}
+
 Bytes mpeg4_frame_head(int vop_coding_type, bool with_vol) {
     // visual_object_sequence_start_code with a profile, a VO, then a VOL
     // start code and a few bytes of it.

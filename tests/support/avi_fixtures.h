@@ -73,6 +73,10 @@ AviLayout write_avi(const std::string& path, const AviPlan& plan);
 // (gop 0: only frame 0).
 std::vector<AviFrame> frames_with_gop(std::size_t count, std::size_t gop, std::uint32_t size);
 
+// An MP3 track as ffmpeg muxes it: one chunk per 1152-sample frame at
+// 44.1 kHz, `count` chunks of `size` bytes.
+AviStreamPlan mp3_audio(std::size_t count, std::uint32_t size = 417);
+
 // The first bytes of an MPEG-4 Visual frame whose VOP has the given
 // vop_coding_type (0 I, 1 P, 2 B, 3 S); with_vol puts VOS and VOL headers in
 // front, as encoders do on key frames.

@@ -19,6 +19,7 @@
 #include "support/temp_dir.h"
 
 using testing_support::AviExportCase;
+using testing_support::AviService;
 using testing_support::CName;
 using testing_support::TempDir;
 
@@ -140,39 +141,7 @@ TEST(AviExports, SyntheticFilesAgreeWithThePosixAnswers) {
     TempDir dir;
     for (const AviExportCase& c : testing_support::avi_export_cases()) {
         if (!c.platform_reads_index) continue;
-        SCOPED_TRACE(c.name);
-        const std::string path = dir.file(std::string(c.name) + ".avi");
-        testing_support::write_avi(path, c.file);
-
-        double frame_rate = -1;
-        long frame_count = -1, duration = -1;
-        EXPECT_EQ(get_avi_info(CName(path), &frame_rate, &frame_count, &duration), 0);
-        EXPECT_EQ(frame_rate, c.frame_rate);
-        EXPECT_EQ(frame_count, c.frame_count);
-        EXPECT_EQ(duration, c.duration);
-
-        for (const auto& answer : c.key_frames) {
-            long key_frame = -99;
-            EXPECT_EQ(get_nearest_keyframe(CName(path), answer.seconds, &key_frame, &frame_rate), 0);
-            if (c.platform_knows_key_frames && !answer.searches_past_the_end)
-                EXPECT_EQ(key_frame, answer.key_frame) << "seconds " << answer.seconds;
-            else
-                EXPECT_NE(key_frame, -99) << "seconds " << answer.seconds;
-        }
-
-        const auto& video = c.file.streams[0];
-        const std::int32_t last = static_cast<std::int32_t>(video.frames.size()) - 1;
-        for (const auto& [limit, k] : testing_support::limits_ending_at(video, {0, 5, last / 2, last - 1})) {
-            long frame = -99;
-            EXPECT_EQ(filesize2frame(CName(path), limit, 0, &frame), 0);
-            if (c.platform_knows_key_frames)
-                EXPECT_EQ(frame, testing_support::key_frame_at_or_before(video, k)) << "limit " << limit;
-            else
-                EXPECT_NE(frame, -99) << "limit " << limit;
-        }
-        const long everything = testing_support::limits_ending_at(video, {last}).front().first;
-        long frame = -99;
-        EXPECT_EQ(filesize2frame(CName(path), everything, 0, &frame), 0);
-        EXPECT_EQ(frame, -99) << "all fits in " << everything;
+        testing_support::expect_avi_export_case(c, dir.file(std::string(c.name) + ".avi"), AviService::platform,
+                                                get_avi_info, get_nearest_keyframe, filesize2frame);
     }
 }

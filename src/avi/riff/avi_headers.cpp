@@ -4,6 +4,7 @@
 
 #include "avi/riff/byte_order.h"
 #include "avi/riff/chunk.h"
+#include "avi/riff/odml_index.h"
 
 namespace avi::riff {
 
@@ -14,10 +15,6 @@ namespace {
 // us keep.
 constexpr std::size_t max_riff_chunks = 65536;
 constexpr std::size_t max_name_bytes = 256;
-constexpr std::uint8_t AVI_INDEX_OF_INDEXES = 0x00;
-constexpr std::uint8_t AVI_INDEX_OF_CHUNKS = 0x01;
-constexpr std::size_t index_header_bytes = 24;
-constexpr std::size_t super_index_entry_bytes = 16;
 
 // The first `limit` bytes of a chunk's data, zero-filled up to `at_least`
 // so that short headers of old writers read as zero fields.
@@ -62,23 +59,17 @@ void parse_strh(const std::vector<std::uint8_t>& b, StreamHeader& h) {
 // indx: AVISUPERINDEX normally. ffmpeg writes a JUNK chunk in its place for
 // files that stay within one RIFF, so the absence of indx is ordinary.
 void parse_indx(RiffFile& file, const Chunk& chunk, StreamInfo& stream) {
-    std::uint8_t header[index_header_bytes];
-    if (chunk.size() < static_cast<std::int64_t>(index_header_bytes) ||
-        !file.read_at(chunk.data, header, sizeof header)) {
-        return;
-    }
-    const std::uint8_t index_type = header[3];
-    if (index_type == AVI_INDEX_OF_CHUNKS) {
+    IndexChunkHeader header;
+    if (!read_index_chunk_header(file, chunk, header)) return;
+    if (header.type == AVI_INDEX_OF_CHUNKS) {
         stream.standard_index_at = chunk.offset;
         return;
     }
-    if (index_type != AVI_INDEX_OF_INDEXES) return;
-    const std::size_t stride = std::max<std::size_t>(read_le16(header) * 4u, super_index_entry_bytes);
-    const std::uint64_t room = static_cast<std::uint64_t>(chunk.size()) - index_header_bytes;
-    const std::uint64_t count = std::min<std::uint64_t>(read_le32(header + 4), room / stride);
-    std::vector<std::uint8_t> entries(static_cast<std::size_t>(count * stride));
-    if (!file.read_at(chunk.data + index_header_bytes, entries.data(), entries.size())) return;
-    for (std::size_t i = 0; i < count; ++i) {
+    if (header.type != AVI_INDEX_OF_INDEXES) return;
+    const std::size_t stride = header.stride;
+    std::vector<std::uint8_t> entries(static_cast<std::size_t>(header.entries * stride));
+    if (!file.read_at(header.first_entry, entries.data(), entries.size())) return;
+    for (std::size_t i = 0; i < header.entries; ++i) {
         const std::uint8_t* e = &entries[i * stride];
         SuperIndexEntry entry{read_le64(e), read_le32(e + 8), read_le32(e + 12)};
         if (entry.qwOffset == 0) break;  // the unused tail of a reserved table

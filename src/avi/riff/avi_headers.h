@@ -12,10 +12,8 @@
 
 namespace avi::riff {
 
-// avih flags.
-constexpr std::uint32_t AVIF_HASINDEX = 0x10;
-constexpr std::uint32_t AVIF_MUSTUSEINDEX = 0x20;
-constexpr std::uint32_t AVIF_ISINTERLEAVED = 0x100;
+// avih flag set by writers whose chunk ids tell key frames apart ("##db"
+// against "##dc"); ffmpeg sets it without doing so.
 constexpr std::uint32_t AVIF_TRUSTCKTYPE = 0x800;
 
 // Stream numbers are two decimal digits in chunk ids ("01wb").

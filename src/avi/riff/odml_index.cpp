@@ -10,8 +10,6 @@ namespace avi::riff {
 
 namespace {
 
-constexpr std::uint8_t AVI_INDEX_OF_CHUNKS = 0x01;
-constexpr std::size_t index_header_bytes = 24;
 constexpr std::size_t entries_per_read = 8192;
 
 // Reads the standard index in the chunk at `offset` (an ix## chunk, or an
@@ -22,22 +20,17 @@ bool read_standard_index(RiffFile& file, std::int64_t offset, const IndexSink& s
     Chunk chunk;
     if (!read_chunk(file, offset, file.length(), chunk)) return false;
     end = chunk.end;
-    std::uint8_t header[index_header_bytes];
-    if (chunk.size() < static_cast<std::int64_t>(index_header_bytes) ||
-        !file.read_at(chunk.data, header, sizeof header) || header[3] != AVI_INDEX_OF_CHUNKS) {
-        return false;
-    }
-    // Two longs per entry; field indexes (AVI_INDEX_2FIELD) add a third.
-    const std::size_t stride = std::max<std::size_t>(read_le16(header) * 4u, 8);
-    const std::uint64_t room = static_cast<std::uint64_t>(chunk.size()) - index_header_bytes;
-    const std::uint64_t count = std::min<std::uint64_t>(read_le32(header + 4), room / stride);
-    const std::uint64_t base = read_le64(header + 12);
+    IndexChunkHeader header;
+    if (!read_index_chunk_header(file, chunk, header) || header.type != AVI_INDEX_OF_CHUNKS) return false;
+    const std::size_t stride = header.stride;
+    const std::uint64_t count = header.entries;
+    const std::uint64_t base = header.base_offset;
     std::vector<std::uint8_t> block;
     for (std::uint64_t done = 0; done < count;) {
         const std::size_t n = static_cast<std::size_t>(std::min<std::uint64_t>(count - done, entries_per_read));
         block.resize(n * stride);
-        if (!file.read_at(chunk.data + static_cast<std::int64_t>(index_header_bytes + done * stride),
-                          block.data(), block.size())) {
+        if (!file.read_at(header.first_entry + static_cast<std::int64_t>(done * stride), block.data(),
+                          block.size())) {
             return false;
         }
         for (std::size_t i = 0; i < n; ++i) {
@@ -60,6 +53,24 @@ bool read_standard_index(RiffFile& file, std::int64_t offset, const IndexSink& s
 }
 
 }  // namespace
+
+bool read_index_chunk_header(RiffFile& file, const Chunk& chunk, IndexChunkHeader& header) {
+    constexpr std::size_t header_bytes = 24;
+    std::uint8_t bytes[header_bytes];
+    if (chunk.size() < static_cast<std::int64_t>(header_bytes) || !file.read_at(chunk.data, bytes, sizeof bytes)) {
+        return false;
+    }
+    header.type = bytes[3];
+    // A super index entry is four longs; a standard index entry two, and a
+    // field index (AVI_INDEX_2FIELD) entry three.
+    const std::size_t least = header.type == AVI_INDEX_OF_INDEXES ? 16 : 8;
+    header.stride = std::max<std::size_t>(read_le16(bytes) * 4u, least);
+    const std::uint64_t room = static_cast<std::uint64_t>(chunk.size()) - header_bytes;
+    header.entries = std::min<std::uint64_t>(read_le32(bytes + 4), room / header.stride);
+    header.base_offset = read_le64(bytes + 12);
+    header.first_entry = chunk.data + static_cast<std::int64_t>(header_bytes);
+    return true;
+}
 
 std::size_t read_odml_index(RiffFile& file, const StreamInfo& stream, const IndexSink& sink) {
     std::size_t given = 0;

@@ -6,10 +6,27 @@
 #include <cstddef>
 
 #include "avi/riff/avi_headers.h"
+#include "avi/riff/chunk.h"
 #include "avi/riff/riff_file.h"
 #include "avi/riff/stream_index.h"
 
 namespace avi::riff {
+
+constexpr std::uint8_t AVI_INDEX_OF_INDEXES = 0x00;  // a super index (indx)
+constexpr std::uint8_t AVI_INDEX_OF_CHUNKS = 0x01;   // a standard index (ix##, or indx itself)
+
+// The header that every OpenDML index chunk starts with.
+struct IndexChunkHeader {
+    std::uint8_t type = 0;         // AVI_INDEX_OF_INDEXES or AVI_INDEX_OF_CHUNKS
+    std::size_t stride = 0;        // bytes per entry
+    std::uint64_t entries = 0;     // nEntriesInUse, cut to what the chunk holds
+    std::uint64_t base_offset = 0; // qwBaseOffset of a standard index
+    std::int64_t first_entry = 0;  // file offset of entry 0
+};
+
+// Reads the header of the index chunk `chunk`; false when the chunk is too
+// short for one.
+bool read_index_chunk_header(RiffFile& file, const Chunk& chunk, IndexChunkHeader& header);
 
 // In a standard index entry's size, the set top bit marks a frame that is
 // NOT a key frame; the low 31 bits are the size.

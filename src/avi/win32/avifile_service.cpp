@@ -37,9 +37,7 @@ public:
 
     std::int32_t open_video_stream(const char* name, AviStream** stream) override {
         PAVISTREAM opened = nullptr;
-        // The name is the caller's; the call takes it as non-const but does not change it.
-        const HRESULT status =
-            AVIStreamOpenFromFileA(&opened, const_cast<char*>(name), streamtypeVIDEO, 0, OF_SHARE_DENY_WRITE, nullptr);
+        const HRESULT status = AVIStreamOpenFromFileA(&opened, name, streamtypeVIDEO, 0, OF_SHARE_DENY_WRITE, nullptr);
         if (status == 0) *stream = reinterpret_cast<AviStream*>(opened);
         return static_cast<std::int32_t>(status);
     }

@@ -21,7 +21,7 @@ struct FakeAvi {
     std::set<std::int32_t> key_frames;
     std::vector<std::int32_t> frame_sizes;     // one per frame; positions past it fail
     std::set<std::int32_t> failing_sizes;      // positions whose size query fails
-    // What a refused call returns (AVIERR_NODATA, negative as a 32-bit HRESULT).
+    // What a refused call returns (AVIERR_UNSUPPORTED, negative as a 32-bit HRESULT).
     std::int32_t failure_status = static_cast<std::int32_t>(0x80044065u);
 };
 

@@ -17,6 +17,7 @@ using testing_support::AviFrame;
 using testing_support::AviIndex;
 using testing_support::AviPlan;
 using testing_support::AviStreamPlan;
+using testing_support::mp3_audio;
 using testing_support::TempDir;
 
 namespace {
@@ -27,16 +28,6 @@ AviStreamPlan video_with_keys(std::size_t count, std::vector<std::size_t> keys) 
     for (std::size_t i = 0; i < count; ++i) v.frames[i].size = static_cast<std::uint32_t>(1000 + i);
     for (const std::size_t k : keys) v.frames[k].key = true;
     return v;
-}
-
-AviStreamPlan mp3_audio(std::size_t count) {
-    AviStreamPlan a;
-    a.type = "auds";
-    a.chunk_kind = "wb";
-    a.scale = 1152;
-    a.rate = 44100;
-    a.frames = testing_support::frames_with_gop(count, 1, 417);
-    return a;
 }
 
 AviFileInfo info_of(RiffAviFileService& service, const std::string& path) {

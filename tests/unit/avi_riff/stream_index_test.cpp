@@ -30,17 +30,6 @@ AviStreamPlan video(std::size_t count, std::size_t gop) {
     return v;
 }
 
-AviStreamPlan audio(std::size_t count) {
-    AviStreamPlan a;
-    a.type = "auds";
-    a.handler = "";
-    a.chunk_kind = "wb";
-    a.scale = 1152;
-    a.rate = 44100;
-    a.frames = testing_support::frames_with_gop(count, 1, 417);
-    return a;
-}
-
 std::vector<IndexEntry> entries_of(const std::string& path, std::size_t stream, IndexSource* source = nullptr) {
     RiffFile file(path.c_str());
     AviHeaders headers;
@@ -78,7 +67,7 @@ TEST(StreamIndex, EveryIndexKindGivesOffsetsSizesAndKeysAsWritten) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         AviPlan plan;
-        plan.streams = {video(60, 12), audio(70)};
+        plan.streams = {video(60, 12), testing_support::mp3_audio(70)};
         // Key frames are not recorded without an index; give the walk frames
         // it can tell apart (an unknown codec: every non-empty frame is key).
         if (c.index == AviIndex::none) plan.streams[0].compression = "MJPG";
@@ -125,7 +114,7 @@ TEST(StreamIndex, Idx1OffsetConventionIsFoundInTheFile) {
 TEST(StreamIndex, MoviWalkVisitsEveryStreamInFileOrder) {
     TempDir dir;
     AviPlan plan;
-    plan.streams = {video(30, 10), audio(40)};
+    plan.streams = {video(30, 10), testing_support::mp3_audio(40)};
     plan.index = AviIndex::opendml;
     plan.rec_lists = true;
     plan.riff_limit = 1500;
@@ -152,7 +141,7 @@ TEST(StreamIndex, MoviWalkVisitsEveryStreamInFileOrder) {
 TEST(StreamIndex, HeadersCarryStreamFacts) {
     TempDir dir;
     AviPlan plan;
-    plan.streams = {audio(3), video(4, 2)};
+    plan.streams = {testing_support::mp3_audio(3), video(4, 2)};
     plan.streams[1].name = "Main video";
     plan.streams[1].scale = 1001;
     plan.streams[1].rate = 30000;
