@@ -66,14 +66,23 @@ void parse_indx(RiffFile& file, const Chunk& chunk, StreamInfo& stream) {
         return;
     }
     if (header.type != AVI_INDEX_OF_INDEXES) return;
+    // Read a block at a time: the chunk's size may be a lie (or a hole of a
+    // sparse file), and only the entries really there may cost memory.
+    constexpr std::uint64_t entries_per_read = 4096;
     const std::size_t stride = header.stride;
-    std::vector<std::uint8_t> entries(static_cast<std::size_t>(header.entries * stride));
-    if (!file.read_at(header.first_entry, entries.data(), entries.size())) return;
-    for (std::size_t i = 0; i < header.entries; ++i) {
-        const std::uint8_t* e = &entries[i * stride];
-        SuperIndexEntry entry{read_le64(e), read_le32(e + 8), read_le32(e + 12)};
-        if (entry.qwOffset == 0) break;  // the unused tail of a reserved table
-        stream.super_index.push_back(entry);
+    std::vector<std::uint8_t> block;
+    for (std::uint64_t done = 0; done < header.entries;) {
+        const std::size_t n = static_cast<std::size_t>(std::min(header.entries - done, entries_per_read));
+        block.resize(n * stride);
+        if (!file.read_at(header.first_entry + static_cast<std::int64_t>(done * stride), block.data(), block.size()))
+            return;
+        for (std::size_t i = 0; i < n; ++i) {
+            const std::uint8_t* e = &block[i * stride];
+            SuperIndexEntry entry{read_le64(e), read_le32(e + 8), read_le32(e + 12)};
+            if (entry.qwOffset == 0) return;  // the unused tail of a reserved table
+            stream.super_index.push_back(entry);
+        }
+        done += n;
     }
 }
 

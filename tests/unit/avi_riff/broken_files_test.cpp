@@ -2,6 +2,9 @@
 // holds, or refuses, and never invents frames, loops or allocates by a
 // claimed size.
 #include <gtest/gtest.h>
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <cstring>
@@ -166,4 +169,41 @@ TEST(BrokenAviFiles, LyingSuperIndexDoesNotMultiplyFrames) {
     }
     testing_support::write_file(path, bytes);
     EXPECT_EQ(reported_sizes(path).size(), 24u);
+}
+
+// A super index whose chunk claims gigabytes of entries over a hole of a
+// sparse file: reading it must cost what the file really holds, not what it
+// claims. Checked in a child whose address space is capped well below the
+// claim (sanitizer builds reserve huge address ranges, so they skip this).
+TEST(BrokenAviFiles, SuperIndexClaimingGigabytesCostsOnlyItsRealEntries) {
+#if defined(__SANITIZE_ADDRESS__) || defined(__has_feature)
+#if defined(__SANITIZE_ADDRESS__) || __has_feature(address_sanitizer)
+    GTEST_SKIP() << "address space caps do not mix with AddressSanitizer";
+#endif
+#endif
+    TempDir dir;
+    const std::string path = dir.file("f.avi");
+    testing_support::write_avi(path, small_file(AviIndex::opendml));
+    Bytes bytes = testing_support::read_file(path);
+    // Every RIFF and LIST reaches to its parent's end, and so does the
+    // video stream's indx, which claims 2^32 - 1 entries.
+    for (std::size_t i = 0; i + 8 <= bytes.size(); ++i) {
+        if (std::memcmp(&bytes[i], "RIFF", 4) == 0 || std::memcmp(&bytes[i], "LIST", 4) == 0) put_le32(bytes, i + 4, 0xFFFFFFFFu);
+    }
+    const std::string needle = "indx";
+    const std::size_t at = static_cast<std::size_t>(std::search(bytes.begin(), bytes.end(), needle.begin(), needle.end()) - bytes.begin());
+    put_le32(bytes, at + 4, 0xFFFFFFFFu);
+    put_le32(bytes, at + 8 + 4, 0xFFFFFFFFu);
+    testing_support::write_sparse_file(path, bytes, 6ull << 30);
+
+    const pid_t child = fork();
+    if (child == 0) {
+        const rlimit cap{1ull << 30, 1ull << 30};
+        setrlimit(RLIMIT_AS, &cap);
+        reported_sizes(path);
+        _exit(0);
+    }
+    int status = 0;
+    ASSERT_EQ(waitpid(child, &status, 0), child);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "status " << status;
 }
