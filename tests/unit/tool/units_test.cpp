@@ -50,4 +50,10 @@ TEST(ToolUnits, FormattedTimes) {
     EXPECT_EQ(cli::format_time(5025.5, 2), "1:23:45.50");
     EXPECT_EQ(cli::format_time(59.999, 2), "0:01:00.00");
     EXPECT_EQ(cli::format_time(3600 * 30 + 1, 0), "30:00:01");
+    EXPECT_EQ(cli::format_time(-5025.5, 2), "-1:23:45.50");
+    EXPECT_EQ(cli::format_time(-0.001, 2), "0:00:00.00");
+    EXPECT_EQ(cli::format_time(1.5e-7, 6), "0:00:00.000000");
+    // Past a 64-bit count of hundredths (a frame rate of 1e-12 gives such times).
+    EXPECT_EQ(cli::format_time(3600e14, 2), "100000000000000:00:00.00");
+    EXPECT_EQ(cli::format_time(1e300, 0).size(), 297u + 6u);
 }
