@@ -7,18 +7,17 @@
 
 #include "cli.h"
 #include "convkit/convkit.h"
+#include "files.h"
 #include "units.h"
 
 namespace cli {
 namespace {
 
-bool readable(const std::string& name) { return std::ifstream(name, std::ios::binary).is_open(); }
-
 void run_ac3_info(const Arguments& args, Report& report) {
     std::string name = args.positional[0];
     AC3_INFO info{};
     if (GetAc3Info(name.data(), &info) != 1) {
-        if (!readable(name)) throw OperationFailed{"cannot open '" + name + "'"};
+        require_readable(name);
         throw OperationFailed{"no AC-3 stream found in '" + name + "'"};
     }
     report.add("file", name);
@@ -37,7 +36,7 @@ void run_ac3_to_wav(const Arguments& args, Report& report) {
     std::string source = args.positional[0], output = args.positional[1];
     if (args.has("bitrate") != args.has("channels"))
         throw UsageError{"--bitrate and --channels go together (without both, the source is probed)"};
-    if (!readable(source)) throw OperationFailed{"cannot open '" + source + "'"};
+    require_readable(source);
     AC3_INFO info{};
     AC3_INFO* given = nullptr;
     if (args.has("bitrate")) {
