@@ -1,5 +1,6 @@
 // convkit ac3-info, convkit ac3-to-wav
 #include <cstdint>
+#include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <limits>
@@ -48,7 +49,15 @@ void run_ac3_to_wav(const Arguments& args, Report& report) {
     std::error_code error;
     if (std::filesystem::equivalent(source, output, error))
         throw OperationFailed{"'" + output + "' is the source itself; nothing written"};
-    // The library reports nothing: the file it leaves is the answer.
+    // The library reports nothing: the file it leaves is the answer. An
+    // existing OUTPUT that it cannot open keeps its old bytes, and an earlier
+    // wrap of the same source would pass for this one; so that is asked
+    // first, without truncating anything.
+    if (std::filesystem::exists(output, error)) {
+        std::FILE* existing = std::fopen(output.c_str(), "r+b");
+        if (existing == nullptr) throw OperationFailed{"cannot write '" + output + "'"};
+        std::fclose(existing);
+    }
     AddWaveHeaderToAc3(source.data(), output.data(), given);
     std::ifstream written(output, std::ios::binary);
     std::string header(48, '\0');
