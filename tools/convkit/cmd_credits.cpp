@@ -3,6 +3,7 @@
 #include <climits>
 #include <cmath>
 #include <cstdlib>
+#include <filesystem>
 #include <string>
 
 #include "cli.h"
@@ -29,6 +30,10 @@ void run_credits(const Arguments& args, Report& report) {
         selector ? static_cast<std::int32_t>(parse_integer(*selector, INT_MIN, INT_MAX, "run selector")) : 10;
     const auto fps_text = args.value("fps");
     const double fps = fps_text ? parse_fps(*fps_text) : 0;
+    const auto plot = args.value("plot");
+    std::error_code error;
+    if (plot && std::filesystem::equivalent(log, *plot, error))
+        throw OperationFailed{"'" + *plot + "' is the log itself; nothing written"};
 
     // The library's own detection, kept with its block table for the plot.
     credits::BlockTable table;
@@ -46,7 +51,7 @@ void run_credits(const Arguments& args, Report& report) {
     report.add("run_length", static_cast<std::int64_t>(detection->run_length));
     report.add("blocks", static_cast<std::int64_t>(table.count()));
     if (detection->scanned) report.add("threshold", static_cast<std::int64_t>(detection->threshold));
-    if (const auto plot = args.value("plot")) {
+    if (plot) {
         write_credits_plot(*plot, log, table, *detection, fps);
         report.add("plot", *plot);
     }
