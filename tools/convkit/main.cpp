@@ -26,8 +26,15 @@ void print_overview(std::FILE* out) {
                  "Exit status: 0 success, 1 the operation failed, 2 bad usage.\n");
 }
 
+// "convkit NAME SYNOPSIS", without a trailing blank for a command that takes nothing.
+std::string usage_line(const cli::Command& command) {
+    std::string line = std::string("convkit ") + command.name;
+    if (*command.synopsis != '\0') line += std::string(" ") + command.synopsis;
+    return line;
+}
+
 void print_command_help(const cli::Command& command) {
-    std::printf("usage: convkit %s %s\n\n%s\n%s", command.name, command.synopsis, command.summary, command.help);
+    std::printf("usage: %s\n\n%s\n%s", usage_line(command).c_str(), command.summary, command.help);
 }
 
 const cli::Command* find_command(const std::string& name) {
@@ -64,8 +71,7 @@ cli::Arguments parse_arguments(const cli::Command& command, int argc, char** arg
         args.options[name] = value;
     }
     if (args.positional.size() < command.min_positional || args.positional.size() > command.max_positional)
-        throw cli::UsageError{std::string("wrong number of arguments; usage: convkit ") + command.name + " " +
-                              command.synopsis};
+        throw cli::UsageError{"wrong number of arguments; usage: " + usage_line(command)};
     return args;
 }
 

@@ -18,6 +18,12 @@ TEST(Tool, HelpListsCommandsAndSucceeds) {
     result = run_tool({kTool, "filesize", "--help"});
     EXPECT_EQ(result.exit_status, 0);
     EXPECT_NE(result.out.find("usage: convkit filesize FILE"), std::string::npos);
+    // A command without arguments: no blank after its name.
+    result = run_tool({kTool, "version", "--help"});
+    EXPECT_EQ(result.out.rfind("usage: convkit version\n", 0), 0u) << result.out;
+    result = run_tool({kTool, "version", "extra"});
+    EXPECT_EQ(result.exit_status, 2);
+    EXPECT_EQ(result.err, "convkit version: wrong number of arguments; usage: convkit version\n");
 }
 
 TEST(Tool, ExitCodesSeparateFailureFromBadUsage) {
