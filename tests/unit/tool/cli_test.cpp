@@ -39,6 +39,9 @@ TEST(Tool, ExitCodesSeparateFailureFromBadUsage) {
         {{"filesize", "--bogus", "a"}, 2},
         {{"filesize", dir.file("absent")}, 1},
         {{"version"}, 0},
+        // After "--" an option's name is a file name: one that is not there.
+        {{"filesize", "--", "--json"}, 1},
+        {{"filesize", "--", "--help"}, 1},
     };
     for (const auto& c : cases) {
         std::vector<std::string> argv{kTool};
@@ -62,4 +65,5 @@ TEST(Tool, ReportsAsLinesOrJson) {
     auto json = run_tool({kTool, "--json", "filesize", path});
     EXPECT_EQ(json.out, "{\"file\": \"" + dir.file("five \\\"quoted\\\".bin") + "\", \"size\": 5}\n");
     EXPECT_EQ(run_tool({kTool, "filesize", path, "--json"}).out, json.out);
+    EXPECT_EQ(run_tool({kTool, "filesize", "--json", "--", path}).out, json.out);
 }
