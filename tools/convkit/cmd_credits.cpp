@@ -9,6 +9,7 @@
 #include "cli.h"
 #include "credits/end_credits.h"
 #include "credits_plot.h"
+#include "files.h"
 #include "units.h"
 
 namespace cli {
@@ -35,6 +36,7 @@ void run_credits(const Arguments& args, Report& report) {
     if (plot && std::filesystem::equivalent(log, *plot, error))
         throw OperationFailed{"'" + *plot + "' is the log itself; nothing written"};
 
+    require_readable(log);
     // The library's own detection, kept with its block table for the plot.
     credits::BlockTable table;
     const auto detection = credits::detect_end_credits(log.c_str(), run_selector, table);

@@ -6,9 +6,10 @@
 
 namespace cli {
 
-// Throws OperationFailed ("cannot open 'NAME'") unless `name` opens for
-// binary reading. Several exports answer an unopenable file as they answer
-// an empty one; the tool tells the user which it was.
+// Throws OperationFailed unless `name` is a file that opens for binary
+// reading. Several exports answer an unopenable file as they answer an empty
+// one, and on POSIX a folder opens too and reads as nothing; the tool tells
+// the user which it was.
 void require_readable(const std::string& name);
 
 }  // namespace cli

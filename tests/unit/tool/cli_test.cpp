@@ -38,6 +38,10 @@ TEST(Tool, ExitCodesSeparateFailureFromBadUsage) {
         {{"filesize", "a", "b"}, 2},
         {{"filesize", "--bogus", "a"}, 2},
         {{"filesize", dir.file("absent")}, 1},
+        // A folder opens on POSIX and reads as an empty file: no answer to give.
+        {{"avi-info", dir.path().string()}, 1},
+        {{"ac3-info", dir.path().string()}, 1},
+        {{"credits", dir.path().string()}, 1},
         {{"version"}, 0},
         // After "--" an option's name is a file name: one that is not there.
         {{"filesize", "--", "--json"}, 1},
