@@ -56,7 +56,7 @@ std::int64_t parse_size(const std::string& text) {
     for (const auto& u : units) {
         if (unit != u.name) continue;
         const double bytes = std::round(number * u.factor);
-        if (bytes >= 9.2e18) throw UsageError{"size too large: '" + text + "'"};
+        if (bytes >= 9223372036854775808.0) throw UsageError{"size too large: '" + text + "'"};  // 2^63
         return static_cast<std::int64_t>(bytes);
     }
     throw UsageError{"unknown size unit in '" + text + "' (use B, kB, MB, GB, KiB, MiB or GiB)"};

@@ -18,12 +18,15 @@ TEST(ToolUnits, SizesAsUsersWriteThem) {
         {"512k", 512000},
         {"2GiB", 2147483648},
         {"12B", 12},
+        // Up to 2^63 (exclusive), as doubles hold them exactly.
+        {"9210000000000000000", 9210000000000000000},
+        {"8TiB", 8796093022208},
     };
     for (const auto& c : cases) EXPECT_EQ(cli::parse_size(c.text), c.bytes) << c.text;
 }
 
 TEST(ToolUnits, MalformedSizesAreUsageErrors) {
-    for (const char* text : {"", "-5", "MiB", "1.2.3", "5 MiB", "7XB", "1e3", "99999999999TB"})
+    for (const char* text : {"", "-5", "MiB", "1.2.3", "5 MiB", "7XB", "1e3", "99999999999TB", "9223372036854775808", "8388608TiB"})
         EXPECT_THROW(cli::parse_size(text), cli::UsageError) << text;
 }
 
