@@ -65,6 +65,7 @@ void run_ac3_to_wav(const Arguments& args, Report& report) {
     if (!written.read(&header[0], 48) || header.compare(0, 4, "RIFF") != 0 ||
         length != std::filesystem::file_size(source, error) + 48)
         throw OperationFailed{"cannot write '" + output + "'"};
+    report.add("source", source);
     report.add("output", output);
     report.add("channels", static_cast<std::int64_t>(le_at(header, 22, 2)));
     report.add("bytes_per_second", static_cast<std::int64_t>(le_at(header, 28, 4)));
