@@ -87,7 +87,9 @@ Command ac3_to_wav_command() {
             "copy a raw AC-3 stream behind a RIFF/WAVE header (format 0x2000)",
             "\nWithout --bitrate and --channels the header takes them from the source, as\n"
             "ac3-info reports them. OUTPUT is replaced; it may not name SOURCE itself.\n"
-            "Sources too long for the header's 32-bit sizes get 0xFFFFFFFF (\"unknown\") in both.\n",
+            "Sources too long for the header's 32-bit sizes get 0xFFFFFFFF (\"unknown\") in both.\n\n"
+            "  --bitrate KBPS  the header's bit rate in kbit/s, as given (with --channels)\n"
+            "  --channels N    the header's channel count, as given (with --bitrate)\n",
             {{"bitrate", true}, {"channels", true}}, 2, 2, run_ac3_to_wav};
 }
 
