@@ -1,11 +1,11 @@
 // `convkit ac3-info` against `ffprobe -show_streams` on the same real AC-3
 // file, each as a whole process, as a user runs them.
 #include <algorithm>
-#include <chrono>
 #include <cstdio>
 #include <string>
 #include <vector>
 
+#include "process_run.h"
 #include "support/run_tool.h"
 #include "support/temp_dir.h"
 
@@ -15,10 +15,9 @@ namespace {
 double best_of(int runs, const std::vector<std::string>& argv) {
     double best = 1e9;
     for (int i = 0; i < runs; ++i) {
-        const auto start = std::chrono::steady_clock::now();
-        const auto result = testing_support::run_tool(argv);
-        best = std::min(best, std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count());
-        if (result.exit_status != 0) std::printf("%s failed: %s\n", argv[0].c_str(), result.err.c_str());
+        const bench::ProcessRun run = bench::run_program(argv);
+        if (!run.ok) std::printf("%s failed\n", argv[0].c_str());
+        best = std::min(best, run.seconds);
     }
     return best;
 }

@@ -7,6 +7,7 @@
 #include <string>
 
 #include "convkit/convkit.h"
+#include "process_run.h"
 #include "support/files.h"
 #include "support/run_tool.h"
 #include "support/temp_dir.h"
@@ -40,12 +41,10 @@ int main() {
     double cp = 1e9, convkit = 1e9;
     for (int run = 0; run < 3; ++run) {
         std::filesystem::remove(by_cp);
-        auto start = std::chrono::steady_clock::now();
-        testing_support::run_tool({"cp", source, by_cp});
-        cp = std::min(cp, seconds_since(start));
+        cp = std::min(cp, bench::run_program({"cp", source, by_cp}).seconds);
 
         std::filesystem::remove(by_convkit);
-        start = std::chrono::steady_clock::now();
+        const auto start = std::chrono::steady_clock::now();
         AddWaveHeaderToAc3(testing_support::CName(source), testing_support::CName(by_convkit), nullptr);
         convkit = std::min(convkit, seconds_since(start));
     }

@@ -3,8 +3,19 @@
 #define CONVKIT_CREDITS_DIGITS_H
 
 #include <cstdint>
+#include <cstring>
 
 namespace credits {
+
+static_assert(__BYTE_ORDER__ == __ORDER_LITTLE_ENDIAN__, "the eight-character steps assume little-endian loads");
+
+// Eight characters from `p` on as one little-endian 64-bit value: the first
+// character in the low byte. Any alignment.
+inline std::uint64_t load8(const char* p) {
+    std::uint64_t word;
+    std::memcpy(&word, p, sizeof word);
+    return word;
+}
 
 // The value of the first `count` (1 to 8) characters of `word`, all digits,
 // where `word` holds eight characters as a little-endian load does: the

@@ -84,12 +84,6 @@ template <std::size_t kRow>
     return line;
 }
 
-std::uint64_t load8(const char* p) {
-    std::uint64_t word;
-    std::memcpy(&word, p, sizeof word);
-    return word;
-}
-
 // The number of the digits text[start, stop), one to eight of them.
 inline std::int32_t number_at(const char* text, int start, int stop) {
     return static_cast<std::int32_t>(value_of_digits(load8(text + start), stop - start));

@@ -30,17 +30,10 @@ inline bool is_space(char c) { return c == '\n' || is_blank(c); }
 
 // The hot loops look at eight characters at a time where the line has eight
 // left: most labels and numbers then take one step with no branch that
-// depends on their length. The words are read as little-endian 64-bit values.
-static_assert(__BYTE_ORDER__ == __ORDER_LITTLE_ENDIAN__, "the eight-character steps assume little-endian loads");
+// depends on their length (load8).
 
 constexpr std::uint64_t kOnes = 0x0101010101010101ULL;
 constexpr std::uint64_t kHighBits = 0x8080808080808080ULL;
-
-std::uint64_t load8(const char* p) {
-    std::uint64_t word;
-    std::memcpy(&word, p, sizeof word);
-    return word;
-}
 
 // The high bit of each byte of `word` that is below `n` (n at most 128),
 // exactly: no carry crosses from one byte to the next.

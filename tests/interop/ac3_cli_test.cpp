@@ -1,6 +1,9 @@
 // The convkit tool's AC-3 commands, run as a user runs them; ffprobe reads
 // what ac3-to-wav writes.
 #include <gtest/gtest.h>
+#include <sys/stat.h>
+
+#include <cstdio>
 
 #include "support/ac3_fixtures.h"
 #include "support/files.h"
@@ -24,6 +27,7 @@ TEST(Ac3Cli, InfoAndWrap) {
 
     r = run_tool({CONVKIT_TOOL, "ac3-to-wav", source, wav, "--bitrate", "384", "--channels", "6"});
     EXPECT_EQ(r.exit_status, 0) << r.err;
+    EXPECT_EQ(r.out.rfind("source: " + source + "\noutput: " + wav + "\nchannels: 6\n", 0), 0u) << r.out;
     const Bytes out = testing_support::read_file(wav);
     ASSERT_EQ(out.size(), stream.size() + 48);
     EXPECT_EQ(testing_support::le16_at(out, 22), 6);
@@ -62,4 +66,28 @@ TEST(Ac3Cli, FailuresAndBadUsage) {
     }
     EXPECT_TRUE(testing_support::read_file(source) == stream);
     EXPECT_FALSE(testing_support::file_exists(dir.file("o.wav")));
+}
+
+// A wrap over an earlier one that cannot be written must fail, not pass the
+// old file off as this call's result.
+TEST(Ac3Cli, OutputThatCannotBeWrittenFails) {
+    TempDir dir;
+    const std::string source = dir.file("in.ac3"), wav = dir.file("out.wav");
+    testing_support::write_file(source, testing_support::ac3_stream(testing_support::SyncframeFields{}, 4));
+    auto r = run_tool({CONVKIT_TOOL, "ac3-to-wav", source, wav});
+    ASSERT_EQ(r.exit_status, 0) << r.err;
+    const Bytes before = testing_support::read_file(wav);
+    ASSERT_EQ(chmod(wav.c_str(), 0444), 0);
+    // Root writes through file modes; the immutable attribute stops it too.
+    bool immutable = false;
+    if (std::FILE* probe = std::fopen(wav.c_str(), "r+b")) {
+        std::fclose(probe);
+        immutable = testing_support::tool_available("chattr") && run_tool({"chattr", "+i", wav}).exit_status == 0;
+        if (!immutable) GTEST_SKIP() << "no way here to make a file unwritable";
+    }
+    r = run_tool({CONVKIT_TOOL, "ac3-to-wav", source, wav, "--bitrate", "192", "--channels", "2"});
+    if (immutable) run_tool({"chattr", "-i", wav});
+    EXPECT_EQ(r.exit_status, 1) << r.out;
+    EXPECT_NE(r.err.find("cannot write"), std::string::npos) << r.err;
+    EXPECT_TRUE(testing_support::read_file(wav) == before);
 }

@@ -1,5 +1,5 @@
 // The tool's end-credits plot read by programs nobody here wrote: xmllint
-// parses it as XML, rsvg-convert renders it as SVG.
+// parses it as XML, rsvg-convert renders it as SVG. And where it may not go.
 #include <gtest/gtest.h>
 
 #include <string>
@@ -42,5 +42,19 @@ TEST(CreditsPlot, ReadByXmllintAndRsvg) {
         const auto rendered = run_tool({"rsvg-convert", "-o", png, svg});
         EXPECT_EQ(rendered.exit_status, 0) << rendered.err;
         EXPECT_TRUE(testing_support::file_exists(png));
+    }
+}
+
+// The plot never replaces the log it is drawn from.
+TEST(CreditsPlot, NotOverTheLog) {
+    testing_support::TempDir dir;
+    const std::string log = dir.file("film.log");
+    testing_support::write_credits_log_file(log, {testing_support::block_runs({{70, 1000}, {30, 100}}), 10, 100});
+    const auto before = testing_support::read_file(log);
+    for (const std::string& plot : {log, dir.file("./film.log")}) {
+        const auto tool = run_tool({CONVKIT_TOOL, "credits", log, "--plot", plot});
+        EXPECT_EQ(tool.exit_status, 1) << tool.out;
+        EXPECT_NE(tool.err.find("is the log itself"), std::string::npos) << tool.err;
+        EXPECT_TRUE(testing_support::read_file(log) == before);
     }
 }

@@ -1,5 +1,6 @@
 // convkit ac3-info, convkit ac3-to-wav
 #include <cstdint>
+#include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <limits>
@@ -7,18 +8,17 @@
 
 #include "cli.h"
 #include "convkit/convkit.h"
+#include "files.h"
 #include "units.h"
 
 namespace cli {
 namespace {
 
-bool readable(const std::string& name) { return std::ifstream(name, std::ios::binary).is_open(); }
-
 void run_ac3_info(const Arguments& args, Report& report) {
     std::string name = args.positional[0];
     AC3_INFO info{};
     if (GetAc3Info(name.data(), &info) != 1) {
-        if (!readable(name)) throw OperationFailed{"cannot open '" + name + "'"};
+        require_readable(name);
         throw OperationFailed{"no AC-3 stream found in '" + name + "'"};
     }
     report.add("file", name);
@@ -37,7 +37,7 @@ void run_ac3_to_wav(const Arguments& args, Report& report) {
     std::string source = args.positional[0], output = args.positional[1];
     if (args.has("bitrate") != args.has("channels"))
         throw UsageError{"--bitrate and --channels go together (without both, the source is probed)"};
-    if (!readable(source)) throw OperationFailed{"cannot open '" + source + "'"};
+    require_readable(source);
     AC3_INFO info{};
     AC3_INFO* given = nullptr;
     if (args.has("bitrate")) {
@@ -49,7 +49,15 @@ void run_ac3_to_wav(const Arguments& args, Report& report) {
     std::error_code error;
     if (std::filesystem::equivalent(source, output, error))
         throw OperationFailed{"'" + output + "' is the source itself; nothing written"};
-    // The library reports nothing: the file it leaves is the answer.
+    // The library reports nothing: the file it leaves is the answer. An
+    // existing OUTPUT that it cannot open keeps its old bytes, and an earlier
+    // wrap of the same source would pass for this one; so that is asked
+    // first, without truncating anything.
+    if (std::filesystem::exists(output, error)) {
+        std::FILE* existing = std::fopen(output.c_str(), "r+b");
+        if (existing == nullptr) throw OperationFailed{"cannot write '" + output + "'"};
+        std::fclose(existing);
+    }
     AddWaveHeaderToAc3(source.data(), output.data(), given);
     std::ifstream written(output, std::ios::binary);
     std::string header(48, '\0');
@@ -57,6 +65,7 @@ void run_ac3_to_wav(const Arguments& args, Report& report) {
     if (!written.read(&header[0], 48) || header.compare(0, 4, "RIFF") != 0 ||
         length != std::filesystem::file_size(source, error) + 48)
         throw OperationFailed{"cannot write '" + output + "'"};
+    report.add("source", source);
     report.add("output", output);
     report.add("channels", static_cast<std::int64_t>(le_at(header, 22, 2)));
     report.add("bytes_per_second", static_cast<std::int64_t>(le_at(header, 28, 4)));
@@ -78,7 +87,9 @@ Command ac3_to_wav_command() {
             "copy a raw AC-3 stream behind a RIFF/WAVE header (format 0x2000)",
             "\nWithout --bitrate and --channels the header takes them from the source, as\n"
             "ac3-info reports them. OUTPUT is replaced; it may not name SOURCE itself.\n"
-            "Sources too long for the header's 32-bit sizes get 0xFFFFFFFF (\"unknown\") in both.\n",
+            "Sources too long for the header's 32-bit sizes get 0xFFFFFFFF (\"unknown\") in both.\n\n"
+            "  --bitrate KBPS  the header's bit rate in kbit/s, as given (with --channels)\n"
+            "  --channels N    the header's channel count, as given (with --bitrate)\n",
             {{"bitrate", true}, {"channels", true}}, 2, 2, run_ac3_to_wav};
 }
 

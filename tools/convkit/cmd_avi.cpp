@@ -1,23 +1,15 @@
 // convkit avi-info, convkit keyframe, convkit size-to-frame
 #include <climits>
 #include <cmath>
-#include <cstdio>
 #include <string>
 
 #include "cli.h"
 #include "convkit/convkit.h"
+#include "files.h"
 #include "units.h"
 
 namespace cli {
 namespace {
-
-// The library reads an AVI file that does not open as 1.0 frames per
-// second and no frames; the tool tells the user instead.
-void require_readable(const std::string& name) {
-    std::FILE* file = std::fopen(name.c_str(), "rb");
-    if (file == nullptr) throw OperationFailed{"cannot open '" + name + "'"};
-    std::fclose(file);
-}
 
 // The library writes 32-bit frame numbers; this one it never writes.
 constexpr long kNotWritten = LONG_MIN;

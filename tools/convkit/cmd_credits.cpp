@@ -3,11 +3,13 @@
 #include <climits>
 #include <cmath>
 #include <cstdlib>
+#include <filesystem>
 #include <string>
 
 #include "cli.h"
 #include "credits/end_credits.h"
 #include "credits_plot.h"
+#include "files.h"
 #include "units.h"
 
 namespace cli {
@@ -29,7 +31,12 @@ void run_credits(const Arguments& args, Report& report) {
         selector ? static_cast<std::int32_t>(parse_integer(*selector, INT_MIN, INT_MAX, "run selector")) : 10;
     const auto fps_text = args.value("fps");
     const double fps = fps_text ? parse_fps(*fps_text) : 0;
+    const auto plot = args.value("plot");
+    std::error_code error;
+    if (plot && std::filesystem::equivalent(log, *plot, error))
+        throw OperationFailed{"'" + *plot + "' is the log itself; nothing written"};
 
+    require_readable(log);
     // The library's own detection, kept with its block table for the plot.
     credits::BlockTable table;
     const auto detection = credits::detect_end_credits(log.c_str(), run_selector, table);
@@ -46,7 +53,7 @@ void run_credits(const Arguments& args, Report& report) {
     report.add("run_length", static_cast<std::int64_t>(detection->run_length));
     report.add("blocks", static_cast<std::int64_t>(table.count()));
     if (detection->scanned) report.add("threshold", static_cast<std::int64_t>(detection->threshold));
-    if (const auto plot = args.value("plot")) {
+    if (plot) {
         write_credits_plot(*plot, log, table, *detection, fps);
         report.add("plot", *plot);
     }

@@ -1,6 +1,6 @@
 // convkit: the library's functions from the command line.
 //
-//   convkit [--json] COMMAND [ARGS...]
+//   convkit [--json] COMMAND [ARGS...] [-- ARGS...]
 //
 // Results go to stdout as "key: value" lines (or one JSON object with
 // --json), errors to stderr. Exit status: 0 success, 1 the operation
@@ -13,6 +13,9 @@
 
 namespace {
 
+// Every word after this one is an argument, also one that starts with "--".
+constexpr const char* kOptionsEnd = "--";
+
 void print_overview(std::FILE* out) {
     std::fprintf(out,
                  "usage: convkit [--json] COMMAND [ARGS...]\n"
@@ -22,12 +25,20 @@ void print_overview(std::FILE* out) {
     std::fprintf(out,
                  "\noptions:\n"
                  "  --json         print the result as one JSON object\n"
-                 "  --help         this text\n\n"
+                 "  --help         this text\n"
+                 "  --             the words after it are arguments, not options\n\n"
                  "Exit status: 0 success, 1 the operation failed, 2 bad usage.\n");
 }
 
+// "convkit NAME SYNOPSIS", without a trailing blank for a command that takes nothing.
+std::string usage_line(const cli::Command& command) {
+    std::string line = std::string("convkit ") + command.name;
+    if (*command.synopsis != '\0') line += std::string(" ") + command.synopsis;
+    return line;
+}
+
 void print_command_help(const cli::Command& command) {
-    std::printf("usage: convkit %s %s\n\n%s\n%s", command.name, command.synopsis, command.summary, command.help);
+    std::printf("usage: %s\n\n%s\n%s", usage_line(command).c_str(), command.summary, command.help);
 }
 
 const cli::Command* find_command(const std::string& name) {
@@ -38,9 +49,14 @@ const cli::Command* find_command(const std::string& name) {
 
 cli::Arguments parse_arguments(const cli::Command& command, int argc, char** argv, int first) {
     cli::Arguments args;
+    bool options_end = false;
     for (int i = first; i < argc; ++i) {
         const std::string word = argv[i];
-        if (word.size() < 3 || word.compare(0, 2, "--") != 0) {
+        if (!options_end && word == kOptionsEnd) {
+            options_end = true;
+            continue;
+        }
+        if (options_end || word.size() < 3 || word.compare(0, 2, "--") != 0) {
             args.positional.push_back(word);
             continue;
         }
@@ -64,8 +80,7 @@ cli::Arguments parse_arguments(const cli::Command& command, int argc, char** arg
         args.options[name] = value;
     }
     if (args.positional.size() < command.min_positional || args.positional.size() > command.max_positional)
-        throw cli::UsageError{std::string("wrong number of arguments; usage: convkit ") + command.name + " " +
-                              command.synopsis};
+        throw cli::UsageError{"wrong number of arguments; usage: " + usage_line(command)};
     return args;
 }
 
@@ -94,7 +109,7 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "convkit: unknown command '%s' (see convkit --help)\n", argv[at]);
         return cli::kUsage;
     }
-    for (int i = at + 1; i < argc; ++i) {
+    for (int i = at + 1; i < argc && std::strcmp(argv[i], kOptionsEnd) != 0; ++i) {
         if (std::strcmp(argv[i], "--help") == 0 || std::strcmp(argv[i], "-h") == 0) {
             print_command_help(*command);
             return cli::kSuccess;

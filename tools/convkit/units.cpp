@@ -56,7 +56,7 @@ std::int64_t parse_size(const std::string& text) {
     for (const auto& u : units) {
         if (unit != u.name) continue;
         const double bytes = std::round(number * u.factor);
-        if (bytes >= 9.2e18) throw UsageError{"size too large: '" + text + "'"};
+        if (bytes >= 9223372036854775808.0) throw UsageError{"size too large: '" + text + "'"};  // 2^63
         return static_cast<std::int64_t>(bytes);
     }
     throw UsageError{"unknown size unit in '" + text + "' (use B, kB, MB, GB, KiB, MiB or GiB)"};
@@ -95,15 +95,18 @@ std::int64_t parse_integer(const std::string& text, std::int64_t min, std::int64
 }
 
 std::string format_time(double seconds, int decimals) {
-    const bool negative = seconds < 0;
+    if (!std::isfinite(seconds)) return std::isnan(seconds) ? "nan" : seconds > 0 ? "inf" : "-inf";
+    // Counted in doubles, not in a 64-bit count of 10^-decimals units: a tiny
+    // frame rate makes times past any such count, and every field below stays
+    // a whole number that a double holds exactly.
     const double scale = std::pow(10.0, decimals);
-    const long long units = std::llround(std::fabs(seconds) * scale);
-    const long long whole = units / static_cast<long long>(scale);
-    const long long fraction = units % static_cast<long long>(scale);
-    char text[64];
-    int n = std::snprintf(text, sizeof text, "%s%lld:%02lld:%02lld", negative ? "-" : "", whole / 3600,
-                          whole / 60 % 60, whole % 60);
-    if (decimals > 0 && decimals < 10) std::snprintf(text + n, sizeof text - n, ".%0*lld", decimals, fraction);
+    const double units = std::round(std::fabs(seconds) * scale);
+    const double whole = std::floor(units / scale);
+    const double fraction = units - whole * scale;
+    char text[400];  // the hours of the largest double have 305 digits
+    int n = std::snprintf(text, sizeof text, "%s%.0f:%02.0f:%02.0f", seconds < 0 && units > 0 ? "-" : "",
+                          std::floor(whole / 3600), std::fmod(std::floor(whole / 60), 60), std::fmod(whole, 60));
+    if (decimals > 0 && decimals < 10) std::snprintf(text + n, sizeof text - n, ".%0*.0f", decimals, fraction);
     return text;
 }
 

@@ -18,6 +18,12 @@ TEST(Tool, HelpListsCommandsAndSucceeds) {
     result = run_tool({kTool, "filesize", "--help"});
     EXPECT_EQ(result.exit_status, 0);
     EXPECT_NE(result.out.find("usage: convkit filesize FILE"), std::string::npos);
+    // A command without arguments: no blank after its name.
+    result = run_tool({kTool, "version", "--help"});
+    EXPECT_EQ(result.out.rfind("usage: convkit version\n", 0), 0u) << result.out;
+    result = run_tool({kTool, "version", "extra"});
+    EXPECT_EQ(result.exit_status, 2);
+    EXPECT_EQ(result.err, "convkit version: wrong number of arguments; usage: convkit version\n");
 }
 
 TEST(Tool, ExitCodesSeparateFailureFromBadUsage) {
@@ -32,7 +38,14 @@ TEST(Tool, ExitCodesSeparateFailureFromBadUsage) {
         {{"filesize", "a", "b"}, 2},
         {{"filesize", "--bogus", "a"}, 2},
         {{"filesize", dir.file("absent")}, 1},
+        // A folder opens on POSIX and reads as an empty file: no answer to give.
+        {{"avi-info", dir.path().string()}, 1},
+        {{"ac3-info", dir.path().string()}, 1},
+        {{"credits", dir.path().string()}, 1},
         {{"version"}, 0},
+        // After "--" an option's name is a file name: one that is not there.
+        {{"filesize", "--", "--json"}, 1},
+        {{"filesize", "--", "--help"}, 1},
     };
     for (const auto& c : cases) {
         std::vector<std::string> argv{kTool};
@@ -56,4 +69,5 @@ TEST(Tool, ReportsAsLinesOrJson) {
     auto json = run_tool({kTool, "--json", "filesize", path});
     EXPECT_EQ(json.out, "{\"file\": \"" + dir.file("five \\\"quoted\\\".bin") + "\", \"size\": 5}\n");
     EXPECT_EQ(run_tool({kTool, "filesize", path, "--json"}).out, json.out);
+    EXPECT_EQ(run_tool({kTool, "filesize", "--json", "--", path}).out, json.out);
 }

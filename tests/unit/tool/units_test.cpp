@@ -18,12 +18,15 @@ TEST(ToolUnits, SizesAsUsersWriteThem) {
         {"512k", 512000},
         {"2GiB", 2147483648},
         {"12B", 12},
+        // Up to 2^63 (exclusive), as doubles hold them exactly.
+        {"9210000000000000000", 9210000000000000000},
+        {"8TiB", 8796093022208},
     };
     for (const auto& c : cases) EXPECT_EQ(cli::parse_size(c.text), c.bytes) << c.text;
 }
 
 TEST(ToolUnits, MalformedSizesAreUsageErrors) {
-    for (const char* text : {"", "-5", "MiB", "1.2.3", "5 MiB", "7XB", "1e3", "99999999999TB"})
+    for (const char* text : {"", "-5", "MiB", "1.2.3", "5 MiB", "7XB", "1e3", "99999999999TB", "9223372036854775808", "8388608TiB"})
         EXPECT_THROW(cli::parse_size(text), cli::UsageError) << text;
 }
 
@@ -50,4 +53,10 @@ TEST(ToolUnits, FormattedTimes) {
     EXPECT_EQ(cli::format_time(5025.5, 2), "1:23:45.50");
     EXPECT_EQ(cli::format_time(59.999, 2), "0:01:00.00");
     EXPECT_EQ(cli::format_time(3600 * 30 + 1, 0), "30:00:01");
+    EXPECT_EQ(cli::format_time(-5025.5, 2), "-1:23:45.50");
+    EXPECT_EQ(cli::format_time(-0.001, 2), "0:00:00.00");
+    EXPECT_EQ(cli::format_time(1.5e-7, 6), "0:00:00.000000");
+    // Past a 64-bit count of hundredths (a frame rate of 1e-12 gives such times).
+    EXPECT_EQ(cli::format_time(3600e14, 2), "100000000000000:00:00.00");
+    EXPECT_EQ(cli::format_time(1e300, 0).size(), 297u + 6u);
 }
