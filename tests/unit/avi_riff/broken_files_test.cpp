@@ -176,8 +176,10 @@ TEST(BrokenAviFiles, LyingSuperIndexDoesNotMultiplyFrames) {
 // claims. Checked in a child whose address space is capped well below the
 // claim (sanitizer builds reserve huge address ranges, so they skip this).
 TEST(BrokenAviFiles, SuperIndexClaimingGigabytesCostsOnlyItsRealEntries) {
-#if defined(__SANITIZE_ADDRESS__) || defined(__has_feature)
-#if defined(__SANITIZE_ADDRESS__) || __has_feature(address_sanitizer)
+#if defined(__SANITIZE_ADDRESS__)
+    GTEST_SKIP() << "address space caps do not mix with AddressSanitizer";
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
     GTEST_SKIP() << "address space caps do not mix with AddressSanitizer";
 #endif
 #endif
