@@ -65,7 +65,9 @@ int write_first_part(CutState* state, ogg_stream_state* first_stream, std::FILE*
                     report("Bitstream error, continuing\n");
                     continue;
                 }
-                state->previous_blocksize = static_cast<std::int32_t>(lib.vorbis_packet_blocksize(state->info, &packet));
+                // Only the block size is carried on: positions here come
+                // from the page.
+                take_sample_count(state, &packet);
                 replace_saved_packet(&state->carried_packets[0], &packet);
                 lib.ogg_stream_packetin(first_stream, &packet);
                 if (write_pages(lib, first_stream, first_output, 0) != 0) return -1;
