@@ -15,9 +15,9 @@ struct RiffTag {
 // part of libavcodec's API). Where the encoder picks the code by pixel format
 // or profile (Magic YUV, Ut Video, SpeedHQ, ProRes) the row holds the one for
 // 8-bit 4:2:0 input. Codecs that AVI gets as 0 (HEVC, DNxHD, the image
-// formats) have no row, nor has raw video, whose code is its pixel format's. tests/interop/codecs_riff_tags_test.cpp
-// encodes a frame with the first encoder of every row and reads the code back
-// with ffprobe.
+// formats) have no row, nor has raw video, whose code is its pixel format's.
+// tests/interop/codecs_riff_tags_test.cpp encodes a frame with the first
+// encoder of every row and reads the code back with ffprobe.
 constexpr RiffTag kRiffTags[] = {
     {AV_CODEC_ID_A64_MULTI, fourcc("a64m")},  {AV_CODEC_ID_A64_MULTI5, fourcc("a64m")},
     {AV_CODEC_ID_AMV, fourcc("AMVF")},        {AV_CODEC_ID_ASV1, fourcc("ASV1")},

@@ -25,8 +25,9 @@ int write_second_part(CutState* state, ogg_stream_state* second_stream, std::FIL
 
 // The number of PCM frames the packet adds, as the decoder counts them:
 // a quarter of the sum of the previous and this block size, and nothing for
-// the first audio packet of the stream, which only primes the overlap.
-// Moves `previous_blocksize` on to this packet's block size.
+// the first audio packet of the stream, which only primes the overlap, or
+// for a packet that is not audio. Moves `previous_blocksize` on to an audio
+// packet's block size.
 std::int32_t take_sample_count(CutState* state, ogg_packet* packet);
 
 }  // namespace ogg

@@ -10,7 +10,6 @@ namespace {
 struct Search {
     bool page_read = false;
     bool reached = false;  // a page at or past the cut point was read
-    bool end_of_input = false;
     std::int64_t page_granule = 0;
     std::int64_t running = 0;  // end of the last packet of the last completed page
 };
@@ -24,7 +23,6 @@ int next_page(CutState* state, ogg_page* page, Search& search) {
         if (result == 0) {
             if (read_step(state) == 0) {
                 report("Setting eos: update sync returned 0\n");
-                search.end_of_input = true;
                 return 0;
             }
             continue;
@@ -67,7 +65,9 @@ int write_first_part(CutState* state, ogg_stream_state* first_stream, std::FILE*
                     report("Bitstream error, continuing\n");
                     continue;
                 }
-                state->previous_blocksize = static_cast<std::int32_t>(lib.vorbis_packet_blocksize(state->info, &packet));
+                // Only the block size is carried on: positions here come
+                // from the page.
+                take_sample_count(state, &packet);
                 replace_saved_packet(&state->carried_packets[0], &packet);
                 lib.ogg_stream_packetin(first_stream, &packet);
                 if (write_pages(lib, first_stream, first_output, 0) != 0) return -1;
@@ -96,7 +96,7 @@ int write_first_part(CutState* state, ogg_stream_state* first_stream, std::FILE*
     while (!straddling_found) {
         const int taken = lib.ogg_stream_packetout(state->input_stream, &packet);
         if (taken == 0) {
-            if (state->last_page_eos || search.end_of_input || next_page(state, &page, search) == 0) break;
+            if (state->last_page_eos || next_page(state, &page, search) == 0) break;
             continue;
         }
         if (taken < 0) {

@@ -118,6 +118,43 @@ Bytes interleave_audio_pages(const VorbisFixture& a, const VorbisFixture& b) {
     return out;
 }
 
+Bytes with_empty_audio_packets(const VorbisFixture& fixture, const std::vector<std::size_t>& after) {
+    const OggFileRead read = read_ogg(fixture.bytes);
+    ogg_stream_state stream;
+    ogg_stream_init(&stream, static_cast<int>(read.pages.front().serial));
+    Bytes out;
+    ogg_page page;
+    auto write = [&](bool flush) {
+        while ((flush ? ogg_stream_flush(&stream, &page) : ogg_stream_pageout(&stream, &page)) != 0) {
+            out.insert(out.end(), page.header, page.header + page.header_len);
+            out.insert(out.end(), page.body, page.body + page.body_len);
+        }
+    };
+    std::int64_t packetno = 0;
+    auto put = [&](const Bytes& data, std::int64_t granulepos, bool eos) {
+        ogg_packet packet{};
+        packet.packet = const_cast<unsigned char*>(data.data());
+        packet.bytes = static_cast<long>(data.size());
+        packet.b_o_s = packetno == 0;
+        packet.e_o_s = eos;
+        packet.granulepos = granulepos;
+        packet.packetno = packetno++;
+        ogg_stream_packetin(&stream, &packet);
+    };
+    for (std::size_t k = 0; k < 3; ++k) put(read.packets[k].data, 0, false);
+    write(true);
+    const std::size_t audio = fixture.packet_ends.size();
+    for (std::size_t i = 0; i < audio; ++i) {
+        const bool last = i + 1 == audio;
+        const bool empty_follows = std::find(after.begin(), after.end(), i) != after.end();
+        put(read.packets[3 + i].data, fixture.packet_ends[i], last && !empty_follows);
+        if (empty_follows) put(Bytes{}, fixture.packet_ends[i], last);
+        write(empty_follows);
+    }
+    ogg_stream_clear(&stream);
+    return out;
+}
+
 Bytes bytes_before_page(const VorbisFixture& fixture, std::size_t page) {
     const std::size_t end = page < fixture.pages.size() ? fixture.pages[page].offset : fixture.bytes.size();
     return Bytes(fixture.bytes.begin(), fixture.bytes.begin() + static_cast<long>(end));

@@ -41,6 +41,12 @@ VorbisFixture encode_vorbis(const VorbisParams& params);
 // each of a's audio pages in turn: a file with a second logical stream.
 Bytes interleave_audio_pages(const VorbisFixture& a, const VorbisFixture& b);
 
+// `fixture`'s stream paged anew with an audio packet of no bytes after each
+// audio packet listed in `after` (indices into packet_ends), each ending its
+// page. Vorbis allows such packets; a decoder skips them (no samples, no
+// change of block size).
+Bytes with_empty_audio_packets(const VorbisFixture& fixture, const std::vector<std::size_t>& after);
+
 // The bytes of `fixture` up to (not including) page `page`.
 Bytes bytes_before_page(const VorbisFixture& fixture, std::size_t page);
 

@@ -267,6 +267,29 @@ TEST(OggCut, CorruptPagesAreSkippedAndReported) {
     EXPECT_GE(second.pages.back().granule, f.frames - cut - lost_at_most);
 }
 
+TEST(OggCut, EmptyAudioPacketsCountNoSamples) {
+    // A decoder skips a packet of no bytes: it neither yields samples nor
+    // changes the block size that the next packet overlaps with. Empty
+    // packets early on, at the end of the page before the cut's and after
+    // the cut.
+    const VorbisFixture& f = fixture();
+    const std::size_t middle = f.packet_ends.size() / 2;
+    const Bytes input = testing_support::with_empty_audio_packets(f, {5, middle - 1, middle + 1, middle + 6});
+    const std::int64_t cut = (f.packet_ends[middle] + f.packet_ends[middle + 1]) / 2;
+    const Outcome out = run_cut_on(input, static_cast<long>(cut));
+    ASSERT_EQ(out.result, 0) << out.messages;
+    const auto first = testing_support::read_ogg(out.first), second = testing_support::read_ogg(out.second);
+    EXPECT_EQ(first.pages.back().granule, cut);
+    // The straddling packet is the same as without the empty packets: the
+    // second output's first audio page ends where that packet ends.
+    std::size_t audio_page = 0;
+    while (second.pages[audio_page].granule == 0) ++audio_page;
+    EXPECT_EQ(second.pages[audio_page].granule, f.packet_ends[middle + 1] - cut);
+    EXPECT_EQ(second.packets[4].data, testing_support::read_ogg(f.bytes).packets[3 + middle + 1].data);
+    // No sample after the cut is lost at the end.
+    EXPECT_EQ(second.pages.back().granule, f.frames - cut);
+}
+
 TEST(OggCut, PagesOfASecondLogicalStreamArePassedOver) {
     // b is shorter: it ends, with its own end page, halfway through a.
     const VorbisFixture& a = fixture();
