@@ -9,6 +9,8 @@
 
 #include <cstdint>
 
+#include "platform/fourcc.h"
+
 namespace codecs {
 
 // The platform's ICINFO record, field for field (the Windows adapter checks
@@ -25,13 +27,7 @@ struct ICINFO {
     char16_t szDriver[128];
 };
 
-// A four-character code as RIFF stores it: the first character in the low byte.
-constexpr std::uint32_t fourcc(const char (&code)[5]) {
-    return static_cast<std::uint32_t>(static_cast<unsigned char>(code[0])) |
-           static_cast<std::uint32_t>(static_cast<unsigned char>(code[1])) << 8 |
-           static_cast<std::uint32_t>(static_cast<unsigned char>(code[2])) << 16 |
-           static_cast<std::uint32_t>(static_cast<unsigned char>(code[3])) << 24;
-}
+using platform::fourcc;
 
 // ICTYPE_VIDEO: the type of every video compressor.
 constexpr std::uint32_t kTypeVideo = fourcc("vidc");

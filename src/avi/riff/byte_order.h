@@ -4,16 +4,11 @@
 
 #include <cstdint>
 
+#include "platform/fourcc.h"
+
 namespace avi::riff {
 
-// The code as it sits in a file read as a little-endian 32-bit word, so
-// fourcc("movi") compares equal to read_le32 of the bytes "movi".
-constexpr std::uint32_t fourcc(const char (&code)[5]) {
-    return static_cast<std::uint32_t>(static_cast<unsigned char>(code[0])) |
-           static_cast<std::uint32_t>(static_cast<unsigned char>(code[1])) << 8 |
-           static_cast<std::uint32_t>(static_cast<unsigned char>(code[2])) << 16 |
-           static_cast<std::uint32_t>(static_cast<unsigned char>(code[3])) << 24;
-}
+using platform::fourcc;
 
 inline std::uint16_t read_le16(const std::uint8_t* bytes) {
     return static_cast<std::uint16_t>(bytes[0] | bytes[1] << 8);
