@@ -10,6 +10,7 @@
 
 #include "convkit/convkit.h"
 #include "support/credits_cases.h"
+#include "support/credits_export_checks.h"
 #include "support/credits_fixtures.h"
 #include "support/files.h"
 #include "support/temp_dir.h"
@@ -22,16 +23,10 @@ using testing_support::TempDir;
 
 namespace {
 
-struct Answer {
-    long last_frame;
-    long credits_start;
-};
+using Answer = testing_support::CreditsAnswer;
 
-// The exported function on a log file, outputs preset to a value no answer has.
 Answer exported_answer(const std::string& path, int run_selector, int extra = 0) {
-    Answer answer{-77, -77};
-    EXPECT_EQ(get_endcredits_pos(CName(path), &answer.credits_start, &answer.last_frame, run_selector, extra), 0);
-    return answer;
+    return testing_support::credits_answer(get_endcredits_pos, path, run_selector, extra);
 }
 
 std::vector<std::int32_t> table_values(const credits::BlockTable& table) {
@@ -83,35 +78,10 @@ TEST(CreditsScan, WorkedExamples) {
     }
 }
 
-// Films written as logs, through the exported function; each answer is
-// worked out by hand beside its case.
-TEST(CreditsDetector, FilmsWithChosenBlockValues) {
-    TempDir dir;
-    for (const auto& c : testing_support::credits_film_cases()) {
-        SCOPED_TRACE(c.name);
-        const std::string path = dir.file("film.log");
-        testing_support::write_credits_log_file(path, c.film, c.style);
-        const Answer answer = exported_answer(path, c.run_selector);
-        EXPECT_EQ(answer.last_frame, c.last_frame);
-        EXPECT_EQ(answer.credits_start, c.credits_start);
-    }
-}
+TEST(CreditsDetector, FilmsWithChosenBlockValues) { testing_support::expect_credits_film_cases(get_endcredits_pos); }
 
 TEST(CreditsDetector, LayoutOfTheLogChangesNothing) {
-    // Worked example 1 in every layout, and `extra` of any value.
-    const CreditsFilm film{block_runs({{70, 1000}, {30, 100}}), 10, 100};
-    TempDir dir;
-    const auto styles = testing_support::credits_layouts();
-    for (std::size_t s = 0; s < styles.size(); ++s) {
-        SCOPED_TRACE("layout " + std::to_string(s));
-        const std::string path = dir.file("film.log");
-        testing_support::write_credits_log_file(path, film, styles[s]);
-        for (int extra : {0, 1, -1, INT_MAX}) {
-            const Answer answer = exported_answer(path, 11, extra);
-            EXPECT_EQ(answer.last_frame, 2510);
-            EXPECT_EQ(answer.credits_start, 1800);
-        }
-    }
+    testing_support::expect_credits_layouts_change_nothing(get_endcredits_pos, {0, 1, -1, INT_MAX});
 }
 
 TEST(CreditsDetector, BlocksCloseAtMultiplesOf25) {
@@ -154,24 +124,10 @@ TEST(CreditsDetector, BlocksCloseAtMultiplesOf25) {
 }
 
 TEST(CreditsDetector, LogThatCannotBeOpenedWritesNothing) {
-    TempDir dir;
-    const Answer answer = exported_answer(dir.file("absent.log"), 11);
-    EXPECT_EQ(answer.last_frame, -77);
-    EXPECT_EQ(answer.credits_start, -77);
+    testing_support::expect_credits_nothing_written_for_missing_log(get_endcredits_pos);
 }
 
-// Logs of shapes that the format does not allow, and what each gives.
-TEST(CreditsDetector, OddLogs) {
-    TempDir dir;
-    for (const auto& c : testing_support::credits_odd_logs()) {
-        SCOPED_TRACE(c.name);
-        const std::string path = dir.file("odd.log");
-        testing_support::write_file(path, c.text);
-        const Answer answer = exported_answer(path, 11);
-        EXPECT_EQ(answer.last_frame, c.last_frame);
-        EXPECT_EQ(answer.credits_start, c.credits_start);
-    }
-}
+TEST(CreditsDetector, OddLogs) { testing_support::expect_credits_odd_logs(get_endcredits_pos); }
 
 TEST(CreditsDetector, TailIsTheLast100Bytes) {
     // The last line, with its line end, 99 or 100 bytes long: the line end in
