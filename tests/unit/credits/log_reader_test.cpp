@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -124,18 +125,27 @@ TEST(CreditsLogLine, FrameLineFormMatchesScanf) {
 
 namespace {
 
-std::vector<FrameLine> all_frame_lines(const std::string& path) {
+// Every frame line of the log, read after `start` has moved the reader on.
+std::vector<FrameLine> all_frame_lines(const std::string& path,
+                                       const std::function<void(LogReader&)>& start = {}) {
     std::FILE* file = std::fopen(path.c_str(), "rt");
     EXPECT_NE(file, nullptr);
     std::vector<FrameLine> lines;
     if (file == nullptr) return lines;
     {
         LogReader reader(file);
+        if (start) start(reader);
         FrameLine line;
         while (reader.next_frame_line(line)) lines.push_back(line);
     }
     std::fclose(file);
     return lines;
+}
+
+std::vector<std::int32_t> frame_numbers(const std::vector<FrameLine>& lines) {
+    std::vector<std::int32_t> frames;
+    for (const FrameLine& line : lines) frames.push_back(line.frame);
+    return frames;
 }
 
 }  // namespace
@@ -193,17 +203,7 @@ TEST(CreditsLogReader, SkipsWordsAcrossLinesAndStopsAtTheEnd) {
         SCOPED_TRACE(c.name);
         const std::string path = dir.file("log");
         testing_support::write_file(path, c.text);
-        std::FILE* file = std::fopen(path.c_str(), "rt");
-        ASSERT_NE(file, nullptr);
-        std::vector<std::int32_t> frames;
-        {
-            LogReader reader(file);
-            reader.skip_words(c.words);
-            FrameLine line;
-            while (reader.next_frame_line(line)) frames.push_back(line.frame);
-        }
-        std::fclose(file);
-        EXPECT_EQ(frames, c.frames);
+        EXPECT_EQ(frame_numbers(all_frame_lines(path, [&](LogReader& reader) { reader.skip_words(c.words); })), c.frames);
     }
 }
 
@@ -223,16 +223,6 @@ TEST(CreditsLogReader, SkipPastLineEndStopsAtTheEndOfTheFile) {
         SCOPED_TRACE(c.name);
         const std::string path = dir.file("log");
         testing_support::write_file(path, c.text);
-        std::FILE* file = std::fopen(path.c_str(), "rt");
-        ASSERT_NE(file, nullptr);
-        std::vector<std::int32_t> frames;
-        {
-            LogReader reader(file);
-            reader.skip_past_line_end();
-            FrameLine line;
-            while (reader.next_frame_line(line)) frames.push_back(line.frame);
-        }
-        std::fclose(file);
-        EXPECT_EQ(frames, c.frames);
+        EXPECT_EQ(frame_numbers(all_frame_lines(path, [&](LogReader& reader) { reader.skip_past_line_end(); })), c.frames);
     }
 }
