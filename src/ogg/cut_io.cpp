@@ -5,7 +5,13 @@ namespace ogg {
 long read_step(CutState* state) {
     const OggFunctionTable& lib = *state->lib;
     char* buffer = lib.ogg_sync_buffer(state->sync, kReadStepBytes);
-    const std::size_t count = std::fread(buffer, 1, static_cast<std::size_t>(kReadStepBytes), state->input);
+    // A stream that failed once is not read again, so that the failure is
+    // reported once and every stage then sees the end of the input.
+    std::size_t count = 0;
+    if (!std::ferror(state->input)) {
+        count = std::fread(buffer, 1, static_cast<std::size_t>(kReadStepBytes), state->input);
+        if (std::ferror(state->input)) report("Error reading input file\n");
+    }
     lib.ogg_sync_wrote(state->sync, static_cast<long>(count));
     return static_cast<long>(count);
 }

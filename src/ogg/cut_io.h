@@ -12,7 +12,9 @@ namespace ogg {
 constexpr long kReadStepBytes = 4096;
 
 // One read step: up to 4096 bytes of the input into the sync layer, which
-// is told the count also when it is 0. Returns the count.
+// is told the count also when it is 0. Returns the count. A read error is
+// reported once ("Error reading input file\n"); from then on the input
+// reads as ended, and the caller tells the two apart with ferror.
 long read_step(CutState* state);
 
 // Writes the pages that `stream` gives out to `file`: all it holds with

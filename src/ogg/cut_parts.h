@@ -19,7 +19,8 @@ int write_first_part(CutState* state, ogg_stream_state* first_stream, std::FILE*
 
 // The audio from the cut point on into the second output, with granule
 // positions moved back by the cut point; the stream ends with an
-// end-of-stream page. 0, or -1 when a page cannot be written.
+// end-of-stream page. 0, or -1 when a page cannot be written or the input
+// cannot be read to its end.
 int write_second_part(CutState* state, ogg_stream_state* second_stream, std::FILE* input,
                       std::FILE* second_output);
 

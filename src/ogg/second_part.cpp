@@ -129,6 +129,9 @@ int write_second_part(CutState* state, ogg_stream_state* second_stream, std::FIL
             if (read_step(state) == 0) break;
         }
         if (result != 1) {
+            // Ending the stream here would pass a truncated half for a
+            // whole one.
+            if (std::ferror(state->input)) return -1;
             report("Update sync returned 0, setting eos\n");
             break;
         }

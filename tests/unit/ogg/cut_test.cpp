@@ -5,10 +5,15 @@
 
 #include <ogg/ogg.h>
 
+#include <algorithm>
+#include <cerrno>
+#include <cstdio>
 #include <cstdlib>
 #include <string>
 
 #include "ogg/cut_ogg_file.h"
+#include "ogg/cut_parts.h"
+#include "ogg/cut_state.h"
 #include "support/files.h"
 #include "support/ogg_fixtures.h"
 #include "support/ogg_table.h"
@@ -183,8 +188,9 @@ void expect_cut_shape(const VorbisFixture& f, const Bytes& input, std::int64_t c
     for (std::size_t i = 0; i + 1 < second.pages.size(); ++i) EXPECT_FALSE(second.pages[i].eos);
     // Every packet that ends on a page keeps its place: positions rebased.
     for (std::size_t k = 5; k + 1 < second.packets.size(); ++k)
-        if (second.packets[k].granulepos != -1)
+        if (second.packets[k].granulepos != -1) {
             EXPECT_EQ(second.packets[k].granulepos, f.packet_ends[straddling + k - 4] - cut) << k;
+        }
 
     // And every packet keeps its bytes: the cut copies and holds packets
     // while libogg's buffers move under them.
@@ -237,6 +243,64 @@ TEST(OggCut, InputWithoutEndPageStillEndsTheSecondOutput) {
         const Outcome out = run_cut_on(no_eos, static_cast<long>(cut));
         EXPECT_EQ(out.messages, "Update sync returned 0, setting eos\n");
         expect_cut_shape(f, no_eos, cut, out);
+    }
+}
+
+// An input stream that delivers the first `limit` bytes of `bytes`, then
+// fails as a disk with a bad sector does.
+struct FailingSource {
+    const Bytes* bytes;
+    std::size_t limit;
+    std::size_t offset = 0;
+};
+
+ssize_t read_until_failure(void* cookie, char* buffer, std::size_t size) {
+    auto* source = static_cast<FailingSource*>(cookie);
+    if (source->offset >= source->limit) {
+        errno = EIO;
+        return -1;
+    }
+    const std::size_t count = std::min(size, source->limit - source->offset);
+    std::copy_n(source->bytes->data() + source->offset, count, buffer);
+    source->offset += count;
+    return static_cast<ssize_t>(count);
+}
+
+TEST(OggCut, ReadErrorOfTheInputIsAFailure) {
+    const VorbisFixture& f = fixture();
+    // The cut on page 6; the reads fail inside page 4 or near the end.
+    const std::int64_t cut = f.pages[5].granule + 10;
+    const std::size_t before_cut = f.pages[4].offset + 1;
+    const std::size_t after_cut = f.pages[f.pages.size() - 3].offset;
+    ASSERT_GT(f.pages.size(), 10u);
+    struct Case {
+        const char* name;
+        std::size_t limit;
+        std::string messages;
+    };
+    const Case cases[] = {
+        // Ending the second output at the error would pass a short half for
+        // the whole.
+        {"after the cut page", after_cut, "Error reading input file\nError writing second output file\n"},
+        {"before the cut page", before_cut,
+         "Error reading input file\nSetting eos: update sync returned 0\n"
+         "Cutpoint not within stream. Second file will be empty\nError writing first output file\n"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        FailingSource source{&f.bytes, c.limit};
+        std::FILE* input = fopencookie(&source, "rb", {read_until_failure, nullptr, nullptr, nullptr});
+        std::FILE* first = std::tmpfile();
+        std::FILE* second = std::tmpfile();
+        ASSERT_TRUE(input && first && second);
+        ogg::CutState* state = ogg::create_cut_state(installed_ogg_table(), input, first, second, cut);
+        testing::internal::CaptureStderr();
+        EXPECT_EQ(ogg::run_cut(state), -1);
+        EXPECT_EQ(testing::internal::GetCapturedStderr(), c.messages);
+        ogg::free_cut_state(state);
+        std::fclose(input);
+        std::fclose(first);
+        std::fclose(second);
     }
 }
 
@@ -351,7 +415,9 @@ TEST(OggCut, FilesThatCannotBeOpenedFailWithoutEndingTheProcess) {
         EXPECT_EQ(ogg::cut_file(installed_ogg_table(), c.input.c_str(), c.first.c_str(), c.second.c_str(), 20000), 1);
         EXPECT_EQ(testing::internal::GetCapturedStderr(), c.message);
         EXPECT_EQ(testing_support::file_exists(dir.file("a.ogg")), c.first_created);
-        if (c.first_created) EXPECT_TRUE(testing_support::read_file(dir.file("a.ogg")).empty());
+        if (c.first_created) {
+            EXPECT_TRUE(testing_support::read_file(dir.file("a.ogg")).empty());
+        }
         EXPECT_FALSE(testing_support::file_exists(dir.file("b.ogg")));
     }
 }
