@@ -1,12 +1,13 @@
+#include "ac3/add_wave_header.h"
+
 #include <cstdio>
 #include <memory>
 #include <new>
 
 #include "ac3/output_target.h"
-#include "ac3/wave_header.h"
-#include "convkit/convkit.h"
 #include "platform/large_file.h"
 
+namespace ac3 {
 namespace {
 
 constexpr std::size_t kCopyBlock = 1 << 20;
@@ -22,43 +23,50 @@ bool copy_stream(std::FILE* in, std::FILE* out, std::uint8_t* buffer) {
 
 }  // namespace
 
-// Failures cannot be reported, so they leave no trace: nothing is created
-// when the source cannot be read or the output names the source itself, and
-// an output this call created is removed again when writing it fails. An
-// output that existed before (a device, a pipe) is never removed.
-void AddWaveHeaderToAc3(char* source, char* output, AC3_INFO* info) {
+// A failure leaves no trace: nothing is created when the source cannot be
+// read or the output names the source itself, and an output this call
+// created is removed again when writing it fails. An output that existed
+// before (a device, a pipe) is never removed.
+std::optional<WaveHeader> add_wave_header(const char* source, const char* output, const AC3_INFO* info) {
     AC3_INFO facts{};
     if (info != nullptr) {
         facts = *info;
     } else {
-        GetAc3Info(source, &facts);  // its result does not matter: no stream gives zeros
+        // Its result does not matter: no stream gives zeros.
+        GetAc3Info(const_cast<char*>(source), &facts);
     }
 
     std::FILE* in = std::fopen(source, "rb");
-    if (in == nullptr) return;
-    const ac3::OutputTarget target = ac3::classify_output(in, output);
+    if (in == nullptr) return std::nullopt;
+    const OutputTarget target = classify_output(in, output);
     std::unique_ptr<std::uint8_t[]> buffer(new (std::nothrow) std::uint8_t[kCopyBlock]);
-    if (target == ac3::OutputTarget::source_itself || !buffer) {
+    if (target == OutputTarget::source_itself || !buffer) {
         std::fclose(in);
-        return;
+        return std::nullopt;
     }
     // A source that cannot seek (a pipe) has no length to tell and is read
     // from where it stands.
     const std::int64_t length = platform::length_by_seeking(in);
     if (length >= 0 && platform::seek64(in, 0, SEEK_SET) != 0) {
         std::fclose(in);
-        return;
+        return std::nullopt;
     }
     std::FILE* out = std::fopen(output, "wb");
     if (out == nullptr) {
         std::fclose(in);
-        return;
+        return std::nullopt;
     }
-    const auto header = ac3::wave_header(length, facts.channels, facts.bitrate);
+    const WaveHeader header = wave_header(length, facts.channels, facts.bitrate);
     bool written = std::fwrite(header.data(), 1, header.size(), out) == header.size() &&
                    copy_stream(in, out, buffer.get());
     buffer.reset();
     written = std::fclose(out) == 0 && written;
     std::fclose(in);
-    if (!written && target == ac3::OutputTarget::absent) std::remove(output);
+    if (written) return header;
+    if (target == OutputTarget::absent) std::remove(output);
+    return std::nullopt;
 }
+
+}  // namespace ac3
+
+void AddWaveHeaderToAc3(char* source, char* output, AC3_INFO* info) { ac3::add_wave_header(source, output, info); }

@@ -68,6 +68,19 @@ TEST(Ac3Cli, FailuresAndBadUsage) {
     EXPECT_FALSE(testing_support::file_exists(dir.file("o.wav")));
 }
 
+// The outcome is the library's, not read back from OUTPUT: a device takes
+// the bytes and keeps none of them.
+TEST(Ac3Cli, WrapIntoADevice) {
+    TempDir dir;
+    const std::string source = dir.file("in.ac3");
+    const Bytes stream = testing_support::ac3_stream(testing_support::SyncframeFields{}, 4);
+    testing_support::write_file(source, stream);
+    const auto r = run_tool({CONVKIT_TOOL, "ac3-to-wav", source, "/dev/null"});
+    EXPECT_EQ(r.exit_status, 0) << r.err;
+    // The data chunk also holds the two zero bytes that open it.
+    EXPECT_NE(r.out.find("data_size: " + std::to_string(stream.size() + 2) + "\n"), std::string::npos) << r.out;
+}
+
 // A wrap over an earlier one that cannot be written must fail, not pass the
 // old file off as this call's result.
 TEST(Ac3Cli, OutputThatCannotBeWrittenFails) {

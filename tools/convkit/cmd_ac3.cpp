@@ -1,11 +1,10 @@
 // convkit ac3-info, convkit ac3-to-wav
 #include <cstdint>
-#include <cstdio>
 #include <filesystem>
-#include <fstream>
 #include <limits>
 #include <string>
 
+#include "ac3/add_wave_header.h"
 #include "cli.h"
 #include "convkit/convkit.h"
 #include "files.h"
@@ -49,22 +48,9 @@ void run_ac3_to_wav(const Arguments& args, Report& report) {
     std::error_code error;
     if (std::filesystem::equivalent(source, output, error))
         throw OperationFailed{"'" + output + "' is the source itself; nothing written"};
-    // The library reports nothing: the file it leaves is the answer. An
-    // existing OUTPUT that it cannot open keeps its old bytes, and an earlier
-    // wrap of the same source would pass for this one; so that is asked
-    // first, without truncating anything.
-    if (std::filesystem::exists(output, error)) {
-        std::FILE* existing = std::fopen(output.c_str(), "r+b");
-        if (existing == nullptr) throw OperationFailed{"cannot write '" + output + "'"};
-        std::fclose(existing);
-    }
-    AddWaveHeaderToAc3(source.data(), output.data(), given);
-    std::ifstream written(output, std::ios::binary);
-    std::string header(48, '\0');
-    const auto length = std::filesystem::file_size(output, error);
-    if (!written.read(&header[0], 48) || header.compare(0, 4, "RIFF") != 0 ||
-        length != std::filesystem::file_size(source, error) + 48)
-        throw OperationFailed{"cannot write '" + output + "'"};
+    const auto written = ac3::add_wave_header(source.c_str(), output.c_str(), given);
+    if (!written) throw OperationFailed{"cannot write '" + output + "'"};
+    const std::string header(written->begin(), written->end());
     report.add("source", source);
     report.add("output", output);
     report.add("channels", static_cast<std::int64_t>(le_at(header, 22, 2)));
