@@ -26,9 +26,16 @@ int write_second_part(CutState* state, ogg_stream_state* second_stream, std::FIL
 
 // The number of PCM frames the packet adds, as the decoder counts them:
 // a quarter of the sum of the previous and this block size, and nothing for
-// the first audio packet of the stream, which only primes the overlap, or
-// for a packet that is not audio. Moves `previous_blocksize` on to an audio
-// packet's block size.
+// the first audio packet of the stream, which only primes the overlap.
+// Moves `previous_blocksize` on to the packet's block size.
+//
+// -1 for a packet that is not audio (an empty one, which the format
+// allows): it is left out of both outputs. A decoder skips it, but the gap
+// in packet numbers makes libvorbis drop its count of positions until the
+// next page position; when that is the end-of-stream page, the end is not
+// trimmed (the first half decoded 64 frames long), and as the packet before
+// the straddling one it would leave the straddling packet nothing to
+// overlap with (the second half decoded 64 frames short).
 std::int32_t take_sample_count(CutState* state, ogg_packet* packet);
 
 }  // namespace ogg

@@ -53,7 +53,8 @@ int write_first_part(CutState* state, ogg_stream_state* first_stream, std::FILE*
     ogg_page page;
     ogg_packet packet;
 
-    // Phase 1: whole pages before the cut page go through unchanged.
+    // Phase 1: the audio packets of whole pages before the cut page go
+    // through unchanged.
     while (next_page(state, &page, search) == 1) {
         if (search.page_granule >= cut_point) {
             // The cut page: its packets stay in the input stream for phase 2.
@@ -67,7 +68,7 @@ int write_first_part(CutState* state, ogg_stream_state* first_stream, std::FILE*
                 }
                 // Only the block size is carried on: positions here come
                 // from the page.
-                take_sample_count(state, &packet);
+                if (take_sample_count(state, &packet) < 0) continue;
                 replace_saved_packet(&state->carried_packets[0], &packet);
                 lib.ogg_stream_packetin(first_stream, &packet);
                 if (write_pages(lib, first_stream, first_output, 0) != 0) return -1;
@@ -103,8 +104,10 @@ int write_first_part(CutState* state, ogg_stream_state* first_stream, std::FILE*
             report("Bitstream error, continuing\n");
             continue;
         }
+        const std::int32_t count = take_sample_count(state, &packet);
+        if (count < 0) continue;
         const std::int64_t start = running;
-        running += take_sample_count(state, &packet);
+        running += count;
         // The stream's last page trims the decoded end: no packet on it ends
         // past its position, so a cut at the very end finds none.
         if (state->last_page_eos && state->last_page_granule != -1 && running > state->last_page_granule)

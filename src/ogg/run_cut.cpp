@@ -93,10 +93,8 @@ int write_header_pages(CutState* state, ogg_stream_state* stream, std::FILE* fil
 std::int32_t take_sample_count(CutState* state, ogg_packet* packet) {
     const std::int32_t blocksize =
         static_cast<std::int32_t>(state->lib->vorbis_packet_blocksize(state->info, packet));
-    // A packet that is no audio packet (an empty one, which the format
-    // allows) is skipped by the decoder: no samples, and the next packet
-    // overlaps with the one before it.
-    if (blocksize < 0) return 0;
+    // Skipped by the decoder: the next packet overlaps with the one before.
+    if (blocksize < 0) return -1;
     const std::int32_t count = state->previous_blocksize == 0 ? 0 : (state->previous_blocksize + blocksize) / 4;
     state->previous_blocksize = blocksize;
     return count;

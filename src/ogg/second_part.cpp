@@ -108,8 +108,10 @@ int write_second_part(CutState* state, ogg_stream_state* second_stream, std::FIL
             continue;
         }
         if (taken == 1) {
+            const std::int32_t count = take_sample_count(state, &packet);
+            if (count < 0) continue;
             if (held.write(lib, second_stream, second_output, false) != 0) return -1;
-            running += take_sample_count(state, &packet);
+            running += count;
             // The last page's position trims the decoded end; no packet may
             // claim more than the page it ends on.
             if (running > page_granule) running = page_granule;

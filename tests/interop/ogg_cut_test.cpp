@@ -131,6 +131,47 @@ TEST_P(OggCutInterop, CutInsideTheFinalPacketKeepsEveryLaterSample) {
     expect_valid(b);
 }
 
+// Empty audio packets are valid Vorbis and decode to nothing. libvorbis
+// loses its count of positions at each one (a gap in the packet numbers),
+// so where one lands decides whether the last page's position still trims
+// the end. Both halves are compared with the stream without them.
+TEST_P(OggCutInterop, EmptyAudioPacketsLeaveBothHalvesExact) {
+    const Sample& sample = GetParam();
+    const auto fixture = testing_support::encode_vorbis(sample.params);
+    testing_support::TempDir dir;
+    const std::string in = dir.file("in.ogg"), a = dir.file("a.ogg"), b = dir.file("b.ogg");
+    testing_support::write_file(in, fixture.bytes);
+    const Bytes pcm = decode(in, dir.file("in.raw"));
+    const std::size_t frame_bytes = 2 * static_cast<std::size_t>(sample.params.channels);
+    const std::size_t before = fixture.packet_ends.size() / 2;  // the straddling packet is the next one
+    const std::int64_t cut = fixture.packet_ends[before] + 17;
+    const std::size_t split = static_cast<std::size_t>(cut) * frame_bytes;
+    struct Placement {
+        const char* where;
+        std::size_t after;  // the audio packet the empty one follows
+    };
+    const Placement placements[] = {
+        {"two packets before the straddling one", before - 1},
+        {"just before the straddling packet", before},
+        {"just after the straddling packet", before + 1},
+        {"on the last page", fixture.packet_ends.size() - 3},
+    };
+    for (const auto& placement : placements) {
+        SCOPED_TRACE(placement.where);
+        testing_support::write_file(in, testing_support::with_empty_audio_packets(fixture, {placement.after}));
+        testing::internal::CaptureStderr();
+        ASSERT_EQ(ogg::cut_file(installed_ogg_table(), in.c_str(), a.c_str(), b.c_str(), static_cast<long>(cut)), 0);
+        testing::internal::GetCapturedStderr();
+        const Bytes first = decode(a, dir.file("a.raw")), second = decode(b, dir.file("b.raw"));
+        EXPECT_EQ(first.size(), split);
+        EXPECT_EQ(second.size(), pcm.size() - split);
+        EXPECT_TRUE(first == Bytes(pcm.begin(), pcm.begin() + static_cast<long>(split))) << "first half's PCM";
+        EXPECT_TRUE(second == Bytes(pcm.begin() + static_cast<long>(split), pcm.end())) << "second half's PCM";
+        expect_valid(a);
+        expect_valid(b);
+    }
+}
+
 INSTANTIATE_TEST_SUITE_P(
     RatesChannelsQualities, OggCutInterop,
     ::testing::Values(Sample{{44100, 2, 0.3f, 110250, 101, 1}, "cd_stereo_q3"},
