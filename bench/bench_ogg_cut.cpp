@@ -1,6 +1,8 @@
 // cut_ogg_file on a ~100 MB Ogg Vorbis file against vcut at the same cut
 // point and against one plain copy of the file (cp), each the best of three
-// runs on a warm page cache; and the cut's peak memory at two input sizes.
+// runs on a warm page cache; the time libogg's checksums alone take, which
+// with the copy's own work bounds any cut made through libogg; and the cut's
+// peak memory at two input sizes.
 //
 // The input is made here: 20 s of noisy tones encoded at quality 10, whose
 // audio packets are then repeated, with granule positions counted on, until
@@ -12,6 +14,7 @@
 #include <ogg/ogg.h>
 #include <vorbis/codec.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <string>
@@ -112,6 +115,30 @@ double best_seconds(Run run) {
     return best;
 }
 
+// The checksum work no cut through libogg can avoid: every input page's CRC
+// is computed by ogg_sync_pageout to check it, and every output page's by
+// ogg_stream_pageout to set it; the two outputs hold about the input's bytes.
+// Timed as two ogg_page_checksum_set calls per page of the file in memory.
+double checksum_seconds(const std::string& path) {
+    const testing_support::Bytes bytes = testing_support::read_file(path);
+    ogg_sync_state sync;
+    ogg_sync_init(&sync);
+    char* buffer = ogg_sync_buffer(&sync, static_cast<long>(bytes.size()));
+    std::copy(bytes.begin(), bytes.end(), buffer);
+    ogg_sync_wrote(&sync, static_cast<long>(bytes.size()));
+    std::vector<ogg_page> pages;
+    ogg_page page;
+    while (ogg_sync_pageout(&sync, &page) == 1) pages.push_back(page);
+    const double seconds = best_seconds([&] {
+        for (ogg_page& p : pages) {
+            ogg_page_checksum_set(&p);
+            ogg_page_checksum_set(&p);
+        }
+    });
+    ogg_sync_clear(&sync);
+    return seconds;
+}
+
 // Peak resident memory, in KiB, of a child process that only cuts.
 long cut_peak_kib(const std::string& in, const std::string& a, const std::string& b, long cut_point) {
     const pid_t child = fork();
@@ -162,6 +189,7 @@ int main(int argc, char** argv) {
     const double copy = best_seconds([&] { testing_support::run_tool({"cp", in, dir.file("copy.ogg")}); });
     const long peak_big = cut_peak_kib(in, a, b, cut_point);
     const long peak_small = cut_peak_kib(small, a, b, cut_point / 10);
+    const double checksums = checksum_seconds(in);  // after the forks: it holds the file in memory
     Kel_Close_Ogg_dll(&handles);
     // bench_ogg_cut FILE keeps a copy of the input there, for profiling.
     if (argc > 1) testing_support::run_tool({"cp", in, argv[1]});
@@ -173,6 +201,12 @@ int main(int argc, char** argv) {
     std::printf("cp (one copy):        %7.3f s  %7.1f MB/s\n", copy, megabytes / copy);
     std::printf("throughput, convkit / vcut: %.2fx (goal: at least 2x)\n", vcut / convkit);
     std::printf("time, convkit / cp:         %.2fx (goal: at most 2x)\n", convkit / copy);
+    // A cut moves the input's bytes in and out as a copy does, and computes
+    // the checksums on top: their sum bounds what it can reach.
+    const double floor = copy + checksums;
+    std::printf("libogg's checksums alone (check on reading, set on writing): %.3f s\n", checksums);
+    std::printf("a copy's work plus those checksums: %.3f s = %.2fx cp's time, %.2fx vcut's throughput\n", floor,
+                floor / copy, vcut / floor);
     std::printf("peak memory of a cut: %ld KiB at %.0f MB, %ld KiB at %.0f MB\n", peak_big, megabytes, peak_small,
                 megabytes / 10);
     return result;
