@@ -42,24 +42,54 @@ struct Sample {
     const char* name;
 };
 
+// Each test starts from the sample encoded, written to `in` and decoded.
 class OggCutInterop : public ::testing::TestWithParam<Sample> {
 protected:
     void SetUp() override {
         for (const char* tool : {"oggdec", "vcut", "ogginfo", "oggz-validate"})
             if (!testing_support::tool_available(tool)) GTEST_SKIP() << tool << " is not installed";
+        fixture = testing_support::encode_vorbis(GetParam().params);
+        testing_support::write_file(in, fixture.bytes);
+        pcm = decode(in, dir.file("in.raw"));
+        frame_bytes = 2 * static_cast<std::size_t>(GetParam().params.channels);
+        ASSERT_EQ(pcm.size(), static_cast<std::size_t>(fixture.frames) * frame_bytes);
     }
+
+    // Cuts `in` into `a` and `b`; the cut's result.
+    int cut_at(std::int64_t cut_point) {
+        testing::internal::CaptureStderr();
+        const int result =
+            ogg::cut_file(installed_ogg_table(), in.c_str(), a.c_str(), b.c_str(), static_cast<long>(cut_point));
+        testing::internal::GetCapturedStderr();
+        return result;
+    }
+
+    struct Halves {
+        Bytes first, second;
+    };
+
+    // Both outputs decode to the input's PCM split at `cut_point`, and pass
+    // the checkers.
+    Halves expect_halves_split_at(std::int64_t cut_point) {
+        const std::size_t split = static_cast<std::size_t>(cut_point) * frame_bytes;
+        Halves halves{decode(a, dir.file("a.raw")), decode(b, dir.file("b.raw"))};
+        EXPECT_EQ(halves.first.size(), split);
+        EXPECT_EQ(halves.second.size(), pcm.size() - split);
+        EXPECT_TRUE(halves.first == Bytes(pcm.begin(), pcm.begin() + static_cast<long>(split))) << "first half's PCM";
+        EXPECT_TRUE(halves.second == Bytes(pcm.begin() + static_cast<long>(split), pcm.end())) << "second half's PCM";
+        expect_valid(a);
+        expect_valid(b);
+        return halves;
+    }
+
+    testing_support::TempDir dir;
+    const std::string in = dir.file("in.ogg"), a = dir.file("a.ogg"), b = dir.file("b.ogg");
+    testing_support::VorbisFixture fixture;
+    Bytes pcm;
+    std::size_t frame_bytes = 0;
 };
 
 TEST_P(OggCutInterop, HalvesDecodeToTheInputSplitAtTheCut) {
-    const Sample& sample = GetParam();
-    const auto fixture = testing_support::encode_vorbis(sample.params);
-    testing_support::TempDir dir;
-    const std::string in = dir.file("in.ogg");
-    testing_support::write_file(in, fixture.bytes);
-    const Bytes pcm = decode(in, dir.file("in.raw"));
-    const std::size_t frame_bytes = 2 * static_cast<std::size_t>(sample.params.channels);
-    ASSERT_EQ(pcm.size(), static_cast<std::size_t>(fixture.frames) * frame_bytes);
-
     const auto& ends = fixture.packet_ends;
     std::size_t first_audio = 0;
     while (fixture.pages[first_audio].header) ++first_audio;
@@ -83,19 +113,8 @@ TEST_P(OggCutInterop, HalvesDecodeToTheInputSplitAtTheCut) {
         SCOPED_TRACE(std::string(point.where) + ": " + std::to_string(point.cut));
         ASSERT_GT(point.cut, 0);
         ASSERT_LT(point.cut, ends[ends.size() - 2]) << "not inside the final packet";
-        const std::string a = dir.file("a.ogg"), b = dir.file("b.ogg");
-        testing::internal::CaptureStderr();
-        const int result = ogg::cut_file(installed_ogg_table(), in.c_str(), a.c_str(), b.c_str(), static_cast<long>(point.cut));
-        testing::internal::GetCapturedStderr();
-        ASSERT_EQ(result, 0);
-        const std::size_t split = static_cast<std::size_t>(point.cut) * frame_bytes;
-        const Bytes first = decode(a, dir.file("a.raw")), second = decode(b, dir.file("b.raw"));
-        EXPECT_EQ(first.size(), split);
-        EXPECT_EQ(second.size(), pcm.size() - split);
-        EXPECT_TRUE(first == Bytes(pcm.begin(), pcm.begin() + static_cast<long>(split))) << "first half's PCM";
-        EXPECT_TRUE(second == Bytes(pcm.begin() + static_cast<long>(split), pcm.end())) << "second half's PCM";
-        expect_valid(a);
-        expect_valid(b);
+        ASSERT_EQ(cut_at(point.cut), 0);
+        const auto [first, second] = expect_halves_split_at(point.cut);
 
         // vcut on the same input and point: the same audio in each half.
         const std::string va = dir.file("va.ogg"), vb = dir.file("vb.ogg");
@@ -110,19 +129,10 @@ TEST_P(OggCutInterop, CutInsideTheFinalPacketKeepsEveryLaterSample) {
     // The second output's one audio page would have to trim both its ends;
     // decoders trim only the end of a stream's only page, so it holds the
     // input from where the final packet's samples begin.
-    const Sample& sample = GetParam();
-    const auto fixture = testing_support::encode_vorbis(sample.params);
-    testing_support::TempDir dir;
-    const std::string in = dir.file("in.ogg"), a = dir.file("a.ogg"), b = dir.file("b.ogg");
-    testing_support::write_file(in, fixture.bytes);
-    const Bytes pcm = decode(in, dir.file("in.raw"));
-    const std::size_t frame_bytes = 2 * static_cast<std::size_t>(sample.params.channels);
     const std::int64_t start = fixture.packet_ends[fixture.packet_ends.size() - 2];
     const std::int64_t cut = (start + fixture.frames) / 2;
     ASSERT_LT(start, cut);
-    testing::internal::CaptureStderr();
-    ASSERT_EQ(ogg::cut_file(installed_ogg_table(), in.c_str(), a.c_str(), b.c_str(), static_cast<long>(cut)), 0);
-    testing::internal::GetCapturedStderr();
+    ASSERT_EQ(cut_at(cut), 0);
     const Bytes first = decode(a, dir.file("a.raw")), second = decode(b, dir.file("b.raw"));
     const auto at = [&](std::int64_t frame) { return pcm.begin() + static_cast<long>(frame * frame_bytes); };
     EXPECT_TRUE(first == Bytes(pcm.begin(), at(cut)));
@@ -136,16 +146,8 @@ TEST_P(OggCutInterop, CutInsideTheFinalPacketKeepsEveryLaterSample) {
 // so where one lands decides whether the last page's position still trims
 // the end. Both halves are compared with the stream without them.
 TEST_P(OggCutInterop, EmptyAudioPacketsLeaveBothHalvesExact) {
-    const Sample& sample = GetParam();
-    const auto fixture = testing_support::encode_vorbis(sample.params);
-    testing_support::TempDir dir;
-    const std::string in = dir.file("in.ogg"), a = dir.file("a.ogg"), b = dir.file("b.ogg");
-    testing_support::write_file(in, fixture.bytes);
-    const Bytes pcm = decode(in, dir.file("in.raw"));
-    const std::size_t frame_bytes = 2 * static_cast<std::size_t>(sample.params.channels);
     const std::size_t before = fixture.packet_ends.size() / 2;  // the straddling packet is the next one
     const std::int64_t cut = fixture.packet_ends[before] + 17;
-    const std::size_t split = static_cast<std::size_t>(cut) * frame_bytes;
     struct Placement {
         const char* where;
         std::size_t after;  // the audio packet the empty one follows
@@ -159,16 +161,8 @@ TEST_P(OggCutInterop, EmptyAudioPacketsLeaveBothHalvesExact) {
     for (const auto& placement : placements) {
         SCOPED_TRACE(placement.where);
         testing_support::write_file(in, testing_support::with_empty_audio_packets(fixture, {placement.after}));
-        testing::internal::CaptureStderr();
-        ASSERT_EQ(ogg::cut_file(installed_ogg_table(), in.c_str(), a.c_str(), b.c_str(), static_cast<long>(cut)), 0);
-        testing::internal::GetCapturedStderr();
-        const Bytes first = decode(a, dir.file("a.raw")), second = decode(b, dir.file("b.raw"));
-        EXPECT_EQ(first.size(), split);
-        EXPECT_EQ(second.size(), pcm.size() - split);
-        EXPECT_TRUE(first == Bytes(pcm.begin(), pcm.begin() + static_cast<long>(split))) << "first half's PCM";
-        EXPECT_TRUE(second == Bytes(pcm.begin() + static_cast<long>(split), pcm.end())) << "second half's PCM";
-        expect_valid(a);
-        expect_valid(b);
+        ASSERT_EQ(cut_at(cut), 0);
+        expect_halves_split_at(cut);
     }
 }
 
