@@ -1,6 +1,7 @@
 // The second half: the packet before the cut and the straddling packet on a
 // page of their own, then every later packet with its granule position moved
-// back by the cut point, and an end-of-stream page at the end.
+// back by the cut point, and an end-of-stream page at the end; then the
+// later links of a chained file as they stand.
 #include <vector>
 
 #include "ogg/cut_io.h"
@@ -76,6 +77,31 @@ private:
     bool opens_audio_;
     bool borrowed_ = false;  // data_ points into the input stream's buffer
 };
+
+// Header byte 5 of an Ogg page: the page begins a logical stream.
+constexpr unsigned char kBeginsStream = 0x02;
+
+// A chained file goes on after the stream's end page with further logical
+// streams, each beginning with its own first page: audio after the cut point
+// too, so from the first such page on every page goes to the second output
+// unchanged. Until then, pages of streams multiplexed with this one are
+// passed over, and bytes that are no page (a tag appended to the file) are
+// left behind without a word: they are outside the audio.
+int copy_chained_links(CutState* state, std::FILE* second_output) {
+    const OggFunctionTable& lib = *state->lib;
+    bool chained = false;
+    ogg_page page;
+    for (;;) {
+        const int result = lib.ogg_sync_pageout(state->sync, &page);
+        if (result < 0) continue;
+        if (result == 0) {
+            if (read_step(state) == 0) return std::ferror(state->input) ? -1 : 0;
+            continue;
+        }
+        chained = chained || (page.header[5] & kBeginsStream) != 0;
+        if (chained && !write_page(page, second_output)) return -1;
+    }
+}
 
 }  // namespace
 
@@ -157,7 +183,8 @@ int write_second_part(CutState* state, ogg_stream_state* second_stream, std::FIL
         // also the end of the first output.
         held.set_granulepos(page_granule + cut_point - state->straddling_start);
     }
-    return held.write(lib, second_stream, second_output, true);
+    if (held.write(lib, second_stream, second_output, true) != 0) return -1;
+    return eos_seen ? copy_chained_links(state, second_output) : 0;
 }
 
 }  // namespace ogg

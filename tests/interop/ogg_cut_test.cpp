@@ -166,6 +166,24 @@ TEST_P(OggCutInterop, EmptyAudioPacketsLeaveBothHalvesExact) {
     }
 }
 
+// A chained file: the second half holds the rest of the first link and
+// then the later link as it stands; decoders play the links in turn.
+TEST_P(OggCutInterop, LaterLinksOfAChainedFileFollowTheSecondHalf) {
+    testing_support::VorbisParams other = GetParam().params;
+    other.serial += 1000;
+    other.seed += 50;
+    other.frames /= 2;
+    Bytes chain = fixture.bytes;
+    const Bytes link = testing_support::encode_vorbis(other).bytes;
+    chain.insert(chain.end(), link.begin(), link.end());
+    testing_support::write_file(in, chain);
+    pcm = decode(in, dir.file("in.raw"));
+    ASSERT_EQ(pcm.size(), static_cast<std::size_t>(fixture.frames + other.frames) * frame_bytes);
+    const std::int64_t cut = fixture.packet_ends[fixture.packet_ends.size() / 2] + 17;
+    ASSERT_EQ(cut_at(cut), 0);
+    expect_halves_split_at(cut);
+}
+
 INSTANTIATE_TEST_SUITE_P(
     RatesChannelsQualities, OggCutInterop,
     ::testing::Values(Sample{{44100, 2, 0.3f, 110250, 101, 1}, "cd_stereo_q3"},

@@ -366,6 +366,36 @@ TEST(OggCut, PagesOfASecondLogicalStreamArePassedOver) {
     for (const auto& page : testing_support::read_ogg(out.first).pages) EXPECT_EQ(page.serial, 1234u);
 }
 
+TEST(OggCut, LaterLinksOfAChainedFileFollowTheSecondHalf) {
+    // A chained file is one logical stream after another; a tag appended
+    // to a file is no page at all.
+    const VorbisFixture& a = fixture();
+    const VorbisFixture b = testing_support::encode_vorbis({22050, 1, 0.0f, 11025, 999, 3});
+    Bytes tag = {'T', 'A', 'G'};
+    tag.resize(128, ' ');
+    const std::int64_t cut = a.packet_ends[a.packet_ends.size() / 2] + 77;
+    struct Case {
+        const char* name;
+        Bytes input;
+        const Bytes& tail;  // the second output's end, after the cut's own stream
+    };
+    const Bytes none;
+    const Case cases[] = {
+        {"two links", concat(a.bytes, b.bytes), b.bytes},
+        {"two links and a tag", concat(concat(a.bytes, b.bytes), tag), b.bytes},
+        {"a tag", concat(a.bytes, tag), none},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        Outcome out = run_cut_on(c.input, static_cast<long>(cut));
+        EXPECT_EQ(out.messages, "");
+        ASSERT_GE(out.second.size(), c.tail.size());
+        EXPECT_TRUE(Bytes(out.second.end() - static_cast<long>(c.tail.size()), out.second.end()) == c.tail);
+        out.second.resize(out.second.size() - c.tail.size());
+        expect_cut_shape(a, a.bytes, cut, out);
+    }
+}
+
 TEST(OggCut, RefusesOutputsThatWouldDestroyData) {
     testing_support::TempDir dir;
     const std::string in = dir.file("in.ogg");
