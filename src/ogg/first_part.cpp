@@ -1,5 +1,7 @@
 // The first half: the input's audio packets up to the cut point, ending with
 // the packet that holds the cut point, marked end-of-stream at the cut.
+#include <algorithm>
+
 #include "ogg/cut_io.h"
 #include "ogg/cut_parts.h"
 
@@ -12,6 +14,7 @@ struct Search {
     bool reached = false;  // a page at or past the cut point was read
     std::int64_t page_granule = 0;
     std::int64_t running = 0;  // end of the last packet of the last completed page
+    bool positioned = false;   // running was taken from a page
 };
 
 // Takes the next page into the input stream: 1 with a page, 0 when the input
@@ -44,6 +47,38 @@ int next_page(CutState* state, ogg_page* page, Search& search) {
     }
 }
 
+// Header byte 5 of an Ogg page: its first packet began on an earlier page.
+constexpr unsigned char kContinuesPacket = 0x01;
+
+// Where the cut page's samples begin when no page before it gave a
+// position: the page's own position less the samples of the packets that
+// end on it. 0 for a stream that starts at the start; more for one recorded
+// from the middle of a broadcast, whose positions go on from there; less
+// for one whose start is trimmed — unless the page is also the stream's
+// last, whose end is trimmed instead. Counted from the page's segment table,
+// so that its packets stay in the input stream for the rest of the cut. A
+// page whose first packet began earlier cannot be counted: 0 then.
+std::int64_t cut_page_start(CutState* state, const ogg_page& page, std::int64_t page_granule) {
+    if ((page.header[5] & kContinuesPacket) != 0) return 0;
+    const int segments = page.header[26];
+    const unsigned char* lacing = page.header + 27;
+    std::int32_t blocksize = state->previous_blocksize;
+    std::int64_t samples = 0;
+    long packet_begins = 0, at = 0;
+    for (int i = 0; i < segments; ++i) {
+        at += lacing[i];
+        if (lacing[i] == 255) continue;  // the packet goes on
+        ogg_packet packet{};
+        packet.packet = page.body + packet_begins;
+        packet.bytes = at - packet_begins;
+        const std::int32_t count = count_samples(state, blocksize, &packet);
+        if (count > 0) samples += count;
+        packet_begins = at;
+    }
+    const std::int64_t start = page_granule - samples;
+    return start < 0 && state->last_page_eos ? 0 : start;
+}
+
 }  // namespace
 
 int write_first_part(CutState* state, ogg_stream_state* first_stream, std::FILE*, std::FILE* first_output) {
@@ -74,7 +109,16 @@ int write_first_part(CutState* state, ogg_stream_state* first_stream, std::FILE*
                 if (write_pages(lib, first_stream, first_output, 0) != 0) return -1;
             }
             // A page on which no packet ends carries no position (-1).
-            if (search.page_granule != -1) search.running = search.page_granule;
+            if (search.page_granule != -1) {
+                // The first page with a position places the stream's start
+                // (or trims it): it is written as it was read, so that it
+                // keeps that meaning rather than becoming part of a later
+                // page, perhaps the output's last, whose end would be
+                // trimmed instead.
+                if (!search.positioned && write_pages(lib, first_stream, first_output, 1) != 0) return -1;
+                search.running = search.page_granule;
+                search.positioned = true;
+            }
         }
         if (state->last_page_eos) {
             report("Found EOS before cut point.\n");
@@ -93,10 +137,19 @@ int write_first_part(CutState* state, ogg_stream_state* first_stream, std::FILE*
     // When the cut point is the end of the cut page's last packet, it is the
     // first packet to end on a later page, so the search reads on.
     std::int64_t running = search.running;
+    if (!search.positioned && search.page_granule != -1) running = cut_page_start(state, page, search.page_granule);
+    // A stream that starts past 0 and is cut on its first page: the first
+    // output, a page or two, starts at 0, since one page cannot both place
+    // a late start and trim its end. Every later cut keeps the positions.
+    const std::int64_t rebase = search.positioned ? 0 : std::max<std::int64_t>(running, 0);
     bool straddling_found = false;
     while (!straddling_found) {
         const int taken = lib.ogg_stream_packetout(state->input_stream, &packet);
         if (taken == 0) {
+            // The cut page was the first with a position: written as it was
+            // read, like such a page in phase 1.
+            if (!search.positioned && write_pages(lib, first_stream, first_output, 1) != 0) return -1;
+            search.positioned = true;
             if (state->last_page_eos || next_page(state, &page, search) == 0) break;
             continue;
         }
@@ -115,12 +168,13 @@ int write_first_part(CutState* state, ogg_stream_state* first_stream, std::FILE*
         if (running > cut_point) {
             state->straddling_start = start;
             state->carried_packets[1] = save_packet(&packet);
-            packet.granulepos = cut_point;
+            packet.granulepos = cut_point - rebase;
             packet.e_o_s = 1;
             lib.ogg_stream_packetin(first_stream, &packet);
             straddling_found = true;
         } else {
             replace_saved_packet(&state->carried_packets[0], &packet);
+            if (packet.granulepos != -1) packet.granulepos -= rebase;
             lib.ogg_stream_packetin(first_stream, &packet);
             if (write_pages(lib, first_stream, first_output, 0) != 0) return -1;
         }

@@ -90,14 +90,18 @@ int write_header_pages(CutState* state, ogg_stream_state* stream, std::FILE* fil
 
 }  // namespace
 
-std::int32_t take_sample_count(CutState* state, ogg_packet* packet) {
+std::int32_t count_samples(CutState* state, std::int32_t& previous_blocksize, ogg_packet* packet) {
     const std::int32_t blocksize =
         static_cast<std::int32_t>(state->lib->vorbis_packet_blocksize(state->info, packet));
     // Skipped by the decoder: the next packet overlaps with the one before.
     if (blocksize < 0) return -1;
-    const std::int32_t count = state->previous_blocksize == 0 ? 0 : (state->previous_blocksize + blocksize) / 4;
-    state->previous_blocksize = blocksize;
+    const std::int32_t count = previous_blocksize == 0 ? 0 : (previous_blocksize + blocksize) / 4;
+    previous_blocksize = blocksize;
     return count;
+}
+
+std::int32_t take_sample_count(CutState* state, ogg_packet* packet) {
+    return count_samples(state, state->previous_blocksize, packet);
 }
 
 int run_cut(CutState* state) {

@@ -68,10 +68,10 @@ protected:
         Bytes first, second;
     };
 
-    // Both outputs decode to the input's PCM split at `cut_point`, and pass
-    // the checkers.
-    Halves expect_halves_split_at(std::int64_t cut_point) {
-        const std::size_t split = static_cast<std::size_t>(cut_point) * frame_bytes;
+    // Both outputs decode to the input's PCM split after its first `frames`
+    // samples, and pass the checkers.
+    Halves expect_halves_split_at(std::int64_t frames) {
+        const std::size_t split = static_cast<std::size_t>(frames) * frame_bytes;
         Halves halves{decode(a, dir.file("a.raw")), decode(b, dir.file("b.raw"))};
         EXPECT_EQ(halves.first.size(), split);
         EXPECT_EQ(halves.second.size(), pcm.size() - split);
@@ -182,6 +182,44 @@ TEST_P(OggCutInterop, LaterLinksOfAChainedFileFollowTheSecondHalf) {
     const std::int64_t cut = fixture.packet_ends[fixture.packet_ends.size() / 2] + 17;
     ASSERT_EQ(cut_at(cut), 0);
     expect_halves_split_at(cut);
+}
+
+// Positions need not start at 0: a recording begun in the middle of a
+// broadcast goes on from where the broadcast was, and the second half of an
+// earlier cut trims the start of its first page. The cut point is such a
+// position; the halves split where it lies.
+TEST_P(OggCutInterop, StreamWhosePositionsStartLate) {
+    const std::int64_t offset = 1000000;
+    testing_support::write_file(in, testing_support::with_granule_offset(fixture, offset));
+    ASSERT_TRUE(decode(in, dir.file("in.raw")) == pcm);
+    std::size_t first_audio = 0;
+    while (fixture.pages[first_audio].header) ++first_audio;
+    const std::int64_t first_page_end = fixture.pages[first_audio].granule;
+    for (std::int64_t frames : {first_page_end / 2, first_page_end, first_page_end + 1, fixture.frames / 2}) {
+        SCOPED_TRACE(frames);
+        ASSERT_EQ(cut_at(offset + frames), 0);
+        expect_halves_split_at(frames);
+    }
+    // Before the stream's first sample there is nothing to cut.
+    EXPECT_EQ(cut_at(offset - 1), 1);
+}
+
+TEST_P(OggCutInterop, StreamWhoseStartIsTrimmed) {
+    ASSERT_EQ(cut_at(fixture.packet_ends[fixture.packet_ends.size() / 3] + 17), 0);
+    const Bytes trimmed = testing_support::read_file(b);
+    testing_support::write_file(in, trimmed);
+    pcm = decode(in, dir.file("in.raw"));
+    const auto pages = testing_support::read_ogg(trimmed).pages;
+    std::size_t first_audio = 0;
+    while (pages[first_audio].granule == 0) ++first_audio;
+    const std::int64_t first_page_end = pages[first_audio].granule;
+    const auto frames_in = static_cast<std::int64_t>(pcm.size() / frame_bytes);
+    // Inside that first page one page would have to trim both ends.
+    for (std::int64_t frames : {first_page_end, first_page_end + 1, frames_in / 2}) {
+        SCOPED_TRACE(frames);
+        ASSERT_EQ(cut_at(frames), 0);
+        expect_halves_split_at(frames);
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(

@@ -160,6 +160,17 @@ Bytes bytes_before_page(const VorbisFixture& fixture, std::size_t page) {
     return Bytes(fixture.bytes.begin(), fixture.bytes.begin() + static_cast<long>(end));
 }
 
+Bytes with_granule_offset(const VorbisFixture& fixture, std::int64_t offset) {
+    Bytes bytes = fixture.bytes;
+    for (const OggPageFacts& page : fixture.pages) {
+        if (page.header || page.granule == -1) continue;
+        const auto granule = static_cast<std::uint64_t>(page.granule + offset);
+        for (int i = 0; i < 8; ++i) bytes[page.offset + 6 + i] = static_cast<std::uint8_t>(granule >> (8 * i));
+        fix_page_checksum(bytes, page.offset);
+    }
+    return bytes;
+}
+
 Bytes without_eos_mark(const VorbisFixture& fixture) {
     Bytes bytes = fixture.bytes;
     const std::size_t last = fixture.pages.back().offset;

@@ -50,6 +50,11 @@ Bytes with_empty_audio_packets(const VorbisFixture& fixture, const std::vector<s
 // The bytes of `fixture` up to (not including) page `page`.
 Bytes bytes_before_page(const VorbisFixture& fixture, std::size_t page);
 
+// The bytes of `fixture` with every audio page's position moved on by
+// `offset`: a stream whose first sample is at `offset`, as a recording
+// started in the middle of a broadcast has it.
+Bytes with_granule_offset(const VorbisFixture& fixture, std::int64_t offset);
+
 // The bytes of `fixture` without the end-of-stream mark on its last page
 // (with the page's checksum made right again), as a writer that was stopped
 // before it finished leaves them.
