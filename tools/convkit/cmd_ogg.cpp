@@ -119,9 +119,12 @@ Command ogg_cut_command() {
             "cut an Ogg Vorbis file in two at a sample position",
             "\nFIRST gets the audio before the cut point, SECOND the audio from it on;\n"
             "both begin with the input's headers and decode sample-exact.\n\n"
-            "  --at SAMPLES    the cut point in sample frames from the start\n"
+            "  --at SAMPLES    the cut point as a position in sample frames\n"
             "  --at-time TIME  the cut point as seconds (83.5) or h:mm:ss.sss, rounded\n"
-            "                  to the nearest sample at the stream's rate\n",
+            "                  to the nearest sample at the stream's rate\n\n"
+            "Both count as the stream's own positions do: from the start of a file\n"
+            "encoded from the beginning, from the broadcast's start in a recording\n"
+            "begun in the middle of one.\n",
             {{"at", true}, {"at-time", true}}, 3, 3, run_ogg_cut};
 }
 
