@@ -81,15 +81,17 @@ private:
 // Header byte 5 of an Ogg page: the page begins a logical stream.
 constexpr unsigned char kBeginsStream = 0x02;
 
-// A chained file goes on after the stream's end page with further logical
+bool begins_stream(const ogg_page& page) { return (page.header[5] & kBeginsStream) != 0; }
+
+// A chained file goes on after the stream's end with further logical
 // streams, each beginning with its own first page: audio after the cut point
-// too, so from the first such page on every page goes to the second output
-// unchanged. Until then, pages of streams multiplexed with this one are
-// passed over, and bytes that are no page (a tag appended to the file) are
-// left behind without a word: they are outside the audio.
-int copy_chained_links(CutState* state, std::FILE* second_output) {
+// too, so from the first such page on (`chained` when it has been written)
+// every page goes to the second output unchanged. Until then, pages of
+// streams multiplexed with this one are passed over, and bytes that are no
+// page (a tag appended to the file) are left behind without a word: they are
+// outside the audio.
+int copy_chained_links(CutState* state, std::FILE* second_output, bool chained) {
     const OggFunctionTable& lib = *state->lib;
-    bool chained = false;
     ogg_page page;
     for (;;) {
         const int result = lib.ogg_sync_pageout(state->sync, &page);
@@ -98,7 +100,7 @@ int copy_chained_links(CutState* state, std::FILE* second_output) {
             if (read_step(state) == 0) return std::ferror(state->input) ? -1 : 0;
             continue;
         }
-        chained = chained || (page.header[5] & kBeginsStream) != 0;
+        chained = chained || begins_stream(page);
         if (chained && !write_page(page, second_output)) return -1;
     }
 }
@@ -116,6 +118,7 @@ int write_second_part(CutState* state, ogg_stream_state* second_stream, std::FIL
     std::int64_t packet_counter = 2;
     ogg_page page;
     ogg_packet packet;
+    bool next_link = false;  // `page` begins the next link of a chained file
 
     ogg_packet before{};
     before.packet = state->carried_packets[0]->data;
@@ -168,7 +171,14 @@ int write_second_part(CutState* state, ogg_stream_state* second_stream, std::FIL
         // buffer before it looks at the serial, so the held bytes are kept
         // for those too).
         held.keep();
-        if (lib.ogg_stream_pagein(state->input_stream, &page) != 0) continue;
+        if (lib.ogg_stream_pagein(state->input_stream, &page) != 0) {
+            // Every stream of a file begins before any of them carries
+            // audio, so a stream that begins now is the next link of a
+            // chained file: this one ended without its end page.
+            if (!begins_stream(page)) continue;
+            next_link = true;
+            break;
+        }
         const std::int64_t granule = lib.ogg_page_granulepos(&page);
         // A page on which no packet ends (-1) bounds nothing.
         if (granule != -1) page_granule = granule - cut_point;
@@ -184,7 +194,8 @@ int write_second_part(CutState* state, ogg_stream_state* second_stream, std::FIL
         held.set_granulepos(page_granule + cut_point - state->straddling_start);
     }
     if (held.write(lib, second_stream, second_output, true) != 0) return -1;
-    return eos_seen ? copy_chained_links(state, second_output) : 0;
+    if (next_link && !write_page(page, second_output)) return -1;
+    return eos_seen || next_link ? copy_chained_links(state, second_output, next_link) : 0;
 }
 
 }  // namespace ogg

@@ -367,8 +367,8 @@ TEST(OggCut, PagesOfASecondLogicalStreamArePassedOver) {
 }
 
 TEST(OggCut, LaterLinksOfAChainedFileFollowTheSecondHalf) {
-    // A chained file is one logical stream after another; a tag appended
-    // to a file is no page at all.
+    // A chained file is one logical stream after another (a link cut short
+    // may lack its end page); a tag appended to a file is no page at all.
     const VorbisFixture& a = fixture();
     const VorbisFixture b = testing_support::encode_vorbis({22050, 1, 0.0f, 11025, 999, 3});
     Bytes tag = {'T', 'A', 'G'};
@@ -384,6 +384,7 @@ TEST(OggCut, LaterLinksOfAChainedFileFollowTheSecondHalf) {
         {"two links", concat(a.bytes, b.bytes), b.bytes},
         {"two links and a tag", concat(concat(a.bytes, b.bytes), tag), b.bytes},
         {"a tag", concat(a.bytes, tag), none},
+        {"a first link without its end page", concat(testing_support::without_eos_mark(a), b.bytes), b.bytes},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
