@@ -10,7 +10,8 @@ long read_step(CutState* state) {
     std::size_t count = 0;
     if (!std::ferror(state->input)) {
         count = std::fread(buffer, 1, static_cast<std::size_t>(kReadStepBytes), state->input);
-        if (std::ferror(state->input)) report("Error reading input file\n");
+        if (count < static_cast<std::size_t>(kReadStepBytes) && std::ferror(state->input))
+            report("Error reading input file\n");
     }
     lib.ogg_sync_wrote(state->sync, static_cast<long>(count));
     return static_cast<long>(count);
