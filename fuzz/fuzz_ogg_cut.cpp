@@ -19,7 +19,7 @@ struct Setup {
 
     Setup() {
         OggLibraryHandles handles{};
-        if (ogg::bind_ogg_libraries(ogg::default_module_loader(), &handles, table) != 0) std::abort();
+        if (ogg::bind_ogg_libraries(platform::default_module_loader(), &handles, table) != 0) std::abort();
         char pattern[] = "/tmp/fuzz_ogg_cut.XXXXXX";
         if (mkdtemp(pattern) == nullptr) std::abort();
         folder = pattern;

@@ -1,5 +1,5 @@
 // The video compression manager that GetCodecs asks: one operation per VCM
-// call it makes, named for what it does, and the ICINFO record it fills.
+// call it makes, named for what it does, and the record it fills.
 //
 // Implementations: the Windows adapter over msvfw32 (win32/), the video
 // encoders of the installed libavcodec (the default elsewhere), and fakes in
@@ -14,8 +14,9 @@
 namespace codecs {
 
 // The platform's ICINFO record, field for field (the Windows adapter checks
-// the layout against <vfw.h>). Text is UTF-16, the platform's wide text.
-struct ICINFO {
+// the layout against <vfw.h>), under a name of its own so that a file can
+// include both. Text is UTF-16, the platform's wide text.
+struct CompressorInfo {
     std::uint32_t dwSize;
     std::uint32_t fccType;
     std::uint32_t fccHandler;
@@ -42,13 +43,13 @@ public:
     // ICInfo(type, index, info): true while a compressor of `type` exists at
     // `index`; then info->fccType and info->fccHandler name it. The first
     // false ends an enumeration.
-    virtual bool info_at(std::uint32_t type, std::uint32_t index, ICINFO* info) = 0;
+    virtual bool info_at(std::uint32_t type, std::uint32_t index, CompressorInfo* info) = 0;
     // ICOpen(type, handler, ICMODE_COMPRESS): the compressor opened for
     // compression, or null when it cannot be.
     virtual Compressor* open_for_compression(std::uint32_t type, std::uint32_t handler) = 0;
     // ICGetInfo(compressor, info, sizeof(ICINFO)): fills the record, above all
     // szDescription. A compressor may fill less than the whole record.
-    virtual void get_info(Compressor* compressor, ICINFO* info) = 0;
+    virtual void get_info(Compressor* compressor, CompressorInfo* info) = 0;
     // ICClose.
     virtual void close(Compressor* compressor) = 0;
 };

@@ -1,4 +1,4 @@
-// The growable list of ICINFO records that GetCodecs gathers while the
+// The growable list of compressor records that GetCodecs gathers while the
 // compressors are open: it grows by 16 records at a time, each time into a
 // new array with the records copied over and the old array freed.
 #ifndef CONVKIT_CODECS_COMPRESSOR_RECORDS_H
@@ -28,12 +28,12 @@ public:
     // kept); false when the allocation failed, the list then unchanged.
     bool make_room(int count);
 
-    ICINFO& operator[](int k) { return records_[k]; }
+    CompressorInfo& operator[](int k) { return records_[k]; }
     int capacity() const { return capacity_; }
 
 private:
     Allocate allocate_;
-    ICINFO* records_ = nullptr;
+    CompressorInfo* records_ = nullptr;
     int capacity_ = 0;
 };
 

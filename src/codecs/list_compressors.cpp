@@ -11,7 +11,7 @@ int list_compressors(CompressorManager& manager, TextConversion& conversion, cha
     int count = 0;
     // Only fccType and fccHandler of the scratch record are used, to open
     // the compressor that ICInfo names.
-    ICINFO scratch{};
+    CompressorInfo scratch{};
     // The index advances whether or not the compressor at it opened.
     for (std::uint32_t index = 0; manager.info_at(kTypeVideo, index, &scratch); ++index) {
         Compressor* compressor = manager.open_for_compression(scratch.fccType, scratch.fccHandler);
@@ -23,7 +23,7 @@ int list_compressors(CompressorManager& manager, TextConversion& conversion, cha
         }
         // A compressor may fill less than the record (or nothing, when
         // ICGetInfo fails): what it leaves is empty text, never old heap bytes.
-        ICINFO& record = records[count];
+        CompressorInfo& record = records[count];
         std::memset(&record, 0, sizeof record);
         manager.get_info(compressor, &record);
         // A driver that fills the whole field leaves no terminator: the

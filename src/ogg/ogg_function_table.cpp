@@ -93,7 +93,7 @@ OggFunctionTable& ogg_function_table() {
     return table;
 }
 
-int bind_ogg_libraries(ModuleLoader& loader, OggLibraryHandles* handles, OggFunctionTable& table) {
+int bind_ogg_libraries(platform::ModuleLoader& loader, OggLibraryHandles* handles, OggFunctionTable& table) {
     // A handle the host placed in the record counts as loaded, and is
     // released on the failure paths like one loaded here.
     if (handles->ogg == nullptr) handles->ogg = loader.load("ogg.dll");
@@ -115,7 +115,7 @@ int bind_ogg_libraries(ModuleLoader& loader, OggLibraryHandles* handles, OggFunc
     return 0;
 }
 
-int release_ogg_libraries(ModuleLoader& loader, OggLibraryHandles* handles) {
+int release_ogg_libraries(platform::ModuleLoader& loader, OggLibraryHandles* handles) {
     loader.release(handles->vorbisenc);
     loader.release(handles->vorbis);
     loader.release(handles->ogg);
@@ -131,9 +131,9 @@ bool has_cutter_entries(const OggFunctionTable& table) {
 }  // namespace ogg
 
 int Kel_Init_Ogg_dll(OggLibraryHandles* handles) {
-    return ogg::bind_ogg_libraries(ogg::default_module_loader(), handles, ogg::ogg_function_table());
+    return ogg::bind_ogg_libraries(platform::default_module_loader(), handles, ogg::ogg_function_table());
 }
 
 int Kel_Close_Ogg_dll(OggLibraryHandles* handles) {
-    return ogg::release_ogg_libraries(ogg::default_module_loader(), handles);
+    return ogg::release_ogg_libraries(platform::default_module_loader(), handles);
 }

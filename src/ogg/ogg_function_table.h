@@ -10,7 +10,7 @@
 #include <vorbis/vorbisenc.h>
 
 #include "convkit/convkit.h"
-#include "ogg/module_loader.h"
+#include "platform/module_loader.h"
 
 namespace ogg {
 
@@ -59,10 +59,10 @@ OggFunctionTable& ogg_function_table();
 // Kel_Init_Ogg_dll over `loader` into `table`: 0 when the three modules
 // are loaded and the 35 entries resolved (found or not), 1 when a module
 // cannot be loaded.
-int bind_ogg_libraries(ModuleLoader& loader, OggLibraryHandles* handles, OggFunctionTable& table);
+int bind_ogg_libraries(platform::ModuleLoader& loader, OggLibraryHandles* handles, OggFunctionTable& table);
 
 // Kel_Close_Ogg_dll over `loader`: releases vorbisenc, vorbis, ogg; always 0.
-int release_ogg_libraries(ModuleLoader& loader, OggLibraryHandles* handles);
+int release_ogg_libraries(platform::ModuleLoader& loader, OggLibraryHandles* handles);
 
 // Whether every entry that the cutter calls is present.
 bool has_cutter_entries(const OggFunctionTable& table);

@@ -5,7 +5,7 @@
 
 #include <string>
 
-#include "codecs/encoder_table.h"
+#include "codecs/posix/encoder_table.h"
 #include "support/run_tool.h"
 #include "support/temp_dir.h"
 

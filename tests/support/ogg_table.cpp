@@ -3,7 +3,7 @@
 #include <cstdlib>
 
 #include "convkit/convkit.h"
-#include "ogg/module_loader.h"
+#include "platform/module_loader.h"
 
 namespace testing_support {
 
@@ -11,7 +11,7 @@ const ogg::OggFunctionTable& installed_ogg_table() {
     static const ogg::OggFunctionTable table = [] {
         ogg::OggFunctionTable bound{};
         OggLibraryHandles handles{};
-        if (ogg::bind_ogg_libraries(ogg::default_module_loader(), &handles, bound) != 0) std::abort();
+        if (ogg::bind_ogg_libraries(platform::default_module_loader(), &handles, bound) != 0) std::abort();
         return bound;
     }();
     return table;

@@ -9,19 +9,19 @@
 namespace codecs {
 namespace {
 
-// codecs::ICINFO is handed to the VCM as its own ICINFO.
-static_assert(sizeof(codecs::ICINFO) == sizeof(::ICINFO), "ICINFO layout");
-static_assert(offsetof(codecs::ICINFO, fccHandler) == offsetof(::ICINFO, fccHandler), "ICINFO layout");
-static_assert(offsetof(codecs::ICINFO, szName) == offsetof(::ICINFO, szName), "ICINFO layout");
-static_assert(offsetof(codecs::ICINFO, szDescription) == offsetof(::ICINFO, szDescription), "ICINFO layout");
-static_assert(offsetof(codecs::ICINFO, szDriver) == offsetof(::ICINFO, szDriver), "ICINFO layout");
+// A CompressorInfo is handed to the VCM as its ICINFO.
+static_assert(sizeof(CompressorInfo) == sizeof(ICINFO), "ICINFO layout");
+static_assert(offsetof(CompressorInfo, fccHandler) == offsetof(ICINFO, fccHandler), "ICINFO layout");
+static_assert(offsetof(CompressorInfo, szName) == offsetof(ICINFO, szName), "ICINFO layout");
+static_assert(offsetof(CompressorInfo, szDescription) == offsetof(ICINFO, szDescription), "ICINFO layout");
+static_assert(offsetof(CompressorInfo, szDriver) == offsetof(ICINFO, szDriver), "ICINFO layout");
 static_assert(sizeof(WCHAR) == sizeof(char16_t), "wide text is UTF-16");
 
-::ICINFO* platform_record(codecs::ICINFO* info) { return reinterpret_cast<::ICINFO*>(info); }
+ICINFO* platform_record(CompressorInfo* info) { return reinterpret_cast<ICINFO*>(info); }
 
 class VcmCompressorManager final : public CompressorManager {
 public:
-    bool info_at(std::uint32_t type, std::uint32_t index, codecs::ICINFO* info) override {
+    bool info_at(std::uint32_t type, std::uint32_t index, CompressorInfo* info) override {
         return ICInfo(type, index, platform_record(info)) != FALSE;
     }
 
@@ -29,8 +29,8 @@ public:
         return reinterpret_cast<Compressor*>(ICOpen(type, handler, ICMODE_COMPRESS));
     }
 
-    void get_info(Compressor* compressor, codecs::ICINFO* info) override {
-        ICGetInfo(reinterpret_cast<HIC>(compressor), platform_record(info), sizeof(::ICINFO));
+    void get_info(Compressor* compressor, CompressorInfo* info) override {
+        ICGetInfo(reinterpret_cast<HIC>(compressor), platform_record(info), sizeof(ICINFO));
     }
 
     void close(Compressor* compressor) override { ICClose(reinterpret_cast<HIC>(compressor)); }

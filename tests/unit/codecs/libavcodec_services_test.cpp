@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "codecs/encoder_table.h"
+#include "codecs/posix/encoder_table.h"
 #include "convkit/convkit.h"
 #include "names_array.h"
 

@@ -5,7 +5,7 @@
 #include <vector>
 
 #include "codecs/codec_lists.h"
-#include "codecs/utf16.h"
+#include "codecs/posix/utf16.h"
 #include "names_array.h"
 
 namespace {

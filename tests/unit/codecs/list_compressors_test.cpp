@@ -8,13 +8,13 @@
 
 #include "codecs/codec_lists.h"
 #include "codecs/compressor_records.h"
-#include "codecs/utf16.h"
+#include "codecs/posix/utf16.h"
 #include "names_array.h"
 
 namespace {
 
 using codecs::Compressor;
-using codecs::ICINFO;
+using codecs::CompressorInfo;
 using codecs_testing::NamesArray;
 
 struct FakeCompressor {
@@ -30,7 +30,7 @@ public:
     FakeManager(std::vector<FakeCompressor> compressors, std::vector<std::string>& log)
         : compressors_(std::move(compressors)), log_(log) {}
 
-    bool info_at(std::uint32_t type, std::uint32_t index, ICINFO* info) override {
+    bool info_at(std::uint32_t type, std::uint32_t index, CompressorInfo* info) override {
         log_.push_back("info " + std::to_string(index));
         EXPECT_EQ(type, codecs::fourcc("vidc"));
         if (index >= compressors_.size()) return false;
@@ -47,7 +47,7 @@ public:
         return reinterpret_cast<Compressor*>(static_cast<std::uintptr_t>(handler));
     }
 
-    void get_info(Compressor* compressor, ICINFO* info) override {
+    void get_info(Compressor* compressor, CompressorInfo* info) override {
         const auto handler = static_cast<std::uint32_t>(reinterpret_cast<std::uintptr_t>(compressor));
         log_.push_back("get_info " + std::to_string(handler));
         EXPECT_TRUE(open_.count(handler)) << "ICGetInfo on a compressor that is not open";

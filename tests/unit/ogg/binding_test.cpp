@@ -15,7 +15,7 @@ namespace {
 // Handles the fake gives out: the address of one of these bytes per module.
 char ogg_module, vorbis_module, vorbisenc_module, host_module;
 
-class RecordingLoader final : public ogg::ModuleLoader {
+class RecordingLoader final : public platform::ModuleLoader {
 public:
     std::set<std::string> absent_modules;
     std::set<std::string> absent_names;
@@ -194,13 +194,13 @@ TEST(OggBinding, DefaultLoaderBindsTheInstalledLibraries) {
     // The dlopen service maps the module names to Debian's sonames.
     ogg::OggFunctionTable table{};
     OggLibraryHandles handles{};
-    ASSERT_EQ(ogg::bind_ogg_libraries(ogg::default_module_loader(), &handles, table), 0);
+    ASSERT_EQ(ogg::bind_ogg_libraries(platform::default_module_loader(), &handles, table), 0);
     EXPECT_NE(handles.ogg, nullptr);
     EXPECT_NE(handles.vorbis, nullptr);
     EXPECT_NE(handles.vorbisenc, nullptr);
     for (void* entry : entries(table)) EXPECT_NE(entry, nullptr);
-    EXPECT_EQ(ogg::default_module_loader().load("libogg.so.0"), nullptr) << "only the three module names load";
-    ogg::release_ogg_libraries(ogg::default_module_loader(), &handles);
+    EXPECT_EQ(platform::default_module_loader().load("libogg.so.0"), nullptr) << "only the three module names load";
+    ogg::release_ogg_libraries(platform::default_module_loader(), &handles);
 }
 
 }  // namespace

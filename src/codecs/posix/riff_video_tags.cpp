@@ -1,4 +1,4 @@
-#include "codecs/riff_video_tags.h"
+#include "codecs/posix/riff_video_tags.h"
 
 #include "codecs/compressor_manager.h"
 

@@ -5,10 +5,10 @@
 #include <unordered_set>
 
 #include "codecs/compressor_manager.h"
-#include "codecs/encoder_table.h"
-#include "codecs/libavcodec_functions.h"
-#include "codecs/riff_video_tags.h"
-#include "codecs/utf16.h"
+#include "codecs/posix/encoder_table.h"
+#include "codecs/posix/libavcodec_functions.h"
+#include "codecs/posix/riff_video_tags.h"
+#include "codecs/posix/utf16.h"
 
 namespace codecs {
 namespace {

@@ -3,7 +3,7 @@
 #include <cstring>
 
 #include "codecs/compressor_manager.h"
-#include "codecs/encoder_table.h"
+#include "codecs/posix/encoder_table.h"
 
 namespace codecs {
 namespace {
@@ -26,7 +26,7 @@ const InstalledEncoder* find_encoder(std::uint32_t handler) {
 
 class EncoderCompressorManager final : public CompressorManager {
 public:
-    bool info_at(std::uint32_t type, std::uint32_t index, ICINFO* info) override {
+    bool info_at(std::uint32_t type, std::uint32_t index, CompressorInfo* info) override {
         const auto& encoders = installed_video_encoders();
         if (type != kTypeVideo || index >= encoders.size()) return false;
         info->fccType = kTypeVideo;
@@ -43,7 +43,7 @@ public:
         return reinterpret_cast<Compressor*>(const_cast<InstalledEncoder*>(encoder));
     }
 
-    void get_info(Compressor* compressor, ICINFO* info) override {
+    void get_info(Compressor* compressor, CompressorInfo* info) override {
         const auto& encoder = *reinterpret_cast<const InstalledEncoder*>(compressor);
         std::memset(info, 0, sizeof *info);
         info->dwSize = sizeof *info;

@@ -1,6 +1,6 @@
 // The module loader of the Windows build, over the kernel's loader.
 //
-// The modules are looked for in the safe library search order (the
+// Modules are looked for in the safe library search order (the
 // application's folder, System32, folders added with AddDllDirectory) and
 // never in the current directory, so that an "ogg.dll" planted in a user's
 // working folder is not run. Systems that lack that search order (Windows 7
@@ -10,13 +10,13 @@
 
 #include <string>
 
-#include "ogg/module_loader.h"
+#include "platform/module_loader.h"
 
 #ifndef LOAD_LIBRARY_SEARCH_DEFAULT_DIRS
 #define LOAD_LIBRARY_SEARCH_DEFAULT_DIRS 0x00001000
 #endif
 
-namespace ogg {
+namespace platform {
 namespace {
 
 bool has_safe_search_order() {
@@ -66,4 +66,4 @@ ModuleLoader& default_module_loader() {
     return loader;
 }
 
-}  // namespace ogg
+}  // namespace platform

@@ -1,8 +1,8 @@
 // The installed video encoders as the portable compressor manager and
 // device category present them: one compressor per libavcodec video
 // encoder, in libavcodec's own order.
-#ifndef CONVKIT_CODECS_ENCODER_TABLE_H
-#define CONVKIT_CODECS_ENCODER_TABLE_H
+#ifndef CONVKIT_CODECS_POSIX_ENCODER_TABLE_H
+#define CONVKIT_CODECS_POSIX_ENCODER_TABLE_H
 
 #include <cstdint>
 #include <string>

@@ -1,7 +1,7 @@
 // The POSIX text conversion: names pass as UTF-8 bytes, with the same bound
 // on their length as the ANSI conversion on Windows.
 #include "codecs/text_conversion.h"
-#include "codecs/utf16.h"
+#include "codecs/posix/utf16.h"
 
 namespace codecs {
 namespace {

@@ -7,7 +7,7 @@
 #include <new>
 
 #include "codecs/device_category.h"
-#include "codecs/encoder_table.h"
+#include "codecs/posix/encoder_table.h"
 
 namespace codecs {
 namespace {

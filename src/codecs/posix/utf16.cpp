@@ -1,4 +1,4 @@
-#include "codecs/utf16.h"
+#include "codecs/posix/utf16.h"
 
 namespace codecs {
 namespace {

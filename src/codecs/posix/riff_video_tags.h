@@ -1,6 +1,6 @@
 // The RIFF (AVI) fourcc of a libavcodec codec.
-#ifndef CONVKIT_CODECS_RIFF_VIDEO_TAGS_H
-#define CONVKIT_CODECS_RIFF_VIDEO_TAGS_H
+#ifndef CONVKIT_CODECS_POSIX_RIFF_VIDEO_TAGS_H
+#define CONVKIT_CODECS_POSIX_RIFF_VIDEO_TAGS_H
 
 #include <cstdint>
 

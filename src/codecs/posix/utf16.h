@@ -1,7 +1,7 @@
 // UTF-8 and UTF-16, the two forms names take on POSIX: libavcodec's names
-// are UTF-8, ICINFO and property values hold UTF-16.
-#ifndef CONVKIT_CODECS_UTF16_H
-#define CONVKIT_CODECS_UTF16_H
+// are UTF-8, compressor records and property values hold UTF-16.
+#ifndef CONVKIT_CODECS_POSIX_UTF16_H
+#define CONVKIT_CODECS_POSIX_UTF16_H
 
 #include <string>
 

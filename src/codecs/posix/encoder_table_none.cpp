@@ -1,6 +1,6 @@
 // A build without libavcodec offers no video encoder: both compressor lists
 // are empty.
-#include "codecs/encoder_table.h"
+#include "codecs/posix/encoder_table.h"
 
 namespace codecs {
 
