@@ -10,6 +10,7 @@
 #include "codecs/posix/encoder_table.h"
 #include "convkit/convkit.h"
 #include "names_array.h"
+#include "platform/module_loader.h"
 
 extern "C" {
 #include <libavcodec/avcodec.h>
@@ -50,6 +51,30 @@ bool device_creatable(AVHWDeviceType type) {
     av_buffer_unref(&device);
     av_log_set_level(level);
     return created;
+}
+
+TEST(LibavcodecServices, ModulesOfTheHeadersMajorVersionsLoadTheBuildsLibraries) {
+    platform::ModuleLoader& loader = platform::default_module_loader();
+    struct Case {
+        std::string module;
+        const char* version_function;
+        unsigned major;
+    };
+    const Case cases[] = {
+        {"avcodec-" + std::to_string(LIBAVCODEC_VERSION_MAJOR) + ".dll", "avcodec_version", LIBAVCODEC_VERSION_MAJOR},
+        {"avutil-" + std::to_string(LIBAVUTIL_VERSION_MAJOR) + ".dll", "avutil_version", LIBAVUTIL_VERSION_MAJOR},
+    };
+    for (const Case& c : cases) {
+        void* module = loader.load(c.module.c_str());
+        ASSERT_NE(module, nullptr) << c.module;
+        auto version = reinterpret_cast<unsigned (*)()>(loader.symbol(module, c.version_function));
+        ASSERT_NE(version, nullptr) << c.module;
+        EXPECT_EQ(version() >> 16, c.major) << c.module;
+        loader.release(module);
+    }
+    const std::string other_major = "avcodec-" + std::to_string(LIBAVCODEC_VERSION_MAJOR + 1) + ".dll";
+    for (const std::string& name : {other_major, std::string("libavcodec.so"), std::string("avcodec.dll")})
+        EXPECT_EQ(loader.load(name.c_str()), nullptr) << name;
 }
 
 TEST(LibavcodecServices, CategoryListsEveryVideoEncoderInLibavcodecsOrder) {
