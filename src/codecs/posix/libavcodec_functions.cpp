@@ -2,8 +2,6 @@
 
 #include <string>
 
-#include "platform/module_loader.h"
-
 namespace codecs {
 namespace {
 
@@ -22,26 +20,31 @@ bool bind(platform::ModuleLoader& loader, void* library, const char* name, Funct
     return slot != nullptr;
 }
 
-const LibavcodecFunctions* load(platform::ModuleLoader& loader) {
-    static LibavcodecFunctions functions;
+}  // namespace
+
+bool bind_libavcodec_functions(platform::ModuleLoader& loader, LibavcodecFunctions& functions) {
     void* avutil = loader.load(module_name("avutil", LIBAVUTIL_VERSION_MAJOR).c_str());
     void* avcodec = loader.load(module_name("avcodec", LIBAVCODEC_VERSION_MAJOR).c_str());
-    if (avutil == nullptr || avcodec == nullptr) return nullptr;
-    const bool bound = bind(loader, avcodec, "av_codec_iterate", functions.av_codec_iterate) &&
+    const bool bound = avutil != nullptr && avcodec != nullptr &&
+                       bind(loader, avcodec, "av_codec_iterate", functions.av_codec_iterate) &&
                        bind(loader, avcodec, "av_codec_is_encoder", functions.av_codec_is_encoder) &&
                        bind(loader, avcodec, "avcodec_get_hw_config", functions.avcodec_get_hw_config) &&
                        bind(loader, avutil, "av_log_get_level", functions.av_log_get_level) &&
                        bind(loader, avutil, "av_log_set_level", functions.av_log_set_level) &&
                        bind(loader, avutil, "av_hwdevice_ctx_create", functions.av_hwdevice_ctx_create) &&
                        bind(loader, avutil, "av_buffer_unref", functions.av_buffer_unref);
-    return bound ? &functions : nullptr;
+    if (bound) return true;
+    loader.release(avcodec);
+    loader.release(avutil);
+    return false;
 }
-
-}  // namespace
 
 const LibavcodecFunctions* libavcodec_functions() {
     // The libraries stay loaded: the encoder table keeps pointers into them.
-    static const LibavcodecFunctions* const functions = load(platform::default_module_loader());
+    static const LibavcodecFunctions* const functions = [] {
+        static LibavcodecFunctions bound;
+        return bind_libavcodec_functions(platform::default_module_loader(), bound) ? &bound : nullptr;
+    }();
     return functions;
 }
 

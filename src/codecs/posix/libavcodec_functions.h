@@ -12,6 +12,8 @@ extern "C" {
 #include <libavutil/log.h>
 }
 
+#include "platform/module_loader.h"
+
 namespace codecs {
 
 struct LibavcodecFunctions {
@@ -24,10 +26,14 @@ struct LibavcodecFunctions {
     decltype(&::av_buffer_unref) av_buffer_unref = nullptr;
 };
 
-// The functions of the libavcodec and libavutil whose major versions this
-// build was compiled against, loaded once per process and kept loaded;
-// null when either library or any function is missing (then no encoder is
-// listed).
+// Loads the libavcodec and libavutil of the major versions this build was
+// compiled against ("avcodec-59.dll" for libavcodec 59) through `loader`
+// and fills `functions`; false, with both modules released again, when
+// either module or any function is missing.
+bool bind_libavcodec_functions(platform::ModuleLoader& loader, LibavcodecFunctions& functions);
+
+// The process's functions, bound on first use through the default loader and
+// kept loaded; null when they could not be bound (then no encoder is listed).
 const LibavcodecFunctions* libavcodec_functions();
 
 }  // namespace codecs
