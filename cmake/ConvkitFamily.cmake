@@ -1,5 +1,5 @@
 # A family folder declares itself with convkit_family(NAME SOURCES...): its
-# sources join convkit_core, and its rows of src/frame/exports.list become
+# sources join convkit_core, and its rows of src/library/exports.list become
 # exports of the shared library. A family that is not declared exports nothing.
 function(convkit_family name)
   target_sources(convkit_core PRIVATE ${ARGN})

@@ -15,7 +15,7 @@ using GetVersionFn = char*(__cdecl*)();
 using GetFileSizeFn = int(__cdecl*)(char*, long*);
 }  // namespace
 
-TEST(Frame, VersionIsTheSameConstantText) {
+TEST(Library, VersionIsTheSameConstantText) {
     auto get_version = ConvkitDll::get().bind<GetVersionFn>(exported::kGetVersion);
     ASSERT_NE(get_version, nullptr);
     char* first = get_version();
@@ -23,7 +23,7 @@ TEST(Frame, VersionIsTheSameConstantText) {
     EXPECT_EQ(get_version(), first);
 }
 
-TEST(Frame, FileSizeCases) {
+TEST(Library, FileSizeCases) {
     auto getfilesize = ConvkitDll::get().bind<GetFileSizeFn>(exported::kGetFileSize);
     ASSERT_NE(getfilesize, nullptr);
     TempDir dir;
