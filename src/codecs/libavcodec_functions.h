@@ -2,8 +2,7 @@
 // loaded on first use rather than linked. Linking would make every program
 // that loads convkit — the tool answering an AVI or AC-3 question, a host
 // probing a file — pay for loading libavcodec and the dozens of codec
-// libraries behind it (some 20 ms per process here); only the compressor
-// lists need it.
+// libraries behind it; only the compressor lists need it.
 #ifndef CONVKIT_CODECS_LIBAVCODEC_FUNCTIONS_H
 #define CONVKIT_CODECS_LIBAVCODEC_FUNCTIONS_H
 

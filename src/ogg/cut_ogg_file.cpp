@@ -19,9 +19,8 @@ constexpr std::size_t kStreamBufferBytes = 1 << 18;
 
 // Where each buffer starts: on a page boundary, as the file data it is
 // copied from and to in the system's cache. An allocation this large lands
-// 16 bytes past one (after the allocator's header), and there the kernel's
-// copy between cache and buffer ran at a quarter of its speed (AMD EPYC:
-// 100 MB read through a 256 KiB buffer in 54-68 ms instead of 13 ms).
+// 16 bytes past one (after the allocator's header), where the kernel's copy
+// between cache and buffer is much slower.
 constexpr std::size_t kStreamBufferAlignment = 4096;
 
 // The buffers of a cut's three streams, in one block; they outlive the
