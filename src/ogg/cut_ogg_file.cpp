@@ -7,6 +7,7 @@
 #include "ogg/cut_io.h"
 #include "ogg/cut_parts.h"
 #include "ogg/cut_state.h"
+#include "platform/export_guard.h"
 #include "platform/file_identity.h"
 
 namespace ogg {
@@ -112,5 +113,7 @@ int cut_file(const OggFunctionTable& lib, const char* input, const char* first_o
 }  // namespace ogg
 
 int cut_ogg_file(char* input, char* first_output, char* second_output, long cut_point) {
-    return ogg::cut_file(ogg::ogg_function_table(), input, first_output, second_output, cut_point);
+    return platform::guard_export(
+        1, [&] { return ogg::cut_file(ogg::ogg_function_table(), input, first_output, second_output, cut_point); },
+        "Out of memory\n");
 }
