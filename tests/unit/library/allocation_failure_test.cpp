@@ -17,20 +17,35 @@
 namespace {
 bool allocations_fail = false;
 int failed_allocations = 0;
-}  // namespace
 
-void* operator new(std::size_t size) {
+// Null when allocations are to fail or the system has no memory.
+void* allocate(std::size_t size) {
     if (allocations_fail) {
         ++failed_allocations;
-        throw std::bad_alloc();
+        return nullptr;
     }
-    if (void* block = std::malloc(size == 0 ? 1 : size)) return block;
+    return std::malloc(size == 0 ? 1 : size);
+}
+void* allocate_or_throw(std::size_t size) {
+    if (void* block = allocate(size)) return block;
     throw std::bad_alloc();
 }
+}  // namespace
+
+// Every form that pairs with free below, so that no block of another
+// allocator reaches it.
+void* operator new(std::size_t size) { return allocate_or_throw(size); }
+void* operator new[](std::size_t size) { return allocate_or_throw(size); }
+void* operator new(std::size_t size, const std::nothrow_t&) noexcept { return allocate(size); }
+void* operator new[](std::size_t size, const std::nothrow_t&) noexcept { return allocate(size); }
 // Not inlined: where the compiler sees new's block reach free, it warns of a
-// mismatch that this pair of replacements does not have.
+// mismatch that these replacements do not have.
 [[gnu::noinline]] void operator delete(void* block) noexcept { std::free(block); }
+[[gnu::noinline]] void operator delete[](void* block) noexcept { std::free(block); }
 [[gnu::noinline]] void operator delete(void* block, std::size_t) noexcept { std::free(block); }
+[[gnu::noinline]] void operator delete[](void* block, std::size_t) noexcept { std::free(block); }
+[[gnu::noinline]] void operator delete(void* block, const std::nothrow_t&) noexcept { std::free(block); }
+[[gnu::noinline]] void operator delete[](void* block, const std::nothrow_t&) noexcept { std::free(block); }
 
 namespace {
 
