@@ -64,7 +64,7 @@ CONVKIT_API int CONVKIT_CALL filesize2frame(char* file_name, long size_limit, in
 CONVKIT_API int CONVKIT_CALL get_endcredits_pos(char* log_name, long* credits_start, long* last_frame,
                                     int run_selector, int extra);
 
-/* Frame: the version text "0.15", and a file's size. */
+/* The library: its version text, and a file's size. */
 CONVKIT_API char* CONVKIT_CALL get_version(void);
 CONVKIT_API int CONVKIT_CALL getfilesize(char* name, long* size);
 

@@ -5,6 +5,7 @@
 #include <new>
 
 #include "ac3/output_target.h"
+#include "platform/export_guard.h"
 #include "platform/large_file.h"
 
 namespace ac3 {
@@ -69,4 +70,6 @@ std::optional<WaveHeader> add_wave_header(const char* source, const char* output
 
 }  // namespace ac3
 
-void AddWaveHeaderToAc3(char* source, char* output, AC3_INFO* info) { ac3::add_wave_header(source, output, info); }
+void AddWaveHeaderToAc3(char* source, char* output, AC3_INFO* info) {
+    platform::guard_export([&] { ac3::add_wave_header(source, output, info); });
+}

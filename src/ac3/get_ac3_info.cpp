@@ -6,6 +6,7 @@
 #include "ac3/ac3_info.h"
 #include "ac3/ac3_probe.h"
 #include "convkit/convkit.h"
+#include "platform/export_guard.h"
 
 namespace ac3 {
 
@@ -25,15 +26,17 @@ AC3_INFO corrected_info(const WAVEFORMATEX& format) {
 // A file that cannot be opened gives 0 like one without a stream: hosts read
 // 1 as "info is filled".
 int GetAc3Info(char* name, AC3_INFO* info) {
-    std::FILE* file = std::fopen(name, "rb");
-    if (file == nullptr) return 0;
-    ac3::WAVEFORMATEX format{};
-    int found = 0;
-    {
-        std::unique_ptr<ac3::Ac3Probe> probe(new (std::nothrow) ac3::Ac3Probe(file));
-        if (probe) found = probe->Probe(&format);
-    }
-    if (found) *info = ac3::corrected_info(format);
-    std::fclose(file);
-    return found ? 1 : 0;
+    return platform::guard_export(0, [&] {
+        std::FILE* file = std::fopen(name, "rb");
+        if (file == nullptr) return 0;
+        ac3::WAVEFORMATEX format{};
+        int found = 0;
+        {
+            std::unique_ptr<ac3::Ac3Probe> probe(new (std::nothrow) ac3::Ac3Probe(file));
+            if (probe) found = probe->Probe(&format);
+        }
+        if (found) *info = ac3::corrected_info(format);
+        std::fclose(file);
+        return found ? 1 : 0;
+    });
 }

@@ -1,6 +1,7 @@
 #include "codecs/codec_lists.h"
 #include "codecs/name_buffer.h"
 #include "convkit/convkit.h"
+#include "platform/export_guard.h"
 
 namespace codecs {
 
@@ -37,6 +38,8 @@ int list_compressor_category(DeviceCategory& category, TextConversion& conversio
 }  // namespace codecs
 
 int GetCodecInfo(char** names) {
-    return codecs::list_compressor_category(codecs::default_device_category(), codecs::default_text_conversion(),
-                                            names);
+    return platform::guard_export(0, [&] {
+        return codecs::list_compressor_category(codecs::default_device_category(),
+                                                codecs::default_text_conversion(), names);
+    });
 }

@@ -3,6 +3,7 @@
 #include "codecs/codec_lists.h"
 #include "codecs/name_buffer.h"
 #include "convkit/convkit.h"
+#include "platform/export_guard.h"
 
 namespace codecs {
 
@@ -41,6 +42,8 @@ int list_compressors(CompressorManager& manager, TextConversion& conversion, cha
 }  // namespace codecs
 
 int GetCodecs(char** names) {
-    return codecs::list_compressors(codecs::default_compressor_manager(), codecs::default_text_conversion(),
-                                    names);
+    return platform::guard_export(0, [&] {
+        return codecs::list_compressors(codecs::default_compressor_manager(), codecs::default_text_conversion(),
+                                        names);
+    });
 }

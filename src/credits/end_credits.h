@@ -1,32 +1,6 @@
-// The end-credits detector over a per-frame statistics log.
-//
-// The log: eight header words (spread over lines in any way), then one frame
-// line per frame (log_reader.h gives the form). The frames are grouped into
-// blocks that close at each frame number that is a multiple of 25 other than
-// 0; a block's value is 0.04 times the sum of the statistic (the fifth
-// number) over its lines, whatever their number. Going back from the 60th
-// block before the last, the detector looks for the first place where the
-// block values rise above three quarters of the film's mean block value for
-// `run length` blocks (3, or 5 when the run selector is 10 or less), with a
-// counter that one block at or below the threshold lowers again; the credits
-// begin 31 + run length blocks after the block where the counter gets there.
-//
-// What a log of an unexpected shape gives:
-// - No frame line after the first line end of the last 100 bytes (a last
-//   line longer than that, a log with no line end there at all): the search
-//   for the line end stops at the end of the file, the last frame number is
-//   0, and both answers are 0.
-// - More blocks than the table holds: the full pass ends when the table is
-//   full, and the answer comes from the blocks kept; `credits_start` is then
-//   the last frame number whenever 60 or fewer blocks were kept.
-// - The table cannot be reserved: no full pass; both answers are the last
-//   frame number.
-// - A block value or threshold beyond the 32-bit range is held at its bound.
-// - The credits frame is worked out in 64 bits before it is held to the last
-//   frame number, so a frame number near the top of the range cannot wrap.
-// - The table is sized for the blocks the log can close: no more than the
-//   frame lines that fit its length (27 characters and a line end each),
-//   so a damaged last line claiming a huge frame number costs no memory.
+// The end-credits detector: sums a statistics log's frames into 25-frame
+// blocks and finds, near the end, where the block values rise above three
+// quarters of their mean for a run of blocks.
 #ifndef CONVKIT_CREDITS_END_CREDITS_H
 #define CONVKIT_CREDITS_END_CREDITS_H
 

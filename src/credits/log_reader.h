@@ -1,33 +1,8 @@
-// Reading a per-frame statistics log: the header words, the line ends and
-// the frame lines, over one fixed read buffer.
-//
-// A frame line is one line of seven label/number pairs:
-//
+// Reads a per-frame statistics log over one fixed buffer: header words, line
+// ends, and frame lines of seven label/number pairs such as
 //   frame 1250: kind 1, quant 4, bytes 18211, stat 733, mv 91, header 60
-//
-// a label word, whitespace, a number and a colon directly after it; then six
-// times optional whitespace, a label word, whitespace and a number, the first
-// five of these numbers with a comma directly after them. A word is a run of
-// characters without whitespace (space, tab, CR, VT, FF; the line end ends
-// the line); whitespace may also open and close the line. The label words
-// are not looked at. This is the shape that the C library's scanf reads
-// with "%s%d: %s%d, %s%d, %s%d, %s%d, %s%d, %s%d", tied to one line:
-//
-// - A CR before the line end is whitespace, so logs written with CRLF line
-//   ends read the same on every platform, with or without text-mode streams.
-// - A word may be of any length: words are never copied, only passed over,
-//   so a long one cannot overrun anything and a long label is a label.
-// - A number is an optional sign and one or more decimal digits (leading
-//   zeros allowed) whose value fits 32-bit signed; a line with a number
-//   outside that range is not a frame line.
-// - A line of any other shape (a comment, a truncated line, text after the
-//   seventh number, a blank line) is skipped as a whole, up to its line end.
-//   Reading always moves on by at least one line, so no input can make the
-//   reader loop or stall.
-// - A line longer than the read buffer (64 KiB) is skipped as a whole too:
-//   no frame line of a real log comes near that, and only whitespace runs,
-//   runs of leading zeros or words of thousands of characters could make one.
-// - The last line of a log needs no line end.
+// read as scanf's "%s%d: %s%d, %s%d, %s%d, %s%d, %s%d, %s%d" would, tied to
+// one line; any other line is skipped whole.
 #ifndef CONVKIT_CREDITS_LOG_READER_H
 #define CONVKIT_CREDITS_LOG_READER_H
 
@@ -41,7 +16,8 @@
 namespace credits {
 
 // Parses one line, given without its line end. True and `line` filled when it
-// has the frame-line form above; false, `line` untouched, otherwise.
+// is a frame line (numbers that fit 32-bit signed, CR counted as whitespace);
+// false, `line` untouched, otherwise.
 bool parse_frame_line(const char* begin, const char* end, FrameLine& line);
 
 // Sequential reading of a log on an open stream. The reader owns no stream;

@@ -7,6 +7,7 @@
 #include "ogg/cut_io.h"
 #include "ogg/cut_parts.h"
 #include "ogg/cut_state.h"
+#include "platform/export_guard.h"
 #include "platform/file_identity.h"
 
 namespace ogg {
@@ -19,9 +20,8 @@ constexpr std::size_t kStreamBufferBytes = 1 << 18;
 
 // Where each buffer starts: on a page boundary, as the file data it is
 // copied from and to in the system's cache. An allocation this large lands
-// 16 bytes past one (after the allocator's header), and there the kernel's
-// copy between cache and buffer ran at a quarter of its speed (AMD EPYC:
-// 100 MB read through a 256 KiB buffer in 54-68 ms instead of 13 ms).
+// 16 bytes past one (after the allocator's header), where the kernel's copy
+// between cache and buffer is much slower.
 constexpr std::size_t kStreamBufferAlignment = 4096;
 
 // The buffers of a cut's three streams, in one block; they outlive the
@@ -113,5 +113,7 @@ int cut_file(const OggFunctionTable& lib, const char* input, const char* first_o
 }  // namespace ogg
 
 int cut_ogg_file(char* input, char* first_output, char* second_output, long cut_point) {
-    return ogg::cut_file(ogg::ogg_function_table(), input, first_output, second_output, cut_point);
+    return platform::guard_export(
+        1, [&] { return ogg::cut_file(ogg::ogg_function_table(), input, first_output, second_output, cut_point); },
+        "Out of memory\n");
 }

@@ -2,6 +2,8 @@
 
 #include <cstddef>
 
+#include "platform/export_guard.h"
+
 namespace ogg {
 namespace {
 
@@ -131,9 +133,10 @@ bool has_cutter_entries(const OggFunctionTable& table) {
 }  // namespace ogg
 
 int Kel_Init_Ogg_dll(OggLibraryHandles* handles) {
-    return ogg::bind_ogg_libraries(platform::default_module_loader(), handles, ogg::ogg_function_table());
+    return platform::guard_export(
+        1, [&] { return ogg::bind_ogg_libraries(platform::default_module_loader(), handles, ogg::ogg_function_table()); });
 }
 
 int Kel_Close_Ogg_dll(OggLibraryHandles* handles) {
-    return ogg::release_ogg_libraries(platform::default_module_loader(), handles);
+    return platform::guard_export(0, [&] { return ogg::release_ogg_libraries(platform::default_module_loader(), handles); });
 }

@@ -14,7 +14,7 @@ namespace cli {
 enum ExitCode { kSuccess = 0, kFailed = 1, kUsage = 2 };
 
 // An option that a subcommand accepts: "--name VALUE" or a bare "--name".
-struct OptionSpec {
+struct OptionInfo {
     const char* name;  // without the leading dashes
     bool takes_value;
 };
@@ -62,7 +62,7 @@ struct Command {
     const char* synopsis;  // the words after the name, for the usage line
     const char* summary;   // one line for "convkit --help"
     const char* help;      // the rest of "convkit NAME --help"
-    std::vector<OptionSpec> options;
+    std::vector<OptionInfo> options;
     std::size_t min_positional;
     std::size_t max_positional;
     void (*run)(const Arguments& args, Report& report);

@@ -67,14 +67,14 @@ cli::Arguments parse_arguments(const cli::Command& command, int argc, char** arg
             value = name.substr(equals + 1);
             name.erase(equals);
         }
-        const cli::OptionSpec* spec = nullptr;
-        for (const auto& option : command.options)
-            if (name == option.name) spec = &option;
-        if (spec == nullptr) throw cli::UsageError{"unknown option --" + name};
-        if (spec->takes_value && !inline_value) {
+        const cli::OptionInfo* option = nullptr;
+        for (const auto& candidate : command.options)
+            if (name == candidate.name) option = &candidate;
+        if (option == nullptr) throw cli::UsageError{"unknown option --" + name};
+        if (option->takes_value && !inline_value) {
             if (i + 1 >= argc) throw cli::UsageError{"--" + name + " needs a value"};
             value = argv[++i];
-        } else if (!spec->takes_value && inline_value) {
+        } else if (!option->takes_value && inline_value) {
             throw cli::UsageError{"--" + name + " takes no value"};
         }
         args.options[name] = value;

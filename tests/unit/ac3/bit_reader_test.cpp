@@ -6,6 +6,7 @@
 #include "ac3/bit_reader.h"
 #include "support/files.h"
 #include "support/temp_dir.h"
+#include "support/test_seed.h"
 
 using ac3::BitReader;
 using testing_support::Bytes;
@@ -90,8 +91,8 @@ TEST(BitReader, Read32OfAFreshWordIsTheWord) {
 // from the bytes; skip_bits and lookahead must agree with ReadBits.
 TEST(BitReader, RandomReadsSkipsAndLookaheadsAgreeWithTheBytes) {
     TempDir dir;
-    const unsigned seed = std::random_device{}();
-    SCOPED_TRACE("seed " + std::to_string(seed));
+    const unsigned seed = testing_support::test_seed();
+    SCOPED_TRACE(testing_support::seed_trace(seed));
     std::mt19937 random(seed);
     for (int round = 0; round < 40; ++round) {
         Bytes bytes(random() % 300000);

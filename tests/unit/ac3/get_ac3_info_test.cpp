@@ -7,6 +7,7 @@
 #include "support/ac3_fixtures.h"
 #include "support/files.h"
 #include "support/temp_dir.h"
+#include "support/test_seed.h"
 
 using testing_support::BitWriter;
 using testing_support::Bytes;
@@ -144,8 +145,8 @@ TEST(GetAc3Info, FileEndingInsideTheThirdHeadersReadsZeros) {
 // the reads.
 TEST(GetAc3Info, RandomAndTruncatedInputs) {
     TempDir dir;
-    const unsigned seed = std::random_device{}();
-    SCOPED_TRACE("seed " + std::to_string(seed));
+    const unsigned seed = testing_support::test_seed();
+    SCOPED_TRACE(testing_support::seed_trace(seed));
     std::mt19937 random(seed);
     SyncframeFields f;
     const Bytes clean = testing_support::ac3_stream(f, 4);

@@ -13,6 +13,7 @@
 #include "support/ac3_fixtures.h"
 #include "support/files.h"
 #include "support/temp_dir.h"
+#include "support/test_seed.h"
 
 using testing_support::BitWriter;
 using testing_support::Bytes;
@@ -160,8 +161,8 @@ TEST(SyncSearch, DenseAndSplitPatternsAtEveryBitOffset) {
 
 TEST(SyncSearch, RandomStreamsOfFramesJunkAndPatterns) {
     TempDir dir;
-    const unsigned seed = std::random_device{}();
-    SCOPED_TRACE("seed " + std::to_string(seed));
+    const unsigned seed = testing_support::test_seed();
+    SCOPED_TRACE(testing_support::seed_trace(seed));
     std::mt19937 random(seed);
     for (int round = 0; round < 150; ++round) {
         BitWriter out;
@@ -204,8 +205,8 @@ TEST(SyncSearch, RandomStreamsOfFramesJunkAndPatterns) {
 // size between gaps of junk.
 TEST(SyncSearch, LongInputsAcrossTheReadAhead) {
     TempDir dir;
-    const unsigned seed = std::random_device{}();
-    SCOPED_TRACE("seed " + std::to_string(seed));
+    const unsigned seed = testing_support::test_seed();
+    SCOPED_TRACE(testing_support::seed_trace(seed));
     std::mt19937 random(seed);
     for (int round = 0; round < 4; ++round) {
         const std::uint64_t bits = 8ull * (ac3::BitReader::kLookaheadLimit * 2 + random() % 100000);

@@ -10,6 +10,7 @@
 #include "support/credits_fixtures.h"
 #include "support/credits_reference.h"
 #include "support/temp_dir.h"
+#include "support/test_seed.h"
 
 using testing_support::CreditsFilm;
 using testing_support::CreditsLogStyle;
@@ -60,10 +61,10 @@ CreditsLogStyle random_style(std::mt19937& random) {
 
 TEST(CreditsScanfReference, SameAnswersAndBlocksOnRandomWellFormedLogs) {
     testing_support::TempDir dir;
-    const unsigned seed = std::random_device{}();
+    const unsigned seed = testing_support::test_seed();
     std::mt19937 random(seed);
     for (int round = 0; round < 60; ++round) {
-        SCOPED_TRACE("seed " + std::to_string(seed) + ", round " + std::to_string(round));
+        SCOPED_TRACE(testing_support::seed_trace(seed) + ", round " + std::to_string(round));
         const CreditsFilm film = random_film(random);
         const CreditsLogStyle style = random_style(random);
         const int run_selector = between(random, 0, 20);

@@ -1,4 +1,4 @@
-#include "frame/file_size.h"
+#include "library/file_size.h"
 
 #include <cstdio>
 #include <limits>
@@ -6,19 +6,19 @@
 #include "convkit/convkit.h"
 #include "platform/large_file.h"
 
-namespace frame {
+namespace library {
 
 std::int32_t size_as_int32(std::int64_t length) {
     if (length < 0 || length > std::numeric_limits<std::int32_t>::max()) return -1;
     return static_cast<std::int32_t>(length);
 }
 
-}  // namespace frame
+}  // namespace library
 
 int getfilesize(char* name, long* size) {
     std::FILE* file = std::fopen(name, "rb");
     if (file == nullptr) return -1;
-    *size = frame::size_as_int32(platform::length_by_seeking(file));
+    *size = library::size_as_int32(platform::length_by_seeking(file));
     std::fclose(file);
     return 0;
 }

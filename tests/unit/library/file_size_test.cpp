@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "convkit/convkit.h"
-#include "frame/file_size.h"
+#include "library/file_size.h"
 #include "support/files.h"
 #include "support/temp_dir.h"
 
@@ -47,8 +47,8 @@ TEST(FileSize, FilesPastTheSigned32BitRangeStoreMinusOne) {
 }
 
 TEST(FileSize, SizeAsInt32Bounds) {
-    EXPECT_EQ(frame::size_as_int32(-1), -1);
-    EXPECT_EQ(frame::size_as_int32(0), 0);
-    EXPECT_EQ(frame::size_as_int32(0x7fffffff), 0x7fffffff);
-    EXPECT_EQ(frame::size_as_int32(0x80000000ll), -1);
+    EXPECT_EQ(library::size_as_int32(-1), -1);
+    EXPECT_EQ(library::size_as_int32(0), 0);
+    EXPECT_EQ(library::size_as_int32(0x7fffffff), 0x7fffffff);
+    EXPECT_EQ(library::size_as_int32(0x80000000ll), -1);
 }

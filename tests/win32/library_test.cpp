@@ -3,6 +3,7 @@
 #include <cstring>
 
 #include "convkit_dll.h"
+#include "library/version_text.h"
 #include "support/files.h"
 #include "support/temp_dir.h"
 
@@ -15,15 +16,15 @@ using GetVersionFn = char*(__cdecl*)();
 using GetFileSizeFn = int(__cdecl*)(char*, long*);
 }  // namespace
 
-TEST(Frame, VersionIsTheSameConstantText) {
+TEST(Library, VersionIsTheSameConstantText) {
     auto get_version = ConvkitDll::get().bind<GetVersionFn>(exported::kGetVersion);
     ASSERT_NE(get_version, nullptr);
     char* first = get_version();
-    EXPECT_STREQ(first, "0.15");
+    EXPECT_STREQ(first, CONVKIT_VERSION_TEXT);
     EXPECT_EQ(get_version(), first);
 }
 
-TEST(Frame, FileSizeCases) {
+TEST(Library, FileSizeCases) {
     auto getfilesize = ConvkitDll::get().bind<GetFileSizeFn>(exported::kGetFileSize);
     ASSERT_NE(getfilesize, nullptr);
     TempDir dir;
