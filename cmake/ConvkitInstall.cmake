@@ -1,0 +1,42 @@
+# What `cmake --install` puts under the prefix: the public header, the shared
+# library with its SONAME links, the tool, a pkg-config file and a CMake
+# package exporting convkit::convkit.
+#
+# The ABI is the fourteen exported functions with their declarations and
+# meaning. SOVERSION (the major number) changes only when one of them changes
+# its declaration or meaning or goes away; a new export or a mend that callers
+# cannot tell from the documented behaviour raises the minor or patch number.
+include(GNUInstallDirs)
+include(CMakePackageConfigHelpers)
+
+set(CONVKIT_ABI_VERSION 0)
+if(PROJECT_VERSION_PATCH STREQUAL "")
+  set(convkit_library_version ${PROJECT_VERSION}.0)
+else()
+  set(convkit_library_version ${PROJECT_VERSION})
+endif()
+set_target_properties(convkit PROPERTIES VERSION ${convkit_library_version}
+                                         SOVERSION ${CONVKIT_ABI_VERSION})
+
+install(TARGETS convkit EXPORT convkitTargets
+        LIBRARY DESTINATION ${CMAKE_INSTALL_LIBDIR}
+        INCLUDES DESTINATION ${CMAKE_INSTALL_INCLUDEDIR})
+install(FILES ${PROJECT_SOURCE_DIR}/include/convkit/convkit.h
+        DESTINATION ${CMAKE_INSTALL_INCLUDEDIR}/convkit)
+install(TARGETS convkit_tool RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
+
+configure_file(${CMAKE_CURRENT_LIST_DIR}/install/convkit.pc.in
+               ${PROJECT_BINARY_DIR}/convkit.pc @ONLY)
+install(FILES ${PROJECT_BINARY_DIR}/convkit.pc DESTINATION ${CMAKE_INSTALL_LIBDIR}/pkgconfig)
+
+set(package_dir ${CMAKE_INSTALL_LIBDIR}/cmake/convkit)
+install(EXPORT convkitTargets NAMESPACE convkit:: DESTINATION ${package_dir})
+configure_package_config_file(${CMAKE_CURRENT_LIST_DIR}/install/convkitConfig.cmake.in
+                              ${PROJECT_BINARY_DIR}/convkitConfig.cmake
+                              INSTALL_DESTINATION ${package_dir})
+# Same major version only: a new SOVERSION is a new ABI.
+write_basic_package_version_file(${PROJECT_BINARY_DIR}/convkitConfigVersion.cmake
+                                 COMPATIBILITY SameMajorVersion)
+install(FILES ${PROJECT_BINARY_DIR}/convkitConfig.cmake
+              ${PROJECT_BINARY_DIR}/convkitConfigVersion.cmake
+        DESTINATION ${package_dir})
