@@ -1,6 +1,6 @@
 # Front door. Each target first makes sure the Debian packages are there.
 JOBS ?= $(shell nproc)
-.PHONY: all deps build build-win32 demo check check-posix check-asan check-win32 bench fuzz clean
+.PHONY: all deps build build-win32 demo install check check-posix check-asan check-win32 bench fuzz clean
 
 all: build
 
@@ -17,6 +17,12 @@ build-win32: deps
 
 demo: build
 	scripts/demo build/default
+
+# The library, its header, pkg-config file and CMake package, the tool, its
+# manual page and bash completion. DESTDIR is honoured for staged installs.
+PREFIX ?= /usr/local
+install: build
+	cmake --install build/default --prefix $(PREFIX)
 
 check-posix: build
 	ctest --preset default

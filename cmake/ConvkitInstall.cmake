@@ -25,6 +25,10 @@ install(FILES ${PROJECT_SOURCE_DIR}/include/convkit/convkit.h
         DESTINATION ${CMAKE_INSTALL_INCLUDEDIR}/convkit)
 install(TARGETS convkit_tool RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
 
+# The .pc file finds the prefix from its own place, so `cmake --install
+# --prefix` anywhere gives a working file.
+file(RELATIVE_PATH pc_to_prefix ${CMAKE_INSTALL_PREFIX}/${CMAKE_INSTALL_LIBDIR}/pkgconfig ${CMAKE_INSTALL_PREFIX})
+string(REGEX REPLACE "/$" "" pc_to_prefix "${pc_to_prefix}")
 configure_file(${CMAKE_CURRENT_LIST_DIR}/install/convkit.pc.in
                ${PROJECT_BINARY_DIR}/convkit.pc @ONLY)
 install(FILES ${PROJECT_BINARY_DIR}/convkit.pc DESTINATION ${CMAKE_INSTALL_LIBDIR}/pkgconfig)
@@ -40,3 +44,8 @@ write_basic_package_version_file(${PROJECT_BINARY_DIR}/convkitConfigVersion.cmak
 install(FILES ${PROJECT_BINARY_DIR}/convkitConfig.cmake
               ${PROJECT_BINARY_DIR}/convkitConfigVersion.cmake
         DESTINATION ${package_dir})
+
+# The manual page and the completion are generated from the tool's own help.
+install(FILES ${CONVKIT_MANUAL_PAGE} DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
+install(FILES ${CONVKIT_BASH_COMPLETION} RENAME convkit
+        DESTINATION ${CMAKE_INSTALL_DATADIR}/bash-completion/completions)

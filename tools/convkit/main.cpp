@@ -10,36 +10,12 @@
 #include <string>
 
 #include "cli.h"
+#include "help.h"
 
 namespace {
 
 // Every word after this one is an argument, also one that starts with "--".
 constexpr const char* kOptionsEnd = "--";
-
-void print_overview(std::FILE* out) {
-    std::fprintf(out,
-                 "usage: convkit [--json] COMMAND [ARGS...]\n"
-                 "       convkit COMMAND --help\n\n"
-                 "Media facts and file operations for video conversion.\n\ncommands:\n");
-    for (const auto& command : cli::commands()) std::fprintf(out, "  %-14s %s\n", command.name, command.summary);
-    std::fprintf(out,
-                 "\noptions:\n"
-                 "  --json         print the result as one JSON object\n"
-                 "  --help         this text\n"
-                 "  --             the words after it are arguments, not options\n\n"
-                 "Exit status: 0 success, 1 the operation failed, 2 bad usage.\n");
-}
-
-// "convkit NAME SYNOPSIS", without a trailing blank for a command that takes nothing.
-std::string usage_line(const cli::Command& command) {
-    std::string line = std::string("convkit ") + command.name;
-    if (*command.synopsis != '\0') line += std::string(" ") + command.synopsis;
-    return line;
-}
-
-void print_command_help(const cli::Command& command) {
-    std::printf("usage: %s\n\n%s\n%s", usage_line(command).c_str(), command.summary, command.help);
-}
 
 const cli::Command* find_command(const std::string& name) {
     for (const auto& command : cli::commands())
@@ -80,7 +56,7 @@ cli::Arguments parse_arguments(const cli::Command& command, int argc, char** arg
         args.options[name] = value;
     }
     if (args.positional.size() < command.min_positional || args.positional.size() > command.max_positional)
-        throw cli::UsageError{"wrong number of arguments; usage: " + usage_line(command)};
+        throw cli::UsageError{"wrong number of arguments; usage: " + cli::usage_line(command)};
     return args;
 }
 
@@ -93,7 +69,7 @@ int main(int argc, char** argv) {
         if (std::strcmp(argv[at], "--json") == 0) {
             json = true;
         } else if (std::strcmp(argv[at], "--help") == 0 || std::strcmp(argv[at], "-h") == 0) {
-            print_overview(stdout);
+            cli::print_overview(stdout);
             return cli::kSuccess;
         } else {
             std::fprintf(stderr, "convkit: unknown option %s\n", argv[at]);
@@ -101,7 +77,7 @@ int main(int argc, char** argv) {
         }
     }
     if (at >= argc) {
-        print_overview(stderr);
+        cli::print_overview(stderr);
         return cli::kUsage;
     }
     const cli::Command* command = find_command(argv[at]);
@@ -111,7 +87,7 @@ int main(int argc, char** argv) {
     }
     for (int i = at + 1; i < argc && std::strcmp(argv[i], kOptionsEnd) != 0; ++i) {
         if (std::strcmp(argv[i], "--help") == 0 || std::strcmp(argv[i], "-h") == 0) {
-            print_command_help(*command);
+            cli::print_command_help(*command, stdout);
             return cli::kSuccess;
         }
         if (std::strcmp(argv[i], "--json") == 0) {

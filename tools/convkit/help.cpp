@@ -1,0 +1,40 @@
+#include "help.h"
+
+namespace cli {
+
+const char* const kToolSummary = "Media facts and file operations for video conversion.";
+const char* const kExitStatusText = "Exit status: 0 success, 1 the operation failed, 2 bad usage.";
+
+const std::vector<GlobalOption>& global_options() {
+    static const std::vector<GlobalOption> options = {
+        {"--json", "print the result as one JSON object"},
+        {"--version", "the library's version and the libraries found at run time"},
+        {"--help", "this text"},
+        {"--", "the words after it are arguments, not options"},
+    };
+    return options;
+}
+
+std::string usage_line(const Command& command) {
+    std::string line = std::string("convkit ") + command.name;
+    if (*command.synopsis != '\0') line += std::string(" ") + command.synopsis;
+    return line;
+}
+
+void print_overview(std::FILE* out) {
+    std::fprintf(out,
+                 "usage: convkit [--json] COMMAND [ARGS...]\n"
+                 "       convkit COMMAND --help\n\n"
+                 "%s\n\ncommands:\n",
+                 kToolSummary);
+    for (const auto& command : commands()) std::fprintf(out, "  %-14s %s\n", command.name, command.summary);
+    std::fprintf(out, "\noptions:\n");
+    for (const auto& option : global_options()) std::fprintf(out, "  %-14s %s\n", option.name, option.summary);
+    std::fprintf(out, "\n%s\n", kExitStatusText);
+}
+
+void print_command_help(const Command& command, std::FILE* out) {
+    std::fprintf(out, "usage: %s\n\n%s\n%s", usage_line(command).c_str(), command.summary, command.help);
+}
+
+}  // namespace cli

@@ -1,0 +1,35 @@
+// The tool's help texts, shared by the tool itself and by the generator of
+// its manual page and completion file, so that those cannot drift from --help.
+#ifndef CONVKIT_TOOL_HELP_H
+#define CONVKIT_TOOL_HELP_H
+
+#include <cstdio>
+#include <string>
+
+#include "cli.h"
+
+namespace cli {
+
+// The options that come before the command name, as "convkit --help" lists them.
+struct GlobalOption {
+    const char* name;  // with its dashes
+    const char* summary;
+};
+const std::vector<GlobalOption>& global_options();
+
+// One line on what the tool is for.
+extern const char* const kToolSummary;
+// The last lines of the overview.
+extern const char* const kExitStatusText;
+
+// "convkit NAME SYNOPSIS", without a trailing blank for a command that takes nothing.
+std::string usage_line(const Command& command);
+
+// "convkit --help".
+void print_overview(std::FILE* out);
+// "convkit NAME --help".
+void print_command_help(const Command& command, std::FILE* out);
+
+}  // namespace cli
+
+#endif
