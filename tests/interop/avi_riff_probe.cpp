@@ -7,16 +7,16 @@
 #include <tuple>
 #include <sstream>
 
-#include "avi/riff/avi_headers.h"
-#include "avi/riff/movi_walk.h"
-#include "avi/riff/riff_avi_file_service.h"
-#include "avi/riff/stream_index.h"
+#include "avi/posix/riff_avi_file_service.h"
+#include "formats/riff/avi_headers.h"
+#include "formats/riff/movi_walk.h"
+#include "formats/riff/stream_index.h"
 #include "support/run_tool.h"
 
 using avi::AviFile;
 using avi::AviStream;
 using avi::KeyFrameSearch;
-using avi::riff::RiffAviFileService;
+using avi::RiffAviFileService;
 using testing_support::run_tool;
 
 namespace avi_interop {
@@ -123,7 +123,7 @@ Placed ffprobe_placed(const std::string& path) {
 }  // namespace
 
 void expect_streams_agree(const std::string& path) {
-    using namespace avi::riff;
+    using namespace formats::riff;
     const Placed expected = ffprobe_placed(path);
     RiffFile file(path.c_str());
     AviHeaders headers;

@@ -4,7 +4,7 @@
 
 #include <limits>
 
-#include "avi/riff/riff_avi_file_service.h"
+#include "avi/posix/riff_avi_file_service.h"
 #include "support/avi_fixtures.h"
 #include "support/temp_dir.h"
 
@@ -12,7 +12,7 @@ using avi::AviFile;
 using avi::AviFileInfo;
 using avi::AviStream;
 using avi::KeyFrameSearch;
-using avi::riff::RiffAviFileService;
+using avi::RiffAviFileService;
 using testing_support::AviFrame;
 using testing_support::AviIndex;
 using testing_support::AviPlan;

@@ -1,12 +1,12 @@
-#include "avi/riff/movi_walk.h"
+#include "formats/riff/movi_walk.h"
 
 #include <algorithm>
 #include <vector>
 
-#include "avi/riff/chunk.h"
-#include "avi/riff/mpeg4_vop.h"
+#include "formats/riff/chunk.h"
+#include "formats/riff/mpeg4_vop.h"
 
-namespace avi::riff {
+namespace formats::riff {
 
 namespace {
 
@@ -57,4 +57,4 @@ std::size_t rebuild_index(RiffFile& file, const AviHeaders& headers, std::size_t
     return given;
 }
 
-}  // namespace avi::riff
+}  // namespace formats::riff

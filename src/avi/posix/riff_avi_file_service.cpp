@@ -1,12 +1,14 @@
-#include "avi/riff/riff_avi_file_service.h"
+#include "avi/posix/riff_avi_file_service.h"
 
 #include <algorithm>
 #include <limits>
 #include <memory>
 
-#include "avi/riff/stream_index.h"
+#include "formats/riff/stream_index.h"
 
-namespace avi::riff {
+namespace avi {
+
+using namespace formats::riff;
 
 namespace {
 
@@ -108,12 +110,8 @@ std::int32_t RiffAviFileService::frame_size(AviStream* stream, std::int32_t posi
 
 void RiffAviFileService::release_stream(AviStream* stream) { delete open_stream_of(stream); }
 
-}  // namespace avi::riff
-
-namespace avi {
-
 AviFileService& default_file_service() {
-    static riff::RiffAviFileService service;
+    static RiffAviFileService service;
     return service;
 }
 

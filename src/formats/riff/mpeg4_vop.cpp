@@ -1,8 +1,8 @@
-#include "avi/riff/mpeg4_vop.h"
+#include "formats/riff/mpeg4_vop.h"
 
-#include "avi/riff/byte_order.h"
+#include "formats/riff/byte_order.h"
 
-namespace avi::riff {
+namespace formats::riff {
 
 namespace {
 
@@ -43,4 +43,4 @@ bool mpeg4_frame_is_key(const std::uint8_t* bytes, std::size_t count) {
     return sequence_headers;
 }
 
-}  // namespace avi::riff
+}  // namespace formats::riff

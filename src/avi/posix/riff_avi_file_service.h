@@ -1,16 +1,16 @@
 // convkit's own AVI file service: answers the AVIFile operations from the
-// headers and indexes of the file, read by the RIFF/OpenDML reader here.
-#ifndef CONVKIT_AVI_RIFF_RIFF_AVI_FILE_SERVICE_H
-#define CONVKIT_AVI_RIFF_RIFF_AVI_FILE_SERVICE_H
+// headers and indexes of the file, read by the RIFF/OpenDML format layer.
+#ifndef CONVKIT_AVI_POSIX_RIFF_AVI_FILE_SERVICE_H
+#define CONVKIT_AVI_POSIX_RIFF_AVI_FILE_SERVICE_H
 
 #include <cstdint>
 
 #include "avi/avi_file_service.h"
-#include "avi/riff/avi_headers.h"
-#include "avi/riff/frame_table.h"
-#include "avi/riff/riff_file.h"
+#include "formats/riff/avi_headers.h"
+#include "avi/posix/frame_table.h"
+#include "formats/riff/riff_file.h"
 
-namespace avi::riff {
+namespace avi {
 
 // Results, with AVIFile's values for the same failures.
 constexpr std::int32_t AVIERR_BADFORMAT = static_cast<std::int32_t>(0x80044066u);
@@ -25,11 +25,11 @@ constexpr std::int32_t AVIERR_NODATA = static_cast<std::int32_t>(0x80044073u);
 // writer that never went back to finish them, as ffmpeg writing to a pipe,
 // or a length more than the movi lists could hold) are the frames counted
 // from the index. All zero without a video stream.
-AviFileInfo video_file_info(RiffFile& file, const AviHeaders& headers);
+AviFileInfo video_file_info(formats::riff::RiffFile& file, const formats::riff::AviHeaders& headers);
 
 // The first video stream's frames from its index; false when the file has
 // no video stream.
-bool read_video_frames(RiffFile& file, const AviHeaders& headers, FrameTable& frames);
+bool read_video_frames(formats::riff::RiffFile& file, const formats::riff::AviHeaders& headers, FrameTable& frames);
 
 class RiffAviFileService : public AviFileService {
 public:
@@ -49,6 +49,6 @@ public:
     void release_stream(AviStream* stream) override;
 };
 
-}  // namespace avi::riff
+}  // namespace avi
 
 #endif

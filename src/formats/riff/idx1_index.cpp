@@ -1,11 +1,11 @@
-#include "avi/riff/idx1_index.h"
+#include "formats/riff/idx1_index.h"
 
 #include <vector>
 
-#include "avi/riff/byte_order.h"
-#include "avi/riff/chunk.h"
+#include "formats/riff/byte_order.h"
+#include "formats/riff/chunk.h"
 
-namespace avi::riff {
+namespace formats::riff {
 
 namespace {
 
@@ -76,4 +76,4 @@ std::size_t read_idx1_index(RiffFile& file, const AviHeaders& headers, std::size
     return given;
 }
 
-}  // namespace avi::riff
+}  // namespace formats::riff

@@ -1,15 +1,15 @@
 // The AVI 1.0 index: idx1, one AVIINDEXENTRY per chunk of the first RIFF.
-#ifndef CONVKIT_AVI_RIFF_IDX1_INDEX_H
-#define CONVKIT_AVI_RIFF_IDX1_INDEX_H
+#ifndef CONVKIT_FORMATS_RIFF_IDX1_INDEX_H
+#define CONVKIT_FORMATS_RIFF_IDX1_INDEX_H
 
 #include <cstddef>
 #include <cstdint>
 
-#include "avi/riff/avi_headers.h"
-#include "avi/riff/riff_file.h"
-#include "avi/riff/stream_index.h"
+#include "formats/riff/avi_headers.h"
+#include "formats/riff/riff_file.h"
+#include "formats/riff/stream_index.h"
 
-namespace avi::riff {
+namespace formats::riff {
 
 constexpr std::uint32_t AVIIF_LIST = 0x01;
 constexpr std::uint32_t AVIIF_KEYFRAME = 0x10;
@@ -29,6 +29,6 @@ std::int64_t idx1_offset_base(RiffFile& file, const AviHeaders& headers);
 std::size_t read_idx1_index(RiffFile& file, const AviHeaders& headers, std::size_t stream,
                             const IndexSink& sink);
 
-}  // namespace avi::riff
+}  // namespace formats::riff
 
 #endif

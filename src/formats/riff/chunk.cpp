@@ -1,8 +1,8 @@
-#include "avi/riff/chunk.h"
+#include "formats/riff/chunk.h"
 
 #include <algorithm>
 
-namespace avi::riff {
+namespace formats::riff {
 
 std::int64_t Chunk::next() const {
     if (declared_size == unknown_chunk_size) return end;
@@ -51,4 +51,4 @@ bool ChunkWalker::next(Chunk& chunk) {
     return true;
 }
 
-}  // namespace avi::riff
+}  // namespace formats::riff

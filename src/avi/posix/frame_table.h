@@ -1,12 +1,12 @@
 // Sizes and key frames of one video stream, as compact as the service's
 // questions allow: 4 bytes per frame plus 4 per key frame.
-#ifndef CONVKIT_AVI_RIFF_FRAME_TABLE_H
-#define CONVKIT_AVI_RIFF_FRAME_TABLE_H
+#ifndef CONVKIT_AVI_POSIX_FRAME_TABLE_H
+#define CONVKIT_AVI_POSIX_FRAME_TABLE_H
 
 #include <cstdint>
 #include <vector>
 
-namespace avi::riff {
+namespace avi {
 
 class FrameTable {
 public:
@@ -28,6 +28,6 @@ private:
     std::vector<std::int32_t> keys_;  // ascending
 };
 
-}  // namespace avi::riff
+}  // namespace avi
 
 #endif

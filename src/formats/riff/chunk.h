@@ -1,14 +1,14 @@
 // The chunks of a RIFF file: headers, their bounds, and a walk over the
 // children of one list.
-#ifndef CONVKIT_AVI_RIFF_CHUNK_H
-#define CONVKIT_AVI_RIFF_CHUNK_H
+#ifndef CONVKIT_FORMATS_RIFF_CHUNK_H
+#define CONVKIT_FORMATS_RIFF_CHUNK_H
 
 #include <cstdint>
 
-#include "avi/riff/byte_order.h"
-#include "avi/riff/riff_file.h"
+#include "formats/riff/byte_order.h"
+#include "formats/riff/riff_file.h"
 
-namespace avi::riff {
+namespace formats::riff {
 
 // The size a writer leaves when it cannot go back to fill the real one in:
 // ffmpeg writing to a pipe puts it on the RIFF and `movi` chunks.
@@ -63,6 +63,6 @@ private:
     std::int64_t end_;
 };
 
-}  // namespace avi::riff
+}  // namespace formats::riff
 
 #endif

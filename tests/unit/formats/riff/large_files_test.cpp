@@ -2,13 +2,15 @@
 // holes where the frame data would be.
 #include <gtest/gtest.h>
 
-#include "avi/riff/avi_headers.h"
-#include "avi/riff/riff_avi_file_service.h"
-#include "avi/riff/stream_index.h"
+#include "avi/posix/riff_avi_file_service.h"
+#include "formats/riff/avi_headers.h"
+#include "formats/riff/stream_index.h"
 #include "support/avi_fixtures.h"
 #include "support/temp_dir.h"
 
-using namespace avi::riff;
+using namespace formats::riff;
+using avi::RiffAviFileService;
+using avi::video_file_info;
 using testing_support::AviIndex;
 using testing_support::AviPlan;
 using testing_support::AviStreamPlan;

@@ -1,12 +1,12 @@
 // A RIFF file opened for reading at 64-bit offsets.
-#ifndef CONVKIT_AVI_RIFF_RIFF_FILE_H
-#define CONVKIT_AVI_RIFF_RIFF_FILE_H
+#ifndef CONVKIT_FORMATS_RIFF_RIFF_FILE_H
+#define CONVKIT_FORMATS_RIFF_RIFF_FILE_H
 
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
 
-namespace avi::riff {
+namespace formats::riff {
 
 // Owns one C stream. Every read names its offset, so callers never depend on
 // where an earlier read left the stream; the stream's own buffer makes runs
@@ -37,6 +37,6 @@ private:
     std::int64_t position_ = -1;  // where the stream stands, -1 when unknown
 };
 
-}  // namespace avi::riff
+}  // namespace formats::riff
 
 #endif

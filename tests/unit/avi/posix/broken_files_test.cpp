@@ -10,7 +10,7 @@
 #include <cstring>
 #include <filesystem>
 
-#include "avi/riff/riff_avi_file_service.h"
+#include "avi/posix/riff_avi_file_service.h"
 #include "support/avi_fixtures.h"
 #include "support/files.h"
 #include "support/temp_dir.h"
@@ -19,7 +19,7 @@ using avi::AviFile;
 using avi::AviFileInfo;
 using avi::AviStream;
 using avi::KeyFrameSearch;
-using avi::riff::RiffAviFileService;
+using avi::RiffAviFileService;
 using testing_support::AviIndex;
 using testing_support::AviPlan;
 using testing_support::AviStreamPlan;

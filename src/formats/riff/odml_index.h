@@ -1,16 +1,16 @@
 // The OpenDML (AVI 2.0) index of one stream: the indx super index in its
 // strl list and the ix## standard index chunks it points at, one per RIFF.
-#ifndef CONVKIT_AVI_RIFF_ODML_INDEX_H
-#define CONVKIT_AVI_RIFF_ODML_INDEX_H
+#ifndef CONVKIT_FORMATS_RIFF_ODML_INDEX_H
+#define CONVKIT_FORMATS_RIFF_ODML_INDEX_H
 
 #include <cstddef>
 
-#include "avi/riff/avi_headers.h"
-#include "avi/riff/chunk.h"
-#include "avi/riff/riff_file.h"
-#include "avi/riff/stream_index.h"
+#include "formats/riff/avi_headers.h"
+#include "formats/riff/chunk.h"
+#include "formats/riff/riff_file.h"
+#include "formats/riff/stream_index.h"
 
-namespace avi::riff {
+namespace formats::riff {
 
 constexpr std::uint8_t AVI_INDEX_OF_INDEXES = 0x00;  // a super index (indx)
 constexpr std::uint8_t AVI_INDEX_OF_CHUNKS = 0x01;   // a standard index (ix##, or indx itself)
@@ -38,6 +38,6 @@ constexpr std::uint32_t AVISTDINDEX_DELTAFRAME = 0x80000000u;
 // the stream has no OpenDML index.
 std::size_t read_odml_index(RiffFile& file, const StreamInfo& stream, const IndexSink& sink);
 
-}  // namespace avi::riff
+}  // namespace formats::riff
 
 #endif

@@ -1,10 +1,10 @@
-#include "avi/riff/stream_index.h"
+#include "formats/riff/stream_index.h"
 
-#include "avi/riff/idx1_index.h"
-#include "avi/riff/movi_walk.h"
-#include "avi/riff/odml_index.h"
+#include "formats/riff/idx1_index.h"
+#include "formats/riff/movi_walk.h"
+#include "formats/riff/odml_index.h"
 
-namespace avi::riff {
+namespace formats::riff {
 
 IndexSource read_stream_index(RiffFile& file, const AviHeaders& headers, std::size_t stream,
                               const IndexSink& sink) {
@@ -16,4 +16,4 @@ IndexSource read_stream_index(RiffFile& file, const AviHeaders& headers, std::si
     return IndexSource::movi_walk;
 }
 
-}  // namespace avi::riff
+}  // namespace formats::riff

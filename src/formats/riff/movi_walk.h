@@ -1,18 +1,18 @@
 // The chunks of the movi lists in file order, across every RIFF chunk: the
 // way to stream all streams' data as stored, and the index of a file that
 // has none.
-#ifndef CONVKIT_AVI_RIFF_MOVI_WALK_H
-#define CONVKIT_AVI_RIFF_MOVI_WALK_H
+#ifndef CONVKIT_FORMATS_RIFF_MOVI_WALK_H
+#define CONVKIT_FORMATS_RIFF_MOVI_WALK_H
 
 #include <cstddef>
 #include <cstdint>
 #include <functional>
 
-#include "avi/riff/avi_headers.h"
-#include "avi/riff/riff_file.h"
-#include "avi/riff/stream_index.h"
+#include "formats/riff/avi_headers.h"
+#include "formats/riff/riff_file.h"
+#include "formats/riff/stream_index.h"
 
-namespace avi::riff {
+namespace formats::riff {
 
 // One data chunk of a movi list.
 struct MoviChunk {
@@ -43,6 +43,6 @@ void walk_movi(RiffFile& file, const AviHeaders& headers, const MoviVisitor& vis
 std::size_t rebuild_index(RiffFile& file, const AviHeaders& headers, std::size_t stream,
                           const IndexSink& sink);
 
-}  // namespace avi::riff
+}  // namespace formats::riff
 
 #endif

@@ -1,11 +1,11 @@
 // Key frames of MPEG-4 Visual (ISO/IEC 14496-2) video, from the bitstream itself.
-#ifndef CONVKIT_AVI_RIFF_MPEG4_VOP_H
-#define CONVKIT_AVI_RIFF_MPEG4_VOP_H
+#ifndef CONVKIT_FORMATS_RIFF_MPEG4_VOP_H
+#define CONVKIT_FORMATS_RIFF_MPEG4_VOP_H
 
 #include <cstddef>
 #include <cstdint>
 
-namespace avi::riff {
+namespace formats::riff {
 
 // Whether a video stream's biCompression (or, failing that, its strh
 // handler) names an MPEG-4 Visual codec whose frames start with VOPs.
@@ -21,6 +21,6 @@ constexpr std::size_t mpeg4_probe_bytes = 256;
 // anything else (an empty drop frame, garbage) does not.
 bool mpeg4_frame_is_key(const std::uint8_t* bytes, std::size_t count);
 
-}  // namespace avi::riff
+}  // namespace formats::riff
 
 #endif

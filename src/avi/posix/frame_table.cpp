@@ -1,9 +1,9 @@
-#include "avi/riff/frame_table.h"
+#include "avi/posix/frame_table.h"
 
 #include <algorithm>
 #include <limits>
 
-namespace avi::riff {
+namespace avi {
 
 bool FrameTable::add(std::uint32_t size, bool key) {
     if (sizes_.size() >= static_cast<std::size_t>(std::numeric_limits<std::int32_t>::max())) return false;
@@ -28,4 +28,4 @@ std::int32_t FrameTable::key_at_or_after(std::int32_t position) const {
     return at == keys_.end() ? -1 : *at;
 }
 
-}  // namespace avi::riff
+}  // namespace avi

@@ -1,12 +1,12 @@
 // Little-endian fields and four-character codes of RIFF files.
-#ifndef CONVKIT_AVI_RIFF_BYTE_ORDER_H
-#define CONVKIT_AVI_RIFF_BYTE_ORDER_H
+#ifndef CONVKIT_FORMATS_RIFF_BYTE_ORDER_H
+#define CONVKIT_FORMATS_RIFF_BYTE_ORDER_H
 
 #include <cstdint>
 
 #include "platform/fourcc.h"
 
-namespace avi::riff {
+namespace formats::riff {
 
 using platform::fourcc;
 
@@ -23,6 +23,6 @@ inline std::uint64_t read_le64(const std::uint8_t* bytes) {
     return static_cast<std::uint64_t>(read_le32(bytes)) | static_cast<std::uint64_t>(read_le32(bytes + 4)) << 32;
 }
 
-}  // namespace avi::riff
+}  // namespace formats::riff
 
 #endif

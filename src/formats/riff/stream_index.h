@@ -1,16 +1,16 @@
 // The index of one stream, from whichever index the file has: the OpenDML
 // indexes, else idx1, else rebuilt by walking the movi lists.
-#ifndef CONVKIT_AVI_RIFF_STREAM_INDEX_H
-#define CONVKIT_AVI_RIFF_STREAM_INDEX_H
+#ifndef CONVKIT_FORMATS_RIFF_STREAM_INDEX_H
+#define CONVKIT_FORMATS_RIFF_STREAM_INDEX_H
 
 #include <cstddef>
 #include <cstdint>
 #include <functional>
 
-#include "avi/riff/avi_headers.h"
-#include "avi/riff/riff_file.h"
+#include "formats/riff/avi_headers.h"
+#include "formats/riff/riff_file.h"
 
-namespace avi::riff {
+namespace formats::riff {
 
 // One chunk of a stream as an index gives it.
 struct IndexEntry {
@@ -36,6 +36,6 @@ enum class IndexSource {
 IndexSource read_stream_index(RiffFile& file, const AviHeaders& headers, std::size_t stream,
                               const IndexSink& sink);
 
-}  // namespace avi::riff
+}  // namespace formats::riff
 
 #endif

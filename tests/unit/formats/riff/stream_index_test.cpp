@@ -6,15 +6,15 @@
 #include <algorithm>
 #include <map>
 
-#include "avi/riff/avi_headers.h"
-#include "avi/riff/byte_order.h"
-#include "avi/riff/idx1_index.h"
-#include "avi/riff/movi_walk.h"
-#include "avi/riff/stream_index.h"
+#include "formats/riff/avi_headers.h"
+#include "formats/riff/byte_order.h"
+#include "formats/riff/idx1_index.h"
+#include "formats/riff/movi_walk.h"
+#include "formats/riff/stream_index.h"
 #include "support/avi_fixtures.h"
 #include "support/temp_dir.h"
 
-using namespace avi::riff;
+using namespace formats::riff;
 using testing_support::AviIndex;
 using testing_support::AviPlan;
 using testing_support::AviStreamPlan;

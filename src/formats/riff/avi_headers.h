@@ -1,16 +1,16 @@
 // The header lists of an AVI file (AVI 1.0 and OpenDML) and where its
 // frames and indexes are: everything a reader learns without touching an
 // index or a frame.
-#ifndef CONVKIT_AVI_RIFF_AVI_HEADERS_H
-#define CONVKIT_AVI_RIFF_AVI_HEADERS_H
+#ifndef CONVKIT_FORMATS_RIFF_AVI_HEADERS_H
+#define CONVKIT_FORMATS_RIFF_AVI_HEADERS_H
 
 #include <cstdint>
 #include <string>
 #include <vector>
 
-#include "avi/riff/riff_file.h"
+#include "formats/riff/riff_file.h"
 
-namespace avi::riff {
+namespace formats::riff {
 
 // avih flag set by writers whose chunk ids tell key frames apart ("##db"
 // against "##dc"); ffmpeg sets it without doing so.
@@ -103,6 +103,6 @@ struct AviHeaders {
 // file (no RIFF "AVI " chunk with an hdrl list holding avih).
 bool read_avi_headers(RiffFile& file, AviHeaders& headers);
 
-}  // namespace avi::riff
+}  // namespace formats::riff
 
 #endif

@@ -1,12 +1,12 @@
-#include "avi/riff/avi_headers.h"
+#include "formats/riff/avi_headers.h"
 
 #include <algorithm>
 
-#include "avi/riff/byte_order.h"
-#include "avi/riff/chunk.h"
-#include "avi/riff/odml_index.h"
+#include "formats/riff/byte_order.h"
+#include "formats/riff/chunk.h"
+#include "formats/riff/odml_index.h"
 
-namespace avi::riff {
+namespace formats::riff {
 
 namespace {
 
@@ -175,4 +175,4 @@ bool read_avi_headers(RiffFile& file, AviHeaders& headers) {
     return has_hdrl;
 }
 
-}  // namespace avi::riff
+}  // namespace formats::riff

@@ -1,12 +1,12 @@
-#include "avi/riff/odml_index.h"
+#include "formats/riff/odml_index.h"
 
 #include <algorithm>
 #include <vector>
 
-#include "avi/riff/byte_order.h"
-#include "avi/riff/chunk.h"
+#include "formats/riff/byte_order.h"
+#include "formats/riff/chunk.h"
 
-namespace avi::riff {
+namespace formats::riff {
 
 namespace {
 
@@ -92,4 +92,4 @@ std::size_t read_odml_index(RiffFile& file, const StreamInfo& stream, const Inde
     return given;
 }
 
-}  // namespace avi::riff
+}  // namespace formats::riff

@@ -1,8 +1,8 @@
-#include "avi/riff/riff_file.h"
+#include "formats/riff/riff_file.h"
 
 #include "platform/large_file.h"
 
-namespace avi::riff {
+namespace formats::riff {
 
 RiffFile::RiffFile(const char* name) : file_(std::fopen(name, "rb")) { measure(); }
 
@@ -40,4 +40,4 @@ bool RiffFile::read_at(std::int64_t offset, void* buffer, std::size_t count) {
     return got == count;
 }
 
-}  // namespace avi::riff
+}  // namespace formats::riff
