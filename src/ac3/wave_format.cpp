@@ -1,8 +1,11 @@
 #include "ac3/wave_format.h"
 
-#include "ac3/little_endian.h"
+#include "platform/byte_order.h"
 
 namespace ac3 {
+
+using platform::put_le16;
+using platform::put_le32;
 
 void put_wave_format(std::uint8_t* out, const WAVEFORMATEX& format) {
     put_le16(out + 0, format.wFormatTag);

@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "formats/riff/byte_order.h"
+#include "platform/byte_order.h"
 #include "formats/riff/chunk.h"
 #include "formats/riff/odml_index.h"
 

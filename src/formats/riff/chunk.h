@@ -5,10 +5,16 @@
 
 #include <cstdint>
 
-#include "formats/riff/byte_order.h"
 #include "formats/riff/riff_file.h"
+#include "platform/byte_order.h"
 
 namespace formats::riff {
+
+// RIFF fields are little-endian.
+using platform::fourcc;
+using platform::read_le16;
+using platform::read_le32;
+using platform::read_le64;
 
 // The size a writer leaves when it cannot go back to fill the real one in:
 // ffmpeg writing to a pipe puts it on the RIFF and `movi` chunks.

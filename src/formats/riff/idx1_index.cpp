@@ -2,7 +2,7 @@
 
 #include <vector>
 
-#include "formats/riff/byte_order.h"
+#include "platform/byte_order.h"
 #include "formats/riff/chunk.h"
 
 namespace formats::riff {

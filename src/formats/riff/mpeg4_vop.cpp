@@ -1,8 +1,10 @@
 #include "formats/riff/mpeg4_vop.h"
 
-#include "formats/riff/byte_order.h"
+#include "platform/byte_order.h"
 
 namespace formats::riff {
+
+using platform::fourcc;
 
 namespace {
 

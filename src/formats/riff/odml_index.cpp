@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <vector>
 
-#include "formats/riff/byte_order.h"
+#include "platform/byte_order.h"
 #include "formats/riff/chunk.h"
 
 namespace formats::riff {

@@ -7,7 +7,7 @@
 #include <map>
 
 #include "formats/riff/avi_headers.h"
-#include "formats/riff/byte_order.h"
+#include "formats/riff/chunk.h"
 #include "formats/riff/idx1_index.h"
 #include "formats/riff/movi_walk.h"
 #include "formats/riff/stream_index.h"
