@@ -132,6 +132,8 @@ bool parse_hdrl(RiffFile& file, const Chunk& hdrl, AviHeaders& headers) {
 
 bool StreamInfo::is_video() const { return header.fccType == fourcc("vids"); }
 
+bool StreamInfo::is_audio() const { return header.fccType == fourcc("auds"); }
+
 std::uint32_t StreamInfo::compression() const {
     // BITMAPINFOHEADER: biSize, biWidth, biHeight, biPlanes, biBitCount, biCompression.
     return is_video() && format.size() >= 20 ? read_le32(&format[16]) : 0;

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "formats/riff/riff_file.h"
+#include "formats/riff/wave_format.h"
 
 namespace formats::riff {
 
@@ -70,8 +71,14 @@ struct StreamInfo {
     std::int64_t standard_index_at = -1;  // offset of the indx chunk's header
 
     bool is_video() const;
+    bool is_audio() const;
     // biCompression of a video stream's BITMAPINFOHEADER, 0 when not there.
     std::uint32_t compression() const;
+    // The format read as a video stream's (biWidth, biHeight, biBitCount…)
+    // or an audio stream's (wFormatTag, nChannels, nSamplesPerSec…); fields
+    // past the end of what is stored read as 0.
+    BITMAPINFOHEADER bitmap_info() const { return read_bitmap_info_header(format); }
+    WAVEFORMATEX wave_format() const { return read_wave_format(format); }
 };
 
 constexpr std::size_t max_format_bytes = 4096;
