@@ -20,9 +20,11 @@ OpenStatus FrameReader::open(const char* name, std::size_t stream) {
     AviHeaders headers;
     if (!read_avi_headers(*file, headers)) return OpenStatus::not_avi;
     if (stream >= headers.streams.size()) return OpenStatus::no_such_stream;
+    const bool video = headers.streams[stream].is_video();
     std::vector<IndexEntry> index;
     source_ = read_stream_index(*file, headers, stream, [&](const IndexEntry& entry) {
         index.push_back(entry);
+        if (!video) index.back().key = true;
         return index.size() < max_frames;
     });
     headers_ = std::move(headers);

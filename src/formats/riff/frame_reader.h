@@ -38,8 +38,10 @@ public:
 
     // Every frame of the stream in stored order, and which index gave them
     // (the OpenDML index, else idx1, else a walk over movi). An empty chunk
-    // (a dropped frame) is a frame of size 0. A file cut short ends with
-    // the last frame whose data it still holds.
+    // (a dropped frame) is a frame of size 0. Key flags are the index's for
+    // video; every frame of another stream is a key frame, since none
+    // depends on another (GStreamer's avimux leaves the flag off audio).
+    // A file cut short ends with the last frame whose data it still holds.
     const std::vector<IndexEntry>& index() const { return index_; }
     IndexSource index_source() const { return source_; }
 

@@ -26,7 +26,7 @@ void mark(Bytes& head, std::size_t s, std::size_t i) {
 }
 
 // MPEG-4 video with a key frame every 10 and drop frames at 3 and 17, and
-// an MP3 track, every frame's head marked.
+// an MP3 track with one chunk not flagged key, every frame's head marked.
 AviPlan two_streams(AviIndex index) {
     AviPlan plan;
     AviStreamPlan video;
@@ -40,6 +40,7 @@ AviPlan two_streams(AviIndex index) {
     for (const std::size_t drop : {3, 17}) video.frames[drop] = testing_support::AviFrame{};
     AviStreamPlan audio = testing_support::mp3_audio(60);
     for (std::size_t i = 0; i < audio.frames.size(); ++i) mark(audio.frames[i].head, 1, i);
+    audio.frames[5].key = false;  // as GStreamer's avimux indexes audio
     plan.streams = {video, audio};
     plan.index = index;
     plan.riff_limit = 20000;  // several RIFF AVIX chunks for OpenDML
@@ -62,7 +63,7 @@ void expect_frames_as_written(const std::string& path, const AviPlan& plan, cons
             const auto& written = plan.streams[s].frames[i];
             EXPECT_EQ(frame.data, layout.chunk_offsets[s][i] + 8) << "frame " << i;
             EXPECT_EQ(frame.size, written.size) << "frame " << i;
-            EXPECT_EQ(frame.key, written.key) << "frame " << i;
+            EXPECT_EQ(frame.key, written.key || s == 1) << "frame " << i;  // audio: all key
             buffer.assign(frame.size + 3, 0xEE);
             ASSERT_TRUE(reader.read(frame, buffer.data(), frame.size)) << "frame " << i;
             Bytes expected = written.head;
