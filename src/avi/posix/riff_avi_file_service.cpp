@@ -69,8 +69,8 @@ bool read_video_frames(RiffFile& file, const AviHeaders& headers, FrameTable& fr
 
 std::int32_t RiffAviFileService::open_file(const char* name, AviFile** file) {
     auto opened = std::make_unique<OpenFile>(name);
-    if (!opened->file.is_open()) return AVIERR_FILEOPEN;
-    if (!read_avi_headers(opened->file, opened->headers)) return AVIERR_BADFORMAT;
+    if (!opened->file.is_open()) return kAviErrorFileOpen;
+    if (!read_avi_headers(opened->file, opened->headers)) return kAviErrorBadFormat;
     *file = reinterpret_cast<AviFile*>(opened.release());
     return 0;
 }
@@ -85,11 +85,11 @@ void RiffAviFileService::release_file(AviFile* file) { delete open_file_of(file)
 
 std::int32_t RiffAviFileService::open_video_stream(const char* name, AviStream** stream) {
     RiffFile file(name);
-    if (!file.is_open()) return AVIERR_FILEOPEN;
+    if (!file.is_open()) return kAviErrorFileOpen;
     AviHeaders headers;
-    if (!read_avi_headers(file, headers)) return AVIERR_BADFORMAT;
+    if (!read_avi_headers(file, headers)) return kAviErrorBadFormat;
     auto opened = std::make_unique<OpenStream>();
-    if (!read_video_frames(file, headers, opened->frames)) return AVIERR_NODATA;
+    if (!read_video_frames(file, headers, opened->frames)) return kAviErrorNoData;
     *stream = reinterpret_cast<AviStream*>(opened.release());
     return 0;
 }
@@ -103,7 +103,7 @@ std::int32_t RiffAviFileService::find_key_frame(AviStream* stream, std::int32_t 
 
 std::int32_t RiffAviFileService::frame_size(AviStream* stream, std::int32_t position, std::int32_t* bytes) {
     std::uint32_t size = 0;
-    if (!open_stream_of(stream)->frames.size_of(position, size)) return AVIERR_BADPARAM;
+    if (!open_stream_of(stream)->frames.size_of(position, size)) return kAviErrorBadParam;
     *bytes = static_cast<std::int32_t>(size);
     return 0;
 }

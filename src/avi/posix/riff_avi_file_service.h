@@ -13,10 +13,10 @@
 namespace avi {
 
 // Results, with AVIFile's values for the same failures.
-constexpr std::int32_t AVIERR_BADFORMAT = static_cast<std::int32_t>(0x80044066u);
-constexpr std::int32_t AVIERR_BADPARAM = static_cast<std::int32_t>(0x8004406Au);
-constexpr std::int32_t AVIERR_FILEOPEN = static_cast<std::int32_t>(0x8004406Fu);
-constexpr std::int32_t AVIERR_NODATA = static_cast<std::int32_t>(0x80044073u);
+constexpr std::int32_t kAviErrorBadFormat = static_cast<std::int32_t>(0x80044066u);  // AVIERR_BADFORMAT
+constexpr std::int32_t kAviErrorBadParam = static_cast<std::int32_t>(0x8004406Au);  // AVIERR_BADPARAM
+constexpr std::int32_t kAviErrorFileOpen = static_cast<std::int32_t>(0x8004406Fu);  // AVIERR_FILEOPEN
+constexpr std::int32_t kAviErrorNoData = static_cast<std::int32_t>(0x80044073u);  // AVIERR_NODATA
 
 // The file-level facts: the first video stream's scale and rate, and its
 // length in frames. The length comes from the headers alone (the sum of the

@@ -61,11 +61,11 @@ void parse_strh(const std::vector<std::uint8_t>& b, StreamHeader& h) {
 void parse_indx(RiffFile& file, const Chunk& chunk, StreamInfo& stream) {
     IndexChunkHeader header;
     if (!read_index_chunk_header(file, chunk, header)) return;
-    if (header.type == AVI_INDEX_OF_CHUNKS) {
+    if (header.type == kIndexOfChunks) {
         stream.standard_index_at = chunk.offset;
         return;
     }
-    if (header.type != AVI_INDEX_OF_INDEXES) return;
+    if (header.type != kIndexOfIndexes) return;
     // Read a block at a time: the chunk's size may be a lie (or a hole of a
     // sparse file), and only the entries really there may cost memory.
     constexpr std::uint64_t entries_per_read = 4096;

@@ -15,7 +15,7 @@ namespace formats::riff {
 
 // avih flag set by writers whose chunk ids tell key frames apart ("##db"
 // against "##dc"); ffmpeg sets it without doing so.
-constexpr std::uint32_t AVIF_TRUSTCKTYPE = 0x800;
+constexpr std::uint32_t kAviTrustChunkType = 0x800;  // AVIF_TRUSTCKTYPE
 
 // Stream numbers are two decimal digits in chunk ids ("01wb").
 constexpr std::size_t max_streams = 100;

@@ -64,14 +64,14 @@ std::size_t read_idx1_index(RiffFile& file, const AviHeaders& headers, std::size
     const std::int64_t base = idx1_offset_base(file, headers);
     std::size_t given = 0;
     for_each_entry(file, headers, [&](const Idx1Entry& e) {
-        if ((e.flags & AVIIF_LIST) != 0 || stream_of_chunk(e.ckid) != static_cast<int>(stream) ||
+        if ((e.flags & kAviIndexList) != 0 || stream_of_chunk(e.ckid) != static_cast<int>(stream) ||
             chunk_kind(e.ckid) == chunk_kind("pc")) {
             return true;
         }
         const std::int64_t data = base + e.offset + 8;
         if (data + e.size > file.length()) return false;
         ++given;
-        return sink(IndexEntry{data, e.size, (e.flags & AVIIF_KEYFRAME) != 0});
+        return sink(IndexEntry{data, e.size, (e.flags & kAviIndexKeyFrame) != 0});
     });
     return given;
 }

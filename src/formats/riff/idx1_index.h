@@ -11,8 +11,8 @@
 
 namespace formats::riff {
 
-constexpr std::uint32_t AVIIF_LIST = 0x01;
-constexpr std::uint32_t AVIIF_KEYFRAME = 0x10;
+constexpr std::uint32_t kAviIndexList = 0x01;  // AVIIF_LIST
+constexpr std::uint32_t kAviIndexKeyFrame = 0x10;  // AVIIF_KEYFRAME
 
 // What idx1 offsets count from. Writers disagree: most count from the
 // "movi" list type (the first chunk is at offset 4), some count from the

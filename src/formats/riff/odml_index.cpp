@@ -21,7 +21,7 @@ bool read_standard_index(RiffFile& file, std::int64_t offset, const IndexSink& s
     if (!read_chunk(file, offset, file.length(), chunk)) return false;
     end = chunk.end;
     IndexChunkHeader header;
-    if (!read_index_chunk_header(file, chunk, header) || header.type != AVI_INDEX_OF_CHUNKS) return false;
+    if (!read_index_chunk_header(file, chunk, header) || header.type != kIndexOfChunks) return false;
     const std::size_t stride = header.stride;
     const std::uint64_t count = header.entries;
     const std::uint64_t base = header.base_offset;
@@ -37,13 +37,13 @@ bool read_standard_index(RiffFile& file, std::int64_t offset, const IndexSink& s
             const std::uint8_t* e = &block[i * stride];
             const std::uint32_t stored_size = read_le32(e + 4);
             const std::uint64_t data = base + read_le32(e);
-            const std::uint32_t size = stored_size & ~AVISTDINDEX_DELTAFRAME;
+            const std::uint32_t size = stored_size & ~kStdIndexDeltaFrame;
             if (data > static_cast<std::uint64_t>(file.length()) ||
                 size > static_cast<std::uint64_t>(file.length()) - data) {
                 return false;
             }
             ++given;
-            if (!sink(IndexEntry{static_cast<std::int64_t>(data), size, (stored_size & AVISTDINDEX_DELTAFRAME) == 0})) {
+            if (!sink(IndexEntry{static_cast<std::int64_t>(data), size, (stored_size & kStdIndexDeltaFrame) == 0})) {
                 return false;
             }
         }
@@ -63,7 +63,7 @@ bool read_index_chunk_header(RiffFile& file, const Chunk& chunk, IndexChunkHeade
     header.type = bytes[3];
     // A super index entry is four longs; a standard index entry two, and a
     // field index (AVI_INDEX_2FIELD) entry three.
-    const std::size_t least = header.type == AVI_INDEX_OF_INDEXES ? 16 : 8;
+    const std::size_t least = header.type == kIndexOfIndexes ? 16 : 8;
     header.stride = std::max<std::size_t>(read_le16(bytes) * 4u, least);
     const std::uint64_t room = static_cast<std::uint64_t>(chunk.size()) - header_bytes;
     header.entries = std::min<std::uint64_t>(read_le32(bytes + 4), room / header.stride);

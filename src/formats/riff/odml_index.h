@@ -12,8 +12,8 @@
 
 namespace formats::riff {
 
-constexpr std::uint8_t AVI_INDEX_OF_INDEXES = 0x00;  // a super index (indx)
-constexpr std::uint8_t AVI_INDEX_OF_CHUNKS = 0x01;   // a standard index (ix##, or indx itself)
+constexpr std::uint8_t kIndexOfIndexes = 0x00;  // a super index (indx); AVI_INDEX_OF_INDEXES
+constexpr std::uint8_t kIndexOfChunks = 0x01;   // a standard index (ix##, or indx itself); AVI_INDEX_OF_CHUNKS
 
 // The header that every OpenDML index chunk starts with.
 struct IndexChunkHeader {
@@ -30,7 +30,7 @@ bool read_index_chunk_header(RiffFile& file, const Chunk& chunk, IndexChunkHeade
 
 // In a standard index entry's size, the set top bit marks a frame that is
 // NOT a key frame; the low 31 bits are the size.
-constexpr std::uint32_t AVISTDINDEX_DELTAFRAME = 0x80000000u;
+constexpr std::uint32_t kStdIndexDeltaFrame = 0x80000000u;  // AVISTDINDEX_DELTAFRAME
 
 // Gives `sink` the entries of the stream's OpenDML index in order. Unlike
 // idx1, the offsets of a standard index (qwBaseOffset + dwOffset, 64 bits)

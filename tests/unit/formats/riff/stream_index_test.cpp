@@ -163,5 +163,5 @@ TEST(StreamIndex, HeadersCarryStreamFacts) {
     EXPECT_TRUE(headers.has_dmlh);
     EXPECT_EQ(headers.dmlh_total_frames, 99u);
     EXPECT_EQ(headers.main.dwStreams, 2u);
-    EXPECT_EQ(headers.main.dwFlags & AVIF_TRUSTCKTYPE, AVIF_TRUSTCKTYPE);
+    EXPECT_EQ(headers.main.dwFlags & kAviTrustChunkType, kAviTrustChunkType);
 }
