@@ -13,6 +13,7 @@ constexpr std::size_t max_frames = static_cast<std::size_t>(std::numeric_limits<
 
 OpenStatus FrameReader::open(const char* name, std::size_t stream) {
     file_.reset();
+    headers_ = AviHeaders{};
     index_.clear();
     position_ = 0;
     auto file = std::make_unique<RiffFile>(name);

@@ -32,7 +32,7 @@ public:
     bool is_open() const { return file_ != nullptr; }
 
     // The file's headers; the stream's strh, strf (bitmap_info(),
-    // wave_format()) and strn.
+    // wave_format()) and strn. stream() only while open.
     const AviHeaders& headers() const { return headers_; }
     const StreamInfo& stream() const { return headers_.streams[stream_]; }
 
