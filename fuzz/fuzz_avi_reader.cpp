@@ -3,14 +3,17 @@
 #include <cstdint>
 #include <cstdio>
 
-#include "avi/riff/avi_headers.h"
-#include "avi/riff/frame_table.h"
-#include "avi/riff/movi_walk.h"
-#include "avi/riff/riff_avi_file_service.h"
-#include "avi/riff/riff_file.h"
-#include "avi/riff/stream_index.h"
+#include "avi/posix/frame_table.h"
+#include "avi/posix/riff_avi_file_service.h"
+#include "formats/riff/avi_headers.h"
+#include "formats/riff/movi_walk.h"
+#include "formats/riff/riff_file.h"
+#include "formats/riff/stream_index.h"
 
-using namespace avi::riff;
+using namespace formats::riff;
+using avi::FrameTable;
+using avi::read_video_frames;
+using avi::video_file_info;
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     if (size == 0) return 0;

@@ -10,6 +10,7 @@
 #include <string>
 
 #include "ogg/cut_ogg_file.h"
+#include "platform/byte_order.h"
 
 namespace {
 
@@ -35,10 +36,7 @@ struct Setup {
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     static Setup setup;
     if (size < 4) return 0;
-    const std::int32_t cut_point = static_cast<std::int32_t>(static_cast<std::uint32_t>(data[0]) |
-                                                             static_cast<std::uint32_t>(data[1]) << 8 |
-                                                             static_cast<std::uint32_t>(data[2]) << 16 |
-                                                             static_cast<std::uint32_t>(data[3]) << 24);
+    const std::int32_t cut_point = static_cast<std::int32_t>(platform::read_le32(data));
     const std::string in = setup.folder + "/in.ogg";
     std::FILE* file = std::fopen(in.c_str(), "wb");
     if (file == nullptr) return 0;

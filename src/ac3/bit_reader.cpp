@@ -3,14 +3,13 @@
 #include <algorithm>
 #include <cstring>
 
+#include "platform/byte_order.h"
+
 namespace ac3 {
 
 namespace {
 
-std::uint32_t read_be32(const std::uint8_t* bytes) {
-    return static_cast<std::uint32_t>(bytes[0]) << 24 | static_cast<std::uint32_t>(bytes[1]) << 16 |
-           static_cast<std::uint32_t>(bytes[2]) << 8 | bytes[3];
-}
+using platform::read_be32;
 
 // Shifts by 0 to 32 places; 32 leaves nothing.
 std::uint32_t shift_left(std::uint32_t word, int places) { return places >= 32 ? 0 : word << places; }

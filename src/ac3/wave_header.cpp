@@ -1,15 +1,14 @@
 #include "ac3/wave_header.h"
 
-#include <cstring>
-
-#include "ac3/little_endian.h"
 #include "ac3/wave_format.h"
+#include "platform/byte_order.h"
 
 namespace ac3 {
 
 namespace {
 
-void put_fourcc(std::uint8_t* out, const char (&code)[5]) { std::memcpy(out, code, 4); }
+using platform::put_fourcc;
+using platform::put_le32;
 
 // Bytes that the header and the data chunk add to the source: the RIFF size
 // counts everything after its own field.

@@ -14,7 +14,7 @@ int avi_info(AviFileService& service, const char* name, double* frame_rate, long
     *frame_count = static_cast<std::int32_t>(facts.frame_count);
     *duration = facts.frame_rate == 0.0
                     ? 0
-                    : truncate_to_int32(static_cast<double>(facts.frame_count) / facts.frame_rate);
+                    : to_int32_like_x86(static_cast<double>(facts.frame_count) / facts.frame_rate);
     return 0;
 }
 
@@ -30,7 +30,7 @@ int nearest_keyframe(AviFileService& service, const char* name, std::int32_t sec
     AviStream* stream = nullptr;
     if (service.open_video_stream(name, &stream) == 0) {
         const std::int32_t target =
-            seconds <= 0 ? 0 : truncate_to_int32(static_cast<double>(seconds) * facts.frame_rate);
+            seconds <= 0 ? 0 : to_int32_like_x86(static_cast<double>(seconds) * facts.frame_rate);
         // Both searches start one frame away from the target, so the target
         // itself is never the answer, even when it is a key frame.
         const std::int32_t previous =

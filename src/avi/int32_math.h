@@ -12,7 +12,7 @@ namespace avi {
 // Truncates toward zero. Values outside the 32-bit range (and NaN) give
 // INT32_MIN, the "integer indefinite" that the 32-bit x86 conversion
 // produces, so both builds answer alike.
-inline std::int32_t truncate_to_int32(double value) {
+inline std::int32_t to_int32_like_x86(double value) {
     if (!(value > -2147483649.0 && value < 2147483648.0)) return INT32_MIN;
     return static_cast<std::int32_t>(value);
 }

@@ -9,7 +9,7 @@
 
 #include <cstdint>
 
-#include "platform/fourcc.h"
+#include "platform/byte_order.h"
 
 namespace codecs {
 

@@ -19,7 +19,7 @@ constexpr int kHeaderWords = 8;
 constexpr std::int64_t kShortestFrameLine = 27 + 1;
 
 // Truncation toward zero, held to the 32-bit range.
-std::int32_t truncate_to_int32(double value) {
+std::int32_t saturate_to_int32(double value) {
     if (value >= 2147483648.0) return std::numeric_limits<std::int32_t>::max();
     if (!(value > -2147483649.0)) return std::numeric_limits<std::int32_t>::min();
     return static_cast<std::int32_t>(value);
@@ -60,7 +60,7 @@ double read_blocks(LogReader& reader, BlockTable& table) {
         if (table.full()) break;
         const double value = running_sum * kBlockScale;
         total += value;
-        table.append(truncate_to_int32(value + 0.5));
+        table.append(saturate_to_int32(value + 0.5));
         running_sum = 0;
     }
     return total;
@@ -72,7 +72,7 @@ void scan_for_credits(const BlockTable& table, Detection& detection) {
     if (start <= 0) return;
     detection.scanned = true;
     detection.start_index = static_cast<std::int32_t>(start);
-    detection.threshold = truncate_to_int32(0.75 * (detection.total / static_cast<double>(count)));
+    detection.threshold = saturate_to_int32(0.75 * (detection.total / static_cast<double>(count)));
     std::int32_t run = 0;
     for (std::int64_t i = start; i >= 1; --i) {
         if (table[static_cast<std::size_t>(i)] > detection.threshold) {

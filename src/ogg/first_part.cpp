@@ -2,6 +2,7 @@
 // the packet that holds the cut point, marked end-of-stream at the cut.
 #include <algorithm>
 
+#include "formats/ogg/page_fields.h"
 #include "ogg/cut_io.h"
 #include "ogg/cut_parts.h"
 
@@ -47,9 +48,6 @@ int next_page(CutState* state, ogg_page* page, Search& search) {
     }
 }
 
-// Header byte 5 of an Ogg page: its first packet began on an earlier page.
-constexpr unsigned char kContinuesPacket = 0x01;
-
 // Where the cut page's samples begin when no page before it gave a
 // position: the page's own position less the samples of the packets that
 // end on it. 0 for a stream that starts at the start; more for one recorded
@@ -59,9 +57,9 @@ constexpr unsigned char kContinuesPacket = 0x01;
 // so that its packets stay in the input stream for the rest of the cut. A
 // page whose first packet began earlier cannot be counted: 0 then.
 std::int64_t cut_page_start(CutState* state, const ogg_page& page, std::int64_t page_granule) {
-    if ((page.header[5] & kContinuesPacket) != 0) return 0;
-    const int segments = page.header[26];
-    const unsigned char* lacing = page.header + 27;
+    if (formats::ogg::continues_packet(page.header)) return 0;
+    const int segments = formats::ogg::segment_count(page.header);
+    const unsigned char* lacing = formats::ogg::lacing_values(page.header);
     std::int32_t blocksize = state->previous_blocksize;
     std::int64_t samples = 0;
     long packet_begins = 0, at = 0;

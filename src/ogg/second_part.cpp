@@ -4,6 +4,7 @@
 // later links of a chained file as they stand.
 #include <vector>
 
+#include "formats/ogg/page_fields.h"
 #include "ogg/cut_io.h"
 #include "ogg/cut_parts.h"
 
@@ -78,10 +79,7 @@ private:
     bool borrowed_ = false;  // data_ points into the input stream's buffer
 };
 
-// Header byte 5 of an Ogg page: the page begins a logical stream.
-constexpr unsigned char kBeginsStream = 0x02;
-
-bool begins_stream(const ogg_page& page) { return (page.header[5] & kBeginsStream) != 0; }
+bool begins_stream(const ogg_page& page) { return formats::ogg::begins_stream(page.header); }
 
 // A chained file goes on after the stream's end with further logical
 // streams, each beginning with its own first page: audio after the cut point

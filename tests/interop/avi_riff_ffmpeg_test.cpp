@@ -64,7 +64,9 @@ TEST_F(AviRiffFfmpeg, Mpeg4AtSeveralRatesGopsAndAudioTracks) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(std::string(c.rate) + " -g " + std::to_string(c.gop) + " " + c.audio);
-        expect_agreement(make("f.avi", encode(c.rate, c.gop, c.audio, 6)));
+        const std::string path = make("f.avi", encode(c.rate, c.gop, c.audio, 6));
+        expect_agreement(path);
+        expect_frames_agree(path, true);
     }
 }
 
@@ -91,6 +93,7 @@ TEST_F(AviRiffFfmpeg, CopyWithIdx1CutOff) {
     const std::string cut = dir.file("cut.avi");
     testing_support::write_file(cut, bytes);
     expect_agreement(cut);
+    expect_frames_agree(cut, true);
     EXPECT_EQ(ask_service(cut).frames.size(), ask_service(path).frames.size());
 }
 
@@ -103,6 +106,7 @@ TEST_F(AviRiffFfmpeg, PipedOutputWithUnfinishedHeaders) {
     testing_support::write_file(path, result.out);
     ASSERT_EQ(result.out.compare(4, 4, "\xff\xff\xff\xff"), 0);
     expect_agreement(path);
+    expect_frames_agree(path, true);
 }
 
 TEST_F(AviRiffFfmpeg, PastOneGiBWithAvixAndOpenDmlIndexes) {
@@ -115,6 +119,7 @@ TEST_F(AviRiffFfmpeg, PastOneGiBWithAvixAndOpenDmlIndexes) {
     ASSERT_GT(std::filesystem::file_size(path), 1ull << 30);
     std::filesystem::remove(clip);
     expect_agreement(path);
+    expect_frames_agree(path, false);
 }
 
 TEST_F(AviRiffFfmpeg, FixtureWriterFilesReadTheSameInFfprobe) {

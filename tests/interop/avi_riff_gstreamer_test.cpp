@@ -64,6 +64,7 @@ TEST_F(AviRiffGstreamer, Mpeg4WithAndWithoutAudio) {
         }
         launch(pipeline);
         expect_agreement(path);
+        expect_frames_agree(path, true);
     }
 }
 
@@ -75,4 +76,5 @@ TEST_F(AviRiffGstreamer, PastOneGiBWithAvixChunks) {
             "location=" + path});
     ASSERT_GT(std::filesystem::file_size(path), 1ull << 30);
     expect_agreement(path);
+    expect_frames_agree(path, false);
 }

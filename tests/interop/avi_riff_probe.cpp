@@ -7,16 +7,19 @@
 #include <tuple>
 #include <sstream>
 
-#include "avi/riff/avi_headers.h"
-#include "avi/riff/movi_walk.h"
-#include "avi/riff/riff_avi_file_service.h"
-#include "avi/riff/stream_index.h"
+#include "avi/posix/riff_avi_file_service.h"
+#include "formats/riff/avi_headers.h"
+#include "formats/riff/frame_reader.h"
+#include "formats/riff/movi_walk.h"
+#include "formats/riff/stream_index.h"
+#include "support/files.h"
 #include "support/run_tool.h"
+#include "support/temp_dir.h"
 
 using avi::AviFile;
 using avi::AviStream;
 using avi::KeyFrameSearch;
-using avi::riff::RiffAviFileService;
+using avi::RiffAviFileService;
 using testing_support::run_tool;
 
 namespace avi_interop {
@@ -123,7 +126,7 @@ Placed ffprobe_placed(const std::string& path) {
 }  // namespace
 
 void expect_streams_agree(const std::string& path) {
-    using namespace avi::riff;
+    using namespace formats::riff;
     const Placed expected = ffprobe_placed(path);
     RiffFile file(path.c_str());
     AviHeaders headers;
@@ -144,6 +147,99 @@ void expect_streams_agree(const std::string& path) {
         std::copy_if(expected.begin(), expected.end(), std::back_inserter(of_stream),
                      [&](const auto& p) { return std::get<0>(p) == stream; });
         EXPECT_EQ(indexed, of_stream) << "index of stream " << stream;
+    }
+}
+
+namespace {
+
+// The value lines of ffprobe's compact output for `entries`, all streams.
+std::vector<std::string> ffprobe_lines(const std::string& path, const std::string& entries) {
+    const auto result = run_tool({"ffprobe", "-v", "error", "-show_entries", entries, "-of", "compact=p=0", path});
+    EXPECT_EQ(result.exit_status, 0) << result.err;
+    std::vector<std::string> lines;
+    std::istringstream in(result.out);
+    for (std::string line; std::getline(in, line);) {
+        if (!line.empty()) lines.push_back(line);
+    }
+    return lines;
+}
+
+// ffmpeg's MD5 of every packet of stream `stream`, the stream copied.
+std::vector<std::string> framemd5(const std::string& path, std::size_t stream) {
+    const auto result = run_tool({"ffmpeg", "-v", "error", "-i", path, "-map", "0:" + std::to_string(stream), "-c",
+                                  "copy", "-f", "framemd5", "-"});
+    EXPECT_EQ(result.exit_status, 0) << result.err;
+    std::vector<std::string> sums;
+    std::istringstream in(result.out);
+    for (std::string line; std::getline(in, line);) {
+        if (line.empty() || line[0] == '#') continue;
+        sums.push_back(line.substr(line.rfind(',') + 1));
+        sums.back().erase(0, sums.back().find_first_not_of(' '));
+    }
+    return sums;
+}
+
+// md5sum's answer for each of `files`, in order.
+std::vector<std::string> md5sums(const std::vector<std::string>& files) {
+    std::vector<std::string> args = {"md5sum", "--"};
+    args.insert(args.end(), files.begin(), files.end());
+    const auto result = run_tool(args);
+    EXPECT_EQ(result.exit_status, 0) << result.err;
+    std::vector<std::string> sums;
+    std::istringstream in(result.out);
+    for (std::string line; std::getline(in, line);) sums.push_back(line.substr(0, 32));
+    return sums;
+}
+
+std::uint32_t hex(const std::string& text) { return static_cast<std::uint32_t>(std::stoul(text, nullptr, 16)); }
+
+}  // namespace
+
+void expect_frames_agree(const std::string& path, bool bytes) {
+    using namespace formats::riff;
+    const std::vector<std::string> streams =
+        ffprobe_lines(path, "stream=index,codec_type,codec_tag,width,height,sample_rate,channels");
+    std::vector<std::vector<std::pair<std::uint32_t, bool>>> packets(streams.size());
+    for (const std::string& line : ffprobe_lines(path, "packet=stream_index,size,flags")) {
+        packets.at(std::stoul(field(line, "stream_index")))
+            .emplace_back(static_cast<std::uint32_t>(std::stoul(field(line, "size"))),
+                          field(line, "flags").find('K') != std::string::npos);
+    }
+    for (std::size_t s = 0; s < streams.size(); ++s) {
+        SCOPED_TRACE("stream " + std::to_string(s));
+        FrameReader reader;
+        ASSERT_EQ(reader.open(path.c_str(), s), OpenStatus::opened);
+        const StreamInfo& info = reader.stream();
+        const std::string& facts = streams[s];
+        if (field(facts, "codec_type") == "video") {
+            ASSERT_TRUE(info.is_video());
+            EXPECT_EQ(info.compression(), hex(field(facts, "codec_tag")));
+            EXPECT_EQ(info.bitmap_info().biWidth, std::stoi(field(facts, "width")));
+            EXPECT_EQ(info.bitmap_info().biHeight, std::stoi(field(facts, "height")));
+        } else {
+            ASSERT_TRUE(info.is_audio());
+            EXPECT_EQ(info.wave_format().wFormatTag, hex(field(facts, "codec_tag")));
+            EXPECT_EQ(info.wave_format().nSamplesPerSec, std::stoul(field(facts, "sample_rate")));
+            EXPECT_EQ(info.wave_format().nChannels, std::stoul(field(facts, "channels")));
+        }
+        testing_support::TempDir dir;
+        std::vector<std::pair<std::uint32_t, bool>> frames;
+        std::vector<std::string> files;
+        std::vector<std::uint8_t> buffer;
+        IndexEntry frame;
+        while (reader.next(frame)) {
+            if (frame.size == 0) continue;  // a dropped frame: no packet
+            frames.emplace_back(frame.size, frame.key);
+            if (!bytes) continue;
+            buffer.resize(frame.size);
+            ASSERT_TRUE(reader.read(frame, buffer.data(), buffer.size())) << "frame at " << frame.data;
+            files.push_back(dir.file("frame" + std::to_string(files.size())));
+            testing_support::write_file(files.back(), buffer);
+        }
+        EXPECT_EQ(frames, packets[s]) << "sizes and key flags";
+        if (bytes) {
+            EXPECT_EQ(md5sums(files), framemd5(path, s)) << "frame bytes";
+        }
     }
 }
 

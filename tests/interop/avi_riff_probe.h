@@ -49,6 +49,13 @@ void expect_agreement(const std::string& path);
 // chunk's data offset), leaving out empty chunks as ffprobe does.
 void expect_streams_agree(const std::string& path);
 
+// Expects the frame reader's view of every stream to be ffprobe's: the
+// stream's codec tag, picture size or sample rate and channels, and its
+// packets in order (sizes and key flags; the reader's empty frames are the
+// ones ffprobe leaves out). With `bytes`, also the data of every frame:
+// their MD5 sums against ffmpeg's framemd5 of the streams copied.
+void expect_frames_agree(const std::string& path, bool bytes);
+
 }  // namespace avi_interop
 
 #endif

@@ -10,8 +10,8 @@ namespace testing_support {
 namespace {
 
 constexpr std::uint32_t unknown_size = 0xFFFFFFFFu;
-constexpr std::uint32_t AVIIF_LIST = 0x01;
-constexpr std::uint32_t AVIIF_KEYFRAME = 0x10;
+constexpr std::uint32_t kAviIndexList = 0x01;  // AVIIF_LIST
+constexpr std::uint32_t kAviIndexKeyFrame = 0x10;  // AVIIF_KEYFRAME
 constexpr std::uint32_t delta_frame_bit = 0x80000000u;
 constexpr std::size_t super_index_room = 256;  // entries reserved in each indx, as ffmpeg does
 constexpr std::size_t junk_before_movi = 13;   // odd on purpose: its pad byte must be skipped
@@ -300,13 +300,13 @@ AviLayout write_avi(const std::string& path, const AviPlan& plan) {
                 // A rec list's entry precedes the entries of its chunks.
                 if (rec < rec_headers.size() && rec_headers[rec] < c.header) {
                     e.code("rec ");
-                    e.le32(AVIIF_LIST);
+                    e.le32(kAviIndexList);
                     e.le32(static_cast<std::uint32_t>(rec_headers[rec] - base));
                     e.le32(0);
                     ++rec;
                 }
                 e.code(chunk_id(plan, c.stream));
-                e.le32(c.key ? AVIIF_KEYFRAME : 0);
+                e.le32(c.key ? kAviIndexKeyFrame : 0);
                 e.le32(static_cast<std::uint32_t>(c.header - base));
                 e.le32(c.size);
             }

@@ -8,6 +8,7 @@
 #include "cli.h"
 #include "convkit/convkit.h"
 #include "files.h"
+#include "platform/byte_order.h"
 #include "units.h"
 
 namespace cli {
@@ -24,12 +25,6 @@ void run_ac3_info(const Arguments& args, Report& report) {
     report.add("bitrate_kbps", static_cast<std::int64_t>(info.bitrate));
     report.add("channels", static_cast<std::int64_t>(info.channels));
     report.add("samplerate_hz", static_cast<std::int64_t>(info.samplerate));
-}
-
-std::uint32_t le_at(const std::string& bytes, std::size_t at, int width) {
-    std::uint32_t value = 0;
-    for (int i = width - 1; i >= 0; --i) value = value << 8 | static_cast<unsigned char>(bytes[at + i]);
-    return value;
 }
 
 void run_ac3_to_wav(const Arguments& args, Report& report) {
@@ -50,12 +45,12 @@ void run_ac3_to_wav(const Arguments& args, Report& report) {
         throw OperationFailed{"'" + output + "' is the source itself; nothing written"};
     const auto written = ac3::add_wave_header(source.c_str(), output.c_str(), given);
     if (!written) throw OperationFailed{"cannot write '" + output + "'"};
-    const std::string header(written->begin(), written->end());
+    const std::uint8_t* header = written->data();
     report.add("source", source);
     report.add("output", output);
-    report.add("channels", static_cast<std::int64_t>(le_at(header, 22, 2)));
-    report.add("bytes_per_second", static_cast<std::int64_t>(le_at(header, 28, 4)));
-    report.add("data_size", static_cast<std::int64_t>(le_at(header, 42, 4)));
+    report.add("channels", static_cast<std::int64_t>(platform::read_le16(header + 22)));
+    report.add("bytes_per_second", static_cast<std::int64_t>(platform::read_le32(header + 28)));
+    report.add("data_size", static_cast<std::int64_t>(platform::read_le32(header + 42)));
 }
 
 }  // namespace

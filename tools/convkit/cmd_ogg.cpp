@@ -11,6 +11,8 @@
 
 #include "cli.h"
 #include "convkit/convkit.h"
+#include "formats/ogg/page_fields.h"
+#include "platform/byte_order.h"
 #include "units.h"
 
 namespace cli {
@@ -22,16 +24,15 @@ namespace {
 long read_vorbis_rate(const std::string& name) {
     std::FILE* file = std::fopen(name.c_str(), "rb");
     if (file == nullptr) throw OperationFailed{"cannot open '" + name + "'"};
-    unsigned char head[27 + 255 + 16];
+    unsigned char head[formats::ogg::page_header_bytes + 255 + 16];
     const std::size_t got = std::fread(head, 1, sizeof head, file);
     std::fclose(file);
     const auto fail = [&]() -> long { throw OperationFailed{"'" + name + "' is not an Ogg Vorbis file"}; };
-    if (got < 27 || std::string(reinterpret_cast<char*>(head), 4) != "OggS") return fail();
-    const std::size_t packet = 27 + head[26];
+    if (got < formats::ogg::page_header_bytes || std::string(reinterpret_cast<char*>(head), 4) != "OggS") return fail();
+    const std::size_t packet = formats::ogg::header_length(head);
     if (got < packet + 16 || head[packet] != 1 || std::string(reinterpret_cast<char*>(head + packet + 1), 6) != "vorbis")
         return fail();
-    const unsigned char* rate = head + packet + 12;
-    const long value = static_cast<long>(rate[0] | rate[1] << 8 | rate[2] << 16 | static_cast<unsigned long>(rate[3]) << 24);
+    const long value = static_cast<long>(platform::read_le32(head + packet + 12));
     if (value <= 0) return fail();
     return value;
 }

@@ -1,0 +1,118 @@
+#include "avi/posix/riff_avi_file_service.h"
+
+#include <algorithm>
+#include <limits>
+#include <memory>
+
+#include "formats/riff/stream_index.h"
+
+namespace avi {
+
+using namespace formats::riff;
+
+namespace {
+
+// Every chunk takes at least its 8-byte header.
+constexpr std::uint64_t min_chunk_bytes = 8;
+
+struct OpenFile {
+    explicit OpenFile(const char* name) : file(name) {}
+    RiffFile file;
+    AviHeaders headers;
+};
+
+struct OpenStream {
+    FrameTable frames;
+};
+
+OpenFile* open_file_of(AviFile* file) { return reinterpret_cast<OpenFile*>(file); }
+OpenStream* open_stream_of(AviStream* stream) { return reinterpret_cast<OpenStream*>(stream); }
+
+std::uint64_t movi_bytes(const AviHeaders& headers) {
+    std::uint64_t bytes = 0;
+    for (const MoviList& movi : headers.movi) bytes += static_cast<std::uint64_t>(movi.end - movi.data);
+    return bytes;
+}
+
+}  // namespace
+
+AviFileInfo video_file_info(RiffFile& file, const AviHeaders& headers) {
+    AviFileInfo info;
+    const int video = headers.first_video_stream();
+    if (video < 0) return info;
+    const StreamInfo& stream = headers.streams[static_cast<std::size_t>(video)];
+    info.dwScale = stream.header.dwScale;
+    info.dwRate = stream.header.dwRate;
+    std::uint64_t length = stream.header.dwLength;
+    if (!stream.super_index.empty()) {
+        length = 0;
+        for (const SuperIndexEntry& entry : stream.super_index) length += entry.dwDuration;
+    }
+    if (headers.sizes_unknown || length > movi_bytes(headers) / min_chunk_bytes) {
+        length = 0;
+        read_stream_index(file, headers, static_cast<std::size_t>(video), [&](const IndexEntry&) {
+            ++length;
+            return true;
+        });
+    }
+    info.dwLength = static_cast<std::uint32_t>(std::min<std::uint64_t>(length, std::numeric_limits<std::uint32_t>::max()));
+    return info;
+}
+
+bool read_video_frames(RiffFile& file, const AviHeaders& headers, FrameTable& frames) {
+    const int video = headers.first_video_stream();
+    if (video < 0) return false;
+    read_stream_index(file, headers, static_cast<std::size_t>(video),
+                      [&](const IndexEntry& entry) { return frames.add(entry.size, entry.key); });
+    return true;
+}
+
+std::int32_t RiffAviFileService::open_file(const char* name, AviFile** file) {
+    auto opened = std::make_unique<OpenFile>(name);
+    if (!opened->file.is_open()) return kAviErrorFileOpen;
+    if (!read_avi_headers(opened->file, opened->headers)) return kAviErrorBadFormat;
+    *file = reinterpret_cast<AviFile*>(opened.release());
+    return 0;
+}
+
+std::int32_t RiffAviFileService::file_info(AviFile* file, AviFileInfo* info) {
+    OpenFile* opened = open_file_of(file);
+    *info = video_file_info(opened->file, opened->headers);
+    return 0;
+}
+
+void RiffAviFileService::release_file(AviFile* file) { delete open_file_of(file); }
+
+std::int32_t RiffAviFileService::open_video_stream(const char* name, AviStream** stream) {
+    RiffFile file(name);
+    if (!file.is_open()) return kAviErrorFileOpen;
+    AviHeaders headers;
+    if (!read_avi_headers(file, headers)) return kAviErrorBadFormat;
+    auto opened = std::make_unique<OpenStream>();
+    if (!read_video_frames(file, headers, opened->frames)) return kAviErrorNoData;
+    *stream = reinterpret_cast<AviStream*>(opened.release());
+    return 0;
+}
+
+std::int32_t RiffAviFileService::find_key_frame(AviStream* stream, std::int32_t position,
+                                                KeyFrameSearch direction) {
+    const FrameTable& frames = open_stream_of(stream)->frames;
+    return direction == KeyFrameSearch::at_or_before ? frames.key_at_or_before(position)
+                                                     : frames.key_at_or_after(position);
+}
+
+std::int32_t RiffAviFileService::frame_size(AviStream* stream, std::int32_t position, std::int32_t* bytes) {
+    std::uint32_t size = 0;
+    if (!open_stream_of(stream)->frames.size_of(position, size)) return kAviErrorBadParam;
+    *bytes = static_cast<std::int32_t>(size);
+    return 0;
+}
+
+void RiffAviFileService::release_stream(AviStream* stream) { delete open_stream_of(stream); }
+
+AviFileService& default_file_service() {
+    static RiffAviFileService service;
+    return service;
+}
+
+}  // namespace avi

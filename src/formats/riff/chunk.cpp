@@ -1,0 +1,54 @@
+#include "formats/riff/chunk.h"
+
+#include <algorithm>
+
+namespace formats::riff {
+
+std::int64_t Chunk::next() const {
+    if (declared_size == unknown_chunk_size) return end;
+    const std::int64_t declared_end = offset + 8 + declared_size;
+    return declared_end + (declared_size & 1);
+}
+
+int stream_of_chunk(std::uint32_t id) {
+    const unsigned tens = (id & 0xFF) - '0';
+    const unsigned ones = ((id >> 8) & 0xFF) - '0';
+    if (tens > 9 || ones > 9) return -1;
+    return static_cast<int>(tens * 10 + ones);
+}
+
+bool read_chunk(RiffFile& file, std::int64_t offset, std::int64_t limit, Chunk& chunk) {
+    limit = std::min(limit, file.length());
+    if (offset < 0 || limit - offset < 8) return false;
+    std::uint8_t header[12];
+    if (!file.read_at(offset, header, 8)) return false;
+    chunk = Chunk{};
+    chunk.id = read_le32(header);
+    chunk.declared_size = read_le32(header + 4);
+    chunk.offset = offset;
+    chunk.data = offset + 8;
+    if (chunk.declared_size == unknown_chunk_size) {
+        chunk.end = limit;
+    } else {
+        const std::int64_t declared_end = chunk.data + chunk.declared_size;
+        chunk.truncated = declared_end > limit;
+        chunk.end = std::min(declared_end, limit);
+    }
+    if (chunk.is_list()) {
+        if (chunk.end - chunk.data < 4 || !file.read_at(chunk.data, header + 8, 4)) return false;
+        chunk.list_type = read_le32(header + 8);
+        chunk.data += 4;
+    }
+    return true;
+}
+
+bool ChunkWalker::next(Chunk& chunk) {
+    if (!read_chunk(file_, position_, end_, chunk)) {
+        position_ = end_;
+        return false;
+    }
+    position_ = chunk.next();
+    return true;
+}
+
+}  // namespace formats::riff

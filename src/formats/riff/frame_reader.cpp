@@ -1,0 +1,49 @@
+#include "formats/riff/frame_reader.h"
+
+#include <limits>
+
+namespace formats::riff {
+
+namespace {
+
+// Frame positions are 32-bit everywhere the frames go.
+constexpr std::size_t max_frames = static_cast<std::size_t>(std::numeric_limits<std::int32_t>::max());
+
+}  // namespace
+
+OpenStatus FrameReader::open(const char* name, std::size_t stream) {
+    file_.reset();
+    headers_ = AviHeaders{};
+    index_.clear();
+    position_ = 0;
+    auto file = std::make_unique<RiffFile>(name);
+    if (!file->is_open()) return OpenStatus::cannot_open;
+    AviHeaders headers;
+    if (!read_avi_headers(*file, headers)) return OpenStatus::not_avi;
+    if (stream >= headers.streams.size()) return OpenStatus::no_such_stream;
+    const bool video = headers.streams[stream].is_video();
+    std::vector<IndexEntry> index;
+    source_ = read_stream_index(*file, headers, stream, [&](const IndexEntry& entry) {
+        index.push_back(entry);
+        if (!video) index.back().key = true;
+        return index.size() < max_frames;
+    });
+    headers_ = std::move(headers);
+    stream_ = stream;
+    index_ = std::move(index);
+    file_ = std::move(file);
+    return OpenStatus::opened;
+}
+
+bool FrameReader::next(IndexEntry& frame) {
+    if (position_ >= index_.size()) return false;
+    frame = index_[position_++];
+    return true;
+}
+
+bool FrameReader::read(const IndexEntry& frame, void* buffer, std::size_t capacity) {
+    if (file_ == nullptr || capacity < frame.size) return false;
+    return frame.size == 0 || file_->read_at(frame.data, buffer, frame.size);
+}
+
+}  // namespace formats::riff
