@@ -26,7 +26,8 @@ check-asan: deps
 	cmake --build --preset asan -j $(JOBS)
 	ctest --preset asan
 
-check-win32: build-win32
+# The Wine tests compare the DLL with the POSIX build, so both are built.
+check-win32: build build-win32
 	ctest --preset win32
 
 check: check-posix check-asan check-win32
