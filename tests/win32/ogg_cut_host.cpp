@@ -18,9 +18,7 @@
 
 namespace {
 
-using KelInitFn = int(__cdecl*)(OggLibraryHandles*);
-using KelCloseFn = int(__cdecl*)(OggLibraryHandles*);
-using CutOggFileFn = int(__cdecl*)(char*, char*, char*, long);
+using exported::CutOggFileFn;
 
 std::string in_dir(const std::string& dir, std::string name) {
     const auto at = name.find('@');
@@ -55,9 +53,9 @@ int main(int argc, char** argv) {
     }
     const std::string dir = argv[1];
     const ConvkitDll& dll = ConvkitDll::get();
-    auto init = dll.bind<KelInitFn>("Kel_Init_Ogg_dll");
-    auto close = dll.bind<KelCloseFn>("Kel_Close_Ogg_dll");
-    auto cut = dll.bind<CutOggFileFn>("?cut_ogg_file@@YAHPAD00J@Z");
+    auto init = dll.bind<exported::KelInitFn>(exported::kKelInit);
+    auto close = dll.bind<exported::KelCloseFn>(exported::kKelClose);
+    auto cut = dll.bind<CutOggFileFn>(exported::kCutOggFile);
     OggLibraryHandles handles{nullptr, nullptr, nullptr};
     if (init == nullptr || close == nullptr || cut == nullptr || init(&handles) != 0 || handles.ogg == nullptr ||
         handles.vorbis == nullptr || handles.vorbisenc == nullptr) {
