@@ -44,7 +44,7 @@ function(convkit_ogg_module target module def)
   target_compile_options(${target} PRIVATE -w)
   target_include_directories(${target} PRIVATE ${module_work}/include ${ogg_source}/include
                              ${vorbis_source}/include ${vorbis_source}/lib)
-  target_link_options(${target} PRIVATE -static -static-libgcc)
+  target_link_options(${target} PRIVATE -static -static-libgcc -s)
 endfunction()
 
 # The one header that libogg's configure writes.
