@@ -59,10 +59,24 @@ int main(int argc, char** argv) {
     }
     const std::string dir = argv[1];
     std::vector<Cut> cuts;
-    for (const auto& c : testing_support::interop_cut_cases()) {
+    const auto add = [&](const testing_support::OggCutCase& c) {
         testing_support::write_file(dir + "/" + c.name + ".ogg", c.input);
         cuts.push_back({c.name, c.name + ".ogg", c.name + ".@.1.ogg", c.name + ".@.2.ogg", static_cast<long>(c.cut),
                         c.result});
+    };
+    for (const auto& c : testing_support::interop_cut_cases()) {
+        add(c);
+        // A second half whose start is trimmed is itself cut; both builds
+        // cut the one this build made.
+        if (!testing_support::makes_trimmed_start(c)) continue;
+        const std::string second = dir + "/" + c.name + ".trimmed.ogg";
+        if (ogg::cut_file(testing_support::installed_ogg_table(), (dir + "/" + c.name + ".ogg").c_str(),
+                          (dir + "/" + c.name + ".untrimmed.ogg").c_str(), second.c_str(),
+                          static_cast<long>(c.cut)) != 0) {
+            std::cerr << c.name << ": the cut that makes a trimmed start failed\n";
+            return 1;
+        }
+        for (const auto& t : testing_support::trimmed_start_cases(c.name, testing_support::read_file(second))) add(t);
     }
     // Inputs and outputs that the cut refuses, each with its own message.
     const std::string sample = cuts.front().input;

@@ -13,6 +13,8 @@ struct Sample {
 };
 
 // The interop tests' samples, with their seeds.
+constexpr const char kTrimsStart[] = "in-packet-third";
+
 const Sample kSamples[] = {
     {{44100, 2, 0.3f, 110250, 101, 1}, "cd-stereo-q3"},
     {{48000, 1, 0.9f, 96000, 102, 2}, "mono-48k-q9"},
@@ -40,6 +42,7 @@ void add_sample_cases(const Sample& sample, std::vector<OggCutCase>& cases) {
     add("in-first-page", fixture.bytes, ends[2] - 5);
     add("end-of-first-page", fixture.bytes, fixture.pages[first_audio].granule);
     add("packet-boundary", fixture.bytes, ends[ends.size() / 3]);
+    add(kTrimsStart, fixture.bytes, ends[ends.size() / 3] + 17);
     add("in-packet", fixture.bytes, ends[ends.size() / 2] + 17);
     add("page-boundary", fixture.bytes, fixture.pages[middle_page].granule);
     add("past-page-boundary", fixture.bytes, fixture.pages[middle_page].granule + 1);
@@ -79,6 +82,24 @@ std::vector<OggCutCase> interop_cut_cases() {
     std::vector<OggCutCase> cases;
     for (const Sample& sample : kSamples) add_sample_cases(sample, cases);
     return cases;
+}
+
+bool makes_trimmed_start(const OggCutCase& c) {
+    const std::string suffix = std::string("-") + kTrimsStart;
+    return c.name.size() > suffix.size() && c.name.compare(c.name.size() - suffix.size(), suffix.size(), suffix) == 0;
+}
+
+std::vector<OggCutCase> trimmed_start_cases(const std::string& name, const Bytes& second_half) {
+    const auto pages = read_ogg(second_half).pages;
+    std::size_t first_audio = 0;
+    while (first_audio < pages.size() && pages[first_audio].granule == 0) ++first_audio;
+    if (first_audio >= pages.size()) return {};
+    const std::int64_t first_page_end = pages[first_audio].granule;
+    return {
+        {name + "-trimmed-end-of-first-page", second_half, first_page_end, 0},
+        {name + "-trimmed-past-first-page", second_half, first_page_end + 1, 0},
+        {name + "-trimmed-middle", second_half, pages.back().granule / 2, 0},
+    };
 }
 
 }  // namespace testing_support

@@ -25,6 +25,14 @@ struct OggCutCase {
 // start late (and one before its first sample, which fails).
 std::vector<OggCutCase> interop_cut_cases();
 
+// Whether the second half of case `c` starts with a trimmed page, as the
+// input of trimmed_start_cases.
+bool makes_trimmed_start(const OggCutCase& c);
+
+// Cuts of such a second half: at the end of its first audio page, just
+// past it, and in its middle.
+std::vector<OggCutCase> trimmed_start_cases(const std::string& name, const Bytes& second_half);
+
 }  // namespace testing_support
 
 #endif
