@@ -38,6 +38,7 @@ configure_file(${kit_tools}/README.txt.in ${kit_work}/README.txt @ONLY)
 
 set(kit_name convkit-${PROJECT_VERSION}-win32)
 set(kit_dir ${PROJECT_BINARY_DIR}/dist/${kit_name})
+file(MAKE_DIRECTORY ${PROJECT_BINARY_DIR}/dist)
 add_custom_target(dist-win32
   COMMAND ${CMAKE_COMMAND} -E rm -rf ${kit_dir} ${kit_dir}.zip
   COMMAND ${CMAKE_COMMAND} -E make_directory ${kit_dir}

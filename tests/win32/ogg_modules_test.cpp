@@ -77,7 +77,7 @@ TEST_F(OggModules, ASecondInitAfterCloseBindsAgainAndCuts) {
     ASSERT_EQ(init(&handles), 0);
     TempDir dir;
     const std::string first = dir.file("1.ogg"), second = dir.file("2.ogg");
-    EXPECT_EQ(cut(CName(CONVKIT_OGG_SAMPLE), CName(first), CName(second), 44100), 0);
+    EXPECT_EQ(cut(CName(std::string(CONVKIT_SAMPLES_DIR) + "tones.ogg"), CName(first), CName(second), 44100), 0);
     EXPECT_GT(testing_support::read_file(first).size(), 0u);
     EXPECT_GT(testing_support::read_file(second).size(), 0u);
     EXPECT_EQ(close(&handles), 0);
