@@ -1,6 +1,6 @@
 # Front door. Each target first makes sure the Debian packages are there.
 JOBS ?= $(shell nproc)
-.PHONY: all deps build build-win32 demo install check check-posix check-asan check-win32 bench fuzz clean
+.PHONY: all deps build build-win32 dist-win32 demo install check check-posix check-asan check-win32 bench fuzz clean
 
 all: build
 
@@ -14,6 +14,10 @@ build: deps
 build-win32: deps
 	cmake --preset win32 >/dev/null
 	cmake --build --preset win32 -j $(JOBS)
+
+# The kit for Windows integrators: build/win32/dist/convkit-VERSION-win32 and its zip.
+dist-win32: build-win32
+	cmake --build --preset win32 --target dist-win32
 
 demo: build
 	scripts/demo build/default
@@ -32,7 +36,8 @@ check-asan: deps
 	cmake --build --preset asan -j $(JOBS)
 	ctest --preset asan
 
-check-win32: build-win32
+# The Wine tests compare the DLL with the POSIX build, so both are built.
+check-win32: build build-win32
 	ctest --preset win32
 
 check: check-posix check-asan check-win32

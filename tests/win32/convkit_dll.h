@@ -32,6 +32,13 @@ private:
 namespace exported {
 constexpr const char kGetVersion[] = "?get_version@@YAPADXZ";
 constexpr const char kGetFileSize[] = "?getfilesize@@YAHPADPAJ@Z";
+constexpr const char kKelInit[] = "Kel_Init_Ogg_dll";
+constexpr const char kKelClose[] = "Kel_Close_Ogg_dll";
+constexpr const char kCutOggFile[] = "?cut_ogg_file@@YAHPAD00J@Z";
+
+using KelInitFn = int(__cdecl*)(OggLibraryHandles*);
+using KelCloseFn = int(__cdecl*)(OggLibraryHandles*);
+using CutOggFileFn = int(__cdecl*)(char*, char*, char*, long);
 }  // namespace exported
 
 #endif

@@ -11,15 +11,14 @@
 using testing_support::CName;
 using testing_support::TempDir;
 
+using exported::CutOggFileFn;
+using exported::kCutOggFile;
+using exported::KelCloseFn;
+using exported::KelInitFn;
+using exported::kKelClose;
+using exported::kKelInit;
+
 namespace {
-
-using KelInitFn = int(__cdecl*)(OggLibraryHandles*);
-using KelCloseFn = int(__cdecl*)(OggLibraryHandles*);
-using CutOggFileFn = int(__cdecl*)(char*, char*, char*, long);
-
-constexpr const char kKelInit[] = "Kel_Init_Ogg_dll";
-constexpr const char kKelClose[] = "Kel_Close_Ogg_dll";
-constexpr const char kCutOggFile[] = "?cut_ogg_file@@YAHPAD00J@Z";
 
 // The working folder moved to `folder` for one scope.
 class InFolder {
