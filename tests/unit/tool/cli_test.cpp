@@ -42,10 +42,14 @@ TEST(Tool, ExitCodesSeparateFailureFromBadUsage) {
         {{"avi-info", dir.path().string()}, 1},
         {{"ac3-info", dir.path().string()}, 1},
         {{"credits", dir.path().string()}, 1},
+        {{"filesize", dir.path().string()}, 1},
         {{"version"}, 0},
         // After "--" an option's name is a file name: one that is not there.
         {{"filesize", "--", "--json"}, 1},
         {{"filesize", "--", "--help"}, 1},
+        // Before the command it ends the tool's own options.
+        {{"--", "filesize", "--help"}, 1},
+        {{"--", "--json"}, 2},
     };
     for (const auto& c : cases) {
         std::vector<std::string> argv{kTool};
@@ -70,4 +74,6 @@ TEST(Tool, ReportsAsLinesOrJson) {
     EXPECT_EQ(json.out, "{\"file\": \"" + dir.file("five \\\"quoted\\\".bin") + "\", \"size\": 5}\n");
     EXPECT_EQ(run_tool({kTool, "filesize", path, "--json"}).out, json.out);
     EXPECT_EQ(run_tool({kTool, "filesize", "--json", "--", path}).out, json.out);
+    EXPECT_EQ(run_tool({kTool, "--json", "--", "filesize", path}).out, json.out);
+    EXPECT_EQ(run_tool({kTool, "--", "filesize", path}).out, lines.out);
 }
