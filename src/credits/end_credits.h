@@ -12,10 +12,10 @@
 // begin 31 + run length blocks after the block where the counter gets there.
 //
 // What a log of an unexpected shape gives:
-// - No frame line after the first line end of the last 100 bytes (a last
-//   line longer than that, a log with no line end there at all): the search
-//   for the line end stops at the end of the file, the last frame number is
-//   0, and both answers are 0.
+// - No frame line after the first line end of the last 100 bytes (a partial
+//   last line, a last line longer than that, no line end there at all): the
+//   tail read reaches back further, to the whole log; a log with no frame
+//   line after its first line end gives 0 for both answers.
 // - More blocks than the table holds: the full pass ends when the table is
 //   full, and the answer comes from the blocks kept; `credits_start` is then
 //   the last frame number whenever 60 or fewer blocks were kept.
@@ -44,7 +44,8 @@ namespace credits {
 // fields; the tool draws the rest, with the table's values.
 struct Detection {
     std::int32_t run_length = 5;
-    std::int32_t last_frame = 0;     // of the last frame line in the log's tail; 0 when none
+    bool frame_lines = false;        // the log holds a frame line after its first line end
+    std::int32_t last_frame = 0;     // of the log's last frame line; 0 when none
     std::int32_t credits_start = 0;  // the last frame number when no credits are found
     bool table_reserved = false;
     double total = 0;  // sum of the block values before they are rounded
