@@ -35,10 +35,10 @@ void run_credits(const Arguments& args, Report& report) {
     if (plot && platform::same_file(log.c_str(), plot->c_str()))
         throw OperationFailed{"'" + *plot + "' is the log itself; nothing written"};
 
-    require_readable(log);
+    const SeekableInput input(log);
     // The library's own detection, kept with its block table for the plot.
     credits::BlockTable table;
-    const auto detection = credits::detect_end_credits(log.c_str(), run_selector, table);
+    const auto detection = credits::detect_end_credits(input.path().c_str(), run_selector, table);
     if (!detection) throw OperationFailed{"cannot open '" + log + "'"};
     // The library answers 0 for both; there is nothing to answer for.
     if (!detection->frame_lines) throw OperationFailed{"no frame lines in '" + log + "'"};
