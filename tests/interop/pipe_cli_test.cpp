@@ -1,6 +1,6 @@
-// The commands that read their input front to back, given it through a
-// pipe (`cat FILE | convkit COMMAND /dev/stdin ...`): each answers and writes
-// as it does for the file itself.
+// The commands that read an input file, given it through a pipe
+// (`cat FILE | convkit COMMAND /dev/stdin ...`): each answers and writes as
+// it does for the file itself.
 #include <gtest/gtest.h>
 
 #include <string>
@@ -41,6 +41,9 @@ TEST(PipeCli, InputsThatArePipes) {
         {ac3, {"ac3-to-wav", "INPUT", "OUT1"}, {"OUT1"}},
         {log, {"credits", "INPUT", "--run-selector", "11"}, {}},
         {ogg, {"ogg-cut", "INPUT", "OUT1", "OUT2", "--at", "20000"}, {"OUT1", "OUT2"}},
+        {CONVKIT_AVI_SAMPLE, {"avi-info", "INPUT"}, {}},
+        {CONVKIT_AVI_SAMPLE, {"keyframe", "INPUT", "5"}, {}},
+        {CONVKIT_AVI_SAMPLE, {"size-to-frame", "INPUT", "60kB", "32"}, {}},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.words[0]);
