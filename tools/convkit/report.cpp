@@ -30,11 +30,7 @@ void Report::add_list(const std::string& key, const std::vector<std::string>& te
     fields_.push_back({key, texts, true, true});
 }
 
-namespace {
-
-// The text as valid UTF-8: each byte that is not part of a well-formed
-// sequence (a file name in another encoding) becomes U+FFFD, so that the
-// JSON stays UTF-8 whatever names it carries.
+// Through UTF-16, where malformed bytes become U+FFFD, and back.
 std::string valid_utf8(const std::string& text) {
     const std::u16string wide = codecs::utf16_from_utf8(text);
     std::string out(wide.size() * 3 + 1, '\0');
@@ -42,6 +38,8 @@ std::string valid_utf8(const std::string& text) {
     out.resize(used > 0 ? static_cast<std::size_t>(used - 1) : 0);
     return out;
 }
+
+namespace {
 
 std::string json_string(const std::string& text) {
     std::string out = "\"";
