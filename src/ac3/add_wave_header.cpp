@@ -36,7 +36,6 @@ WrapResult add_wave_header(const char* source, const char* output, const AC3_INF
         GetAc3Info(const_cast<char*>(source), &facts);
     }
 
-    WrapResult result;
     std::FILE* in = std::fopen(source, "rb");
     if (in == nullptr) return {WrapOutcome::source_unopened};
     const OutputTarget target = classify_output(in, output);
@@ -57,6 +56,7 @@ WrapResult add_wave_header(const char* source, const char* output, const AC3_INF
         std::fclose(in);
         return {WrapOutcome::output_unopened};
     }
+    WrapResult result;
     result.header = wave_header(length, facts.channels, facts.bitrate);
     result.outcome = std::fwrite(result.header.data(), 1, result.header.size(), out) == result.header.size()
                          ? copy_stream(in, out, buffer.get())

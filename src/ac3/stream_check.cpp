@@ -21,8 +21,9 @@ bool enhanced_header_at(const std::uint8_t* bytes, std::size_t count, std::size_
     return bsid > 10 && bsid <= 16;
 }
 
-}  // namespace
-
+// Whether `bytes`, the start of a file of `file_size` bytes, hold at a byte
+// offset an E-AC-3 syncframe whose frame size, (frmsiz + 1) 16-bit words,
+// leads to the next one or to the end of the file.
 bool opens_enhanced_ac3(const std::uint8_t* bytes, std::size_t count, std::uint64_t file_size) {
     for (std::size_t at = 0; at + kEnhancedHeaderBytes <= count; ++at) {
         if (!enhanced_header_at(bytes, count, at)) continue;
@@ -32,6 +33,8 @@ bool opens_enhanced_ac3(const std::uint8_t* bytes, std::size_t count, std::uint6
     }
     return false;
 }
+
+}  // namespace
 
 StreamCheck check_stream(const char* name) {
     std::FILE* file = std::fopen(name, "rb");

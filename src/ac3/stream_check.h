@@ -4,9 +4,6 @@
 #ifndef CONVKIT_AC3_STREAM_CHECK_H
 #define CONVKIT_AC3_STREAM_CHECK_H
 
-#include <cstddef>
-#include <cstdint>
-
 #include "convkit/convkit.h"
 
 namespace ac3 {
@@ -23,13 +20,10 @@ struct StreamCheck {
     AC3_INFO info{};
 };
 
+// E-AC-3 when, within the first 64 KiB, a syncframe with a bsid of 11 to 16
+// (E-AC-3 keeps it where AC-3 has it) is followed at its frame size by
+// another or by the end of the file; otherwise GetAc3Info decides.
 StreamCheck check_stream(const char* name);
-
-// Whether `bytes` (the start of a file of `file_size` bytes) hold, at a byte
-// offset, an E-AC-3 syncframe whose frame size leads to the next one, or to
-// the end of the file. Its bsid, 11 to 16, stands where AC-3's does (A/52
-// Annex E), and its frame size is (frmsiz + 1) 16-bit words.
-bool opens_enhanced_ac3(const std::uint8_t* bytes, std::size_t count, std::uint64_t file_size);
 
 }  // namespace ac3
 
