@@ -38,7 +38,8 @@ TEST(CreditsCli, FileWithoutFrameLinesFails) {
     }
     // A log whose last line is still being written answers from the lines before it.
     const std::string growing = dir.file("growing.log");
-    const std::string log = testing_support::credits_log({testing_support::block_runs({{70, 1000}, {30, 100}}), 10, 100});
+    const std::string log =
+        testing_support::credits_log({testing_support::block_runs({{70, 1000}, {30, 100}}), 10, 100});
     testing_support::write_file(growing, log.substr(0, log.size() - 40));
     const auto r = run_tool({CONVKIT_TOOL, "credits", growing, "--run-selector", "11"});
     EXPECT_EQ(r.exit_status, 0) << r.err;
