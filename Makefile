@@ -1,6 +1,6 @@
 # Front door. Each target first makes sure the Debian packages are there.
 JOBS ?= $(shell nproc)
-.PHONY: all deps build build-win32 dist-win32 demo install check check-posix check-asan check-win32 bench fuzz clean
+.PHONY: all deps build build-win32 dist-win32 demo install check check-posix check-asan check-tsan check-win32 bench fuzz clean
 
 all: build
 
@@ -36,11 +36,17 @@ check-asan: deps
 	cmake --build --preset asan -j $(JOBS)
 	ctest --preset asan
 
+# Only the tests that call exports on several threads, under ThreadSanitizer.
+check-tsan: deps
+	cmake --preset tsan >/dev/null
+	cmake --build --preset tsan -j $(JOBS)
+	ctest --preset tsan
+
 # The Wine tests compare the DLL with the POSIX build, so both are built.
 check-win32: build build-win32
 	ctest --preset win32
 
-check: check-posix check-asan check-win32
+check: check-posix check-asan check-tsan check-win32
 
 bench: build
 	scripts/bench build/default

@@ -13,12 +13,12 @@ namespace {
 
 constexpr std::size_t kCopyBlock = 1 << 20;
 
-// Copies the rest of `in` to `out` in blocks; false on a read or write error.
-bool copy_stream(std::FILE* in, std::FILE* out, std::uint8_t* buffer) {
+// Copies the rest of `in` to `out` in blocks.
+WrapOutcome copy_stream(std::FILE* in, std::FILE* out, std::uint8_t* buffer) {
     for (;;) {
         const std::size_t got = std::fread(buffer, 1, kCopyBlock, in);
-        if (got == 0) return std::ferror(in) == 0;
-        if (std::fwrite(buffer, 1, got, out) != got) return false;
+        if (got == 0) return std::ferror(in) == 0 ? WrapOutcome::written : WrapOutcome::read_failed;
+        if (std::fwrite(buffer, 1, got, out) != got) return WrapOutcome::write_failed;
     }
 }
 
@@ -28,7 +28,7 @@ bool copy_stream(std::FILE* in, std::FILE* out, std::uint8_t* buffer) {
 // read or the output names the source itself, and an output this call
 // created is removed again when writing it fails. An output that existed
 // before (a device, a pipe) is never removed.
-std::optional<WaveHeader> add_wave_header(const char* source, const char* output, const AC3_INFO* info) {
+WrapResult add_wave_header(const char* source, const char* output, const AC3_INFO* info) {
     AC3_INFO facts{};
     if (info != nullptr) {
         facts = *info;
@@ -38,34 +38,35 @@ std::optional<WaveHeader> add_wave_header(const char* source, const char* output
     }
 
     std::FILE* in = std::fopen(source, "rb");
-    if (in == nullptr) return std::nullopt;
+    if (in == nullptr) return {WrapOutcome::source_unopened};
     const OutputTarget target = classify_output(in, output);
     std::unique_ptr<std::uint8_t[]> buffer(new (std::nothrow) std::uint8_t[kCopyBlock]);
     if (target == OutputTarget::source_itself || !buffer) {
         std::fclose(in);
-        return std::nullopt;
+        return {buffer ? WrapOutcome::output_is_source : WrapOutcome::no_memory};
     }
     // A source that cannot seek (a pipe) has no length to tell and is read
     // from where it stands.
     const std::int64_t length = platform::length_by_seeking(in);
     if (length >= 0 && platform::seek64(in, 0, SEEK_SET) != 0) {
         std::fclose(in);
-        return std::nullopt;
+        return {WrapOutcome::read_failed};
     }
     std::FILE* out = std::fopen(output, "wb");
     if (out == nullptr) {
         std::fclose(in);
-        return std::nullopt;
+        return {WrapOutcome::output_unopened};
     }
-    const WaveHeader header = wave_header(length, facts.channels, facts.bitrate);
-    bool written = std::fwrite(header.data(), 1, header.size(), out) == header.size() &&
-                   copy_stream(in, out, buffer.get());
+    WrapResult result;
+    result.header = wave_header(length, facts.channels, facts.bitrate);
+    result.outcome = std::fwrite(result.header.data(), 1, result.header.size(), out) == result.header.size()
+                         ? copy_stream(in, out, buffer.get())
+                         : WrapOutcome::write_failed;
     buffer.reset();
-    written = std::fclose(out) == 0 && written;
+    if (std::fclose(out) != 0 && result.outcome == WrapOutcome::written) result.outcome = WrapOutcome::write_failed;
     std::fclose(in);
-    if (written) return header;
-    if (target == OutputTarget::absent) std::remove(output);
-    return std::nullopt;
+    if (result.outcome != WrapOutcome::written && target == OutputTarget::absent) std::remove(output);
+    return result;
 }
 
 }  // namespace ac3

@@ -5,7 +5,6 @@
 
 #include <array>
 #include <cstdint>
-#include <optional>
 
 #include "ac3/wave_header.h"
 #include "convkit/convkit.h"
@@ -14,12 +13,25 @@ namespace ac3 {
 
 using WaveHeader = std::array<std::uint8_t, kWaveHeaderSize>;
 
+enum class WrapOutcome {
+    written,
+    source_unopened,   // the source cannot be opened for reading
+    output_is_source,  // `output` names the source, under any name or link
+    output_unopened,   // the output cannot be opened for writing
+    read_failed,       // reading the source failed during the copy
+    write_failed,      // writing or closing the output failed
+    no_memory,         // no copy buffer
+};
+
+struct WrapResult {
+    WrapOutcome outcome = WrapOutcome::written;
+    WaveHeader header{};  // the header written, when the outcome is `written`
+};
+
 // Writes `output`: the header made from `info` (or, when it is null, from
-// the source's probe), then the whole source. Returns the header written,
-// or nothing when the source cannot be read, `output` names it, or the
-// output cannot be opened or written; an output this call created is then
-// removed again.
-std::optional<WaveHeader> add_wave_header(const char* source, const char* output, const AC3_INFO* info);
+// the source's probe), then the whole source. On any outcome but `written`
+// an output this call created is removed again.
+WrapResult add_wave_header(const char* source, const char* output, const AC3_INFO* info);
 
 }  // namespace ac3
 

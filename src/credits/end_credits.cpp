@@ -25,15 +25,23 @@ std::int32_t saturate_to_int32(double value) {
     return static_cast<std::int32_t>(value);
 }
 
-// The frame number of the last frame line after the first line end of the
-// log's last 100 bytes; 0 when there is none.
-std::int32_t read_last_frame(LogReader& reader, std::int64_t log_length) {
-    reader.seek(log_length > kTailBytes ? log_length - kTailBytes : 0);
-    reader.skip_past_line_end();
-    std::int32_t last = 0;
-    FrameLine line;
-    while (reader.next_frame_line(line)) last = line.frame;
-    return last;
+// The frame number of the log's last frame line. It is looked for after the
+// first line end of the last 100 bytes; while there is none there (a log
+// still being written ends in a partial line), from twice as far back, up to
+// the whole log, whose first line is passed over like any window's. Each
+// window reads on to the end, so the search reads at most about twice the
+// bytes between the end and the line it finds. Nothing when there is no frame
+// line after the first line end.
+std::optional<std::int32_t> read_last_frame(LogReader& reader, std::int64_t log_length) {
+    for (std::int64_t window = kTailBytes;; window *= 2) {
+        const std::int64_t start = log_length > window ? log_length - window : 0;
+        reader.seek(start);
+        reader.skip_past_line_end();
+        std::optional<std::int32_t> last;
+        FrameLine line;
+        while (reader.next_frame_line(line)) last = line.frame;
+        if (last || start == 0) return last;
+    }
 }
 
 }  // namespace
@@ -94,7 +102,9 @@ Detection detect_end_credits(std::FILE* log, std::int32_t run_selector, BlockTab
     detection.run_length = run_length_for(run_selector);
     LogReader reader(log);
     const std::int64_t length = platform::length_by_seeking(log);
-    detection.last_frame = read_last_frame(reader, length);
+    const std::optional<std::int32_t> last_frame = read_last_frame(reader, length);
+    detection.frame_lines = last_frame.has_value();
+    detection.last_frame = last_frame.value_or(0);
     detection.credits_start = detection.last_frame;
 
     reader.seek(0);

@@ -18,7 +18,8 @@ namespace credits {
 // fields; the tool draws the rest, with the table's values.
 struct Detection {
     std::int32_t run_length = 5;
-    std::int32_t last_frame = 0;     // of the last frame line in the log's tail; 0 when none
+    bool frame_lines = false;        // the log holds a frame line after its first line end
+    std::int32_t last_frame = 0;     // of the log's last frame line; 0 when none
     std::int32_t credits_start = 0;  // the last frame number when no credits are found
     bool table_reserved = false;
     double total = 0;  // sum of the block values before they are rounded

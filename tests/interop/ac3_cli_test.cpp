@@ -104,3 +104,77 @@ TEST(Ac3Cli, OutputThatCannotBeWrittenFails) {
     EXPECT_NE(r.err.find("cannot write"), std::string::npos) << r.err;
     EXPECT_TRUE(testing_support::read_file(wav) == before);
 }
+
+namespace {
+
+// E-AC-3 syncframes (A/52 Annex E) of 2/0 audio at 48 kHz, six blocks each:
+// sync word, strmtyp 0, substreamid 0, frmsiz, fscod 0, numblkscod 3,
+// acmod 2, lfeon 0, bsid 16, then zeros up to the frame's (frmsiz + 1) words.
+Bytes eac3_stream(int count) {
+    testing_support::BitWriter out;
+    const unsigned frmsiz = 383;  // 768 bytes: 192 kbit/s at 48 kHz
+    for (int i = 0; i < count; ++i) {
+        out.put(0x0B77, 16);
+        out.put(0, 2);
+        out.put(0, 3);
+        out.put(frmsiz, 11);
+        out.put(0, 2);
+        out.put(3, 2);
+        out.put(2, 3);
+        out.put(0, 1);
+        out.put(16, 5);
+        while (out.bit_count() % ((frmsiz + 1) * 16) != 0) out.put(0, 1);
+    }
+    return out.bytes();
+}
+
+}  // namespace
+
+// Without --bitrate and --channels the source is probed before OUTPUT is
+// touched: no stream, no WAVE file, and an existing one stays as it was.
+TEST(Ac3Cli, SourceWithoutAStreamWritesNothing) {
+    TempDir dir;
+    const std::string wav = dir.file("out.wav");
+    struct Case {
+        std::string name;
+        Bytes bytes;
+        std::string reason;
+    };
+    std::vector<Case> cases = {
+        {"junk.bin", Bytes(5000, 0x5A), "no AC-3 stream found in"},
+        {"empty.ac3", {}, "no AC-3 stream found in"},
+        {"film.avi", testing_support::read_file(CONVKIT_AVI_SAMPLE), "no AC-3 stream found in"},
+        {"synthetic.eac3", eac3_stream(8), "holds an E-AC-3 stream"},
+    };
+    const std::string made = dir.file("ffmpeg.eac3");
+    if (testing_support::tool_available("ffmpeg") &&
+        run_tool({"ffmpeg", "-v", "error", "-f", "lavfi", "-i", "sine=f=440:d=1", "-ac", "6", "-c:a", "eac3", "-f",
+                  "eac3", made})
+                .exit_status == 0)
+        cases.push_back({"ffmpeg.eac3", testing_support::read_file(made), "holds an E-AC-3 stream"});
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::string source = dir.file(c.name);
+        testing_support::write_file(source, c.bytes);
+        testing_support::write_file(wav, std::string("keep"));
+        auto r = run_tool({CONVKIT_TOOL, "ac3-to-wav", source, wav});
+        EXPECT_EQ(r.exit_status, 1) << r.out;
+        EXPECT_NE(r.err.find(c.reason), std::string::npos) << r.err;
+        EXPECT_TRUE(testing_support::read_file(wav) == Bytes({'k', 'e', 'e', 'p'}));
+        r = run_tool({CONVKIT_TOOL, "ac3-info", source});
+        EXPECT_EQ(r.exit_status, 1) << r.out;
+        EXPECT_NE(r.err.find(c.reason), std::string::npos) << r.err;
+    }
+}
+
+// /proc/self/mem opens and seeks, but its first page cannot be read: a
+// failure of the source, not of OUTPUT.
+TEST(Ac3Cli, ReadErrorOfTheSourceIsReportedAsSuch) {
+    TempDir dir;
+    const std::string wav = dir.file("out.wav");
+    const auto r = run_tool({CONVKIT_TOOL, "ac3-to-wav", "/proc/self/mem", wav, "--bitrate", "192", "--channels", "2"});
+    if (r.err.find("cannot open") != std::string::npos) GTEST_SKIP() << "no /proc/self/mem here";
+    EXPECT_EQ(r.exit_status, 1) << r.out;
+    EXPECT_EQ(r.err, "convkit ac3-to-wav: cannot read '/proc/self/mem'; '" + wav + "' is not written\n");
+    EXPECT_FALSE(testing_support::file_exists(wav));
+}

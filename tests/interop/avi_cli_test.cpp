@@ -7,8 +7,10 @@
 #include <vector>
 
 #include "convkit/convkit.h"
+#include "support/avi_fixtures.h"
 #include "support/files.h"
 #include "support/run_tool.h"
+#include "support/temp_dir.h"
 
 using testing_support::CName;
 using testing_support::run_tool;
@@ -74,4 +76,73 @@ TEST(AviCli, ExitStatuses) {
         EXPECT_EQ(result.exit_status, c.status) << c.args[0] << " " << (c.args.size() > 2 ? c.args[2] : "");
         EXPECT_FALSE(result.err.empty()) << "a failure says why";
     }
+}
+
+// Files that are no AVI, or hold no video, are failures with the reason,
+// not figures of 1.0 frames per second and 0 frames.
+TEST(AviCli, RefusesFilesWithoutVideo) {
+    testing_support::TempDir dir;
+    const std::string text = dir.file("notes.txt"), empty = dir.file("empty.avi"), wave = dir.file("sound.wav"),
+                      mkv = dir.file("film.mkv"), audio_only = dir.file("audio.avi");
+    testing_support::write_file(text, std::string("not a film\n"));
+    testing_support::write_file(empty, std::string());
+    // A RIFF file of another form, and the EBML magic that opens a Matroska file.
+    testing_support::write_file(wave, std::string("RIFF\x04\x00\x00\x00WAVE", 12));
+    testing_support::write_file(mkv, std::string("\x1a\x45\xdf\xa3\x9f\x42\x86\x81\x01", 9));
+    testing_support::AviPlan plan;
+    plan.streams = {testing_support::mp3_audio(40)};
+    testing_support::write_avi(audio_only, plan);
+    const struct {
+        std::string file, reason;
+    } files[] = {
+        {text, "is not an AVI file"},  {empty, "is not an AVI file"},  {"/dev/null", "is not an AVI file"},
+        {wave, "is not an AVI file"},  {mkv, "is not an AVI file"},    {audio_only, "has no video stream"},
+    };
+    for (const auto& f : files) {
+        for (const std::vector<std::string>& words : {std::vector<std::string>{"avi-info", f.file},
+                                                      {"keyframe", f.file, "5"},
+                                                      {"size-to-frame", f.file, "1MB", "128"}}) {
+            std::vector<std::string> argv = {kTool};
+            argv.insert(argv.end(), words.begin(), words.end());
+            const auto r = run_tool(argv);
+            EXPECT_EQ(r.exit_status, 1) << words[0] << " " << f.file << ": " << r.out;
+            EXPECT_NE(r.err.find(f.reason), std::string::npos) << words[0] << " " << f.file << ": " << r.err;
+            EXPECT_TRUE(r.out.empty()) << r.out;
+        }
+    }
+}
+
+// A download that stopped halfway: the header promises 501 frames, 253 are
+// there. A limit those frames reach is answered; one they do not reach is
+// no answer, and the tool says why.
+TEST(AviCli, IncompleteFile) {
+    testing_support::TempDir dir;
+    const std::string whole = dir.file("whole.avi"), part = dir.file("part.avi");
+    testing_support::AviPlan plan;
+    testing_support::AviStreamPlan video;
+    video.frames = testing_support::frames_with_gop(501, 50, 1000);
+    // Without its index the file's key frames come from the frames' VOPs.
+    for (auto& frame : video.frames) frame.head = testing_support::mpeg4_frame_head(frame.key ? 0 : 1, frame.key);
+    plan.streams = {video};
+    const auto layout = testing_support::write_avi(whole, plan);
+    testing_support::Bytes bytes = testing_support::read_file(whole);
+    bytes.resize(static_cast<std::size_t>(layout.chunk_offsets[0][253]));
+    testing_support::write_file(part, bytes);
+    if (testing_support::tool_available("ffprobe")) {
+        const auto probe = run_tool({"ffprobe", "-v", "error", "-count_packets", "-select_streams", "v:0",
+                                     "-show_entries", "stream=nb_read_packets", "-of", "csv=p=0", part});
+        EXPECT_EQ(probe.out, "253\n");
+    }
+
+    auto r = run_tool({kTool, "size-to-frame", part, "120000", "0"});
+    EXPECT_EQ(r.exit_status, 0) << r.err;
+    EXPECT_NE(r.out.find("frame: 100\n"), std::string::npos) << r.out;
+    r = run_tool({kTool, "size-to-frame", part, "700MiB", "128"});
+    EXPECT_EQ(r.exit_status, 1) << r.out;
+    EXPECT_EQ(r.err, "convkit size-to-frame: '" + part +
+                         "' is incomplete: its header counts 501 video frames, only 253 are there, and those fit in "
+                         "700MiB\n");
+    r = run_tool({kTool, "keyframe", part, "9"});
+    EXPECT_EQ(r.exit_status, 0) << r.err;
+    EXPECT_NE(r.out.find("key_frame: 250\n"), std::string::npos) << r.out;
 }

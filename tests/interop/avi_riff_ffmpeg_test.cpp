@@ -97,6 +97,34 @@ TEST_F(AviRiffFfmpeg, CopyWithIdx1CutOff) {
     EXPECT_EQ(ask_service(cut).frames.size(), ask_service(path).frames.size());
 }
 
+// XviD with B-frames packs each B-frame into the frame before it and writes
+// a not-coded VOP in its place; after a key frame that VOP says I. Without
+// the index, key frames come from the VOPs, and they must be those of the
+// index that ffmpeg wrote.
+TEST_F(AviRiffFfmpeg, XvidNotCodedVopsAreNoKeyFrames) {
+    std::vector<std::string> args = {"ffmpeg", "-v", "error", "-y", "-f", "lavfi", "-i",
+                                     "testsrc=size=160x120:rate=25", "-t", "4", "-c:v", "libxvid", "-bf", "1"};
+    const std::string path = dir.file("xvid.avi");
+    args.push_back(path);
+    if (run_tool(args).exit_status != 0) GTEST_SKIP() << "ffmpeg has no libxvid encoder";
+    const Answers indexed = ask_service(path);
+    bool not_coded_after_key = false;
+    for (std::size_t i = 1; i < indexed.frames.size(); ++i)
+        not_coded_after_key |= indexed.frames[i - 1].key && indexed.frames[i].size <= 8;
+    ASSERT_TRUE(not_coded_after_key) << "the file shows nothing to test";
+
+    testing_support::Bytes bytes = testing_support::read_file(path);
+    const std::string idx1 = "idx1";
+    const auto at = std::search(bytes.begin(), bytes.end(), idx1.begin(), idx1.end());
+    ASSERT_NE(at, bytes.end());
+    std::copy_n("JUNK", 4, at);
+    const std::string unindexed = dir.file("unindexed.avi");
+    testing_support::write_file(unindexed, bytes);
+    const Answers walked = ask_service(unindexed);
+    ASSERT_EQ(walked.frames.size(), indexed.frames.size());
+    for (std::size_t i = 0; i < walked.frames.size(); ++i) EXPECT_EQ(walked.frames[i].key, indexed.frames[i].key) << i;
+}
+
 TEST_F(AviRiffFfmpeg, PipedOutputWithUnfinishedHeaders) {
     std::vector<std::string> args = encode("25", 10, "libmp3lame", 6);
     args.insert(args.end(), {"-f", "avi", "-"});

@@ -28,8 +28,8 @@ TEST(CreditsPlot, ReadByXmllintAndRsvg) {
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
-        // A name with characters that XML must escape.
-        const std::string log = dir.file("a <film> & \"co\".log");
+        // A name with characters that XML must escape, and a byte that is no UTF-8.
+        const std::string log = dir.file("a <film> & \"co\" \xff.log");
         const std::string svg = dir.file("plot.svg");
         testing_support::write_credits_log_file(log, c.film);
         const auto tool =

@@ -141,9 +141,9 @@ std::vector<CreditsOddLog> credits_odd_logs() {
         {"labels and header words of 40 characters", long_words, 2510, 1800},
         {"labels and header words of 300 characters", longer_words, 2510, 1800},
         // A last line longer than 100 bytes: no line end before it in the
-        // tail, so no last frame; the table of 10 fills and there is no scan.
-        {"last line of about 130 bytes", credits_log(example, with_words(12)), 0, 0},
-        {"last line of about 330 bytes", credits_log(example, with_words(40)), 0, 0},
+        // last 100, so the tail read reaches further back.
+        {"last line of about 130 bytes", credits_log(example, with_words(12)), 2510, 1800},
+        {"last line of about 330 bytes", credits_log(example, with_words(40)), 2510, 1800},
         {"no line end at all", "frame 5: a 1, b 2, c 3, d 4, e 5, f 6", 0, 0},
         {"nothing but a word", std::string(1 << 20, 'w'), 0, 0},
         {"empty", "", 0, 0},

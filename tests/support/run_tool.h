@@ -1,6 +1,7 @@
 #ifndef CONVKIT_TESTS_SUPPORT_RUN_TOOL_H
 #define CONVKIT_TESTS_SUPPORT_RUN_TOOL_H
 
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -13,8 +14,9 @@ struct ToolResult {
 };
 
 // Runs a program with arguments (no shell: nothing in them is interpreted)
-// and collects its output.
-ToolResult run_tool(const std::vector<std::string>& argv);
+// and collects its output. Its standard input is /dev/null, or, when `input`
+// is given, a pipe that gives those bytes and then ends.
+ToolResult run_tool(const std::vector<std::string>& argv, const std::optional<std::string>& input = std::nullopt);
 
 // Whether `name` is a program on PATH; interop tests skip when their outside
 // tool is absent rather than fail for it.

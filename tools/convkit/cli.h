@@ -47,6 +47,10 @@ private:
     std::vector<Field> fields_;
 };
 
+// The text with each byte that belongs to no UTF-8 character (a file name
+// in another encoding) replaced by U+FFFD: what JSON and XML outputs carry.
+std::string valid_utf8(const std::string& text);
+
 // Thrown by parsers of user input; the tool prints it and exits with kUsage.
 struct UsageError {
     std::string message;

@@ -1,10 +1,10 @@
 // convkit ac3-info, convkit ac3-to-wav
 #include <cstdint>
-#include <filesystem>
 #include <limits>
 #include <string>
 
 #include "ac3/add_wave_header.h"
+#include "ac3/stream_check.h"
 #include "cli.h"
 #include "convkit/convkit.h"
 #include "files.h"
@@ -14,38 +14,60 @@
 namespace cli {
 namespace {
 
-void run_ac3_info(const Arguments& args, Report& report) {
-    std::string name = args.positional[0];
-    AC3_INFO info{};
-    if (GetAc3Info(name.data(), &info) != 1) {
-        require_readable(name);
-        throw OperationFailed{"no AC-3 stream found in '" + name + "'"};
+// The stream's facts as GetAc3Info gives them; throws when the file holds
+// no AC-3 stream, saying what it holds instead where that can be told.
+AC3_INFO require_stream(const std::string& name, const std::string& path) {
+    const ac3::StreamCheck check = ac3::check_stream(path.c_str());
+    switch (check.kind) {
+        case ac3::StreamKind::ac3: return check.info;
+        case ac3::StreamKind::enhanced_ac3:
+            throw OperationFailed{"'" + name + "' holds an E-AC-3 stream, which this tool does not read"};
+        case ac3::StreamKind::unopened: throw OperationFailed{"cannot open '" + name + "'"};
+        case ac3::StreamKind::none: break;
     }
+    throw OperationFailed{"no AC-3 stream found in '" + name + "'"};
+}
+
+void run_ac3_info(const Arguments& args, Report& report) {
+    const std::string name = args.positional[0];
+    const SeekableInput input(name);
+    const AC3_INFO info = require_stream(name, input.path());
     report.add("file", name);
     report.add("bitrate_kbps", static_cast<std::int64_t>(info.bitrate));
     report.add("channels", static_cast<std::int64_t>(info.channels));
     report.add("samplerate_hz", static_cast<std::int64_t>(info.samplerate));
 }
 
+std::string wrap_failure(ac3::WrapOutcome outcome, const std::string& source, const std::string& output) {
+    switch (outcome) {
+        case ac3::WrapOutcome::source_unopened: return "cannot open '" + source + "'";
+        case ac3::WrapOutcome::output_is_source: return "'" + output + "' is the source itself; nothing written";
+        case ac3::WrapOutcome::read_failed: return "cannot read '" + source + "'; '" + output + "' is not written";
+        case ac3::WrapOutcome::no_memory: return "out of memory";
+        case ac3::WrapOutcome::output_unopened:
+        case ac3::WrapOutcome::write_failed:
+        case ac3::WrapOutcome::written: break;
+    }
+    return "cannot write '" + output + "'";
+}
+
 void run_ac3_to_wav(const Arguments& args, Report& report) {
-    std::string source = args.positional[0], output = args.positional[1];
+    const std::string source = args.positional[0], output = args.positional[1];
     if (args.has("bitrate") != args.has("channels"))
         throw UsageError{"--bitrate and --channels go together (without both, the source is probed)"};
-    require_readable(source);
     AC3_INFO info{};
-    AC3_INFO* given = nullptr;
     if (args.has("bitrate")) {
         const std::int64_t int_max = std::numeric_limits<std::int32_t>::max();
         info.bitrate = static_cast<int>(parse_integer(*args.value("bitrate"), 0, int_max, "bit rate"));
         info.channels = static_cast<int>(parse_integer(*args.value("channels"), 0, 65535, "channel count"));
-        given = &info;
     }
-    std::error_code error;
-    if (std::filesystem::equivalent(source, output, error))
-        throw OperationFailed{"'" + output + "' is the source itself; nothing written"};
-    const auto written = ac3::add_wave_header(source.c_str(), output.c_str(), given);
-    if (!written) throw OperationFailed{"cannot write '" + output + "'"};
-    const std::uint8_t* header = written->data();
+    const SeekableInput input(source);
+    // Probed here, before OUTPUT is touched: the library would wrap a file
+    // without a stream all the same.
+    if (!args.has("bitrate")) info = require_stream(source, input.path());
+    const ac3::WrapResult wrap = ac3::add_wave_header(input.path().c_str(), output.c_str(), &info);
+    if (wrap.outcome != ac3::WrapOutcome::written) throw OperationFailed{wrap_failure(wrap.outcome, source, output)};
+    const std::uint8_t* header = wrap.header.data();
     report.add("source", source);
     report.add("output", output);
     report.add("channels", static_cast<std::int64_t>(platform::read_le16(header + 22)));
@@ -67,7 +89,8 @@ Command ac3_to_wav_command() {
     return {"ac3-to-wav", "SOURCE OUTPUT [--bitrate KBPS --channels N]",
             "copy a raw AC-3 stream behind a RIFF/WAVE header (format 0x2000)",
             "\nWithout --bitrate and --channels the header takes them from the source, as\n"
-            "ac3-info reports them. OUTPUT is replaced; it may not name SOURCE itself.\n"
+            "ac3-info reports them, and a source without an AC-3 stream is refused.\n"
+            "OUTPUT is replaced; it may not name SOURCE itself.\n"
             "Sources too long for the header's 32-bit sizes get 0xFFFFFFFF (\"unknown\") in both.\n\n"
             "  --bitrate KBPS  the header's bit rate in kbit/s, as given (with --channels)\n"
             "  --channels N    the header's channel count, as given (with --bitrate)\n",

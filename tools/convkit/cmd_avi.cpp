@@ -3,6 +3,7 @@
 #include <cmath>
 #include <string>
 
+#include "avi/video_check.h"
 #include "cli.h"
 #include "convkit/convkit.h"
 #include "files.h"
@@ -18,12 +19,23 @@ void add_frame_time(Report& report, const std::string& key, long frame, double f
     if (frame >= 0 && frame_rate > 0) report.add(key, format_time(static_cast<double>(frame) / frame_rate, 2));
 }
 
+// The exports answer a file that is no AVI, or has no video, with figures
+// that look like answers; the file service itself tells.
+avi::VideoCheck require_video(const std::string& name, const std::string& path) {
+    const avi::VideoCheck check = avi::check_video(avi::default_file_service(), path.c_str());
+    if (check.status == avi::VideoStatus::not_avi) throw OperationFailed{"'" + name + "' is not an AVI file"};
+    if (check.status == avi::VideoStatus::no_video) throw OperationFailed{"'" + name + "' has no video stream"};
+    return check;
+}
+
 void run_avi_info(const Arguments& args, Report& report) {
-    std::string name = args.positional[0];
-    require_readable(name);
+    const std::string name = args.positional[0];
+    const SeekableInput input(name);
+    std::string path = input.path();
+    require_video(name, path);
     double frame_rate = 0;
     long frame_count = 0, duration = 0;
-    get_avi_info(name.data(), &frame_rate, &frame_count, &duration);
+    get_avi_info(path.data(), &frame_rate, &frame_count, &duration);
     report.add("file", name);
     report.add("frame_rate", frame_rate, 2);
     report.add("frame_count", static_cast<std::int64_t>(frame_count));
@@ -32,15 +44,17 @@ void run_avi_info(const Arguments& args, Report& report) {
 }
 
 void run_keyframe(const Arguments& args, Report& report) {
-    std::string name = args.positional[0];
+    const std::string name = args.positional[0];
     const double time = parse_time(args.positional[1]);
     if (time != std::floor(time) || time > INT_MAX)
         throw UsageError{"the time must be whole seconds up to " + std::to_string(INT_MAX) + ": '" +
                          args.positional[1] + "'"};
-    require_readable(name);
+    const SeekableInput input(name);
+    std::string path = input.path();
+    require_video(name, path);
     long key_frame = kNotWritten;
     double frame_rate = 0;
-    get_nearest_keyframe(name.data(), static_cast<int>(time), &key_frame, &frame_rate);
+    get_nearest_keyframe(path.data(), static_cast<int>(time), &key_frame, &frame_rate);
     if (key_frame == kNotWritten) throw OperationFailed{"'" + name + "' has no video stream that opens"};
     report.add("file", name);
     report.add("seconds", static_cast<std::int64_t>(time));
@@ -50,19 +64,25 @@ void run_keyframe(const Arguments& args, Report& report) {
 }
 
 void run_size_to_frame(const Arguments& args, Report& report) {
-    std::string name = args.positional[0];
+    const std::string name = args.positional[0];
     const std::int64_t size = parse_size(args.positional[1]);
     if (size > LONG_MAX) throw UsageError{"size too large: '" + args.positional[1] + "'"};
     const std::int64_t audio_kbps = parse_integer(args.positional[2], 0, INT_MAX, "audio bit rate (kbit/s)");
-    require_readable(name);
+    const SeekableInput input(name);
+    std::string path = input.path();
+    const avi::VideoCheck check = require_video(name, path);
     long frame = kNotWritten;
-    const int status = filesize2frame(name.data(), static_cast<long>(size), static_cast<int>(audio_kbps), &frame);
-    if (status != 0)
-        throw OperationFailed{"cannot read the video frames of '" + name + "' (status " + std::to_string(status) +
-                              ")"};
+    const int status = filesize2frame(path.data(), static_cast<long>(size), static_cast<int>(audio_kbps), &frame);
+    // A failed size query means the walk got past every frame that answers
+    // without reaching the limit.
+    if (status != 0 && check.frames_present < check.frame_count)
+        throw OperationFailed{"'" + name + "' is incomplete: its header counts " + std::to_string(check.frame_count) +
+                              " video frames, only " + std::to_string(check.frames_present) +
+                              " are there, and those fit in " + args.positional[1]};
+    if (status != 0) throw OperationFailed{"cannot read the sizes of the video frames of '" + name + "'"};
     double frame_rate = 0;
     long frame_count = 0, duration = 0;
-    get_avi_info(name.data(), &frame_rate, &frame_count, &duration);
+    get_avi_info(path.data(), &frame_rate, &frame_count, &duration);
     report.add("file", name);
     report.add("size_limit", size);
     report.add("audio_kbps", audio_kbps);

@@ -3,13 +3,13 @@
 #include <climits>
 #include <cmath>
 #include <cstdlib>
-#include <filesystem>
 #include <string>
 
 #include "cli.h"
 #include "credits/end_credits.h"
 #include "credits_plot.h"
 #include "files.h"
+#include "platform/file_identity.h"
 #include "units.h"
 
 namespace cli {
@@ -32,15 +32,16 @@ void run_credits(const Arguments& args, Report& report) {
     const auto fps_text = args.value("fps");
     const double fps = fps_text ? parse_fps(*fps_text) : 0;
     const auto plot = args.value("plot");
-    std::error_code error;
-    if (plot && std::filesystem::equivalent(log, *plot, error))
+    if (plot && platform::same_file(log.c_str(), plot->c_str()))
         throw OperationFailed{"'" + *plot + "' is the log itself; nothing written"};
 
-    require_readable(log);
+    const SeekableInput input(log);
     // The library's own detection, kept with its block table for the plot.
     credits::BlockTable table;
-    const auto detection = credits::detect_end_credits(log.c_str(), run_selector, table);
+    const auto detection = credits::detect_end_credits(input.path().c_str(), run_selector, table);
     if (!detection) throw OperationFailed{"cannot open '" + log + "'"};
+    // The library answers 0 for both; there is nothing to answer for.
+    if (!detection->frame_lines) throw OperationFailed{"no frame lines in '" + log + "'"};
 
     report.add("log", log);
     report.add("last_frame", static_cast<std::int64_t>(detection->last_frame));

@@ -3,6 +3,7 @@
 
 #include "cli.h"
 #include "convkit/convkit.h"
+#include "files.h"
 
 namespace cli {
 namespace {
@@ -11,6 +12,8 @@ void run_version(const Arguments&, Report& report) { report.add("version", std::
 
 void run_filesize(const Arguments& args, Report& report) {
     std::string name = args.positional[0];
+    // A folder opens and has a size of its own on POSIX: no answer to give.
+    require_readable(name);
     long size = 0;
     if (getfilesize(name.data(), &size) != 0) throw OperationFailed{"cannot open '" + name + "'"};
     report.add("file", name);

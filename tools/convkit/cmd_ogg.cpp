@@ -13,6 +13,7 @@
 #include "convkit/convkit.h"
 #include "formats/ogg/page_fields.h"
 #include "platform/byte_order.h"
+#include "files.h"
 #include "units.h"
 
 namespace cli {
@@ -74,9 +75,10 @@ private:
 };
 
 void run_ogg_cut(const Arguments& args, Report& report) {
-    std::string input = args.positional[0], first = args.positional[1], second = args.positional[2];
     const auto at = args.value("at"), at_time = args.value("at-time");
     if (at.has_value() == at_time.has_value()) throw UsageError{"give the cut point with either --at or --at-time"};
+    const SeekableInput seekable(args.positional[0]);
+    std::string input = seekable.path(), first = args.positional[1], second = args.positional[2];
     OggLibraryHandles handles{};
     if (Kel_Init_Ogg_dll(&handles) != 0)
         throw OperationFailed{"cannot load libogg, libvorbis and libvorbisenc"};
@@ -104,7 +106,7 @@ void run_ogg_cut(const Arguments& args, Report& report) {
     }
     Kel_Close_Ogg_dll(&handles);
     if (result != 0) throw OperationFailed{"the cut failed (the library's messages are above)"};
-    report.add("input", input);
+    report.add("input", args.positional[0]);
     report.add("cut_point", cut_point);
     if (rate > 0) report.add("cut_time", format_time(static_cast<double>(cut_point) / rate, 6));
     report.add("first", first);

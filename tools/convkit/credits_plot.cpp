@@ -18,7 +18,7 @@ constexpr std::size_t kMostPoints = 1600;  // more blocks than this are drawn as
 
 std::string xml_text(const std::string& text) {
     std::string out;
-    for (char c : text) {
+    for (char c : valid_utf8(text)) {
         switch (c) {
             case '&':
                 out += "&amp;";

@@ -1,4 +1,4 @@
-// Checks on the files a subcommand is given.
+// Checks on the files a subcommand is given, and pipes made into files.
 #ifndef CONVKIT_TOOL_FILES_H
 #define CONVKIT_TOOL_FILES_H
 
@@ -11,6 +11,28 @@ namespace cli {
 // one, and on POSIX a folder opens too and reads as nothing; the tool tells
 // the user which it was.
 void require_readable(const std::string& name);
+
+// An input as a name that the library can open more than once and seek in.
+// The library's readers probe a file and then read it again from its start;
+// a pipe (/dev/stdin, a FIFO) gives its bytes once, so what it gives is first
+// copied to a temporary file in $TMPDIR (/tmp), removed again when the
+// object goes. A file that can seek is used as it is.
+class SeekableInput {
+public:
+    // Throws OperationFailed as require_readable does, or when the copy
+    // cannot be read or written whole.
+    explicit SeekableInput(const std::string& name);
+    ~SeekableInput();
+    SeekableInput(const SeekableInput&) = delete;
+    SeekableInput& operator=(const SeekableInput&) = delete;
+
+    // The name to hand to the library: the input's own, or the copy's.
+    const std::string& path() const { return path_; }
+
+private:
+    std::string path_;
+    bool copied_ = false;
+};
 
 }  // namespace cli
 

@@ -23,9 +23,9 @@ const cli::Command* find_command(const std::string& name) {
     return nullptr;
 }
 
-cli::Arguments parse_arguments(const cli::Command& command, int argc, char** argv, int first) {
+// `options_end`: a "--" came before the command, so every word is an argument.
+cli::Arguments parse_arguments(const cli::Command& command, int argc, char** argv, int first, bool options_end) {
     cli::Arguments args;
-    bool options_end = false;
     for (int i = first; i < argc; ++i) {
         const std::string word = argv[i];
         if (!options_end && word == kOptionsEnd) {
@@ -64,8 +64,14 @@ cli::Arguments parse_arguments(const cli::Command& command, int argc, char** arg
 
 int main(int argc, char** argv) {
     bool json = false;
+    bool options_end = false;
     int at = 1;
     for (; at < argc && argv[at][0] == '-'; ++at) {
+        if (std::strcmp(argv[at], kOptionsEnd) == 0) {
+            options_end = true;
+            ++at;
+            break;
+        }
         if (std::strcmp(argv[at], "--json") == 0) {
             json = true;
         } else if (std::strcmp(argv[at], "--help") == 0 || std::strcmp(argv[at], "-h") == 0) {
@@ -85,7 +91,7 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "convkit: unknown command '%s' (see convkit --help)\n", argv[at]);
         return cli::kUsage;
     }
-    for (int i = at + 1; i < argc && std::strcmp(argv[i], kOptionsEnd) != 0; ++i) {
+    for (int i = at + 1; !options_end && i < argc && std::strcmp(argv[i], kOptionsEnd) != 0; ++i) {
         if (std::strcmp(argv[i], "--help") == 0 || std::strcmp(argv[i], "-h") == 0) {
             cli::print_command_help(*command, stdout);
             return cli::kSuccess;
@@ -98,7 +104,7 @@ int main(int argc, char** argv) {
         }
     }
     try {
-        const cli::Arguments args = parse_arguments(*command, argc, argv, at + 1);
+        const cli::Arguments args = parse_arguments(*command, argc, argv, at + 1, options_end);
         cli::Report report;
         command->run(args, report);
         report.print(json);

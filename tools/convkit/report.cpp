@@ -2,6 +2,7 @@
 #include <sstream>
 
 #include "cli.h"
+#include "codecs/posix/utf16.h"
 
 namespace cli {
 
@@ -29,11 +30,20 @@ void Report::add_list(const std::string& key, const std::vector<std::string>& te
     fields_.push_back({key, texts, true, true});
 }
 
+// Through UTF-16, where malformed bytes become U+FFFD, and back.
+std::string valid_utf8(const std::string& text) {
+    const std::u16string wide = codecs::utf16_from_utf8(text);
+    std::string out(wide.size() * 3 + 1, '\0');
+    const int used = codecs::utf8_from_utf16(wide.c_str(), out.data(), static_cast<int>(out.size()));
+    out.resize(used > 0 ? static_cast<std::size_t>(used - 1) : 0);
+    return out;
+}
+
 namespace {
 
 std::string json_string(const std::string& text) {
     std::string out = "\"";
-    for (unsigned char c : text) {
+    for (unsigned char c : valid_utf8(text)) {
         switch (c) {
             case '"': out += "\\\""; break;
             case '\\': out += "\\\\"; break;

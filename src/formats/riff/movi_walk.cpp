@@ -43,13 +43,14 @@ std::size_t rebuild_index(RiffFile& file, const AviHeaders& headers, std::size_t
     const StreamInfo& info = headers.streams[stream];
     const bool mpeg4 = info.is_video() && is_mpeg4_visual(info.compression(), info.header.fccHandler);
     std::vector<std::uint8_t> probe(mpeg4_probe_bytes);
+    Mpeg4StreamState mpeg4_state;
     std::size_t given = 0;
     walk_movi(file, headers, [&](const MoviChunk& chunk) {
         if (chunk.stream != stream || chunk_kind(chunk.id) == chunk_kind("pc")) return true;
         bool key = chunk.size > 0;
         if (mpeg4 && key) {
             const std::size_t count = std::min<std::size_t>(chunk.size, probe.size());
-            key = file.read_at(chunk.data, probe.data(), count) && mpeg4_frame_is_key(probe.data(), count);
+            key = file.read_at(chunk.data, probe.data(), count) && mpeg4_frame_is_key(probe.data(), count, mpeg4_state);
         }
         ++given;
         return sink(IndexEntry{chunk.data, chunk.size, key});

@@ -129,7 +129,7 @@ TEST(CreditsDetector, LogThatCannotBeOpenedWritesNothing) {
 
 TEST(CreditsDetector, OddLogs) { testing_support::expect_credits_odd_logs(get_endcredits_pos); }
 
-TEST(CreditsDetector, TailIsTheLast100Bytes) {
+TEST(CreditsDetector, TailReachesPastTheLast100Bytes) {
     // The last line, with its line end, 99 or 100 bytes long: the line end in
     // front of it is the first byte of the last 100, or the one before them.
     TempDir dir;
@@ -143,7 +143,40 @@ TEST(CreditsDetector, TailIsTheLast100Bytes) {
         testing_support::write_file(
             path, testing_support::credits_header() + testing_support::credits_frame_lines(1, 1524, 1) + last_line);
         const Answer answer = exported_answer(path, 11);
-        EXPECT_EQ(answer.last_frame, length == 99 ? 1525 : 0);
+        EXPECT_EQ(answer.last_frame, 1525);
+    }
+}
+
+// A log cut anywhere, as one still being written or whose writer was
+// killed: the last frame is that of the last line the C library's scanf
+// still reads as a whole frame line, and the answers are those of the log
+// up to it.
+TEST(CreditsDetector, LogCutAtEveryByte) {
+    TempDir dir;
+    const std::string path = dir.file("growing.log");
+    const std::string header = testing_support::credits_header();
+    const std::string log = testing_support::credits_log({block_runs({{2, 300}}), 7, 10});
+    for (std::size_t cut = header.size(); cut <= log.size(); ++cut) {
+        SCOPED_TRACE(cut);
+        const std::string text = log.substr(0, cut);
+        std::int32_t expected = 0;
+        std::size_t line = header.size();
+        while (line < text.size()) {
+            std::size_t end = text.find('\n', line);
+            if (end == std::string::npos) end = text.size();
+            const std::string words = text.substr(line, end - line);
+            char label[7][32];
+            int numbers[7];
+            if (std::sscanf(words.c_str(), "%31s%d: %31s%d, %31s%d, %31s%d, %31s%d, %31s%d, %31s%d", label[0],
+                            &numbers[0], label[1], &numbers[1], label[2], &numbers[2], label[3], &numbers[3],
+                            label[4], &numbers[4], label[5], &numbers[5], label[6], &numbers[6]) == 14)
+                expected = numbers[0];
+            line = end + 1;
+        }
+        testing_support::write_file(path, text);
+        const Answer answer = exported_answer(path, 11);
+        EXPECT_EQ(answer.last_frame, expected);
+        EXPECT_EQ(answer.credits_start, expected);
     }
 }
 

@@ -42,10 +42,14 @@ TEST(Tool, ExitCodesSeparateFailureFromBadUsage) {
         {{"avi-info", dir.path().string()}, 1},
         {{"ac3-info", dir.path().string()}, 1},
         {{"credits", dir.path().string()}, 1},
+        {{"filesize", dir.path().string()}, 1},
         {{"version"}, 0},
         // After "--" an option's name is a file name: one that is not there.
         {{"filesize", "--", "--json"}, 1},
         {{"filesize", "--", "--help"}, 1},
+        // Before the command it ends the tool's own options.
+        {{"--", "filesize", "--help"}, 1},
+        {{"--", "--json"}, 2},
     };
     for (const auto& c : cases) {
         std::vector<std::string> argv{kTool};
@@ -70,4 +74,24 @@ TEST(Tool, ReportsAsLinesOrJson) {
     EXPECT_EQ(json.out, "{\"file\": \"" + dir.file("five \\\"quoted\\\".bin") + "\", \"size\": 5}\n");
     EXPECT_EQ(run_tool({kTool, "filesize", path, "--json"}).out, json.out);
     EXPECT_EQ(run_tool({kTool, "filesize", "--json", "--", path}).out, json.out);
+    EXPECT_EQ(run_tool({kTool, "--json", "--", "filesize", path}).out, json.out);
+    EXPECT_EQ(run_tool({kTool, "--", "filesize", path}).out, lines.out);
+}
+
+// A name that is not UTF-8 still gives UTF-8 JSON: each stray byte reads as
+// U+FFFD, the well-formed characters around it stay as they are.
+TEST(Tool, JsonIsUtf8WhateverTheNames) {
+    testing_support::TempDir dir;
+    const std::string path = dir.file("bad\xff caf\xc3\xa9 \xe2\x82.bin");
+    testing_support::write_file(path, testing_support::Bytes(3, 0));
+    const auto json = run_tool({kTool, "--json", "filesize", path});
+    ASSERT_EQ(json.exit_status, 0) << json.err;
+    EXPECT_EQ(json.out, "{\"file\": \"" + dir.file("bad\xef\xbf\xbd caf\xc3\xa9 \xef\xbf\xbd\xef\xbf\xbd.bin") +
+                            "\", \"size\": 3}\n");
+    if (!testing_support::tool_available("python3")) return;
+    const std::string saved = dir.file("report.json");
+    testing_support::write_file(saved, json.out);
+    // json.tool reads its file as strict UTF-8.
+    const auto parsed = run_tool({"python3", "-m", "json.tool", saved});
+    EXPECT_EQ(parsed.exit_status, 0) << parsed.err;
 }

@@ -5,6 +5,7 @@
 #include <limits>
 
 #include "avi/posix/riff_avi_file_service.h"
+#include "support/ac3_fixtures.h"
 #include "support/avi_fixtures.h"
 #include "support/temp_dir.h"
 
@@ -157,6 +158,80 @@ TEST(RiffAviFileService, WithoutAnIndexMpeg4KeyFramesComeFromTheVopCodingType) {
     testing_support::write_avi(path, plan);
     RiffAviFileService service;
     EXPECT_EQ(info_of(service, path).dwLength, 10u);
+    expect_stream_answers(service, path, plan.streams[0].frames);
+}
+
+namespace {
+
+// A VOL header of a rectangular Simple Profile layer whose time base has
+// `resolution` ticks per second.
+testing_support::Bytes vol_header(std::uint32_t resolution) {
+    testing_support::BitWriter out;
+    out.put(0x00000120, 32);
+    out.put(0, 1);           // random_accessible_vol
+    out.put(1, 8);           // video_object_type_indication: Simple
+    out.put(0, 1);           // is_object_layer_identifier
+    out.put(1, 4);           // aspect_ratio_info: square pixels
+    out.put(0, 1);           // vol_control_parameters
+    out.put(0, 2);           // video_object_layer_shape: rectangular
+    out.put(1, 1);           // marker
+    out.put(resolution, 16);  // vop_time_increment_resolution
+    out.put(1, 1);           // marker
+    out.put(0, 1);           // fixed_vop_rate
+    return out.bytes();
+}
+
+// A VOP header up to vop_coded, then stuffing: a whole not-coded VOP, or the
+// start of a coded one.
+testing_support::Bytes vop_header(int coding_type, bool coded, int increment_bits) {
+    testing_support::BitWriter out;
+    out.put(0x000001B6, 32);
+    out.put(static_cast<std::uint32_t>(coding_type), 2);
+    out.put(0, 1);  // modulo_time_base
+    out.put(1, 1);  // marker
+    out.put(0, increment_bits);
+    out.put(1, 1);  // marker
+    out.put(coded, 1);
+    out.put(0, 1);  // stuffing: a zero, then ones to the byte's end
+    while (out.bit_count() % 8 != 0) out.put(1, 1);
+    return out.bytes();
+}
+
+}  // namespace
+
+// XviD writes a not-coded VOP where it packed a B-frame into the frame
+// before; after a key frame it says I. Its vop_coded bit lies behind
+// vop_time_increment, as wide as the last VOL's time base needs.
+TEST(RiffAviFileService, WithoutAnIndexNotCodedVopsAreNoKeyFrames) {
+    struct Head {
+        std::uint32_t vol_resolution;  // 0: no VOL in front
+        int coding_type;
+        bool coded;
+        int increment_bits;
+        bool key;
+    } heads[] = {
+        {25, 0, true, 5, true},     {0, 0, false, 5, false},  {0, 1, true, 5, false},
+        {0, 1, false, 5, false},    {0, 0, true, 5, true},    {0, 0, false, 5, false},
+        {30000, 0, true, 15, true}, {0, 0, false, 15, false}, {0, 0, true, 15, true},
+    };
+    TempDir dir;
+    AviPlan plan;
+    AviStreamPlan v;
+    for (const Head& h : heads) {
+        AviFrame f;
+        if (h.vol_resolution != 0) f.head = vol_header(h.vol_resolution);
+        const testing_support::Bytes vop = vop_header(h.coding_type, h.coded, h.increment_bits);
+        f.head.insert(f.head.end(), vop.begin(), vop.end());
+        f.size = static_cast<std::uint32_t>(f.head.size() + (h.coded ? 300 : 0));
+        f.key = h.key;
+        v.frames.push_back(f);
+    }
+    plan.streams = {v};
+    plan.index = AviIndex::none;
+    plan.avih_flags = 0x100;
+    const std::string path = dir.file("f.avi");
+    testing_support::write_avi(path, plan);
+    RiffAviFileService service;
     expect_stream_answers(service, path, plan.streams[0].frames);
 }
 

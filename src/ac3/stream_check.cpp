@@ -1,0 +1,52 @@
+#include "ac3/stream_check.h"
+
+#include <cstdio>
+#include <vector>
+
+#include "ac3/ac3_tables.h"
+#include "platform/large_file.h"
+
+namespace ac3 {
+namespace {
+
+// How far into a file an E-AC-3 stream's first syncframe is looked for.
+constexpr std::size_t kEnhancedSearchBytes = 64 * 1024;
+// Sync word, strmtyp/substreamid/frmsiz, fscod/numblkscod/acmod/lfeon, bsid.
+constexpr std::size_t kEnhancedHeaderBytes = 6;
+
+bool enhanced_header_at(const std::uint8_t* bytes, std::size_t count, std::size_t at) {
+    if (at + kEnhancedHeaderBytes > count) return false;
+    if ((bytes[at] << 8 | bytes[at + 1]) != kSyncWord) return false;
+    const unsigned bsid = bytes[at + 5] >> 3;
+    return bsid > 10 && bsid <= 16;
+}
+
+// Whether `bytes`, the start of a file of `file_size` bytes, hold at a byte
+// offset an E-AC-3 syncframe whose frame size, (frmsiz + 1) 16-bit words,
+// leads to the next one or to the end of the file.
+bool opens_enhanced_ac3(const std::uint8_t* bytes, std::size_t count, std::uint64_t file_size) {
+    for (std::size_t at = 0; at + kEnhancedHeaderBytes <= count; ++at) {
+        if (!enhanced_header_at(bytes, count, at)) continue;
+        const std::size_t frame_bytes = 2 * ((static_cast<std::size_t>(bytes[at + 2] & 0x07) << 8 | bytes[at + 3]) + 1);
+        const std::size_t next = at + frame_bytes;
+        if (next == file_size || enhanced_header_at(bytes, count, next)) return true;
+    }
+    return false;
+}
+
+}  // namespace
+
+StreamCheck check_stream(const char* name) {
+    std::FILE* file = std::fopen(name, "rb");
+    if (file == nullptr) return {StreamKind::unopened};
+    std::vector<std::uint8_t> head(kEnhancedSearchBytes);
+    const std::size_t got = std::fread(head.data(), 1, head.size(), file);
+    const std::int64_t length = platform::length_by_seeking(file);
+    std::fclose(file);
+    if (opens_enhanced_ac3(head.data(), got, static_cast<std::uint64_t>(length))) return {StreamKind::enhanced_ac3};
+    StreamCheck check;
+    check.kind = GetAc3Info(const_cast<char*>(name), &check.info) == 1 ? StreamKind::ac3 : StreamKind::none;
+    return check;
+}
+
+}  // namespace ac3
