@@ -27,7 +27,7 @@ TEST(Ac3Cli, InfoAndWrap) {
 
     r = run_tool({CONVKIT_TOOL, "ac3-to-wav", source, wav, "--bitrate", "384", "--channels", "6"});
     EXPECT_EQ(r.exit_status, 0) << r.err;
-    EXPECT_EQ(r.out.rfind("source: " + source + "\noutput: " + wav + "\nchannels: 6\n", 0), 0u) << r.out;
+    EXPECT_EQ(r.out.rfind("input: " + source + "\noutput: " + wav + "\nchannels: 6\n", 0), 0u) << r.out;
     const Bytes out = testing_support::read_file(wav);
     ASSERT_EQ(out.size(), stream.size() + 48);
     EXPECT_EQ(testing_support::le16_at(out, 22), 6);

@@ -34,14 +34,18 @@ public:
     void add(const std::string& key, const std::string& text);
     void add(const std::string& key, std::int64_t number);
     void add(const std::string& key, double number, int decimals);
+    // "yes" or "no" in lines, true or false in JSON.
+    void add_flag(const std::string& key, bool flag);
     void add_list(const std::string& key, const std::vector<std::string>& texts);
     void print(bool json) const;
 
 private:
+    // How a value stands in JSON: a string, a number, or true/false.
+    enum class Kind { text, number, flag };
     struct Field {
         std::string key;
-        std::vector<std::string> texts;  // already formatted
-        bool quoted;                     // JSON strings (texts) or numbers
+        std::vector<std::string> texts;  // already formatted for the lines
+        Kind kind;
         bool list;
     };
     std::vector<Field> fields_;

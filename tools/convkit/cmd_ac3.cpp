@@ -32,7 +32,7 @@ void run_ac3_info(const Arguments& args, Report& report) {
     const std::string name = args.positional[0];
     const SeekableInput input(name);
     const AC3_INFO info = require_stream(name, input.path());
-    report.add("file", name);
+    report.add("input", name);
     report.add("bitrate_kbps", static_cast<std::int64_t>(info.bitrate));
     report.add("channels", static_cast<std::int64_t>(info.channels));
     report.add("samplerate_hz", static_cast<std::int64_t>(info.samplerate));
@@ -68,7 +68,7 @@ void run_ac3_to_wav(const Arguments& args, Report& report) {
     const ac3::WrapResult wrap = ac3::add_wave_header(input.path().c_str(), output.c_str(), &info);
     if (wrap.outcome != ac3::WrapOutcome::written) throw OperationFailed{wrap_failure(wrap.outcome, source, output)};
     const std::uint8_t* header = wrap.header.data();
-    report.add("source", source);
+    report.add("input", source);
     report.add("output", output);
     report.add("channels", static_cast<std::int64_t>(platform::read_le16(header + 22)));
     report.add("bytes_per_second", static_cast<std::int64_t>(platform::read_le32(header + 28)));

@@ -36,7 +36,7 @@ void run_avi_info(const Arguments& args, Report& report) {
     double frame_rate = 0;
     long frame_count = 0, duration = 0;
     get_avi_info(path.data(), &frame_rate, &frame_count, &duration);
-    report.add("file", name);
+    report.add("input", name);
     report.add("frame_rate", frame_rate, 2);
     report.add("frame_count", static_cast<std::int64_t>(frame_count));
     report.add("duration", static_cast<std::int64_t>(duration));
@@ -56,7 +56,7 @@ void run_keyframe(const Arguments& args, Report& report) {
     double frame_rate = 0;
     get_nearest_keyframe(path.data(), static_cast<int>(time), &key_frame, &frame_rate);
     if (key_frame == kNotWritten) throw OperationFailed{"'" + name + "' has no video stream that opens"};
-    report.add("file", name);
+    report.add("input", name);
     report.add("seconds", static_cast<std::int64_t>(time));
     report.add("frame_rate", frame_rate, 2);
     report.add("key_frame", static_cast<std::int64_t>(key_frame));
@@ -83,16 +83,16 @@ void run_size_to_frame(const Arguments& args, Report& report) {
     double frame_rate = 0;
     long frame_count = 0, duration = 0;
     get_avi_info(path.data(), &frame_rate, &frame_count, &duration);
-    report.add("file", name);
+    report.add("input", name);
     report.add("size_limit", size);
     report.add("audio_kbps", audio_kbps);
     if (frame == kNotWritten) {
         // Nothing passed the limit: the whole video fits.
-        report.add("fits", std::string("yes"));
+        report.add_flag("fits", true);
         report.add("frame_count", static_cast<std::int64_t>(frame_count));
         return;
     }
-    report.add("fits", std::string("no"));
+    report.add_flag("fits", false);
     report.add("frame", static_cast<std::int64_t>(frame));
     add_frame_time(report, "frame_time", frame, frame_rate);
 }

@@ -43,14 +43,14 @@ void run_credits(const Arguments& args, Report& report) {
     // The library answers 0 for both; there is nothing to answer for.
     if (!detection->frame_lines) throw OperationFailed{"no frame lines in '" + log + "'"};
 
-    report.add("log", log);
+    report.add("input", log);
     report.add("last_frame", static_cast<std::int64_t>(detection->last_frame));
     report.add("credits_start", static_cast<std::int64_t>(detection->credits_start));
     if (fps > 0) {
         report.add("last_frame_time", format_time(detection->last_frame / fps, 2));
         report.add("credits_start_time", format_time(detection->credits_start / fps, 2));
     }
-    report.add("credits_found", std::string(detection->run_index >= 0 ? "yes" : "no"));
+    report.add_flag("credits_found", detection->run_index >= 0);
     report.add("run_length", static_cast<std::int64_t>(detection->run_length));
     report.add("blocks", static_cast<std::int64_t>(table.count()));
     if (detection->scanned) report.add("threshold", static_cast<std::int64_t>(detection->threshold));

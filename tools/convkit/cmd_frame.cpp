@@ -16,7 +16,7 @@ void run_filesize(const Arguments& args, Report& report) {
     require_readable(name);
     long size = 0;
     if (getfilesize(name.data(), &size) != 0) throw OperationFailed{"cannot open '" + name + "'"};
-    report.add("file", name);
+    report.add("input", name);
     report.add("size", static_cast<std::int64_t>(size));
 }
 

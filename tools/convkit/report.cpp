@@ -13,21 +13,25 @@ std::optional<std::string> Arguments::value(const std::string& name) const {
 }
 
 void Report::add(const std::string& key, const std::string& text) {
-    fields_.push_back({key, {text}, true, false});
+    fields_.push_back({key, {text}, Kind::text, false});
 }
 
 void Report::add(const std::string& key, std::int64_t number) {
-    fields_.push_back({key, {std::to_string(number)}, false, false});
+    fields_.push_back({key, {std::to_string(number)}, Kind::number, false});
 }
 
 void Report::add(const std::string& key, double number, int decimals) {
     char text[64];
     std::snprintf(text, sizeof text, "%.*f", decimals, number);
-    fields_.push_back({key, {text}, false, false});
+    fields_.push_back({key, {text}, Kind::number, false});
+}
+
+void Report::add_flag(const std::string& key, bool flag) {
+    fields_.push_back({key, {flag ? "yes" : "no"}, Kind::flag, false});
 }
 
 void Report::add_list(const std::string& key, const std::vector<std::string>& texts) {
-    fields_.push_back({key, texts, true, true});
+    fields_.push_back({key, texts, Kind::text, true});
 }
 
 // Through UTF-16, where malformed bytes become U+FFFD, and back.
@@ -82,7 +86,14 @@ void Report::print(bool json) const {
     for (const auto& field : fields_) {
         out << separator << json_string(field.key) << ": ";
         separator = ", ";
-        auto value = [&](const std::string& t) { return field.quoted ? json_string(t) : t; };
+        auto value = [&](const std::string& t) {
+            switch (field.kind) {
+                case Kind::text: return json_string(t);
+                case Kind::flag: return std::string(t == "yes" ? "true" : "false");
+                case Kind::number: break;
+            }
+            return t;
+        };
         if (!field.list) {
             out << value(field.texts[0]);
             continue;
