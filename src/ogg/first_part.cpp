@@ -50,9 +50,9 @@ int next_page(CutState* state, ogg_page* page, Search& search) {
 // Header byte 5 of an Ogg page: its first packet began on an earlier page.
 constexpr unsigned char kContinuesPacket = 0x01;
 
-// Where the cut page's samples begin when no page before it gave a
-// position: the page's own position less the samples of the packets that
-// end on it. 0 for a stream that starts at the start; more for one recorded
+// Where the samples of the first page with a position begin (in phase 1,
+// or the cut page when no page before it gave one): the page's own position
+// less the samples of the packets that end on it. 0 for a stream that starts at the start; more for one recorded
 // from the middle of a broadcast, whose positions go on from there; less
 // for one whose start is trimmed — unless the page is also the stream's
 // last, whose end is trimmed instead. Counted from the page's segment table,
@@ -79,6 +79,18 @@ std::int64_t cut_page_start(CutState* state, const ogg_page& page, std::int64_t 
     return start < 0 && state->last_page_eos ? 0 : start;
 }
 
+// The position at the end of a packet that ends at `counted` by the count
+// of samples. Writers that put many packets on a page mark only the page's
+// last packet with a position (the others carry -1); every packet handed on
+// gets its true one, since the output stream pages them anew and a page
+// takes the position of the last packet that ends on it. The page's own
+// position wins where it is given: on the stream's last page it trims the
+// decoded end, and no packet claims more than the page it ends on.
+std::int64_t packet_end(std::int64_t counted, const ogg_packet& packet, std::int64_t page_granule) {
+    if (packet.granulepos != -1) return packet.granulepos;
+    return page_granule != -1 && counted > page_granule ? page_granule : counted;
+}
+
 }  // namespace
 
 int write_first_part(CutState* state, ogg_stream_state* first_stream, std::FILE*, std::FILE* first_output) {
@@ -95,15 +107,22 @@ int write_first_part(CutState* state, ogg_stream_state* first_stream, std::FILE*
             // The cut page: its packets stay in the input stream for phase 2.
             search.reached = true;
         } else {
+            // Where the page's first packet begins: the end of the page
+            // before, or, on the first page with a position, counted back
+            // from that position.
+            std::int64_t running = search.positioned || search.page_granule == -1
+                                       ? search.running
+                                       : cut_page_start(state, page, search.page_granule);
             int taken;
             while ((taken = lib.ogg_stream_packetout(state->input_stream, &packet)) != 0) {
                 if (taken < 0) {
                     report("Bitstream error, continuing\n");
                     continue;
                 }
-                // Only the block size is carried on: positions here come
-                // from the page.
-                if (take_sample_count(state, &packet) < 0) continue;
+                const std::int32_t count = take_sample_count(state, &packet);
+                if (count < 0) continue;
+                running = packet_end(running + count, packet, search.page_granule);
+                packet.granulepos = running;
                 replace_saved_packet(&state->carried_packets[0], &packet);
                 lib.ogg_stream_packetin(first_stream, &packet);
                 if (write_pages(lib, first_stream, first_output, 0) != 0) return -1;
@@ -174,7 +193,7 @@ int write_first_part(CutState* state, ogg_stream_state* first_stream, std::FILE*
             straddling_found = true;
         } else {
             replace_saved_packet(&state->carried_packets[0], &packet);
-            if (packet.granulepos != -1) packet.granulepos -= rebase;
+            packet.granulepos = running - rebase;
             lib.ogg_stream_packetin(first_stream, &packet);
             if (write_pages(lib, first_stream, first_output, 0) != 0) return -1;
         }
