@@ -4,8 +4,9 @@
 #include <memory>
 #include <new>
 
-#include "ac3/output_target.h"
+#include "platform/file_identity.h"
 #include "platform/large_file.h"
+#include "platform/safe_output.h"
 
 namespace ac3 {
 namespace {
@@ -23,10 +24,10 @@ bool copy_stream(std::FILE* in, std::FILE* out, std::uint8_t* buffer) {
 
 }  // namespace
 
-// A failure leaves no trace: nothing is created when the source cannot be
-// read or the output names the source itself, and an output this call
-// created is removed again when writing it fails. An output that existed
-// before (a device, a pipe) is never removed.
+// A failure leaves no trace: nothing is written when the source cannot be
+// read or the output names the source itself, and an output whose writing
+// fails is never put in place (see platform/safe_output.h), so a file of
+// that name keeps what it held.
 std::optional<WaveHeader> add_wave_header(const char* source, const char* output, const AC3_INFO* info) {
     AC3_INFO facts{};
     if (info != nullptr) {
@@ -38,32 +39,25 @@ std::optional<WaveHeader> add_wave_header(const char* source, const char* output
 
     std::FILE* in = std::fopen(source, "rb");
     if (in == nullptr) return std::nullopt;
-    const OutputTarget target = classify_output(in, output);
     std::unique_ptr<std::uint8_t[]> buffer(new (std::nothrow) std::uint8_t[kCopyBlock]);
-    if (target == OutputTarget::source_itself || !buffer) {
+    if (platform::same_file(source, output) || !buffer) {
         std::fclose(in);
         return std::nullopt;
     }
     // A source that cannot seek (a pipe) has no length to tell and is read
     // from where it stands.
     const std::int64_t length = platform::length_by_seeking(in);
-    if (length >= 0 && platform::seek64(in, 0, SEEK_SET) != 0) {
-        std::fclose(in);
-        return std::nullopt;
-    }
-    std::FILE* out = std::fopen(output, "wb");
-    if (out == nullptr) {
+    platform::SafeOutput out;
+    if ((length >= 0 && platform::seek64(in, 0, SEEK_SET) != 0) || !out.open(output)) {
         std::fclose(in);
         return std::nullopt;
     }
     const WaveHeader header = wave_header(length, facts.channels, facts.bitrate);
-    bool written = std::fwrite(header.data(), 1, header.size(), out) == header.size() &&
-                   copy_stream(in, out, buffer.get());
+    bool written = std::fwrite(header.data(), 1, header.size(), out.file()) == header.size() &&
+                   copy_stream(in, out.file(), buffer.get());
     buffer.reset();
-    written = std::fclose(out) == 0 && written;
     std::fclose(in);
-    if (written) return header;
-    if (target == OutputTarget::absent) std::remove(output);
+    if (written && out.commit()) return header;
     return std::nullopt;
 }
 
