@@ -7,7 +7,9 @@
 #include "ogg/cut_io.h"
 #include "ogg/cut_parts.h"
 #include "ogg/cut_state.h"
+#include "ogg/stream_end.h"
 #include "platform/file_identity.h"
+#include "platform/safe_output.h"
 
 namespace ogg {
 namespace {
@@ -49,6 +51,12 @@ std::FILE* open_buffered(const char* name, const char* mode, char* buffer) {
     return file;
 }
 
+bool open_output(platform::SafeOutput& output, const char* name, char* buffer) {
+    if (!output.open(name)) return false;
+    std::setvbuf(output.file(), buffer, _IOFBF, kStreamBufferBytes);
+    return true;
+}
+
 // Refuses names that would make "wb" destroy data: an output that is the
 // input (truncated before it is read) or both outputs the same file.
 const char* overlap_message(const char* input, const char* first_output, const char* second_output) {
@@ -80,32 +88,44 @@ int cut_file(const OggFunctionTable& lib, const char* input, const char* first_o
         std::fclose(in);
         return 1;
     }
-    std::FILE* first = open_buffered(first_output, "wb", buffers.first);
-    if (first == nullptr) {
-        report("Error opening first output file\n");
-        std::fclose(in);
-        return 1;
-    }
-    std::FILE* second = open_buffered(second_output, "wb", buffers.second);
-    if (second == nullptr) {
-        report("Error opening second output file\n");
-        std::fclose(first);
-        std::fclose(in);
-        return 1;
-    }
     // The interface's cut point is 32 bits wide; -1 stays -1.
-    CutState* state = create_cut_state(lib, in, first, second, static_cast<std::int32_t>(cut_point));
-    int result = run_cut(state);
+    CutState* state = create_cut_state(lib, in, nullptr, nullptr, static_cast<std::int32_t>(cut_point));
+    // Outputs are opened only for an input whose headers were read, so
+    // that a file that is no Ogg Vorbis leaves files of those names alone.
+    int result = read_cut_headers(state);
+    platform::SafeOutput first, second;
+    if (result == 0) {
+        state->stream_end = read_stream_end(state);
+        if (!open_output(first, first_output, buffers.first)) {
+            report("Error opening first output file\n");
+            result = -1;
+        } else if (!open_output(second, second_output, buffers.second)) {
+            report("Error opening second output file\n");
+            result = -1;
+        } else {
+            state->first_output = first.file();
+            state->second_output = second.file();
+            result = write_cut(state);
+        }
+    }
+    // Both halves, or with a cut point at or past the end the whole stream
+    // and the empty second half, take their names only once both are
+    // written; on every other failure neither does.
+    const bool keep = result == 0 || state->whole_stream_in_first;
     free_cut_state(state);
     std::fclose(in);
-    // Data that only the closing writes out can fail too.
-    if (std::fclose(first) != 0 && result == 0) {
-        report("Error writing first output file\n");
-        result = -1;
-    }
-    if (std::fclose(second) != 0 && result == 0) {
-        report("Error writing second output file\n");
-        result = -1;
+    if (keep) {
+        // Data that only the closing writes out can fail too.
+        if (!first.finish()) {
+            report("Error writing first output file\n");
+            result = -1;
+        } else if (!second.finish()) {
+            report("Error writing second output file\n");
+            result = -1;
+        } else if (!first.commit() || !second.commit()) {
+            report("Error writing output files\n");
+            result = -1;
+        }
     }
     return result != 0 ? 1 : 0;
 }

@@ -99,11 +99,14 @@ int write_first_part(CutState* state, ogg_stream_state* first_stream, std::FILE*
     Search search;
     ogg_page page;
     ogg_packet packet;
+    // A cut at the stream's very end has no packet past it: the whole
+    // stream goes to the first output, as for a cut point past the end.
+    const bool past_end = state->stream_end != -1 && cut_point >= state->stream_end;
 
     // Phase 1: the audio packets of whole pages before the cut page go
     // through unchanged.
     while (next_page(state, &page, search) == 1) {
-        if (search.page_granule >= cut_point) {
+        if (search.page_granule >= cut_point && !past_end) {
             // The cut page: its packets stay in the input stream for phase 2.
             search.reached = true;
         } else {
@@ -147,9 +150,12 @@ int write_first_part(CutState* state, ogg_stream_state* first_stream, std::FILE*
     }
 
     // Phase 2: the cut page.
-    if (!search.page_read || search.page_granule < cut_point) {
+    if (past_end || !search.page_read || search.page_granule < cut_point) {
         report("Cutpoint not within stream. Second file will be empty\n");
-        write_pages(lib, first_stream, first_output, 0);
+        // Flushed: without an end mark on the input's last packet, the
+        // stream would hold back its last packets.
+        state->whole_stream_in_first =
+            write_pages(lib, first_stream, first_output, 1) == 0 && !std::ferror(state->input);
         return -1;
     }
     // The straddling packet is the first whose end lies past the cut point.
