@@ -17,6 +17,17 @@ namespace ogg {
 int cut_file(const OggFunctionTable& lib, const char* input, const char* first_output, const char* second_output,
              long cut_point);
 
+// How a cut ended, for callers that tell their user what the files hold.
+enum class CutOutcome {
+    cut,                    // both halves written
+    whole_stream_in_first,  // the cut point lay at or past the end: kept outputs, result 1
+    failed,                 // outputs left as they were
+};
+
+// cut_file, with its outcome.
+CutOutcome cut_file_outcome(const OggFunctionTable& lib, const char* input, const char* first_output,
+                            const char* second_output, long cut_point);
+
 }  // namespace ogg
 
 #endif

@@ -1,0 +1,64 @@
+#include "ogg_streams.h"
+
+#include <cstdio>
+#include <cstring>
+
+namespace cli {
+namespace {
+
+// Page header: "OggS", version, flags (0x02 opens a stream), granule (8),
+// serial (4), sequence (4), checksum (4), segment count, segment table.
+constexpr std::size_t kPageHeaderBytes = 27;
+constexpr unsigned char kOpensStream = 0x02;
+
+// The codec a stream's first packet names by its leading bytes.
+std::string codec_of(const unsigned char* packet, std::size_t size) {
+    struct Magic {
+        const char* bytes;
+        std::size_t length;
+        const char* codec;
+    };
+    static const Magic magics[] = {
+        {"\x80theora", 7, "theora"}, {"\x01vorbis", 7, "vorbis"}, {"OpusHead", 8, "opus"},
+        {"\x7f" "FLAC", 5, "flac"},  {"Speex   ", 8, "speex"},   {"fishead", 8, "skeleton"},
+        {"\x80kate", 5, "kate"},     {"\x01video", 6, "ogm"},    {"\x01" "audio", 6, "ogm"},
+        {"\x01text", 5, "ogm"},
+    };
+    for (const Magic& magic : magics)
+        if (size >= magic.length && std::memcmp(packet, magic.bytes, magic.length) == 0) return magic.codec;
+    return "unknown";
+}
+
+}  // namespace
+
+std::vector<std::string> streams_beside_first(const std::string& name) {
+    std::vector<std::string> codecs;
+    std::FILE* file = std::fopen(name.c_str(), "rb");
+    if (file == nullptr) return codecs;
+    unsigned char header[kPageHeaderBytes + 255];
+    bool first = true;
+    // Streams begin before any of them carries data, so the pages looked at
+    // end with the first page that has a position past 0. An opening page
+    // holds just its stream's first packet, whose leading bytes tell the codec.
+    while (std::fread(header, 1, kPageHeaderBytes, file) == kPageHeaderBytes && std::memcmp(header, "OggS", 4) == 0) {
+        bool at_start = true;
+        for (int i = 6; i < 14; ++i) at_start = at_start && header[i] == 0;
+        if (!at_start) break;
+        const std::size_t segments = header[26];
+        if (std::fread(header + kPageHeaderBytes, 1, segments, file) != segments) break;
+        std::size_t body = 0;
+        for (std::size_t i = 0; i < segments; ++i) body += header[kPageHeaderBytes + i];
+        unsigned char packet[16] = {};
+        const std::size_t peek = body < sizeof packet ? body : sizeof packet;
+        if (std::fread(packet, 1, peek, file) != peek) break;
+        if ((header[5] & kOpensStream) != 0) {
+            if (!first) codecs.push_back(codec_of(packet, peek));
+            first = false;
+        }
+        if (std::fseek(file, static_cast<long>(body - peek), SEEK_CUR) != 0) break;
+    }
+    std::fclose(file);
+    return codecs;
+}
+
+}  // namespace cli
