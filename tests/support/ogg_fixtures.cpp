@@ -24,6 +24,14 @@ void append_page(VorbisFixture& fixture, const ogg_page& page, bool header) {
     fixture.pages.push_back(facts);
 }
 
+// A sync layer that holds all of `bytes`.
+void sync_over(ogg_sync_state& sync, const Bytes& bytes) {
+    ogg_sync_init(&sync);
+    char* buffer = ogg_sync_buffer(&sync, static_cast<long>(bytes.size()));
+    std::copy(bytes.begin(), bytes.end(), buffer);
+    ogg_sync_wrote(&sync, static_cast<long>(bytes.size()));
+}
+
 }  // namespace
 
 VorbisFixture encode_vorbis(const VorbisParams& params) {
@@ -102,10 +110,7 @@ VorbisFixture vorbis_facts(const Bytes& bytes) {
     VorbisFixture fixture;
     fixture.bytes = bytes;
     ogg_sync_state sync;
-    ogg_sync_init(&sync);
-    char* buffer = ogg_sync_buffer(&sync, static_cast<long>(bytes.size()));
-    std::copy(bytes.begin(), bytes.end(), buffer);
-    ogg_sync_wrote(&sync, static_cast<long>(bytes.size()));
+    sync_over(sync, bytes);
     ogg_stream_state stream;
     vorbis_info info;
     vorbis_comment comment;
@@ -248,10 +253,7 @@ Bytes without_eos_mark(const VorbisFixture& fixture) {
 OggFileRead read_ogg(const Bytes& bytes) {
     OggFileRead read;
     ogg_sync_state sync;
-    ogg_sync_init(&sync);
-    char* buffer = ogg_sync_buffer(&sync, static_cast<long>(bytes.size()));
-    std::copy(bytes.begin(), bytes.end(), buffer);
-    ogg_sync_wrote(&sync, static_cast<long>(bytes.size()));
+    sync_over(sync, bytes);
     ogg_stream_state stream;
     bool stream_ready = false;
     ogg_page page;

@@ -2,6 +2,7 @@
 
 #include <cstdio>
 #include <cstring>
+#include <filesystem>
 
 namespace cli {
 namespace {
@@ -33,6 +34,9 @@ std::string codec_of(const unsigned char* packet, std::size_t size) {
 
 std::vector<std::string> streams_beside_first(const std::string& name) {
     std::vector<std::string> codecs;
+    // A pipe read here would lose its start to the cut.
+    std::error_code error;
+    if (!std::filesystem::is_regular_file(name, error)) return codecs;
     std::FILE* file = std::fopen(name.c_str(), "rb");
     if (file == nullptr) return codecs;
     unsigned char header[kPageHeaderBytes + 255];

@@ -10,7 +10,8 @@ namespace cli {
 // The codec of each logical stream that begins beside the file's first one,
 // before any stream's data: "theora", "vorbis", "opus", "flac", "speex",
 // "skeleton", "kate", "ogm", or "unknown". Later links of a chained file are
-// not among them. Empty when the file cannot be read.
+// not among them. Empty when the file cannot be read or is no regular file
+// (a pipe is left for the cut to read).
 std::vector<std::string> streams_beside_first(const std::string& name);
 
 }  // namespace cli
