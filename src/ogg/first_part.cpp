@@ -104,7 +104,7 @@ int write_first_part(CutState* state, ogg_stream_state* first_stream, std::FILE*
     const bool past_end = state->stream_end != -1 && cut_point >= state->stream_end;
 
     // Phase 1: the audio packets of whole pages before the cut page go
-    // through unchanged.
+    // through unchanged but for their positions.
     while (next_page(state, &page, search) == 1) {
         if (search.page_granule >= cut_point && !past_end) {
             // The cut page: its packets stay in the input stream for phase 2.
