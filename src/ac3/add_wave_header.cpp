@@ -4,9 +4,10 @@
 #include <memory>
 #include <new>
 
-#include "ac3/output_target.h"
 #include "platform/export_guard.h"
+#include "platform/file_identity.h"
 #include "platform/large_file.h"
+#include "platform/safe_output.h"
 
 namespace ac3 {
 namespace {
@@ -24,10 +25,10 @@ WrapOutcome copy_stream(std::FILE* in, std::FILE* out, std::uint8_t* buffer) {
 
 }  // namespace
 
-// A failure leaves no trace: nothing is created when the source cannot be
-// read or the output names the source itself, and an output this call
-// created is removed again when writing it fails. An output that existed
-// before (a device, a pipe) is never removed.
+// A failure leaves no trace: nothing is written when the source cannot be
+// read or the output names the source itself, and an output whose writing
+// fails is never put in place (see platform/safe_output.h), so a file of
+// that name keeps what it held.
 WrapResult add_wave_header(const char* source, const char* output, const AC3_INFO* info) {
     AC3_INFO facts{};
     if (info != nullptr) {
@@ -39,9 +40,8 @@ WrapResult add_wave_header(const char* source, const char* output, const AC3_INF
 
     std::FILE* in = std::fopen(source, "rb");
     if (in == nullptr) return {WrapOutcome::source_unopened};
-    const OutputTarget target = classify_output(in, output);
     std::unique_ptr<std::uint8_t[]> buffer(new (std::nothrow) std::uint8_t[kCopyBlock]);
-    if (target == OutputTarget::source_itself || !buffer) {
+    if (platform::same_file(source, output) || !buffer) {
         std::fclose(in);
         return {buffer ? WrapOutcome::output_is_source : WrapOutcome::no_memory};
     }
@@ -52,20 +52,19 @@ WrapResult add_wave_header(const char* source, const char* output, const AC3_INF
         std::fclose(in);
         return {WrapOutcome::read_failed};
     }
-    std::FILE* out = std::fopen(output, "wb");
-    if (out == nullptr) {
+    platform::SafeOutput out;
+    if (!out.open(output)) {
         std::fclose(in);
         return {WrapOutcome::output_unopened};
     }
     WrapResult result;
     result.header = wave_header(length, facts.channels, facts.bitrate);
-    result.outcome = std::fwrite(result.header.data(), 1, result.header.size(), out) == result.header.size()
-                         ? copy_stream(in, out, buffer.get())
+    result.outcome = std::fwrite(result.header.data(), 1, result.header.size(), out.file()) == result.header.size()
+                         ? copy_stream(in, out.file(), buffer.get())
                          : WrapOutcome::write_failed;
     buffer.reset();
-    if (std::fclose(out) != 0 && result.outcome == WrapOutcome::written) result.outcome = WrapOutcome::write_failed;
     std::fclose(in);
-    if (result.outcome != WrapOutcome::written && target == OutputTarget::absent) std::remove(output);
+    if (result.outcome == WrapOutcome::written && !out.commit()) result.outcome = WrapOutcome::write_failed;
     return result;
 }
 

@@ -30,7 +30,8 @@ struct WrapResult {
 
 // Writes `output`: the header made from `info` (or, when it is null, from
 // the source's probe), then the whole source. On any outcome but `written`
-// an output this call created is removed again.
+// a file named `output` keeps what it held, and none is created (a device or
+// a pipe gets what was written).
 WrapResult add_wave_header(const char* source, const char* output, const AC3_INFO* info);
 
 }  // namespace ac3

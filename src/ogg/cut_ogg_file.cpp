@@ -7,8 +7,10 @@
 #include "ogg/cut_io.h"
 #include "ogg/cut_parts.h"
 #include "ogg/cut_state.h"
+#include "ogg/stream_end.h"
 #include "platform/export_guard.h"
 #include "platform/file_identity.h"
+#include "platform/safe_output.h"
 
 namespace ogg {
 namespace {
@@ -49,6 +51,31 @@ std::FILE* open_buffered(const char* name, const char* mode, char* buffer) {
     return file;
 }
 
+bool open_output(platform::SafeOutput& output, const char* name, char* buffer) {
+    if (!output.open(name)) return false;
+    std::setvbuf(output.file(), buffer, _IOFBF, kStreamBufferBytes);
+    return true;
+}
+
+// Closes both outputs, then gives them their names; false after a message
+// when either cannot be written out (data that only the closing writes out
+// can fail too), and then neither takes its name, or cannot be placed.
+bool put_in_place(platform::SafeOutput& first, platform::SafeOutput& second) {
+    if (!first.finish()) {
+        report("Error writing first output file\n");
+        return false;
+    }
+    if (!second.finish()) {
+        report("Error writing second output file\n");
+        return false;
+    }
+    if (!first.commit() || !second.commit()) {
+        report("Error writing output files\n");
+        return false;
+    }
+    return true;
+}
+
 // Refuses names that would make "wb" destroy data: an output that is the
 // input (truncated before it is read) or both outputs the same file.
 const char* overlap_message(const char* input, const char* first_output, const char* second_output) {
@@ -60,54 +87,61 @@ const char* overlap_message(const char* input, const char* first_output, const c
 
 }  // namespace
 
-int cut_file(const OggFunctionTable& lib, const char* input, const char* first_output, const char* second_output,
-             long cut_point) {
+CutOutcome cut_file_outcome(const OggFunctionTable& lib, const char* input, const char* first_output,
+                            const char* second_output, long cut_point) {
     // The cut calls its entries without looking at them, so a module that
     // lacked one is caught here, before any file is touched.
     if (!has_cutter_entries(lib)) {
         report("Ogg and Vorbis libraries not bound\n");
-        return 1;
+        return CutOutcome::failed;
     }
     const StreamBuffers buffers;
     std::FILE* in = open_buffered(input, "rb", buffers.input);
     if (in == nullptr) {
         report("Error opening input file\n");
-        return 1;
+        return CutOutcome::failed;
     }
     // Checked once the input is known to exist, before any "wb" open.
     if (const char* message = overlap_message(input, first_output, second_output)) {
         report(message);
         std::fclose(in);
-        return 1;
-    }
-    std::FILE* first = open_buffered(first_output, "wb", buffers.first);
-    if (first == nullptr) {
-        report("Error opening first output file\n");
-        std::fclose(in);
-        return 1;
-    }
-    std::FILE* second = open_buffered(second_output, "wb", buffers.second);
-    if (second == nullptr) {
-        report("Error opening second output file\n");
-        std::fclose(first);
-        std::fclose(in);
-        return 1;
+        return CutOutcome::failed;
     }
     // The interface's cut point is 32 bits wide; -1 stays -1.
-    CutState* state = create_cut_state(lib, in, first, second, static_cast<std::int32_t>(cut_point));
-    int result = run_cut(state);
+    CutState* state = create_cut_state(lib, in, nullptr, nullptr, static_cast<std::int32_t>(cut_point));
+    // Outputs are opened only for an input whose headers were read, so
+    // that a file that is no Ogg Vorbis leaves files of those names alone.
+    int result = read_cut_headers(state);
+    platform::SafeOutput first, second;
+    if (result == 0) {
+        state->stream_end = read_stream_end(state);
+        if (!open_output(first, first_output, buffers.first)) {
+            report("Error opening first output file\n");
+            result = -1;
+        } else if (!open_output(second, second_output, buffers.second)) {
+            report("Error opening second output file\n");
+            result = -1;
+        } else {
+            state->first_output = first.file();
+            state->second_output = second.file();
+            result = write_cut(state);
+        }
+    }
+    // Both halves, or with a cut point at or past the end the whole stream
+    // and the empty second half, take their names only once both are
+    // written; on every other failure neither does.
+    CutOutcome outcome = result == 0                    ? CutOutcome::cut
+                         : state->whole_stream_in_first ? CutOutcome::whole_stream_in_first
+                                                        : CutOutcome::failed;
     free_cut_state(state);
     std::fclose(in);
-    // Data that only the closing writes out can fail too.
-    if (std::fclose(first) != 0 && result == 0) {
-        report("Error writing first output file\n");
-        result = -1;
-    }
-    if (std::fclose(second) != 0 && result == 0) {
-        report("Error writing second output file\n");
-        result = -1;
-    }
-    return result != 0 ? 1 : 0;
+    if (outcome != CutOutcome::failed && !put_in_place(first, second)) outcome = CutOutcome::failed;
+    return outcome;
+}
+
+int cut_file(const OggFunctionTable& lib, const char* input, const char* first_output, const char* second_output,
+             long cut_point) {
+    return cut_file_outcome(lib, input, first_output, second_output, cut_point) == CutOutcome::cut ? 0 : 1;
 }
 
 }  // namespace ogg

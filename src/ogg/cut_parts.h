@@ -13,6 +13,12 @@ namespace ogg {
 // 0, or -1 after its diagnostics.
 int run_cut(CutState* state);
 
+// The two steps of run_cut, so that the outputs can be opened once the
+// input is known to be Ogg Vorbis: the headers (read and kept in the
+// state; no output is needed), then everything written.
+int read_cut_headers(CutState* state);
+int write_cut(CutState* state);
+
 // The audio up to the cut point into the first output, which ends there.
 // 0, or -1 on every failure.
 int write_first_part(CutState* state, ogg_stream_state* first_stream, std::FILE* input, std::FILE* first_output);

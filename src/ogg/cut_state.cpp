@@ -18,6 +18,7 @@ CutState* create_cut_state(const OggFunctionTable& lib, std::FILE* input, std::F
     state->first_output = first_output;
     state->second_output = second_output;
     state->cut_point = cut_point;
+    state->stream_end = -1;
     state->lib = &lib;
     return state;
 }

@@ -45,6 +45,12 @@ struct CutState {
     bool last_page_eos;
     // Input granule position at which the straddling packet's samples begin.
     std::int64_t straddling_start;
+    // The stream's last position as its last page gives it, -1 when not
+    // known; a cut point at or past it leaves the second half empty.
+    std::int64_t stream_end;
+    // The cut point lay at or past the stream's end, and the first output
+    // holds the whole stream: the one failure whose outputs are kept.
+    bool whole_stream_in_first;
     // Which library records have been initialised.
     bool input_stream_ready;
     bool synthesis_ready;

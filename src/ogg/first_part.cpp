@@ -48,9 +48,9 @@ int next_page(CutState* state, ogg_page* page, Search& search) {
     }
 }
 
-// Where the cut page's samples begin when no page before it gave a
-// position: the page's own position less the samples of the packets that
-// end on it. 0 for a stream that starts at the start; more for one recorded
+// Where the samples of the first page with a position begin (in phase 1,
+// or the cut page when no page before it gave one): the page's own position
+// less the samples of the packets that end on it. 0 for a stream that starts at the start; more for one recorded
 // from the middle of a broadcast, whose positions go on from there; less
 // for one whose start is trimmed — unless the page is also the stream's
 // last, whose end is trimmed instead. Counted from the page's segment table,
@@ -77,6 +77,18 @@ std::int64_t cut_page_start(CutState* state, const ogg_page& page, std::int64_t 
     return start < 0 && state->last_page_eos ? 0 : start;
 }
 
+// The position at the end of a packet that ends at `counted` by the count
+// of samples. Writers that put many packets on a page mark only the page's
+// last packet with a position (the others carry -1); every packet handed on
+// gets its true one, since the output stream pages them anew and a page
+// takes the position of the last packet that ends on it. The page's own
+// position wins where it is given: on the stream's last page it trims the
+// decoded end, and no packet claims more than the page it ends on.
+std::int64_t packet_end(std::int64_t counted, const ogg_packet& packet, std::int64_t page_granule) {
+    if (packet.granulepos != -1) return packet.granulepos;
+    return page_granule != -1 && counted > page_granule ? page_granule : counted;
+}
+
 }  // namespace
 
 int write_first_part(CutState* state, ogg_stream_state* first_stream, std::FILE*, std::FILE* first_output) {
@@ -85,23 +97,33 @@ int write_first_part(CutState* state, ogg_stream_state* first_stream, std::FILE*
     Search search;
     ogg_page page;
     ogg_packet packet;
+    // A cut at the stream's very end has no packet past it: the whole
+    // stream goes to the first output, as for a cut point past the end.
+    const bool past_end = state->stream_end != -1 && cut_point >= state->stream_end;
 
     // Phase 1: the audio packets of whole pages before the cut page go
-    // through unchanged.
+    // through unchanged but for their positions.
     while (next_page(state, &page, search) == 1) {
-        if (search.page_granule >= cut_point) {
+        if (search.page_granule >= cut_point && !past_end) {
             // The cut page: its packets stay in the input stream for phase 2.
             search.reached = true;
         } else {
+            // Where the page's first packet begins: the end of the page
+            // before, or, on the first page with a position, counted back
+            // from that position.
+            std::int64_t running = search.positioned || search.page_granule == -1
+                                       ? search.running
+                                       : cut_page_start(state, page, search.page_granule);
             int taken;
             while ((taken = lib.ogg_stream_packetout(state->input_stream, &packet)) != 0) {
                 if (taken < 0) {
                     report("Bitstream error, continuing\n");
                     continue;
                 }
-                // Only the block size is carried on: positions here come
-                // from the page.
-                if (take_sample_count(state, &packet) < 0) continue;
+                const std::int32_t count = take_sample_count(state, &packet);
+                if (count < 0) continue;
+                running = packet_end(running + count, packet, search.page_granule);
+                packet.granulepos = running;
                 replace_saved_packet(&state->carried_packets[0], &packet);
                 lib.ogg_stream_packetin(first_stream, &packet);
                 if (write_pages(lib, first_stream, first_output, 0) != 0) return -1;
@@ -126,9 +148,12 @@ int write_first_part(CutState* state, ogg_stream_state* first_stream, std::FILE*
     }
 
     // Phase 2: the cut page.
-    if (!search.page_read || search.page_granule < cut_point) {
+    if (past_end || !search.page_read || search.page_granule < cut_point) {
         report("Cutpoint not within stream. Second file will be empty\n");
-        write_pages(lib, first_stream, first_output, 0);
+        // Flushed: without an end mark on the input's last packet, the
+        // stream would hold back its last packets.
+        state->whole_stream_in_first =
+            write_pages(lib, first_stream, first_output, 1) == 0 && !std::ferror(state->input);
         return -1;
     }
     // The straddling packet is the first whose end lies past the cut point.
@@ -172,7 +197,7 @@ int write_first_part(CutState* state, ogg_stream_state* first_stream, std::FILE*
             straddling_found = true;
         } else {
             replace_saved_packet(&state->carried_packets[0], &packet);
-            if (packet.granulepos != -1) packet.granulepos -= rebase;
+            packet.granulepos = running - rebase;
             lib.ogg_stream_packetin(first_stream, &packet);
             if (write_pages(lib, first_stream, first_output, 0) != 0) return -1;
         }

@@ -104,7 +104,7 @@ std::int32_t take_sample_count(CutState* state, ogg_packet* packet) {
     return count_samples(state, state->previous_blocksize, packet);
 }
 
-int run_cut(CutState* state) {
+int read_cut_headers(CutState* state) {
     const OggFunctionTable& lib = *state->lib;
     vorbis_comment comment;
     lib.ogg_sync_init(state->sync);
@@ -121,7 +121,11 @@ int run_cut(CutState* state) {
     lib.vorbis_synthesis_init(state->dsp, state->info);
     lib.vorbis_block_init(state->dsp, state->block);
     state->synthesis_ready = true;
+    return 0;
+}
 
+int write_cut(CutState* state) {
+    const OggFunctionTable& lib = *state->lib;
     ogg_stream_state first_stream, second_stream;
     lib.ogg_stream_init(&first_stream, static_cast<int>(state->serial));
     lib.ogg_stream_init(&second_stream, draw_serial());
@@ -145,5 +149,7 @@ int run_cut(CutState* state) {
     lib.ogg_stream_clear(&second_stream);
     return result;
 }
+
+int run_cut(CutState* state) { return read_cut_headers(state) != 0 ? -1 : write_cut(state); }
 
 }  // namespace ogg

@@ -1,6 +1,7 @@
 // Cut files as outside tools see them: oggdec (libvorbisfile) decodes both
 // halves to exactly the input's PCM before and after the cut point, vcut's
-// halves decode the same, and ogginfo and oggz-validate find nothing wrong.
+// halves decode the same, and ogginfo and oggz-validate find nothing wrong;
+// on inputs of libvorbisenc's paging and on those of ffmpeg and GStreamer.
 #include <gtest/gtest.h>
 
 #include <string>
@@ -37,10 +38,27 @@ void expect_valid(const std::string& file) {
     EXPECT_EQ(validate.exit_status, 0) << validate.out << validate.err;
 }
 
+// Who writes the input: libvorbisenc here (a page per few packets, each
+// packet's position given), or another program encoding the same audio.
+// ffmpeg and GStreamer put a second or so on a page, and only its last
+// packet carries a position.
+enum class Writer { libvorbisenc, ffmpeg, gstreamer };
+
 struct Sample {
     testing_support::VorbisParams params;
     const char* name;
+    Writer writer = Writer::libvorbisenc;
 };
+
+// The command that encodes `wav` to `ogg` with the writer, at about the
+// quality asked for.
+std::vector<std::string> encoder_command(Writer writer, float quality, const std::string& wav, const std::string& ogg) {
+    if (writer == Writer::ffmpeg)
+        return {"ffmpeg", "-v", "error", "-y", "-i", wav, "-c:a", "libvorbis", "-q:a",
+                std::to_string(quality * 10), "-fflags", "+bitexact", ogg};
+    return {"gst-launch-1.0", "-q", "filesrc", "location=" + wav, "!", "wavparse", "!", "audioconvert", "!",
+            "vorbisenc", "quality=" + std::to_string(quality), "!", "oggmux", "!", "filesink", "location=" + ogg};
+}
 
 // Each test starts from the sample encoded, written to `in` and decoded.
 class OggCutInterop : public ::testing::TestWithParam<Sample> {
@@ -49,6 +67,16 @@ protected:
         for (const char* tool : {"oggdec", "vcut", "ogginfo", "oggz-validate"})
             if (!testing_support::tool_available(tool)) GTEST_SKIP() << tool << " is not installed";
         fixture = testing_support::encode_vorbis(GetParam().params);
+        if (GetParam().writer != Writer::libvorbisenc) {
+            const auto command = encoder_command(GetParam().writer, GetParam().params.quality, dir.file("in.wav"), in);
+            if (!testing_support::tool_available(command[0])) GTEST_SKIP() << command[0] << " is not installed";
+            testing_support::write_file(in, fixture.bytes);
+            const auto wav = run_tool({"oggdec", "-Q", "-o", dir.file("in.wav"), in});
+            ASSERT_EQ(wav.exit_status, 0) << wav.err;
+            const auto encoded = run_tool(command);
+            ASSERT_EQ(encoded.exit_status, 0) << encoded.err;
+            fixture = testing_support::vorbis_facts(testing_support::read_file(in));
+        }
         testing_support::write_file(in, fixture.bytes);
         pcm = decode(in, dir.file("in.raw"));
         frame_bytes = 2 * static_cast<std::size_t>(GetParam().params.channels);
@@ -228,7 +256,11 @@ INSTANTIATE_TEST_SUITE_P(
                       Sample{{48000, 1, 0.9f, 96000, 102, 2}, "mono_48k_q9"},
                       Sample{{22050, 2, -0.1f, 77175, 103, 3}, "stereo_22k_lowest"},
                       Sample{{8000, 1, 0.4f, 24000, 104, 4}, "mono_8k"},
-                      Sample{{48000, 6, 0.2f, 72000, 105, 5}, "surround_48k"}),
+                      Sample{{48000, 6, 0.2f, 72000, 105, 5}, "surround_48k"},
+                      Sample{{44100, 2, 0.5f, 132300, 106, 6}, "ffmpeg_cd_stereo", Writer::ffmpeg},
+                      Sample{{22050, 1, 0.2f, 66150, 107, 7}, "ffmpeg_mono_22k", Writer::ffmpeg},
+                      Sample{{44100, 2, 0.4f, 132300, 108, 8}, "gstreamer_cd_stereo", Writer::gstreamer},
+                      Sample{{48000, 6, 0.2f, 96000, 109, 9}, "gstreamer_surround_48k", Writer::gstreamer}),
     [](const ::testing::TestParamInfo<Sample>& info) { return std::string(info.param.name); });
 
 }  // namespace

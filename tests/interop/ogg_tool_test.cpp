@@ -4,6 +4,8 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "support/files.h"
 #include "support/ogg_fixtures.h"
@@ -52,10 +54,19 @@ TEST(OggCutTool, TimesAndSamplePositions) {
     }
 }
 
+// Every failure but a cut point at or past the end leaves files of the
+// outputs' names as they were and creates none.
 TEST(OggCutTool, BadUsageAndFailedCuts) {
     testing_support::TempDir dir;
     const std::string in = dir.file("in.ogg"), a = dir.file("a.ogg"), b = dir.file("b.ogg");
+    const std::string text = dir.file("notes.txt"), opus = dir.file("opus.ogg"), flac = dir.file("flac.ogg");
     testing_support::write_file(in, testing_support::encode_vorbis({44100, 2, 0.3f, 44100, 1, 1}).bytes);
+    testing_support::write_file(text, std::string("not an Ogg file\n"));
+    // Ogg files of other codecs, as ffmpeg writes them.
+    const bool have_ffmpeg = testing_support::tool_available("ffmpeg");
+    for (const auto& [file, codec] : {std::pair{opus, "libopus"}, std::pair{flac, "flac"}})
+        if (have_ffmpeg)
+            run_tool({"ffmpeg", "-v", "error", "-y", "-f", "lavfi", "-i", "sine=d=1", "-c:a", codec, file});
     struct Case {
         std::vector<std::string> args;
         int exit_status;
@@ -65,18 +76,100 @@ TEST(OggCutTool, BadUsageAndFailedCuts) {
         {{"ogg-cut", in, a, b}, 2, "either --at or --at-time"},
         {{"ogg-cut", in, a, b, "--at", "10", "--at-time", "1"}, 2, "either --at or --at-time"},
         {{"ogg-cut", in, a, b, "--at", "0"}, 2, "sample count"},
+        {{"ogg-cut", in, a, b, "--at-time", "0"}, 2, "before sample 1, where a cut starts at the earliest"},
         {{"ogg-cut", in, a, b, "--at-time", "1:99"}, 2, "not a time"},
-        {{"ogg-cut", in, a, b, "--at-time", "9"}, 1, "Cutpoint not within stream. Second file will be empty\n"},
         {{"ogg-cut", in, in, b, "--at", "1000"}, 1, "Output file is the input file\n"},
         {{"ogg-cut", dir.file("absent.ogg"), a, b, "--at-time", "1"}, 1, "cannot open"},
+        {{"ogg-cut", text, a, b, "--at", "100"}, 1, "Input not ogg.\n"},
+        {{"ogg-cut", opus, a, b, "--at", "100"}, 1, "Error in primary header: not vorbis?\n"},
+        {{"ogg-cut", flac, a, b, "--at", "100"}, 1, "Error in primary header: not vorbis?\n"},
+        {{"ogg-cut", in, "/dev/full", b, "--at", "1000"}, 1, "Error writing first output file\n"},
     };
     for (const auto& c : cases) {
         std::vector<std::string> argv = {CONVKIT_TOOL};
         argv.insert(argv.end(), c.args.begin(), c.args.end());
-        const auto result = run_tool(argv);
-        SCOPED_TRACE(argv.back());
-        EXPECT_EQ(result.exit_status, c.exit_status) << result.err;
-        EXPECT_NE(result.err.find(c.err_holds), std::string::npos) << result.err;
+        SCOPED_TRACE(c.args[1] + " " + argv.back());
+        if (!have_ffmpeg && (c.args[1] == opus || c.args[1] == flac)) continue;
+        for (bool outputs_exist : {false, true}) {
+            std::remove(a.c_str());
+            std::remove(b.c_str());
+            if (outputs_exist) {
+                testing_support::write_file(a, std::string("keep"));
+                testing_support::write_file(b, std::string("keep"));
+            }
+            const auto result = run_tool(argv);
+            EXPECT_EQ(result.exit_status, c.exit_status) << result.err;
+            EXPECT_NE(result.err.find(c.err_holds), std::string::npos) << result.err;
+            EXPECT_EQ(testing_support::file_exists(a), outputs_exist);
+            EXPECT_EQ(testing_support::file_exists(b), outputs_exist);
+            if (outputs_exist) {
+                EXPECT_TRUE(testing_support::read_file(a) == testing_support::read_file(b));
+                EXPECT_EQ(testing_support::read_file(a).size(), 4u);
+            }
+        }
+    }
+}
+
+// A cut point at or past the end: the first output holds the whole stream,
+// the second its headers only, and the tool says so, with exit status 1.
+TEST(OggCutTool, CutPointAtOrPastTheEndKeepsTheWholeStream) {
+    if (!testing_support::tool_available("oggdec")) GTEST_SKIP() << "oggdec is not installed";
+    testing_support::TempDir dir;
+    const std::string in = dir.file("in.ogg"), a = dir.file("a.ogg"), b = dir.file("b.ogg");
+    const auto fixture = testing_support::encode_vorbis({44100, 2, 0.3f, 44100, 1, 1});
+    testing_support::write_file(in, fixture.bytes);
+    for (const std::string& at : {std::to_string(fixture.frames), std::to_string(fixture.frames + 1), std::string("2000000")}) {
+        SCOPED_TRACE(at);
+        testing_support::write_file(a, std::string("keep"));
+        const auto result = run_tool({CONVKIT_TOOL, "ogg-cut", in, a, b, "--at", at});
+        EXPECT_EQ(result.exit_status, 1);
+        EXPECT_NE(result.err.find("Cutpoint not within stream. Second file will be empty\n"), std::string::npos);
+        EXPECT_NE(result.err.find("'" + a + "' holds the whole stream, '" + b + "' its headers only"),
+                  std::string::npos)
+            << result.err;
+        EXPECT_EQ(decoded_frames(a, dir.file("a.raw"), 2), static_cast<std::size_t>(fixture.frames));
+        EXPECT_EQ(testing_support::read_ogg(testing_support::read_file(b)).packets.size(), 3u);
+    }
+}
+
+// The cut takes the file's first logical stream; the tool names the streams
+// beside it, which neither half holds.
+TEST(OggCutTool, StreamsBesideTheFirstAreNamed) {
+    testing_support::TempDir dir;
+    const std::string a = dir.file("a.ogg"), b = dir.file("b.ogg");
+    const auto music = testing_support::encode_vorbis({44100, 2, 0.3f, 88200, 1, 1});
+    const auto voice = testing_support::encode_vorbis({22050, 1, 0.3f, 44100, 2, 2});
+    struct Case {
+        const char* name;
+        std::string file;
+        const char* left_out;
+    };
+    std::vector<Case> cases = {{"one stream", dir.file("one.ogg"), nullptr},
+                               {"two Vorbis streams", dir.file("two.ogg"), "vorbis"}};
+    testing_support::write_file(cases[0].file, music.bytes);
+    testing_support::write_file(cases[1].file, testing_support::interleave_audio_pages(music, voice));
+    if (testing_support::tool_available("ffmpeg")) {
+        cases.push_back({"Vorbis and Theora, by ffmpeg", dir.file("film.ogg"), "theora"});
+        const auto made = run_tool({"ffmpeg", "-v", "error", "-y", "-f", "lavfi", "-i", "testsrc=d=2:s=64x48", "-f",
+                                    "lavfi", "-i", "sine=d=2", "-map", "1:a", "-map", "0:v", "-c:v", "libtheora",
+                                    "-c:a", "libvorbis", cases.back().file});
+        ASSERT_EQ(made.exit_status, 0) << made.err;
+    }
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const auto result = run_tool({CONVKIT_TOOL, "ogg-cut", c.file, a, b, "--at", "30000"});
+        ASSERT_EQ(result.exit_status, 0) << result.err;
+        if (c.left_out == nullptr) {
+            EXPECT_EQ(result.out.find("left_out"), std::string::npos) << result.out;
+            EXPECT_EQ(result.err.find("warning"), std::string::npos) << result.err;
+            continue;
+        }
+        EXPECT_NE(result.out.find(std::string("left_out: ") + c.left_out + "\n"), std::string::npos) << result.out;
+        EXPECT_NE(result.err.find(std::string("warning: only the first stream was cut; left out: ") + c.left_out),
+                  std::string::npos)
+            << result.err;
+        EXPECT_EQ(testing_support::read_ogg(testing_support::read_file(a)).pages.front().serial,
+                  testing_support::read_ogg(testing_support::read_file(c.file)).pages.front().serial);
     }
 }
 

@@ -1,6 +1,7 @@
 #include "support/ogg_fixtures.h"
 
 #include <ogg/ogg.h>
+#include <vorbis/codec.h>
 #include <vorbis/vorbisenc.h>
 
 #include <algorithm>
@@ -21,6 +22,14 @@ void append_page(VorbisFixture& fixture, const ogg_page& page, bool header) {
     fixture.bytes.insert(fixture.bytes.end(), page.header, page.header + page.header_len);
     fixture.bytes.insert(fixture.bytes.end(), page.body, page.body + page.body_len);
     fixture.pages.push_back(facts);
+}
+
+// A sync layer that holds all of `bytes`.
+void sync_over(ogg_sync_state& sync, const Bytes& bytes) {
+    ogg_sync_init(&sync);
+    char* buffer = ogg_sync_buffer(&sync, static_cast<long>(bytes.size()));
+    std::copy(bytes.begin(), bytes.end(), buffer);
+    ogg_sync_wrote(&sync, static_cast<long>(bytes.size()));
 }
 
 }  // namespace
@@ -94,6 +103,68 @@ VorbisFixture encode_vorbis(const VorbisParams& params) {
     vorbis_dsp_clear(&dsp);
     vorbis_comment_clear(&comment);
     vorbis_info_clear(&info);
+    return fixture;
+}
+
+VorbisFixture vorbis_facts(const Bytes& bytes) {
+    VorbisFixture fixture;
+    fixture.bytes = bytes;
+    ogg_sync_state sync;
+    sync_over(sync, bytes);
+    ogg_stream_state stream;
+    vorbis_info info;
+    vorbis_comment comment;
+    vorbis_info_init(&info);
+    vorbis_comment_init(&comment);
+    int headers = 0;
+    long previous_blocksize = 0;
+    std::int64_t running = 0;
+    bool positioned = false;
+    std::size_t next_offset = 0;
+    ogg_page page;
+    int result;
+    while ((result = ogg_sync_pageout(&sync, &page)) != 0) {
+        if (result < 0) throw std::runtime_error("damaged Ogg file");
+        const std::size_t offset = next_offset;
+        next_offset += static_cast<std::size_t>(page.header_len + page.body_len);
+        if (offset == 0) ogg_stream_init(&stream, ogg_page_serialno(&page));
+        if (ogg_stream_pagein(&stream, &page) != 0) continue;  // another logical stream
+        const bool header_page = headers < 3;
+        const std::size_t page_first_packet = fixture.packet_ends.size();
+        ogg_packet packet;
+        while (ogg_stream_packetout(&stream, &packet) == 1) {
+            if (headers < 3) {
+                if (vorbis_synthesis_headerin(&info, &comment, &packet) < 0) throw std::runtime_error("not Vorbis");
+                ++headers;
+                continue;
+            }
+            const long blocksize = vorbis_packet_blocksize(&info, &packet);
+            if (blocksize < 0) continue;
+            if (previous_blocksize != 0) running += (previous_blocksize + blocksize) / 4;
+            previous_blocksize = blocksize;
+            fixture.packet_ends.push_back(running);
+        }
+        const std::int64_t granule = ogg_page_granulepos(&page);
+        if (!header_page && granule != -1) {
+            if (!positioned) {
+                // Counted from 0 so far: move to where the page says it ends.
+                for (std::size_t i = 0; i < fixture.packet_ends.size(); ++i)
+                    fixture.packet_ends[i] += granule - running;
+                running = granule;
+                positioned = true;
+            }
+            for (std::size_t i = page_first_packet; i < fixture.packet_ends.size(); ++i)
+                fixture.packet_ends[i] = std::min(fixture.packet_ends[i], granule);
+            running = granule;
+        }
+        fixture.pages.push_back({offset, static_cast<std::size_t>(page.header_len + page.body_len), granule,
+                                 header_page, ogg_page_eos(&page) != 0});
+    }
+    if (next_offset > 0) ogg_stream_clear(&stream);
+    vorbis_comment_clear(&comment);
+    vorbis_info_clear(&info);
+    ogg_sync_clear(&sync);
+    fixture.frames = fixture.pages.back().granule;
     return fixture;
 }
 
@@ -182,10 +253,7 @@ Bytes without_eos_mark(const VorbisFixture& fixture) {
 OggFileRead read_ogg(const Bytes& bytes) {
     OggFileRead read;
     ogg_sync_state sync;
-    ogg_sync_init(&sync);
-    char* buffer = ogg_sync_buffer(&sync, static_cast<long>(bytes.size()));
-    std::copy(bytes.begin(), bytes.end(), buffer);
-    ogg_sync_wrote(&sync, static_cast<long>(bytes.size()));
+    sync_over(sync, bytes);
     ogg_stream_state stream;
     bool stream_ready = false;
     ogg_page page;

@@ -37,6 +37,11 @@ struct VorbisFixture {
 
 VorbisFixture encode_vorbis(const VorbisParams& params);
 
+// The same facts of an Ogg Vorbis file that another writer made (its first
+// logical stream): packet ends counted with libvorbis's block sizes from the
+// first audio page's position on, and bounded by each page's position.
+VorbisFixture vorbis_facts(const Bytes& bytes);
+
 // The pages of `a` with the audio pages of `b` (another serial) placed after
 // each of a's audio pages in turn: a file with a second logical stream.
 Bytes interleave_audio_pages(const VorbisFixture& a, const VorbisFixture& b);

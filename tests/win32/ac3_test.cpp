@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cctype>
+#include <filesystem>
 
 #include "convkit_dll.h"
 #include "support/ac3_fixtures.h"
@@ -94,4 +95,19 @@ TEST(Ac3, AddWaveHeaderToAc3RefusesTheSourceUnderAnyName) {
     }
     add_wave_header()(CName(dir.file("absent")), CName(dir.file("out")), &info);
     EXPECT_FALSE(testing_support::file_exists(dir.file("out")));
+}
+
+// rename() does not replace a file on Windows: the finished output still
+// takes the place of one that exists, and a device is written directly.
+TEST(Ac3, AddWaveHeaderToAc3ReplacesAnExistingOutput) {
+    TempDir dir;
+    testing_support::write_file(dir.file("in"), Bytes(1000, 0x33));
+    testing_support::write_file(dir.file("out.wav"), Bytes(5000, 0x44));
+    AC3_INFO info = {448, 6, 44100};
+    add_wave_header()(CName(dir.file("in")), CName(dir.file("out.wav")), &info);
+    EXPECT_EQ(testing_support::read_file(dir.file("out.wav")).size(), 1048u);
+    add_wave_header()(CName(dir.file("in")), CName("NUL"), &info);
+    std::size_t entries = 0;
+    for (const auto& entry : std::filesystem::directory_iterator(dir.path())) entries += entry.is_regular_file();
+    EXPECT_EQ(entries, 2u) << "no temporary file left";
 }

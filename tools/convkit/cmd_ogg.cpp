@@ -8,12 +8,17 @@
 #include <filesystem>
 #include <string>
 #include <thread>
+#include <vector>
 
 #include "cli.h"
 #include "convkit/convkit.h"
 #include "formats/ogg/page_fields.h"
 #include "platform/byte_order.h"
 #include "files.h"
+#include "ogg/cut_ogg_file.h"
+#include "ogg/ogg_function_table.h"
+#include "ogg_streams.h"
+#include "platform/safe_output.h"
 #include "units.h"
 
 namespace cli {
@@ -44,6 +49,12 @@ std::int64_t file_size_or_zero(const std::string& name) {
     return error ? 0 : static_cast<std::int64_t>(size);
 }
 
+// Bytes written so far to an output of this process: each is written under
+// a temporary name until it is complete.
+std::int64_t output_size_so_far(const std::string& name) {
+    return file_size_or_zero(platform::pending_output_name(name.c_str()));
+}
+
 // While the cut runs, a line on a terminal's stderr shows how much of the
 // input the two outputs hold so far.
 class Progress {
@@ -54,7 +65,8 @@ public:
         watcher_ = std::thread([this, first, second] {
             while (!done_.load()) {
                 const double share =
-                    static_cast<double>(file_size_or_zero(first) + file_size_or_zero(second)) / static_cast<double>(total_);
+                    static_cast<double>(output_size_so_far(first) + output_size_so_far(second)) /
+                    static_cast<double>(total_);
                 std::fprintf(stderr, "\rcutting: %3.0f%%", std::fmin(share, 1.0) * 100);
                 std::this_thread::sleep_for(std::chrono::milliseconds(200));
             }
@@ -91,7 +103,9 @@ void run_ogg_cut(const Arguments& args, Report& report) {
             rate = read_vorbis_rate(input);
             // Rounded to the nearest sample: 0.35 s at 44100 Hz is 15435.
             const double samples = std::round(parse_time(*at_time) * static_cast<double>(rate));
-            if (samples < 1 || samples > 0x7fffffff)
+            if (samples < 1)
+                throw UsageError{"cut time '" + *at_time + "' comes before sample 1, where a cut starts at the earliest"};
+            if (samples > 0x7fffffff)
                 throw UsageError{"cut time '" + *at_time + "' is outside what a 32-bit sample position can hold"};
             cut_point = static_cast<std::int64_t>(samples);
         }
@@ -99,13 +113,26 @@ void run_ogg_cut(const Arguments& args, Report& report) {
         Kel_Close_Ogg_dll(&handles);
         throw;
     }
-    int result;
+    // The library cuts the first logical stream; others beside it (the
+    // video of a film) are in neither half.
+    const std::vector<std::string> left_out = streams_beside_first(input);
+    ogg::CutOutcome outcome;
     {
         Progress progress(input, first, second);
-        result = cut_ogg_file(input.data(), first.data(), second.data(), static_cast<long>(cut_point));
+        outcome = ogg::cut_file_outcome(ogg::ogg_function_table(), input.c_str(), first.c_str(), second.c_str(),
+                                        static_cast<long>(cut_point));
     }
     Kel_Close_Ogg_dll(&handles);
-    if (result != 0) throw OperationFailed{"the cut failed (the library's messages are above)"};
+    if (outcome == ogg::CutOutcome::whole_stream_in_first)
+        throw OperationFailed{"the cut point " + std::to_string(cut_point) + " is at or past the stream's end: '" +
+                              first + "' holds the whole stream, '" + second + "' its headers only"};
+    if (outcome != ogg::CutOutcome::cut)
+        throw OperationFailed{"the cut failed (the library's messages are above)"};
+    if (!left_out.empty()) {
+        std::string names;
+        for (const std::string& codec : left_out) names += (names.empty() ? "" : ", ") + codec;
+        std::fprintf(stderr, "convkit ogg-cut: warning: only the first stream was cut; left out: %s\n", names.c_str());
+    }
     report.add("input", args.positional[0]);
     report.add("cut_point", cut_point);
     if (rate > 0) report.add("cut_time", format_time(static_cast<double>(cut_point) / rate, 6));
@@ -113,6 +140,7 @@ void run_ogg_cut(const Arguments& args, Report& report) {
     report.add("first_size", file_size_or_zero(first));
     report.add("second", second);
     report.add("second_size", file_size_or_zero(second));
+    if (!left_out.empty()) report.add_list("left_out", left_out);
 }
 
 }  // namespace
@@ -127,7 +155,11 @@ Command ogg_cut_command() {
             "                  to the nearest sample at the stream's rate\n\n"
             "Both count as the stream's own positions do: from the start of a file\n"
             "encoded from the beginning, from the broadcast's start in a recording\n"
-            "begun in the middle of one.\n",
+            "begun in the middle of one. A cut starts at sample 1 at the earliest.\n\n"
+            "A failed cut leaves files named FIRST and SECOND as they were. A cut point at\n"
+            "or past the end is a failure that keeps both: FIRST holds the whole stream,\n"
+            "SECOND its headers only. Only the first logical stream is cut; others beside\n"
+            "it are named under left_out.\n",
             {{"at", true}, {"at-time", true}}, 3, 3, run_ogg_cut};
 }
 

@@ -139,22 +139,26 @@ TEST(AddWaveHeaderToAc3, WritesNothingWhenItCannotWork) {
     }
 }
 
-// A write that fails half way: the output this call created is removed, one
-// that was there before is left.
+// A write that fails half way (a 1 MiB file size limit, a full device):
+// no output is left under the name, and a file that was there keeps what it
+// held; a device stays.
 TEST(AddWaveHeaderToAc3, FailedWritesLeaveNoHalfFile) {
     TempDir dir;
     testing_support::write_file(dir.file("in"), Bytes(3 << 20, 0x42));
-    const std::string out = dir.file("out.wav");
+    testing_support::write_file(dir.file("kept.wav"), std::string("keep"));
     AC3_INFO info = {384, 2, 48000};
     auto wrap_with_a_1MiB_file_size_limit = [&] {
         std::signal(SIGXFSZ, SIG_IGN);
         rlimit limit;
         limit.rlim_cur = limit.rlim_max = 1 << 20;  // writes past 1 MiB fail
         setrlimit(RLIMIT_FSIZE, &limit);
-        wrap(dir.file("in"), out, &info);
-        std::_Exit(testing_support::file_exists(out) ? 1 : 0);
+        wrap(dir.file("in"), dir.file("out.wav"), &info);
+        wrap(dir.file("in"), dir.file("kept.wav"), &info);
+        const bool kept = testing_support::read_file(dir.file("kept.wav")) == Bytes{'k', 'e', 'e', 'p'};
+        std::_Exit(!testing_support::file_exists(dir.file("out.wav")) && kept ? 0 : 1);
     };
     EXPECT_EXIT(wrap_with_a_1MiB_file_size_limit(), ::testing::ExitedWithCode(0), "");
+    EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir.path()), {}), 2) << "no temporary file left";
     if (testing_support::file_exists("/dev/full")) {
         wrap(dir.file("in"), "/dev/full", &info);
         EXPECT_TRUE(testing_support::file_exists("/dev/full"));

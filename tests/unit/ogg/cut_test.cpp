@@ -4,11 +4,14 @@
 #include <gtest/gtest.h>
 
 #include <ogg/ogg.h>
+#include <sys/resource.h>
 
 #include <algorithm>
 #include <cerrno>
+#include <csignal>
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
 #include <string>
 
 #include "ogg/cut_ogg_file.h"
@@ -38,9 +41,16 @@ struct Outcome {
     bool first_exists, second_exists;
 };
 
-Outcome run_cut_on(const Bytes& input, long cut_point) {
+const Bytes kKept = {'k', 'e', 'e', 'p'};
+
+// With `outputs_exist`, files of the outputs' names hold kKept before the cut.
+Outcome run_cut_on(const Bytes& input, long cut_point, bool outputs_exist = false) {
     testing_support::TempDir dir;
     testing_support::write_file(dir.file("in.ogg"), input);
+    if (outputs_exist) {
+        testing_support::write_file(dir.file("a.ogg"), kKept);
+        testing_support::write_file(dir.file("b.ogg"), kKept);
+    }
     Outcome out;
     testing::internal::CaptureStderr();
     out.result = ogg::cut_file(installed_ogg_table(), dir.file("in.ogg").c_str(), dir.file("a.ogg").c_str(),
@@ -48,6 +58,9 @@ Outcome run_cut_on(const Bytes& input, long cut_point) {
     out.messages = testing::internal::GetCapturedStderr();
     out.first_exists = testing_support::file_exists(dir.file("a.ogg"));
     out.second_exists = testing_support::file_exists(dir.file("b.ogg"));
+    EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir.path()), {}),
+              1 + out.first_exists + out.second_exists)
+        << "no temporary file left";
     if (out.first_exists) out.first = testing_support::read_file(dir.file("a.ogg"));
     if (out.second_exists) out.second = testing_support::read_file(dir.file("b.ogg"));
     return out;
@@ -98,12 +111,19 @@ TEST(OggCut, HeaderStageFailures) {
     };
     ASSERT_EQ(headers.size(), f.pages[2].offset);
     for (const auto& c : cases) {
-        SCOPED_TRACE(c.name);
-        const Outcome out = run_cut_on(c.input, 20000);
-        EXPECT_EQ(out.result, 1);
-        EXPECT_EQ(out.messages, std::string(c.message) + "Error reading headers\n");
-        EXPECT_TRUE(out.first_exists && out.first.empty());
-        EXPECT_TRUE(out.second_exists && out.second.empty());
+        for (bool outputs_exist : {false, true}) {
+            SCOPED_TRACE(std::string(c.name) + (outputs_exist ? ", over existing files" : ""));
+            const Outcome out = run_cut_on(c.input, 20000, outputs_exist);
+            EXPECT_EQ(out.result, 1);
+            EXPECT_EQ(out.messages, std::string(c.message) + "Error reading headers\n");
+            // Nothing is written: files of those names keep what they held,
+            // and none is created.
+            EXPECT_EQ(out.first_exists, outputs_exist);
+            EXPECT_EQ(out.second_exists, outputs_exist);
+            if (outputs_exist) {
+                EXPECT_TRUE(out.first == kKept && out.second == kKept);
+            }
+        }
     }
 }
 
@@ -119,29 +139,44 @@ TEST(OggCut, CutPointsThatCannotBeServed) {
         const Bytes& input;
         long cut_point;
         std::string messages;
-        std::size_t first_packets;  // header and audio packets in the first output
+        std::size_t first_packets;  // header and audio packets in the first output; 0: no outputs kept
     };
     const std::size_t audio = f.packet_ends.size();
     const Case cases[] = {
+        // At or past the end the first output holds the whole stream, the
+        // second its headers: both are kept, and the cut still fails.
         {"past the end", f.bytes, 1000000, "Found EOS before cut point.\n" + not_within + first_failed, 3 + audio},
         {"past the end, no end page", no_eos, 1000000,
          "Setting eos: update sync returned 0\n" + not_within + first_failed, 3 + audio},
         {"no audio at all", headers_only, 100, "Setting eos: update sync returned 0\n" + not_within + first_failed, 3},
-        {"before the start", f.bytes, -1, too_short + first_failed, 3},
         {"at the very end", f.bytes, static_cast<long>(f.frames),
-         "Found EOS before cut point.\n" + too_short + first_failed, 3 + audio},
+         "Found EOS before cut point.\n" + not_within + first_failed, 3 + audio},
+        {"at the very end, no end page", no_eos, static_cast<long>(f.frames),
+         "Setting eos: update sync returned 0\n" + not_within + first_failed, 3 + audio},
+        {"before the start", f.bytes, -1, too_short + first_failed, 0},
     };
+    const auto in = testing_support::read_ogg(f.bytes);
     for (const auto& c : cases) {
-        SCOPED_TRACE(c.name);
-        const Outcome out = run_cut_on(c.input, c.cut_point);
-        EXPECT_EQ(out.result, 1);
-        EXPECT_EQ(out.messages, c.messages);
-        const auto first = testing_support::read_ogg(out.first), second = testing_support::read_ogg(out.second);
-        EXPECT_EQ(second.packets.size(), 3u) << "the second output holds its headers only";
-        // The first output gave out the pages its stream completed; the
-        // packets still held without a page are not there.
-        EXPECT_LE(first.packets.size(), c.first_packets);
-        EXPECT_GE(first.packets.size() + 40, c.first_packets);
+        for (bool outputs_exist : {false, true}) {
+            SCOPED_TRACE(std::string(c.name) + (outputs_exist ? ", over existing files" : ""));
+            const Outcome out = run_cut_on(c.input, c.cut_point, outputs_exist);
+            EXPECT_EQ(out.result, 1);
+            EXPECT_EQ(out.messages, c.messages);
+            if (c.first_packets == 0) {
+                EXPECT_EQ(out.first_exists, outputs_exist);
+                EXPECT_EQ(out.second_exists, outputs_exist);
+                if (outputs_exist) {
+                    EXPECT_TRUE(out.first == kKept && out.second == kKept);
+                }
+                continue;
+            }
+            const auto first = testing_support::read_ogg(out.first), second = testing_support::read_ogg(out.second);
+            EXPECT_EQ(second.packets.size(), 3u) << "the second output holds its headers only";
+            ASSERT_EQ(first.packets.size(), c.first_packets);
+            for (std::size_t k = 0; k < first.packets.size(); ++k)
+                EXPECT_TRUE(first.packets[k].data == in.packets[k].data) << "packet " << k;
+            EXPECT_EQ(first.pages.back().granule, c.first_packets > 3 ? f.frames : 0);
+        }
     }
 }
 
@@ -437,7 +472,7 @@ TEST(OggCut, FilesThatCannotBeOpenedFailWithoutEndingTheProcess) {
     const Case cases[] = {
         {"input", dir.file("absent.ogg"), dir.file("a.ogg"), dir.file("b.ogg"), "Error opening input file\n", false},
         {"first output", in, nowhere, dir.file("b.ogg"), "Error opening first output file\n", false},
-        {"second output", in, dir.file("a.ogg"), nowhere, "Error opening second output file\n", true},
+        {"second output", in, dir.file("a.ogg"), nowhere, "Error opening second output file\n", false},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -509,11 +544,38 @@ TEST(OggCut, WritesThatFailAreReported) {
         {nullptr, "/dev/full", "Error writing second output file\n"},
     };
     for (const auto& c : cases) {
-        SCOPED_TRACE(c.message);
-        testing::internal::CaptureStderr();
-        EXPECT_EQ(ogg::cut_file(installed_ogg_table(), in.c_str(), c.first ? c.first : good.c_str(),
-                                c.second ? c.second : good.c_str(), 30000),
-                  1);
-        EXPECT_EQ(testing::internal::GetCapturedStderr(), c.message);
+        for (bool exists : {false, true}) {
+            SCOPED_TRACE(std::string(c.message) + (exists ? ", over an existing file" : ""));
+            std::remove(good.c_str());
+            if (exists) testing_support::write_file(good, std::string("keep"));
+            testing::internal::CaptureStderr();
+            EXPECT_EQ(ogg::cut_file(installed_ogg_table(), in.c_str(), c.first ? c.first : good.c_str(),
+                                    c.second ? c.second : good.c_str(), 30000),
+                      1);
+            EXPECT_EQ(testing::internal::GetCapturedStderr(), c.message);
+            // The other half, written in full, does not take its name either.
+            EXPECT_EQ(testing_support::file_exists(good), exists);
+            if (exists) {
+                EXPECT_TRUE(testing_support::read_file(good) == (Bytes{'k', 'e', 'e', 'p'}));
+            }
+        }
     }
+    EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir.path()), {}), 2) << "no temporary file left";
+
+    // A disk that fills up half way (a file size limit below the halves'
+    // sizes): files of the outputs' names keep what they held.
+    testing_support::write_file(dir.file("a.ogg"), std::string("keep"));
+    auto cut_with_an_8KiB_file_size_limit = [&] {
+        std::signal(SIGXFSZ, SIG_IGN);
+        rlimit limit;
+        limit.rlim_cur = limit.rlim_max = 8 << 10;
+        setrlimit(RLIMIT_FSIZE, &limit);
+        const int result = ogg::cut_file(installed_ogg_table(), in.c_str(), dir.file("a.ogg").c_str(),
+                                         dir.file("b.ogg").c_str(), static_cast<long>(fixture().frames / 2));
+        const bool kept = testing_support::read_file(dir.file("a.ogg")) == Bytes{'k', 'e', 'e', 'p'};
+        std::_Exit(result == 1 && kept && !testing_support::file_exists(dir.file("b.ogg")) ? 0 : 1);
+    };
+    ASSERT_GT(fixture().bytes.size(), 2u * (8 << 10));
+    EXPECT_EXIT(cut_with_an_8KiB_file_size_limit(), ::testing::ExitedWithCode(0), "Error writing first output file\n");
+    EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir.path()), {}), 3) << "no temporary file left";
 }

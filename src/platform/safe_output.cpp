@@ -1,0 +1,75 @@
+#include "platform/safe_output.h"
+
+#include "platform/output_place.h"
+
+namespace platform {
+namespace {
+
+// Another output of this process for the same name (another thread's) makes
+// the first choice taken: later attempts number on.
+constexpr int kTemporaryNameAttempts = 100;
+
+std::string temporary_name(const std::string& path, int attempt) {
+    std::string name = path + "." + std::to_string(process_id());
+    if (attempt > 0) name += "-" + std::to_string(attempt);
+    return name + ".part";
+}
+
+}  // namespace
+
+bool SafeOutput::open(const char* name) {
+    abandon();
+    const OutputPlace place = output_place(name);
+    if (!place.direct) {
+        for (int attempt = 0; attempt < kTemporaryNameAttempts; ++attempt) {
+            temporary_ = temporary_name(place.path, attempt);
+            bool exists = false;
+            file_ = create_new_file(temporary_, place.path, exists);
+            if (file_ != nullptr) {
+                target_ = place.path;
+                written_ = true;
+                return true;
+            }
+            if (!exists) break;
+        }
+        temporary_.clear();
+    }
+    target_ = name;
+    file_ = std::fopen(name, "wb");
+    written_ = file_ != nullptr;
+    return written_;
+}
+
+bool SafeOutput::finish() {
+    if (file_ == nullptr) return written_;
+    // A write that failed earlier is not reported by the closing when its
+    // bytes bypassed the stream's buffer.
+    const bool failed_before = std::ferror(file_) != 0;
+    const bool closed = std::fclose(file_) == 0 && !failed_before;
+    file_ = nullptr;
+    if (!closed) abandon();
+    return closed;
+}
+
+bool SafeOutput::commit() {
+    if (!finish()) return false;
+    const bool placed = temporary_.empty() || replace_file(temporary_, target_);
+    if (placed) temporary_.clear();
+    abandon();  // what is left: a temporary file that could not be placed
+    return placed;
+}
+
+void SafeOutput::abandon() {
+    written_ = false;
+    if (file_ != nullptr) std::fclose(file_);
+    file_ = nullptr;
+    if (!temporary_.empty()) std::remove(temporary_.c_str());
+    temporary_.clear();
+}
+
+std::string pending_output_name(const char* name) {
+    const OutputPlace place = output_place(name);
+    return place.direct ? std::string(name) : temporary_name(place.path, 0);
+}
+
+}  // namespace platform

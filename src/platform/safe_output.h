@@ -1,0 +1,63 @@
+// An output file that shows up under its name only once it is complete.
+//
+// A regular file, new or existing, is written under a temporary name in the
+// same folder (the name, then ".<process id>.part") and renamed over the
+// name by commit(); abandon() removes the temporary file. So a writer that
+// fails leaves an existing file as it was and creates none, and a run killed
+// midway leaves only a ".part" file. What is no regular file (a device such
+// as /dev/null or /dev/full, a named pipe, /dev/stdout) is written directly,
+// as "wb" does, and left alone by abandon(). A name that is a link is
+// written through to the file it leads to. Where no file can be created in
+// the folder but the existing file can be written, it is written directly.
+#ifndef CONVKIT_PLATFORM_SAFE_OUTPUT_H
+#define CONVKIT_PLATFORM_SAFE_OUTPUT_H
+
+#include <cstdio>
+#include <string>
+
+namespace platform {
+
+class SafeOutput {
+public:
+    SafeOutput() = default;
+    ~SafeOutput() { abandon(); }
+    SafeOutput(const SafeOutput&) = delete;
+    SafeOutput& operator=(const SafeOutput&) = delete;
+
+    // Opens `name` for binary writing; false when it cannot be. Nothing by
+    // that name is touched until commit().
+    bool open(const char* name);
+
+    // The stream to write; null until open() succeeded, and after
+    // finish(), commit() or abandon().
+    std::FILE* file() const { return file_; }
+
+    // Closes the stream without putting the file in place yet, so that a
+    // writer of several files can see all of them written before any takes
+    // its name. False when a write to the stream failed or the closing
+    // reports a write error; the temporary file is then removed.
+    bool finish();
+
+    // Finishes the file if it is still open and puts it in place under its
+    // name. False when finish() fails or the file cannot be put in place;
+    // the temporary file is then removed.
+    bool commit();
+
+    // Closes the stream and removes the temporary file; a file written
+    // directly stays. Does nothing once committed.
+    void abandon();
+
+private:
+    std::FILE* file_ = nullptr;
+    std::string target_;     // where commit() puts the file (links followed)
+    std::string temporary_;  // empty when written directly, or once placed or removed
+    bool written_ = false;   // opened, and neither failed, abandoned nor placed yet
+};
+
+// The temporary name that an output of this process for `name` is first
+// written under, so that a watcher of the same process can follow it grow.
+std::string pending_output_name(const char* name);
+
+}  // namespace platform
+
+#endif

@@ -1,0 +1,65 @@
+#include "ogg_streams.h"
+
+#include <cstdio>
+#include <cstring>
+#include <filesystem>
+
+#include "formats/ogg/page_fields.h"
+
+namespace cli {
+namespace {
+
+using formats::ogg::page_header_bytes;
+
+// The codec a stream's first packet names by its leading bytes.
+std::string codec_of(const unsigned char* packet, std::size_t size) {
+    struct Magic {
+        const char* bytes;
+        std::size_t length;
+        const char* codec;
+    };
+    static const Magic magics[] = {
+        {"\x80theora", 7, "theora"}, {"\x01vorbis", 7, "vorbis"}, {"OpusHead", 8, "opus"},
+        {"\x7f" "FLAC", 5, "flac"},  {"Speex   ", 8, "speex"},   {"fishead", 8, "skeleton"},
+        {"\x80kate", 5, "kate"},     {"\x01video", 6, "ogm"},    {"\x01" "audio", 6, "ogm"},
+        {"\x01text", 5, "ogm"},
+    };
+    for (const Magic& magic : magics)
+        if (size >= magic.length && std::memcmp(packet, magic.bytes, magic.length) == 0) return magic.codec;
+    return "unknown";
+}
+
+}  // namespace
+
+std::vector<std::string> streams_beside_first(const std::string& name) {
+    std::vector<std::string> codecs;
+    // A pipe read here would lose its start to the cut.
+    std::error_code error;
+    if (!std::filesystem::is_regular_file(name, error)) return codecs;
+    std::FILE* file = std::fopen(name.c_str(), "rb");
+    if (file == nullptr) return codecs;
+    unsigned char header[page_header_bytes + 255];
+    bool first = true;
+    // Streams begin before any of them carries data, so the pages looked at
+    // end with the first page that has a position past 0. An opening page
+    // holds just its stream's first packet, whose leading bytes tell the codec.
+    while (std::fread(header, 1, page_header_bytes, file) == page_header_bytes && std::memcmp(header, "OggS", 4) == 0) {
+        if (formats::ogg::granule_position(header) != 0) break;
+        const std::size_t segments = static_cast<std::size_t>(formats::ogg::segment_count(header));
+        if (std::fread(header + page_header_bytes, 1, segments, file) != segments) break;
+        std::size_t body = 0;
+        for (std::size_t i = 0; i < segments; ++i) body += formats::ogg::lacing_values(header)[i];
+        unsigned char packet[16] = {};
+        const std::size_t peek = body < sizeof packet ? body : sizeof packet;
+        if (std::fread(packet, 1, peek, file) != peek) break;
+        if (formats::ogg::begins_stream(header)) {
+            if (!first) codecs.push_back(codec_of(packet, peek));
+            first = false;
+        }
+        if (std::fseek(file, static_cast<long>(body - peek), SEEK_CUR) != 0) break;
+    }
+    std::fclose(file);
+    return codecs;
+}
+
+}  // namespace cli

@@ -1,0 +1,19 @@
+// The logical streams an Ogg file begins with, as the tool reports them.
+#ifndef CONVKIT_TOOL_OGG_STREAMS_H
+#define CONVKIT_TOOL_OGG_STREAMS_H
+
+#include <string>
+#include <vector>
+
+namespace cli {
+
+// The codec of each logical stream that begins beside the file's first one,
+// before any stream's data: "theora", "vorbis", "opus", "flac", "speex",
+// "skeleton", "kate", "ogm", or "unknown". Later links of a chained file are
+// not among them. Empty when the file cannot be read or is no regular file
+// (a pipe is left for the cut to read).
+std::vector<std::string> streams_beside_first(const std::string& name);
+
+}  // namespace cli
+
+#endif
