@@ -9,6 +9,11 @@ const std::vector<InstalledEncoder>& installed_video_encoders() {
     return none;
 }
 
+const std::vector<const InstalledEncoder*>& avi_compressors() {
+    static const std::vector<const InstalledEncoder*> none;
+    return none;
+}
+
 bool encoder_runs_here(const InstalledEncoder&) { return false; }
 
 }  // namespace codecs
