@@ -10,6 +10,7 @@
 #include <string>
 
 #include "cli.h"
+#include "library_versions.h"
 
 namespace {
 
@@ -25,6 +26,7 @@ void print_overview(std::FILE* out) {
     std::fprintf(out,
                  "\noptions:\n"
                  "  --json         print the result as one JSON object\n"
+                 "  --version      the library's version and the libraries found at run time\n"
                  "  --help         this text\n"
                  "  --             the words after it are arguments, not options\n\n"
                  "Exit status: 0 success, 1 the operation failed, 2 bad usage.\n");
@@ -87,7 +89,7 @@ cli::Arguments parse_arguments(const cli::Command& command, int argc, char** arg
 }  // namespace
 
 int main(int argc, char** argv) {
-    bool json = false;
+    bool json = false, version = false;
     int at = 1;
     for (; at < argc && argv[at][0] == '-'; ++at) {
         if (std::strcmp(argv[at], "--json") == 0) {
@@ -95,10 +97,16 @@ int main(int argc, char** argv) {
         } else if (std::strcmp(argv[at], "--help") == 0 || std::strcmp(argv[at], "-h") == 0) {
             print_overview(stdout);
             return cli::kSuccess;
+        } else if (std::strcmp(argv[at], "--version") == 0) {
+            version = true;
         } else {
             std::fprintf(stderr, "convkit: unknown option %s\n", argv[at]);
             return cli::kUsage;
         }
+    }
+    if (version) {
+        cli::print_version(json);
+        return cli::kSuccess;
     }
     if (at >= argc) {
         print_overview(stderr);

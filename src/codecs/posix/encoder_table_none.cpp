@@ -1,6 +1,7 @@
 // A build without libavcodec offers no video encoder: both compressor lists
-// are empty.
+// are empty, and no libavcodec is ever loaded.
 #include "codecs/posix/encoder_table.h"
+#include "codecs/posix/libavcodec_module.h"
 
 namespace codecs {
 
@@ -15,5 +16,7 @@ const std::vector<const InstalledEncoder*>& avi_compressors() {
 }
 
 bool encoder_runs_here(const InstalledEncoder&) { return false; }
+
+const char* libavcodec_module_name() { return nullptr; }
 
 }  // namespace codecs
