@@ -33,13 +33,13 @@ struct EncoderCatalog {
     std::vector<std::size_t> compressors;
 };
 
-// `facts` in libavcodec's order. Each description is the long name as the
-// lists deliver it (at most 127 bytes, cut at a character); descriptions
-// that would be equal there are each followed by their encoder's name,
-// "Apple ProRes (prores_aw)", with the long name cut so that the name still
-// fits. Compressors: the encoders of the well-known codecs first, by
-// codec, each codec's encoders in libavcodec's order (its default encoder
-// first); then the others alphabetically by description, ignoring case.
+// `facts` in libavcodec's order. Each description is the encoder's long
+// name; long names that would be equal as the lists deliver them (in at most
+// 127 bytes, cut at a character) are each followed by their encoder's name,
+// "Apple ProRes (prores_aw)", the long name cut so that the bracket fits.
+// Compressors: the encoders of the well-known codecs first, by codec, each
+// codec's encoders in libavcodec's order (its default encoder first); then
+// the others alphabetically by description, ignoring case.
 EncoderCatalog make_encoder_catalog(const std::vector<EncoderFacts>& facts);
 
 }  // namespace codecs

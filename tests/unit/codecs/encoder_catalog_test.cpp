@@ -53,14 +53,16 @@ TEST(EncoderCatalog, EqualDescriptionsCarryTheirEncodersNames) {
           facts("prores_ks", "Apple ProRes (iCodec Pro)", AV_CODEC_ID_PRORES)},
          {"Apple ProRes (prores)", "Apple ProRes (prores_aw)", "Apple ProRes (iCodec Pro)"}},
         {"apart in the table",
-         {facts("libwebp_anim", "libwebp WebP image", AV_CODEC_ID_WEBP), facts("mpeg4", "MPEG-4 part 2", AV_CODEC_ID_MPEG4),
-          facts("libwebp", "libwebp WebP image", AV_CODEC_ID_WEBP)},
+         {facts("libwebp_anim", "libwebp WebP image", AV_CODEC_ID_WEBP),
+          facts("mpeg4", "MPEG-4 part 2", AV_CODEC_ID_MPEG4), facts("libwebp", "libwebp WebP image", AV_CODEC_ID_WEBP)},
          {"libwebp WebP image (libwebp_anim)", "MPEG-4 part 2", "libwebp WebP image (libwebp)"}},
         {"three of one",
-         {facts("a", "Same", AV_CODEC_ID_FFV1), facts("b", "Same", AV_CODEC_ID_FFV1), facts("c", "Same", AV_CODEC_ID_FFV1)},
+         {facts("a", "Same", AV_CODEC_ID_FFV1), facts("b", "Same", AV_CODEC_ID_FFV1),
+          facts("c", "Same", AV_CODEC_ID_FFV1)},
          {"Same (a)", "Same (b)", "Same (c)"}},
         {"unique ones as they are",
-         {facts("mpeg4", "MPEG-4 part 2", AV_CODEC_ID_MPEG4), facts("libxvid", "libxvidcore MPEG-4 part 2", AV_CODEC_ID_MPEG4)},
+         {facts("mpeg4", "MPEG-4 part 2", AV_CODEC_ID_MPEG4),
+          facts("libxvid", "libxvidcore MPEG-4 part 2", AV_CODEC_ID_MPEG4)},
          {"MPEG-4 part 2", "libxvidcore MPEG-4 part 2"}},
         // Names are delivered in at most 127 bytes: two long names that
         // agree in those are equal there, and the bracket must survive the cut.
@@ -68,10 +70,12 @@ TEST(EncoderCatalog, EqualDescriptionsCarryTheirEncodersNames) {
          {facts("a", repeat("x", 130) + "1", AV_CODEC_ID_FFV1), facts("b", repeat("x", 130) + "2", AV_CODEC_ID_FFV1)},
          {repeat("x", 123) + " (a)", repeat("x", 123) + " (b)"}},
         {"cut before a character that would end past the room",
-         {facts("a", "x" + repeat(e_acute, 70), AV_CODEC_ID_FFV1), facts("b", "x" + repeat(e_acute, 70), AV_CODEC_ID_FFV1)},
+         {facts("a", "x" + repeat(e_acute, 70), AV_CODEC_ID_FFV1),
+          facts("b", "x" + repeat(e_acute, 70), AV_CODEC_ID_FFV1)},
          {"x" + repeat(e_acute, 61) + " (a)", "x" + repeat(e_acute, 61) + " (b)"}},
         {"a unique long name is cut by the lists, not here",
-         {facts("a", repeat("y", 130), AV_CODEC_ID_FFV1)}, {repeat("y", 130)}},
+         {facts("a", repeat("y", 130), AV_CODEC_ID_FFV1)},
+         {repeat("y", 130)}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
