@@ -6,26 +6,19 @@
 #include <string>
 
 #include "codecs/posix/encoder_table.h"
+#include "codecs_avi_encode.h"
 #include "support/run_tool.h"
 #include "support/temp_dir.h"
 
 namespace {
 
+using codecs_interop::encode_command;
 using testing_support::run_tool;
 using testing_support::TempDir;
 
 std::string four_characters(std::uint32_t code) {
     return {static_cast<char>(code), static_cast<char>(code >> 8), static_cast<char>(code >> 16),
             static_cast<char>(code >> 24)};
-}
-
-// One 4:2:0 frame, QCIF (the smallest size that H.261 takes); DV has fixed
-// frame sizes and samplings.
-std::vector<std::string> encode_command(const std::string& encoder, const std::string& output) {
-    std::string size = "176x144", pixel_format = "yuv420p";
-    if (encoder == "dvvideo") size = "720x480", pixel_format = "yuv411p";
-    return {"ffmpeg", "-nostdin", "-v", "error", "-f", "lavfi", "-i", "color=size=" + size + ":d=0.2:r=5",
-            "-frames:v", "1", "-pix_fmt", pixel_format, "-strict", "-2", "-c:v", encoder, "-f", "avi", output};
 }
 
 TEST(CodecsRiffTags, HandlerCodesAreTheFourccsThatAviGets) {

@@ -41,7 +41,8 @@ Command codecs_command() {
             "(GetCodecs). With --graph: the friendly names of the media-graph service's\n"
             "video-compressor category (GetCodecInfo). On POSIX both come from the video\n"
             "encoders of the installed libavcodec; --graph lists every one of them, the\n"
-            "plain list only those that can run on this machine.\n",
+            "plain list those that AVI can carry, that compress and that can run on this\n"
+            "machine, well-known codecs first, then alphabetically.\n",
             {{"graph", false}}, 0, 0, run_codecs};
 }
 

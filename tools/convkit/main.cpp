@@ -11,11 +11,16 @@
 
 #include "cli.h"
 #include "help.h"
+#include "library_versions.h"
 
 namespace {
 
 // Every word after this one is an argument, also one that starts with "--".
 constexpr const char* kOptionsEnd = "--";
+
+// Whether everything printed reached standard output (a full disk, a closed
+// pipe or /dev/full make the result lost, so the run failed).
+bool stdout_written() { return std::fflush(stdout) == 0 && std::ferror(stdout) == 0; }
 
 const cli::Command* find_command(const std::string& name) {
     for (const auto& command : cli::commands())
@@ -63,7 +68,7 @@ cli::Arguments parse_arguments(const cli::Command& command, int argc, char** arg
 }  // namespace
 
 int main(int argc, char** argv) {
-    bool json = false;
+    bool json = false, version = false;
     bool options_end = false;
     int at = 1;
     for (; at < argc && argv[at][0] == '-'; ++at) {
@@ -77,10 +82,18 @@ int main(int argc, char** argv) {
         } else if (std::strcmp(argv[at], "--help") == 0 || std::strcmp(argv[at], "-h") == 0) {
             cli::print_overview(stdout);
             return cli::kSuccess;
+        } else if (std::strcmp(argv[at], "--version") == 0) {
+            version = true;
         } else {
             std::fprintf(stderr, "convkit: unknown option %s\n", argv[at]);
             return cli::kUsage;
         }
+    }
+    if (version) {
+        cli::print_version(json);
+        if (stdout_written()) return cli::kSuccess;
+        std::fprintf(stderr, "convkit: cannot write to standard output\n");
+        return cli::kFailed;
     }
     if (at >= argc) {
         cli::print_overview(stderr);
@@ -108,6 +121,7 @@ int main(int argc, char** argv) {
         cli::Report report;
         command->run(args, report);
         report.print(json);
+        if (!stdout_written()) throw cli::OperationFailed{"cannot write the result to standard output"};
         return cli::kSuccess;
     } catch (const cli::UsageError& error) {
         std::fprintf(stderr, "convkit %s: %s\n", command->name, error.message.c_str());

@@ -1,5 +1,6 @@
-// The portable video compression manager: one compressor per installed video
-// encoder, all of type "vidc", opening for compression where it can run.
+// The portable video compression manager: one compressor of type "vidc" per
+// installed encoder that AVI can carry and that compresses, in the order the
+// list shows them, opening for compression where it can run.
 #include <cstring>
 
 #include "codecs/compressor_manager.h"
@@ -19,18 +20,18 @@ void copy_text(char16_t (&field)[N], const std::u16string& text) {
 }
 
 const InstalledEncoder* find_encoder(std::uint32_t handler) {
-    for (const auto& encoder : installed_video_encoders())
-        if (encoder.handler == handler) return &encoder;
+    for (const InstalledEncoder* encoder : avi_compressors())
+        if (encoder->handler == handler) return encoder;
     return nullptr;
 }
 
 class EncoderCompressorManager final : public CompressorManager {
 public:
     bool info_at(std::uint32_t type, std::uint32_t index, CompressorInfo* info) override {
-        const auto& encoders = installed_video_encoders();
-        if (type != kTypeVideo || index >= encoders.size()) return false;
+        const auto& compressors = avi_compressors();
+        if (type != kTypeVideo || index >= compressors.size()) return false;
         info->fccType = kTypeVideo;
-        info->fccHandler = encoders[index].handler;
+        info->fccHandler = compressors[index]->handler;
         return true;
     }
 

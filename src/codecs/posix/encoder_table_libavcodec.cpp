@@ -5,47 +5,38 @@
 #include <unordered_set>
 
 #include "codecs/compressor_manager.h"
+#include "codecs/posix/encoder_catalog.h"
 #include "codecs/posix/encoder_table.h"
 #include "codecs/posix/libavcodec_functions.h"
-#include "codecs/posix/riff_video_tags.h"
-#include "codecs/posix/utf16.h"
 
 namespace codecs {
 namespace {
 
-// Handler codes other than RIFF fourccs are '#' and three hexadecimal digits
-// of the encoder's position, which bounds the table.
+// Handler codes that are not fourccs number the encoders in three
+// hexadecimal digits, which bounds the table.
 constexpr std::size_t kMaxEncoders = 0x1000;
 
-std::uint32_t position_code(std::size_t position) {
-    static const char digits[] = "0123456789abcdef";
-    auto digit = [&](int shift) { return static_cast<std::uint32_t>(digits[position >> shift & 0xF]); };
-    return static_cast<std::uint32_t>('#') | digit(8) << 8 | digit(4) << 16 | digit(0) << 24;
+EncoderCatalog gather_encoders() {
+    std::vector<EncoderFacts> facts;
+    const LibavcodecFunctions* av = libavcodec_functions();
+    if (av == nullptr) return {};
+    void* iterator = nullptr;
+    while (const AVCodec* codec = av->av_codec_iterate(&iterator)) {
+        if (codec->type != AVMEDIA_TYPE_VIDEO || !av->av_codec_is_encoder(codec)) continue;
+        if (facts.size() == kMaxEncoders) break;
+        // Builds configured to drop long names (CONFIG_SMALL) leave them null.
+        facts.push_back({codec->name, codec->long_name != nullptr ? codec->long_name : codec->name, codec->id, codec});
+    }
+    return make_encoder_catalog(facts);
+}
+
+const EncoderCatalog& catalog() {
+    static const EncoderCatalog installed = gather_encoders();
+    return installed;
 }
 
 bool ends_with(const std::string& text, const std::string& tail) {
     return text.size() >= tail.size() && text.compare(text.size() - tail.size(), tail.size(), tail) == 0;
-}
-
-std::vector<InstalledEncoder> gather_encoders() {
-    std::vector<InstalledEncoder> encoders;
-    const LibavcodecFunctions* av = libavcodec_functions();
-    if (av == nullptr) return encoders;
-    std::unordered_set<std::uint32_t> taken;
-    void* iterator = nullptr;
-    while (const AVCodec* codec = av->av_codec_iterate(&iterator)) {
-        if (codec->type != AVMEDIA_TYPE_VIDEO || !av->av_codec_is_encoder(codec)) continue;
-        if (encoders.size() == kMaxEncoders) break;
-        InstalledEncoder encoder;
-        encoder.name = codec->name;
-        // Builds configured to drop long names (CONFIG_SMALL) leave them null.
-        encoder.description = utf16_from_utf8(codec->long_name != nullptr ? codec->long_name : codec->name);
-        const std::uint32_t tag = riff_video_tag(codec->id);
-        encoder.handler = tag != 0 && taken.insert(tag).second ? tag : position_code(encoders.size());
-        encoder.codec = codec;
-        encoders.push_back(std::move(encoder));
-    }
-    return encoders;
 }
 
 bool is_hardware(const AVCodec* codec) {
@@ -96,9 +87,15 @@ private:
 
 }  // namespace
 
-const std::vector<InstalledEncoder>& installed_video_encoders() {
-    static const std::vector<InstalledEncoder> encoders = gather_encoders();
-    return encoders;
+const std::vector<InstalledEncoder>& installed_video_encoders() { return catalog().encoders; }
+
+const std::vector<const InstalledEncoder*>& avi_compressors() {
+    static const std::vector<const InstalledEncoder*> compressors = [] {
+        std::vector<const InstalledEncoder*> offered;
+        for (std::size_t k : catalog().compressors) offered.push_back(&catalog().encoders[k]);
+        return offered;
+    }();
+    return compressors;
 }
 
 bool encoder_runs_here(const InstalledEncoder& encoder) {

@@ -1,6 +1,7 @@
 // A build without libavcodec offers no video encoder: both compressor lists
-// are empty.
+// are empty, and no libavcodec is ever loaded.
 #include "codecs/posix/encoder_table.h"
+#include "codecs/posix/libavcodec_module.h"
 
 namespace codecs {
 
@@ -9,6 +10,13 @@ const std::vector<InstalledEncoder>& installed_video_encoders() {
     return none;
 }
 
+const std::vector<const InstalledEncoder*>& avi_compressors() {
+    static const std::vector<const InstalledEncoder*> none;
+    return none;
+}
+
 bool encoder_runs_here(const InstalledEncoder&) { return false; }
+
+const char* libavcodec_module_name() { return nullptr; }
 
 }  // namespace codecs

@@ -2,6 +2,8 @@
 
 #include <string>
 
+#include "codecs/posix/libavcodec_module.h"
+
 namespace codecs {
 namespace {
 
@@ -24,7 +26,7 @@ bool bind(platform::ModuleLoader& loader, void* library, const char* name, Funct
 
 bool bind_libavcodec_functions(platform::ModuleLoader& loader, LibavcodecFunctions& functions) {
     void* avutil = loader.load(module_name("avutil", LIBAVUTIL_VERSION_MAJOR).c_str());
-    void* avcodec = loader.load(module_name("avcodec", LIBAVCODEC_VERSION_MAJOR).c_str());
+    void* avcodec = loader.load(libavcodec_module_name());
     const bool bound = avutil != nullptr && avcodec != nullptr &&
                        bind(loader, avcodec, "av_codec_iterate", functions.av_codec_iterate) &&
                        bind(loader, avcodec, "av_codec_is_encoder", functions.av_codec_is_encoder) &&
@@ -37,6 +39,11 @@ bool bind_libavcodec_functions(platform::ModuleLoader& loader, LibavcodecFunctio
     loader.release(avcodec);
     loader.release(avutil);
     return false;
+}
+
+const char* libavcodec_module_name() {
+    static const std::string name = module_name("avcodec", LIBAVCODEC_VERSION_MAJOR);
+    return name.c_str();
 }
 
 const LibavcodecFunctions* libavcodec_functions() {

@@ -3,11 +3,14 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <map>
 #include <set>
 #include <string>
 #include <vector>
 
+#include "codecs/posix/avi_compressor_codecs.h"
 #include "codecs/posix/encoder_table.h"
+#include "codecs/posix/utf16.h"
 #include "convkit/convkit.h"
 #include "names_array.h"
 #include "platform/module_loader.h"
@@ -41,6 +44,26 @@ std::vector<std::string> call(int (*list)(char**), std::size_t room) {
     const int count = list(names.data());
     EXPECT_EQ(names.written_past(count), 0u);
     return names.texts(count);
+}
+
+// The description that the lists give an encoder, by its name; empty when
+// this libavcodec has no such encoder.
+std::string description_of(const std::string& name) {
+    for (const auto& encoder : codecs::installed_video_encoders())
+        if (encoder.name == name) {
+            char text[128];
+            codecs::utf8_from_utf16(encoder.description.c_str(), text, sizeof text);
+            return text;
+        }
+    return "";
+}
+
+std::vector<std::string> duplicates(const std::vector<std::string>& names) {
+    std::map<std::string, int> uses;
+    std::vector<std::string> repeated;
+    for (const auto& name : names)
+        if (++uses[name] == 2) repeated.push_back(name);
+    return repeated;
 }
 
 bool device_creatable(AVHWDeviceType type) {
@@ -79,36 +102,68 @@ TEST(LibavcodecServices, ModulesOfTheHeadersMajorVersionsLoadTheBuildsLibraries)
 
 TEST(LibavcodecServices, CategoryListsEveryVideoEncoderInLibavcodecsOrder) {
     const auto encoders = libavcodec_video_encoders();
+    std::map<std::string, int> uses;
+    for (const auto& e : encoders) ++uses[e.long_name];
+    // Encoders that share a long name ("Apple ProRes": prores, prores_aw)
+    // are told apart by their names.
     std::vector<std::string> expected;
-    for (const auto& e : encoders) expected.push_back(e.long_name);
-    EXPECT_EQ(call(GetCodecInfo, encoders.size()), expected);
+    for (const auto& e : encoders)
+        expected.push_back(uses[e.long_name] == 1 ? e.long_name : e.long_name + " (" + e.codec->name + ")");
+    const std::vector<std::string> listed = call(GetCodecInfo, encoders.size());
+    EXPECT_EQ(listed, expected);
+    EXPECT_EQ(duplicates(listed), std::vector<std::string>{});
 }
 
-TEST(LibavcodecServices, CompressorsAreTheEncodersThatRunHere) {
+TEST(LibavcodecServices, CompressorsAreTheAviCompressorsThatRunHere) {
     const auto encoders = libavcodec_video_encoders();
     const std::vector<std::string> listed = call(GetCodecs, encoders.size());
-    // In libavcodec's order: walk the encoders and match the listed names.
-    std::size_t at = 0;
-    for (const auto& e : encoders)
-        if (at < listed.size() && listed[at] == e.long_name) ++at;
-    EXPECT_EQ(at, listed.size()) << "not a sub-list of libavcodec's encoders in order";
+    const std::set<std::string> names(listed.begin(), listed.end());
+    EXPECT_EQ(duplicates(listed), std::vector<std::string>{});
+    for (const auto& e : encoders) {
+        const std::string description = description_of(e.codec->name);
+        const bool present = names.count(description) != 0;
+        if (!codecs::offered_as_avi_compressor(e.codec->id)) {
+            EXPECT_FALSE(present) << e.codec->name;
+            continue;
+        }
+        const bool hardware = (e.codec->capabilities & (AV_CODEC_CAP_HARDWARE | AV_CODEC_CAP_HYBRID)) != 0 ||
+                              std::string(e.codec->name).find("_omx") != std::string::npos;
+        // Software encoders always run. A hardware encoder whose device
+        // cannot be created here is left out; one whose device can be is listed.
+        bool runs = !hardware;
+        for (int i = 0; hardware && avcodec_get_hw_config(e.codec, i) != nullptr; ++i) {
+            const AVHWDeviceType type = avcodec_get_hw_config(e.codec, i)->device_type;
+            if (type != AV_HWDEVICE_TYPE_NONE) runs = runs || device_creatable(type);
+        }
+        EXPECT_EQ(present, runs) << e.codec->name;
+    }
+}
 
-    auto present = [&](const std::string& name) { return std::count(listed.begin(), listed.end(), name) != 0; };
-    // Software encoders always run.
-    for (const auto& e : encoders) {
-        if (e.codec->capabilities & (AV_CODEC_CAP_HARDWARE | AV_CODEC_CAP_HYBRID)) continue;
-        if (std::string(e.codec->name).find("_omx") != std::string::npos) continue;
-        EXPECT_TRUE(present(e.long_name)) << e.codec->name;
+TEST(LibavcodecServices, CompressorListHoldsNoPseudoEncoder) {
+    const std::vector<std::string> listed = call(GetCodecs, libavcodec_video_encoders().size());
+    // Pass-through, raw and repacked pixels, and formats AVI gives no fourcc.
+    for (const char* name : {"wrapped_avframe", "rawvideo", "v210", "v410", "y41p", "yuv4", "ayuv", "r210", "r10k",
+                             "dpx", "bitpacked", "avui", "gif", "libx265", "libwebp", "h264_v4l2m2m"}) {
+        const std::string description = description_of(name);
+        if (description.empty()) continue;
+        EXPECT_EQ(std::count(listed.begin(), listed.end(), description), 0) << name;
     }
-    // A hardware encoder whose device cannot be created here is left out;
-    // one whose device can be is listed.
-    for (const auto& e : encoders) {
-        if (!(e.codec->capabilities & (AV_CODEC_CAP_HARDWARE | AV_CODEC_CAP_HYBRID))) continue;
-        bool creatable = false;
-        for (int i = 0; const AVCodecHWConfig* config = avcodec_get_hw_config(e.codec, i); ++i)
-            if (config->device_type != AV_HWDEVICE_TYPE_NONE) creatable = creatable || device_creatable(config->device_type);
-        EXPECT_EQ(present(e.long_name), creatable) << e.codec->name;
+}
+
+TEST(LibavcodecServices, FirstScreenHoldsTheCompressorsConverterUsersKnow) {
+    const std::vector<std::string> listed = call(GetCodecs, libavcodec_video_encoders().size());
+    constexpr std::size_t kScreen = 20;
+    const std::vector<std::string> screen(listed.begin(), listed.begin() + std::min(kScreen, listed.size()));
+    int known = 0;
+    for (const char* name : {"libx264", "mpeg4", "libxvid", "mjpeg", "mpeg2video", "huffyuv", "ffv1"}) {
+        const std::string description = description_of(name);
+        if (description.empty()) continue;
+        EXPECT_EQ(std::count(screen.begin(), screen.end(), description), 1) << name;
+        ++known;
     }
+    // Every libavcodec has its own MPEG-4 part 2 and MJPEG encoders.
+    EXPECT_GE(known, 2);
+    EXPECT_EQ(std::count(screen.begin(), screen.end(), description_of("a64multi")), 0);
 }
 
 TEST(LibavcodecServices, HandlerCodesAreUniqueAndRiffWhereTheEncoderHasOne) {

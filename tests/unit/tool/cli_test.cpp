@@ -95,3 +95,12 @@ TEST(Tool, JsonIsUtf8WhateverTheNames) {
     const auto parsed = run_tool({"python3", "-m", "json.tool", saved});
     EXPECT_EQ(parsed.exit_status, 0) << parsed.err;
 }
+
+TEST(Tool, AResultThatCannotBeWrittenIsAFailure) {
+    // /dev/full takes nothing: the answer is lost, so the run did not succeed.
+    for (const std::string& words : {"filesize " + kTool, std::string("version"), std::string("--version")}) {
+        const auto result = run_tool({"sh", "-c", "\"$0\" " + words + " > /dev/full", kTool});
+        EXPECT_EQ(result.exit_status, 1) << words;
+        EXPECT_NE(result.err.find("cannot write"), std::string::npos) << words << ": " << result.err;
+    }
+}
