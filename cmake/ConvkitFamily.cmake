@@ -20,3 +20,10 @@ function(convkit_family_posix name)
     target_sources(convkit_core PRIVATE ${ARGN})
   endif()
 endfunction()
+
+# Sources of a family that this build compiles (and tests) without exporting
+# its functions, for a family whose platform service the build lacks; a
+# build that has the service declares it with convkit_family as well.
+function(convkit_family_sources name)
+  target_sources(convkit_core PRIVATE ${ARGN})
+endfunction()
