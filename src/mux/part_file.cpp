@@ -1,21 +1,15 @@
 #include "mux/part_file.h"
 
-
+#include "platform/path_separators.h"
 #include "platform/replace_file.h"
 
 namespace mux {
 namespace {
 
-#if defined(_WIN32)
-constexpr const char* kSeparators = "\\/:";
-#else
-constexpr const char* kSeparators = "/";
-#endif
-
 // Where the index goes: the last '.' of the file's own name, past its first
 // character, else the end of the name.
 std::size_t split_point(const std::string& name) {
-    const std::size_t separator = name.find_last_of(kSeparators);
+    const std::size_t separator = name.find_last_of(platform::kPathSeparators);
     const std::size_t leaf = separator == std::string::npos ? 0 : separator + 1;
     const std::size_t dot = name.find_last_of('.');
     return dot != std::string::npos && dot > leaf ? dot : name.size();

@@ -17,18 +17,9 @@
 namespace {
 
 using namespace mux_testing;
-using mux::kEventComplete;
 using testing_support::file_exists;
 using testing_support::read_file;
 using testing_support::write_file;
-
-constexpr GraphResult kFail = static_cast<GraphResult>(0x80004005u);          // E_FAIL
-constexpr GraphResult kNoInterface = static_cast<GraphResult>(0x80004002u);   // E_NOINTERFACE
-constexpr GraphResult kNotRegistered = static_cast<GraphResult>(0x80040154u); // REGDB_E_CLASSNOTREG
-constexpr GraphResult kCannotRender = static_cast<GraphResult>(0x80040218u);  // VFW_E_CANNOT_RENDER
-constexpr GraphResult kTypeNotAccepted = static_cast<GraphResult>(0x8004022Au);
-constexpr GraphResult kAccessDenied = static_cast<GraphResult>(0x80070005u);
-constexpr GraphResult kUnexpected = static_cast<GraphResult>(0x8000FFFFu);
 
 constexpr std::int64_t kSecond = 10000000;  // in 100 ns units
 
@@ -360,7 +351,7 @@ TEST(Combine, SplitsOnlyStrictlyInsideTheMaterial) {
         FakeSetup setup;
         setup.current = c.current;
         setup.stop = c.stop;
-        if (!c.positions_reported) setup.answers["GetPositions"] = static_cast<GraphResult>(0x80004001u);
+        if (!c.positions_reported) setup.answers["GetPositions"] = kNotImplemented;
         FakeMediaGraph graph(setup);
         const GraphResult result = m.combine(graph, c.split_ms);
         const std::string split = std::to_string(mux::split_position(c.split_ms));

@@ -8,12 +8,6 @@
 namespace mux_testing {
 namespace {
 
-constexpr GraphResult kNotImplemented = static_cast<GraphResult>(0x80004001u);  // E_NOTIMPL
-constexpr GraphResult kNoInterface = static_cast<GraphResult>(0x80004002u);     // E_NOINTERFACE
-constexpr GraphResult kAlreadyConnected = static_cast<GraphResult>(0x80040204u);
-constexpr GraphResult kNotInGraph = static_cast<GraphResult>(0x8004025Fu);
-constexpr GraphResult kCannotRender = static_cast<GraphResult>(0x80040218u);
-
 const char kSplitter[] = "AVI Splitter";
 const char kMultiplexer[] = "Ogg Multiplexer";
 const char kWriter[] = "File Writer";
