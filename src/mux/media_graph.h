@@ -17,12 +17,14 @@
 // implementation decides what they point to. Every non-null handle handed
 // out holds one reference, which the logic drops with exactly one release();
 // a handle stays valid until then, also after its filter has left the graph
-// or the graph has stopped. The logic releases pins first, then pin
-// enumerators, the file sink and the filters, and last the graph's five
-// interfaces in the order builder, control, event, filter graph, seeking;
-// nothing is used after its release. The five interfaces are views of one
-// graph: a call through any of them acts on the same graph, and the graph
-// (with its filters) may go when the last of them is released.
+// or the graph has stopped. Handles passed in are ones handed out and not
+// yet released, never null, except where an operation says it takes null.
+// The logic releases a pin it passes over at once, and everything else at
+// the end: pins first, then pin enumerators, the file sink and the filters,
+// and last the graph's five interfaces in the order builder, control,
+// event, filter graph, seeking. The five are views of one graph: a call
+// through any of them acts on the same graph, and the graph (with its
+// filters) may go when the last of them is released.
 //
 // Names — file names and filter names — pass as zero-terminated UTF-16
 // text, as DirectShow takes them. Calls come from one thread, the one that
