@@ -3,9 +3,10 @@
 // Video 1 AVI (a codec Wine decodes itself) must both end with a negative
 // code and no output, and so must a file that is no AVI. Which step ends
 // each is found out by building Wine's playback graph here without convkit:
-// when rendering fails (as it does without a display, where Wine cannot
-// create its "Video Renderer"), the call gives rendering's result; when it
-// succeeds, removing the missing decoder fails.
+// when rendering fails, the call gives rendering's result; when it
+// succeeds, removing the missing decoder fails. (Wine's AVI splitter is
+// built on GStreamer and fails to render without its 32-bit plugins; with
+// them, Wine still cannot create its "Video Renderer" without a display.)
 #include <windows.h>
 #include <control.h>
 #include <strmif.h>
