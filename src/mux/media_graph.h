@@ -3,15 +3,14 @@
 // in it and their pins, and the text form the graph takes names in.
 //
 // Implementations: the Windows adapter over DirectShow (win32/) and fakes in
-// the tests; a graph engine of convkit's own implements the same contract.
-// Each operation stands for one COM or Win32 call, named in its comment; an
-// implementation that is not DirectShow gives the same answers for the cases
-// listed.
+// the tests. Each operation stands for one COM or Win32 call, named in its
+// comment; an implementation that is not DirectShow (a portable graph
+// engine) gives the same answers for the cases listed.
 //
 // Results are HRESULTs: negative is a failure, 0 (S_OK) and positive values
 // (S_FALSE…) are successes. An operation that hands out a handle through a
-// reference parameter sets it to null whenever it hands out none, failure or
-// not.
+// reference parameter hands one out on success and sets it to null on
+// failure.
 //
 // Handles are opaque: the logic never looks behind them, so each
 // implementation decides what they point to. Every non-null handle handed
