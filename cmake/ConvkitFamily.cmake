@@ -21,6 +21,13 @@ function(convkit_family_posix name)
   endif()
 endfunction()
 
+# Sources of a family that this build compiles (and tests) without exporting
+# its functions, for a family whose platform service the build lacks; a
+# build that has the service declares it with convkit_family as well.
+function(convkit_family_sources name)
+  target_sources(convkit_core PRIVATE ${ARGN})
+endfunction()
+
 # convkit_built_exports(PREFIX): the rows of src/library/exports.list whose
 # family this build declares (call it once every family is declared). Sets
 # PREFIX_ORDINALS in the caller's scope and, for each of those ordinals N,

@@ -2,14 +2,10 @@
 
 #include <string>
 
+#include "platform/path_separators.h"
+
 namespace platform {
 namespace {
-
-#if defined(_WIN32)
-constexpr const char* kSeparators = "\\/:";
-#else
-constexpr const char* kSeparators = "/";
-#endif
 
 // Where a name leads: the file itself, or, for a name not yet there, its
 // folder and the last part of the name.
@@ -35,7 +31,7 @@ Destination destination_of(const char* path) {
         return destination;
     }
     const std::string text = path;
-    const std::size_t separator = text.find_last_of(kSeparators);
+    const std::size_t separator = text.find_last_of(kPathSeparators);
     const std::string folder = separator == std::string::npos ? "." : text.substr(0, separator + 1);
     destination.known = identify_path(folder.c_str(), destination.identity) == PathLookup::found;
     destination.leaf = folded(separator == std::string::npos ? text : text.substr(separator + 1));

@@ -1,5 +1,5 @@
-// The platform's part of SafeOutput: where a name leads, and creating and
-// replacing files.
+// The platform's part of SafeOutput: where a name leads, and creating files
+// (replace_file.h puts them in place).
 #ifndef CONVKIT_PLATFORM_OUTPUT_PLACE_H
 #define CONVKIT_PLATFORM_OUTPUT_PLACE_H
 
@@ -23,9 +23,6 @@ OutputPlace output_place(const char* name);
 // access rights of `like` when that file exists. Null when it cannot be
 // created; `exists` then says whether something had that name already.
 std::FILE* create_new_file(const std::string& path, const std::string& like, bool& exists);
-
-// Renames `from` over `to`, replacing it; false on failure.
-bool replace_file(const std::string& from, const std::string& to);
 
 unsigned long process_id();
 

@@ -1,6 +1,7 @@
 #include "platform/safe_output.h"
 
 #include "platform/output_place.h"
+#include "platform/replace_file.h"
 
 namespace platform {
 namespace {
@@ -53,7 +54,7 @@ bool SafeOutput::finish() {
 
 bool SafeOutput::commit() {
     if (!finish()) return false;
-    const bool placed = temporary_.empty() || replace_file(temporary_, target_);
+    const bool placed = temporary_.empty() || replace_file(temporary_.c_str(), target_.c_str());
     if (placed) temporary_.clear();
     abandon();  // what is left: a temporary file that could not be placed
     return placed;

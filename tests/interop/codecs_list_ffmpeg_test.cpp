@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "codecs/posix/encoder_table.h"
-#include "codecs/posix/utf16.h"
+#include "platform/utf16.h"
 #include "codecs_avi_encode.h"
 #include "convkit/convkit.h"
 #include "support/run_tool.h"
@@ -65,7 +65,7 @@ TEST(CodecsListFfmpeg, CompressorsAreTheEncodersThatCompressIntoAvi) {
         const bool compresses = probed.codec_tag > 0 && probed.first_packet >= 0 &&
                                 probed.first_packet < codecs_interop::raw_frame_bytes(encoder.name);
         char description[128];
-        codecs::utf8_from_utf16(encoder.description.c_str(), description, sizeof description);
+        platform::utf8_from_utf16(encoder.description.c_str(), description, sizeof description);
         EXPECT_EQ(listed.count(description) != 0, compresses)
             << encoder.name << ": written " << written << ", codec_tag " << probed.codec_tag << ", first packet "
             << probed.first_packet << " bytes";

@@ -9,6 +9,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "avi/avi_file_service.h"
@@ -87,11 +88,17 @@ void expect_reader_agrees_with_avifile(const std::string& path) {
     AVIFileExit();
 }
 
+// Wine's AVIFile leaves the thread's component model initialised after this
+// comparison (seen under Wine 8); a thread of its own keeps that from the
+// tests that check COM's state after a call.
+void on_own_thread(const std::string& path) {
+    std::thread thread([&] { expect_reader_agrees_with_avifile(path); });
+    thread.join();
+}
+
 }  // namespace
 
-TEST(FrameReaderBesideAvifile, FfmpegSample) {
-    expect_reader_agrees_with_avifile(std::string("Z:") + CONVKIT_AVI_SAMPLE);
-}
+TEST(FrameReaderBesideAvifile, FfmpegSample) { on_own_thread(std::string("Z:") + CONVKIT_AVI_SAMPLE); }
 
 TEST(FrameReaderBesideAvifile, SyntheticFileWithDropFramesAndAudio) {
     testing_support::AviPlan plan;
@@ -107,5 +114,5 @@ TEST(FrameReaderBesideAvifile, SyntheticFileWithDropFramesAndAudio) {
     testing_support::TempDir dir;
     const std::string path = dir.file("f.avi");
     testing_support::write_avi(path, plan);
-    expect_reader_agrees_with_avifile(path);
+    on_own_thread(path);
 }

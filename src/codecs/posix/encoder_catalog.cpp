@@ -8,7 +8,7 @@
 #include "codecs/name_buffer.h"
 #include "codecs/posix/avi_compressor_codecs.h"
 #include "codecs/posix/riff_video_tags.h"
-#include "codecs/posix/utf16.h"
+#include "platform/utf16.h"
 
 namespace codecs {
 namespace {
@@ -25,7 +25,7 @@ std::uint32_t position_code(std::size_t position) {
 // UTF-8: what a name buffer of bytes + 1 delivers.
 std::string delivered(const std::u16string& text, std::size_t bytes) {
     std::string buffer(bytes + 1, '\0');
-    utf8_from_utf16(text.c_str(), buffer.data(), static_cast<int>(buffer.size()));
+    platform::utf8_from_utf16(text.c_str(), buffer.data(), static_cast<int>(buffer.size()));
     buffer.resize(std::char_traits<char>::length(buffer.c_str()));
     return buffer;
 }
@@ -36,7 +36,7 @@ std::vector<std::u16string> distinct_descriptions(const std::vector<EncoderFacts
     std::vector<std::u16string> long_names;
     std::map<std::string, int> uses;
     for (const EncoderFacts& encoder : facts) {
-        long_names.push_back(utf16_from_utf8(encoder.long_name));
+        long_names.push_back(platform::utf16_from_utf8(encoder.long_name));
         ++uses[delivered(long_names.back(), kNameBytes)];
     }
     std::vector<std::u16string> descriptions;
@@ -47,7 +47,7 @@ std::vector<std::u16string> distinct_descriptions(const std::vector<EncoderFacts
         }
         const std::string suffix = " (" + facts[k].name + ")";
         const std::size_t room = suffix.size() < kNameBytes ? kNameBytes - suffix.size() : 0;
-        descriptions.push_back(utf16_from_utf8(delivered(long_names[k], room) + suffix));
+        descriptions.push_back(platform::utf16_from_utf8(delivered(long_names[k], room) + suffix));
     }
     return descriptions;
 }

@@ -47,8 +47,6 @@ std::FILE* create_new_file(const std::string& path, const std::string& like, boo
     return file;
 }
 
-bool replace_file(const std::string& from, const std::string& to) { return std::rename(from.c_str(), to.c_str()) == 0; }
-
 unsigned long process_id() { return static_cast<unsigned long>(getpid()); }
 
 }  // namespace platform

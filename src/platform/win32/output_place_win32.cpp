@@ -46,11 +46,6 @@ std::FILE* create_new_file(const std::string& path, const std::string&, bool& ex
     return file;
 }
 
-// rename() does not replace an existing file on Windows.
-bool replace_file(const std::string& from, const std::string& to) {
-    return MoveFileExA(from.c_str(), to.c_str(), MOVEFILE_REPLACE_EXISTING) != 0;
-}
-
 unsigned long process_id() { return GetCurrentProcessId(); }
 
 }  // namespace platform

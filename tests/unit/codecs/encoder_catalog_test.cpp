@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "codecs/posix/encoder_catalog.h"
-#include "codecs/posix/utf16.h"
+#include "platform/utf16.h"
 
 namespace {
 
@@ -14,7 +14,7 @@ using codecs::EncoderFacts;
 
 std::string utf8(const std::u16string& text) {
     char buffer[512];
-    codecs::utf8_from_utf16(text.c_str(), buffer, sizeof buffer);
+    platform::utf8_from_utf16(text.c_str(), buffer, sizeof buffer);
     return buffer;
 }
 

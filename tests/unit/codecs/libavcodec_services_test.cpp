@@ -10,7 +10,7 @@
 
 #include "codecs/posix/avi_compressor_codecs.h"
 #include "codecs/posix/encoder_table.h"
-#include "codecs/posix/utf16.h"
+#include "platform/utf16.h"
 #include "convkit/convkit.h"
 #include "names_array.h"
 #include "platform/module_loader.h"
@@ -52,7 +52,7 @@ std::string description_of(const std::string& name) {
     for (const auto& encoder : codecs::installed_video_encoders())
         if (encoder.name == name) {
             char text[128];
-            codecs::utf8_from_utf16(encoder.description.c_str(), text, sizeof text);
+            platform::utf8_from_utf16(encoder.description.c_str(), text, sizeof text);
             return text;
         }
     return "";

@@ -5,7 +5,7 @@
 #include <vector>
 
 #include "codecs/codec_lists.h"
-#include "codecs/posix/utf16.h"
+#include "platform/utf16.h"
 #include "names_array.h"
 
 namespace {
@@ -72,7 +72,7 @@ public:
         const FakeEntry& entry = setup_.entries[k - 1];
         if (!entry.readable) return false;
         value.storage[0] = entry.is_string ? static_cast<unsigned char>(k) : 0;
-        texts_.push_back(utf16_from_utf8(entry.name));
+        texts_.push_back(platform::utf16_from_utf8(entry.name));
         return true;
     }
     const char16_t* string_of(const PropertyValue& value) override {

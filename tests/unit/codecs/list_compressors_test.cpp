@@ -8,7 +8,7 @@
 
 #include "codecs/codec_lists.h"
 #include "codecs/compressor_records.h"
-#include "codecs/posix/utf16.h"
+#include "platform/utf16.h"
 #include "names_array.h"
 
 namespace {
@@ -55,7 +55,7 @@ public:
         if (!fake.fills) return;
         // Like a driver, the fake fills at most the whole field; a text of 128
         // characters or more fills it without a terminator.
-        const std::u16string text = codecs::utf16_from_utf8(fake.description);
+        const std::u16string text = platform::utf16_from_utf8(fake.description);
         const std::size_t field = sizeof info->szDescription / sizeof info->szDescription[0];
         const std::size_t length = std::min(text.size(), field);
         info->fccHandler = handler;

@@ -1,11 +1,11 @@
 // UTF-8 and UTF-16, the two forms names take on POSIX: libavcodec's names
 // are UTF-8, compressor records and property values hold UTF-16.
-#ifndef CONVKIT_CODECS_POSIX_UTF16_H
-#define CONVKIT_CODECS_POSIX_UTF16_H
+#ifndef CONVKIT_PLATFORM_UTF16_H
+#define CONVKIT_PLATFORM_UTF16_H
 
 #include <string>
 
-namespace codecs {
+namespace platform {
 
 // Malformed bytes become U+FFFD each.
 std::u16string utf16_from_utf8(const std::string& text);
@@ -16,6 +16,6 @@ std::u16string utf16_from_utf8(const std::string& text);
 // whole characters that fits, terminated. Unpaired surrogates become U+FFFD.
 int utf8_from_utf16(const char16_t* text, char* buffer, int size);
 
-}  // namespace codecs
+}  // namespace platform
 
 #endif

@@ -1,6 +1,6 @@
-#include "codecs/posix/utf16.h"
+#include "platform/utf16.h"
 
-namespace codecs {
+namespace platform {
 namespace {
 
 constexpr char32_t kReplacement = 0xFFFD;
@@ -94,4 +94,4 @@ int utf8_from_utf16(const char16_t* text, char* buffer, int size) {
     return used + 1;
 }
 
-}  // namespace codecs
+}  // namespace platform

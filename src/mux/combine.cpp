@@ -1,0 +1,55 @@
+#include "mux/combine.h"
+
+#include "mux/build_graph.h"
+#include "mux/graph_handles.h"
+#include "mux/mux_files.h"
+#include "mux/run_graph.h"
+
+namespace mux {
+namespace {
+
+// The component model for the call, and everything obtained from it; both
+// are given back on every way out.
+class GraphSession {
+public:
+    explicit GraphSession(MediaGraph& graph) : graph_(graph), initialized_(!failed(graph.initialize())) {}
+    ~GraphSession() {
+        handles.release(graph_);
+        if (initialized_) graph_.uninitialize();
+    }
+    GraphSession(const GraphSession&) = delete;
+    GraphSession& operator=(const GraphSession&) = delete;
+
+    GraphHandles handles;
+
+private:
+    MediaGraph& graph_;
+    bool initialized_;
+};
+
+}  // namespace
+
+std::int64_t split_position(std::int32_t split_ms) {
+    // Exact for every 32-bit count of milliseconds.
+    return static_cast<std::int64_t>(static_cast<double>(split_ms) * 10000.0);
+}
+
+GraphResult combine_avi_ogg(MediaGraph& graph, const char* avi_file, const char* ogg_file, const char* out_file,
+                            std::int32_t split_ms) {
+    const MuxFiles files{avi_file, ogg_file, out_file};
+    if (is_input(out_file, files)) return kOutputIsInput;
+    WideNames names;
+    if (graph.to_wide(avi_file, names.avi, kWideNameSize) == 0 ||
+        graph.to_wide(ogg_file, names.ogg, kWideNameSize) == 0 ||
+        graph.to_wide(out_file, names.out, kWideNameSize) == 0)
+        return kNameNotConvertible;
+
+    // Not examined: without a usable component model the graph cannot be
+    // created, and that step fails.
+    GraphSession session(graph);
+    const GraphResult built = build_graph(graph, names, session.handles);
+    if (failed(built)) return built;
+    return run_graph(graph, session.handles, files, split_position(split_ms));
+}
+
+}  // namespace mux

@@ -1,0 +1,36 @@
+// combine_avi_ogg over a media-graph service: the video of an AVI file and
+// the streams of an Ogg file into one Ogg media file, or into two parts
+// split at a time.
+#ifndef CONVKIT_MUX_COMBINE_H
+#define CONVKIT_MUX_COMBINE_H
+
+#include <cstdint>
+
+#include "mux/media_graph.h"
+
+namespace mux {
+
+// Refusals of the muxer's own, as HRESULTs beside the graph's.
+// HRESULT_FROM_WIN32(ERROR_FILENAME_EXCED_RANGE): a name does not fit
+// kWideNameSize wide units (or is no text of the platform's).
+constexpr GraphResult kNameNotConvertible = static_cast<GraphResult>(0x800700CEu);
+// E_INVALIDARG: an output, or a part, would be one of the input files.
+constexpr GraphResult kOutputIsInput = static_cast<GraphResult>(0x80070057u);
+// E_ABORT: the graph gave up before its streams ended.
+constexpr GraphResult kGraphAborted = static_cast<GraphResult>(0x80004004u);
+// HRESULT_FROM_WIN32(ERROR_CANNOT_MAKE): a part could not take its name.
+constexpr GraphResult kRenameFailed = static_cast<GraphResult>(0x80070052u);
+
+// The result: negative, the first failure (a file that a failed call
+// created is removed again); 1, the output is two parts (see part_file.h);
+// otherwise the graph's answer to stopping after one run, 0 when it stopped
+// normally.
+GraphResult combine_avi_ogg(MediaGraph& graph, const char* avi_file, const char* ogg_file, const char* out_file,
+                            std::int32_t split_ms);
+
+// The split time in 100 ns units, as the graph counts positions.
+std::int64_t split_position(std::int32_t split_ms);
+
+}  // namespace mux
+
+#endif
