@@ -1,0 +1,178 @@
+// OGM files written by the engine's writer from AVIs made by ffmpeg and
+// Vorbis made by oggenc and ffmpeg, whole and split, as outside tools read
+// them: no warning from ffprobe, clean decoding, the AVI's video packets
+// at their times, each Vorbis stream decoding to the input's PCM.
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <string>
+#include <vector>
+
+#include "mux/graph/ogg_source.h"
+#include "mux/graph/split_plan.h"
+#include "mux/graph/write_part.h"
+#include "ogm_checks.h"
+#include "support/avi_video_input.h"
+#include "support/files.h"
+#include "support/ogg_table.h"
+#include "support/run_tool.h"
+#include "support/temp_dir.h"
+
+namespace {
+
+using testing_support::Bytes;
+using testing_support::run_tool;
+
+struct Case {
+    const char* name;
+    const char* frame_rate;
+    const char* b_frames;  // ffmpeg's -bf
+    // ffmpeg arguments that make the Ogg file from the sine sources 0 and 1.
+    std::vector<std::string> ogg_args;
+    bool oggenc;  // the first source through oggenc instead
+    double split_seconds;
+};
+
+void PrintTo(const Case& c, std::ostream* out) { *out << c.name; }
+
+class MuxOgmInterop : public ::testing::TestWithParam<Case> {
+protected:
+    void SetUp() override {
+        for (const char* tool : {"ffmpeg", "ffprobe", "oggdec", "oggenc", "ogminfo", "mkvmerge"})
+            if (!testing_support::tool_available(tool)) GTEST_SKIP() << tool << " is not installed";
+        const Case& c = GetParam();
+        make({"-f", "lavfi", "-i", std::string("testsrc=size=320x240:rate=") + c.frame_rate, "-t", "5", "-c:v",
+              "mpeg4", "-vtag", "XVID", "-g", "30", "-bf", c.b_frames, avi});
+        const std::vector<std::string> sines = {"-f", "lavfi", "-i", "sine=frequency=440:sample_rate=44100:duration=5.3",
+                                                "-f", "lavfi", "-i", "sine=frequency=660:sample_rate=48000:duration=5.1"};
+        if (c.oggenc) {
+            std::vector<std::string> wav = sines;
+            for (const auto& a : c.ogg_args) wav.push_back(a);
+            wav.push_back(dir.file("in.wav"));
+            make(wav);
+            const auto result = run_tool({"oggenc", "-Q", "-o", ogg, dir.file("in.wav")});
+            ASSERT_EQ(result.exit_status, 0) << result.err;
+        } else {
+            std::vector<std::string> args = sines;
+            for (const auto& a : c.ogg_args) args.push_back(a);
+            args.insert(args.end(), {"-c:a", "libvorbis", ogg});
+            make(args);
+        }
+    }
+
+    void make(std::vector<std::string> args) {
+        args.insert(args.begin(), {"ffmpeg", "-nostdin", "-v", "error", "-y"});
+        const auto result = run_tool(args);
+        ASSERT_EQ(result.exit_status, 0) << result.err;
+    }
+
+    // Writes `range` to `out`; the report.
+    mux::graph::PartReport mux(const std::string& out, const mux::graph::PartRange& range) {
+        testing_support::AviVideoInput video(avi);
+        EXPECT_TRUE(video.ok());
+        std::FILE* file = std::fopen(out.c_str(), "wb");
+        mux::graph::PartReport report;
+        EXPECT_TRUE(mux::graph::write_part(testing_support::installed_ogg_table(), video, ogg.c_str(), range, file,
+                                           report))
+            << report.error;
+        std::fclose(file);
+        return report;
+    }
+
+    // Checks that every file passes on its own.
+    void expect_clean(const std::string& file, std::size_t audio_tracks) {
+        EXPECT_EQ(ogm_checks::ffprobe_warnings(file), "") << file;
+        EXPECT_EQ(ogm_checks::ffmpeg_decode_errors(file), "") << file;
+        EXPECT_EQ(ogm_checks::mkvmerge_tracks(file, "video"), 1) << file;
+        EXPECT_EQ(ogm_checks::mkvmerge_tracks(file, "audio"), static_cast<int>(audio_tracks)) << file;
+        const std::string info = ogm_checks::ogminfo(file);
+        EXPECT_NE(info.find("(v1/"), std::string::npos) << info;
+        EXPECT_NE(info.find("(a" + std::to_string(audio_tracks) + "/"), std::string::npos) << info;
+        EXPECT_EQ(info.find("exit status"), std::string::npos) << info;
+    }
+
+    testing_support::TempDir dir;
+    std::string avi = dir.file("in.avi");
+    std::string ogg = dir.file("in.ogg");
+};
+
+TEST_P(MuxOgmInterop, WholeFileCarriesTheInputsExactly) {
+    const std::string out = dir.file("out.ogm");
+    const std::vector<Bytes> input_pcm = ogm_checks::vorbis_pcm(ogg, dir.path().string());
+    mux::graph::PartReport report = mux(out, mux::graph::whole_range(input_pcm.size()));
+    expect_clean(out, input_pcm.size());
+
+    const auto expected = ogm_checks::video_packets(avi);
+    const auto got = ogm_checks::video_packets(out);
+    ASSERT_EQ(got.size(), expected.size());
+    for (std::size_t i = 0; i < got.size(); ++i) {
+        EXPECT_EQ(got[i].size_and_hash, expected[i].size_and_hash) << "packet " << i;
+        EXPECT_NEAR(got[i].time, expected[i].time, 1e-3) << "packet " << i;
+    }
+    EXPECT_EQ(report.frames, static_cast<std::int64_t>(expected.size()));
+    const std::vector<Bytes> pcm = ogm_checks::vorbis_pcm(out, dir.path().string());
+    ASSERT_EQ(pcm.size(), input_pcm.size());
+    for (std::size_t i = 0; i < pcm.size(); ++i) {
+        EXPECT_FALSE(pcm[i].empty());
+        EXPECT_TRUE(pcm[i] == input_pcm[i]) << "audio stream " << i << ": " << pcm[i].size() << " bytes against "
+                                            << input_pcm[i].size();
+    }
+}
+
+TEST_P(MuxOgmInterop, SplitPartsJoinToTheInputs) {
+    testing_support::AviVideoInput video(avi);
+    ASSERT_TRUE(video.ok());
+    const std::vector<Bytes> input_pcm = ogm_checks::vorbis_pcm(ogg, dir.path().string());
+    std::vector<long> rates;
+    {
+        mux::graph::OggSource source(testing_support::installed_ogg_table());
+        ASSERT_TRUE(source.open(ogg.c_str())) << source.error();
+        for (const auto& stream : source.streams()) rates.push_back(stream.rate);
+    }
+    mux::graph::SplitPlan plan;
+    ASSERT_TRUE(mux::graph::plan_split(video, rates, static_cast<std::int64_t>(GetParam().split_seconds * 1e7), plan));
+    const std::string first = dir.file("out0.ogm"), second = dir.file("out1.ogm");
+    mux(first, mux::graph::part_before(plan));
+    mux(second, mux::graph::part_from(plan));
+    expect_clean(first, rates.size());
+    expect_clean(second, rates.size());
+
+    const auto expected = ogm_checks::video_packets(avi);
+    auto joined = ogm_checks::video_packets(first);
+    const auto later = ogm_checks::video_packets(second);
+    ASSERT_FALSE(later.empty());
+    EXPECT_NEAR(later.front().time, 0.0, 1e-9) << "the second part starts at 0";
+    const double split_time = static_cast<double>(plan.frame) * video.format().scale / video.format().rate;
+    for (auto packet : later) {
+        packet.time += split_time;
+        joined.push_back(packet);
+    }
+    ASSERT_EQ(joined.size(), expected.size());
+    for (std::size_t i = 0; i < joined.size(); ++i) {
+        EXPECT_EQ(joined[i].size_and_hash, expected[i].size_and_hash) << "packet " << i;
+        EXPECT_NEAR(joined[i].time, expected[i].time, 1e-3) << "packet " << i;
+    }
+
+    const auto pcm_first = ogm_checks::vorbis_pcm(first, dir.path().string());
+    const auto pcm_second = ogm_checks::vorbis_pcm(second, dir.path().string());
+    ASSERT_EQ(pcm_first.size(), input_pcm.size());
+    ASSERT_EQ(pcm_second.size(), input_pcm.size());
+    for (std::size_t i = 0; i < input_pcm.size(); ++i) {
+        Bytes both = pcm_first[i];
+        both.insert(both.end(), pcm_second[i].begin(), pcm_second[i].end());
+        EXPECT_TRUE(both == input_pcm[i]) << "audio stream " << i << ": " << pcm_first[i].size() << " + "
+                                          << pcm_second[i].size() << " bytes against " << input_pcm[i].size();
+    }
+}
+
+const std::vector<std::string> kStereoFirst = {"-filter_complex", "[0][0]amerge=inputs=2", "-t", "5.3"};
+const std::vector<std::string> kMono48k = {"-map", "1:a"};
+const std::vector<std::string> kTwoStreams = {"-map", "0:a", "-map", "1:a"};
+
+INSTANTIATE_TEST_SUITE_P(Inputs, MuxOgmInterop,
+                         ::testing::Values(Case{"xvid_25fps_oggenc_stereo_44k", "25", "0", kStereoFirst, true, 2.3},
+                                           Case{"xvid_ntsc_film_ffmpeg_mono_48k", "24000/1001", "0", kMono48k, false, 3.1},
+                                           Case{"xvid_bframes_two_vorbis_streams", "25", "2", kTwoStreams, false, 1.9}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+}  // namespace
