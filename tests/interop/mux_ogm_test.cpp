@@ -26,7 +26,7 @@ using testing_support::run_tool;
 struct Case {
     const char* name;
     const char* frame_rate;
-    const char* b_frames;  // ffmpeg's -bf
+    const char* b_frames;  // ffmpeg's -bf; packets then come in decode order
     // ffmpeg arguments that make the Ogg file from the sine sources 0 and 1.
     std::vector<std::string> ogg_args;
     bool oggenc;  // the first source through oggenc instead
@@ -42,7 +42,11 @@ protected:
             if (!testing_support::tool_available(tool)) GTEST_SKIP() << tool << " is not installed";
         const Case& c = GetParam();
         make({"-f", "lavfi", "-i", std::string("testsrc=size=320x240:rate=") + c.frame_rate, "-t", "5", "-c:v",
-              "mpeg4", "-vtag", "XVID", "-g", "30", "-bf", c.b_frames, avi});
+              "mpeg4", "-vtag", "XVID", "-g", "30", "-bf", c.b_frames,
+              // Closed groups of pictures, as XviD writes them by default: a
+              // split at a key frame then leaves no B-frame without its
+              // reference.
+              "-flags", "+cgop", "-sc_threshold", "1000000000", avi});
         const std::vector<std::string> sines = {"-f", "lavfi", "-i", "sine=frequency=440:sample_rate=44100:duration=5.3",
                                                 "-f", "lavfi", "-i", "sine=frequency=660:sample_rate=48000:duration=5.1"};
         if (c.oggenc) {
@@ -82,13 +86,32 @@ protected:
     // Checks that every file passes on its own.
     void expect_clean(const std::string& file, std::size_t audio_tracks) {
         EXPECT_EQ(ogm_checks::ffprobe_warnings(file), "") << file;
-        EXPECT_EQ(ogm_checks::ffmpeg_decode_errors(file), "") << file;
+        std::string errors = ogm_checks::ffmpeg_decode_errors(file);
+        // With B-frames ffmpeg's MPEG-4 parser guesses presentation times
+        // from packets in decode order, and its null muxer then complains
+        // of the decode times it derives; it does the same on ogmmerge's
+        // files. The pictures themselves are checked below.
+        if (has_b_frames()) errors = ogm_checks::without_lines(errors, "non monotonically increasing dts");
+        EXPECT_EQ(errors, "") << file;
         EXPECT_EQ(ogm_checks::mkvmerge_tracks(file, "video"), 1) << file;
         EXPECT_EQ(ogm_checks::mkvmerge_tracks(file, "audio"), static_cast<int>(audio_tracks)) << file;
         const std::string info = ogm_checks::ogminfo(file);
         EXPECT_NE(info.find("(v1/"), std::string::npos) << info;
         EXPECT_NE(info.find("(a" + std::to_string(audio_tracks) + "/"), std::string::npos) << info;
         EXPECT_EQ(info.find("exit status"), std::string::npos) << info;
+    }
+
+    bool has_b_frames() const { return std::string(GetParam().b_frames) != "0"; }
+
+    // The packets of `got` are the AVI's, byte for byte, shown at the AVI's
+    // times (readers time B-frames by guesses of their own).
+    void expect_packets(const std::vector<ogm_checks::VideoPacket>& got) {
+        const auto expected = ogm_checks::video_packets(avi);
+        ASSERT_EQ(got.size(), expected.size());
+        for (std::size_t i = 0; i < got.size(); ++i) {
+            EXPECT_EQ(got[i].size_and_hash, expected[i].size_and_hash) << "packet " << i;
+            if (!has_b_frames()) EXPECT_NEAR(got[i].time, expected[i].time, 1e-3) << "packet " << i;
+        }
     }
 
     testing_support::TempDir dir;
@@ -102,14 +125,10 @@ TEST_P(MuxOgmInterop, WholeFileCarriesTheInputsExactly) {
     mux::graph::PartReport report = mux(out, mux::graph::whole_range(input_pcm.size()));
     expect_clean(out, input_pcm.size());
 
-    const auto expected = ogm_checks::video_packets(avi);
     const auto got = ogm_checks::video_packets(out);
-    ASSERT_EQ(got.size(), expected.size());
-    for (std::size_t i = 0; i < got.size(); ++i) {
-        EXPECT_EQ(got[i].size_and_hash, expected[i].size_and_hash) << "packet " << i;
-        EXPECT_NEAR(got[i].time, expected[i].time, 1e-3) << "packet " << i;
-    }
-    EXPECT_EQ(report.frames, static_cast<std::int64_t>(expected.size()));
+    expect_packets(got);
+    EXPECT_EQ(ogm_checks::decoded_pictures(out), ogm_checks::decoded_pictures(avi));
+    EXPECT_EQ(report.frames, static_cast<std::int64_t>(got.size()));
     const std::vector<Bytes> pcm = ogm_checks::vorbis_pcm(out, dir.path().string());
     ASSERT_EQ(pcm.size(), input_pcm.size());
     for (std::size_t i = 0; i < pcm.size(); ++i) {
@@ -137,7 +156,6 @@ TEST_P(MuxOgmInterop, SplitPartsJoinToTheInputs) {
     expect_clean(first, rates.size());
     expect_clean(second, rates.size());
 
-    const auto expected = ogm_checks::video_packets(avi);
     auto joined = ogm_checks::video_packets(first);
     const auto later = ogm_checks::video_packets(second);
     ASSERT_FALSE(later.empty());
@@ -147,11 +165,11 @@ TEST_P(MuxOgmInterop, SplitPartsJoinToTheInputs) {
         packet.time += split_time;
         joined.push_back(packet);
     }
-    ASSERT_EQ(joined.size(), expected.size());
-    for (std::size_t i = 0; i < joined.size(); ++i) {
-        EXPECT_EQ(joined[i].size_and_hash, expected[i].size_and_hash) << "packet " << i;
-        EXPECT_NEAR(joined[i].time, expected[i].time, 1e-3) << "packet " << i;
-    }
+    expect_packets(joined);
+    auto pictures = ogm_checks::decoded_pictures(first);
+    const auto later_pictures = ogm_checks::decoded_pictures(second);
+    pictures.insert(pictures.end(), later_pictures.begin(), later_pictures.end());
+    EXPECT_EQ(pictures, ogm_checks::decoded_pictures(avi));
 
     const auto pcm_first = ogm_checks::vorbis_pcm(first, dir.path().string());
     const auto pcm_second = ogm_checks::vorbis_pcm(second, dir.path().string());

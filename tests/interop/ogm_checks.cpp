@@ -45,6 +45,25 @@ std::vector<VideoPacket> video_packets(const std::string& file) {
     return packets;
 }
 
+std::vector<std::string> decoded_pictures(const std::string& file) {
+    const auto result = run_tool({"ffmpeg", "-nostdin", "-v", "error", "-i", file, "-map", "0:v", "-fps_mode",
+                                  "passthrough", "-f", "framemd5", "-"});
+    std::vector<std::string> pictures;
+    std::istringstream lines(result.out);
+    std::string line;
+    while (std::getline(lines, line))
+        if (!line.empty() && line[0] != '#') pictures.push_back(line.substr(line.rfind(',') + 1));
+    return pictures;
+}
+
+std::string without_lines(const std::string& text, const std::string& phrase) {
+    std::istringstream lines(text);
+    std::string line, kept;
+    while (std::getline(lines, line))
+        if (line.find(phrase) == std::string::npos) kept += line + "\n";
+    return kept;
+}
+
 namespace {
 
 struct PageView {

@@ -24,6 +24,13 @@ struct VideoPacket {
 // The first video stream's packets, copied by ffmpeg (framemd5).
 std::vector<VideoPacket> video_packets(const std::string& file);
 
+// MD5s of the first video stream's pictures as ffmpeg decodes them, one
+// per packet, with no frame dropped or repeated for timing.
+std::vector<std::string> decoded_pictures(const std::string& file);
+
+// `text` without the lines that hold `phrase`.
+std::string without_lines(const std::string& text, const std::string& phrase);
+
 // The serial numbers of the file's Vorbis streams, in the order they begin.
 std::vector<std::uint32_t> vorbis_serials(const testing_support::Bytes& file);
 // The pages of the logical stream `serial` alone, as a file of its own.
