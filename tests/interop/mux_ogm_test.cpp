@@ -30,6 +30,7 @@ struct Case {
     // ffmpeg arguments that make the Ogg file from the sine sources 0 and 1.
     std::vector<std::string> ogg_args;
     bool oggenc;  // the first source through oggenc instead
+    bool drops;   // frames 10 to 12 left out: the AVI holds empty chunks for them
     double split_seconds;
 };
 
@@ -41,12 +42,15 @@ protected:
         for (const char* tool : {"ffmpeg", "ffprobe", "oggdec", "oggenc", "ogminfo", "mkvmerge"})
             if (!testing_support::tool_available(tool)) GTEST_SKIP() << tool << " is not installed";
         const Case& c = GetParam();
-        make({"-f", "lavfi", "-i", std::string("testsrc=size=320x240:rate=") + c.frame_rate, "-t", "5", "-c:v",
-              "mpeg4", "-vtag", "XVID", "-g", "30", "-bf", c.b_frames,
-              // Closed groups of pictures, as XviD writes them by default: a
-              // split at a key frame then leaves no B-frame without its
-              // reference.
-              "-flags", "+cgop", "-sc_threshold", "1000000000", avi});
+        std::vector<std::string> video = {"-f", "lavfi", "-i", std::string("testsrc=size=320x240:rate=") + c.frame_rate,
+                                          "-t", "5", "-c:v", "mpeg4", "-vtag", "XVID", "-g", "30", "-bf", c.b_frames,
+                                          // Closed groups of pictures, as XviD writes them by
+                                          // default: a split at a key frame then leaves no
+                                          // B-frame without its reference.
+                                          "-flags", "+cgop", "-sc_threshold", "1000000000"};
+        if (c.drops) video.insert(video.end(), {"-vf", "select='not(between(n,10,12))'", "-fps_mode", "passthrough"});
+        video.push_back(avi);
+        make(video);
         const std::vector<std::string> sines = {"-f", "lavfi", "-i", "sine=frequency=440:sample_rate=44100:duration=5.3",
                                                 "-f", "lavfi", "-i", "sine=frequency=660:sample_rate=48000:duration=5.1"};
         if (c.oggenc) {
@@ -128,7 +132,8 @@ TEST_P(MuxOgmInterop, WholeFileCarriesTheInputsExactly) {
     const auto got = ogm_checks::video_packets(out);
     expect_packets(got);
     EXPECT_EQ(ogm_checks::decoded_pictures(out), ogm_checks::decoded_pictures(avi));
-    EXPECT_EQ(report.frames, static_cast<std::int64_t>(got.size()));
+    // Frames counted with the dropped ones, as the AVI counts them.
+    EXPECT_EQ(report.frames, testing_support::AviVideoInput(avi).frame_count());
     const std::vector<Bytes> pcm = ogm_checks::vorbis_pcm(out, dir.path().string());
     ASSERT_EQ(pcm.size(), input_pcm.size());
     for (std::size_t i = 0; i < pcm.size(); ++i) {
@@ -188,9 +193,11 @@ const std::vector<std::string> kMono48k = {"-map", "1:a"};
 const std::vector<std::string> kTwoStreams = {"-map", "0:a", "-map", "1:a"};
 
 INSTANTIATE_TEST_SUITE_P(Inputs, MuxOgmInterop,
-                         ::testing::Values(Case{"xvid_25fps_oggenc_stereo_44k", "25", "0", kStereoFirst, true, 2.3},
-                                           Case{"xvid_ntsc_film_ffmpeg_mono_48k", "24000/1001", "0", kMono48k, false, 3.1},
-                                           Case{"xvid_bframes_two_vorbis_streams", "25", "2", kTwoStreams, false, 1.9}),
+                         ::testing::Values(
+                             Case{"xvid_25fps_oggenc_stereo_44k", "25", "0", kStereoFirst, true, false, 2.3},
+                             Case{"xvid_ntsc_film_ffmpeg_mono_48k", "24000/1001", "0", kMono48k, false, false, 3.1},
+                             Case{"xvid_bframes_two_vorbis_streams", "25", "2", kTwoStreams, false, false, 1.9},
+                             Case{"xvid_drop_frames_ffmpeg_mono_48k", "25", "0", kMono48k, false, true, 1.3}),
                          [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace
