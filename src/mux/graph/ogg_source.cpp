@@ -156,15 +156,16 @@ bool OggSource::take_page(ogg_page& page) {
         streams_[index].start_trim = -std::min<std::int64_t>(start, 0);
         state.anchored = true;
     }
-    const bool eos = lib_.ogg_page_eos(&page) != 0;
     for (const Taken& t : taken) {
         SourcePacket out;
         out.stream = index;
         out.data.assign(t.packet.packet, t.packet.packet + t.packet.bytes);
         out.start = state.running - state.origin;
         state.running += t.samples;
-        // The end-of-stream page's granule cuts the stream's last samples.
-        if (eos && granule >= 0) state.running = std::min(state.running, granule);
+        // No packet ends past the page it ends on: the last page's granule
+        // cuts the stream's last samples, with or without its end mark
+        // (a writer stopped before it finished leaves none).
+        if (granule >= 0) state.running = std::min(state.running, granule);
         out.end = state.running - state.origin;
         out.start = std::min(out.start, out.end);
         pending_.push_back(std::move(out));

@@ -34,8 +34,8 @@ struct VorbisStream {
 // One data packet. `start` and `end` are the stream's sample positions
 // around the samples it adds, counted from the stream's first decoded
 // sample (a stream that begins at a later position, as a recording taken
-// from a broadcast, still counts from 0). The stream's last packet ends
-// where its end-of-stream page says, which may cut its samples short.
+// from a broadcast, still counts from 0). No packet ends past the granule
+// of its page, so the stream's last page may cut its samples short.
 struct SourcePacket {
     std::size_t stream = 0;
     Bytes data;
