@@ -42,40 +42,53 @@ bool mux_files(const std::string& avi, const std::string& ogg, const std::string
     return std::fclose(file) == 0 && ok;
 }
 
-double seconds_of(const std::function<bool()>& work) {
-    double best = 1e30;
-    for (int run = 0; run < 3; ++run) {
-        const auto start = Clock::now();
-        if (!work()) return -1;
-        best = std::min(best, std::chrono::duration<double>(Clock::now() - start).count());
-    }
+// The best of five runs of each piece of work, taken in turn so that a
+// slow moment of the machine does not fall on one of them only.
+std::vector<double> best_seconds(const std::vector<std::function<bool()>>& works) {
+    std::vector<double> best(works.size(), 1e30);
+    for (int run = 0; run < 5; ++run)
+        for (std::size_t w = 0; w < works.size(); ++w) {
+            const auto start = Clock::now();
+            if (!works[w]()) return {};
+            best[w] = std::min(best[w], std::chrono::duration<double>(Clock::now() - start).count());
+        }
     return best;
 }
 
-// Reads both inputs, writes a file of the output's size, and checksums
-// every page of the output.
-bool floor_work(const std::string& avi, const std::string& ogg, const std::string& out, const std::string& copy) {
-    const auto a = testing_support::read_file(avi);
-    const auto o = testing_support::read_file(ogg);
-    auto m = testing_support::read_file(out);
-    std::FILE* file = std::fopen(copy.c_str(), "wb");
+// Reads `path` in blocks of 1 MiB, keeping nothing; false when it cannot.
+bool read_through(const std::string& path) {
+    std::FILE* file = std::fopen(path.c_str(), "rb");
     if (file == nullptr) return false;
-    std::fwrite(m.data(), 1, m.size(), file);
+    std::vector<char> block(1 << 20);
+    while (std::fread(block.data(), 1, block.size(), file) == block.size()) {
+    }
+    const bool ok = !std::ferror(file);
     std::fclose(file);
+    return ok;
+}
+
+// Reads both inputs, writes the output's bytes (`output`, in memory before
+// the clock starts) and checksums every page of them.
+bool floor_work(const std::string& avi, const std::string& ogg, std::vector<unsigned char>& output,
+                const std::string& copy) {
+    if (!read_through(avi) || !read_through(ogg)) return false;
     std::size_t at = 0;
-    while (at + 27 <= m.size()) {
+    while (at + 27 <= output.size()) {
         ogg_page page;
-        const std::size_t segments = m[at + 26];
+        const std::size_t segments = output[at + 26];
         std::size_t body = 0;
-        for (std::size_t i = 0; i < segments; ++i) body += m[at + 27 + i];
-        page.header = m.data() + at;
+        for (std::size_t i = 0; i < segments; ++i) body += output[at + 27 + i];
+        page.header = output.data() + at;
         page.header_len = static_cast<long>(27 + segments);
-        page.body = m.data() + at + 27 + segments;
+        page.body = output.data() + at + 27 + segments;
         page.body_len = static_cast<long>(body);
         ogg_page_checksum_set(&page);
         at += 27 + segments + body;
     }
-    return !a.empty() && !o.empty();
+    std::FILE* file = std::fopen(copy.c_str(), "wb");
+    if (file == nullptr) return false;
+    const bool written = std::fwrite(output.data(), 1, output.size(), file) == output.size();
+    return std::fclose(file) == 0 && written;
 }
 
 }  // namespace
@@ -102,15 +115,18 @@ int main(int argc, char** argv) {
     }
     const double input_mb =
         static_cast<double>(testing_support::read_file(avi).size() + testing_support::read_file(ogg).size()) / 1e6;
-    const double ours = seconds_of([&] { return mux_files(avi, ogg, out); });
-    const double peer = seconds_of([&] {
-        return bench::run_program({"ogmmerge", "-q", "-o", theirs, avi, ogg}).ok;
+    if (!mux_files(avi, ogg, out)) return 1;
+    auto output = testing_support::read_file(out);
+    const std::vector<double> best = best_seconds({
+        [&] { return mux_files(avi, ogg, out); },
+        [&] { return bench::run_program({"ogmmerge", "-q", "-o", theirs, avi, ogg}).ok; },
+        [&] { return floor_work(avi, ogg, output, copy); },
     });
-    const double floor = seconds_of([&] { return floor_work(avi, ogg, out, copy); });
-    if (ours < 0 || peer < 0 || floor < 0) {
+    if (best.empty()) {
         std::printf("bench_mux_ogm: a run failed\n");
         return 1;
     }
+    const double ours = best[0], peer = best[1], floor = best[2];
     std::printf("mux of %.1f MB: convkit %.3f s (%.0f MB/s), ogmmerge %.3f s (%.0f MB/s), ratio %.2f\n", input_mb,
                 ours, input_mb / ours, peer, input_mb / peer, peer / ours);
     std::printf("floor (read inputs, write output, page checksums) %.3f s; mux takes %.2f times the floor\n", floor,
