@@ -4,6 +4,7 @@
 // at their times, each Vorbis stream decoding to the input's PCM.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <string>
 #include <vector>
@@ -87,8 +88,9 @@ protected:
         return report;
     }
 
-    // Checks that every file passes on its own.
-    void expect_clean(const std::string& file, std::size_t audio_tracks) {
+    // Checks that every file passes on its own. mkvmerge leaves out an
+    // audio stream that holds nothing but its headers (`silent_tracks`).
+    void expect_clean(const std::string& file, std::size_t audio_tracks, std::size_t silent_tracks = 0) {
         EXPECT_EQ(ogm_checks::ffprobe_warnings(file), "") << file;
         std::string errors = ogm_checks::ffmpeg_decode_errors(file);
         // With B-frames ffmpeg's MPEG-4 parser guesses presentation times
@@ -98,7 +100,7 @@ protected:
         if (has_b_frames()) errors = ogm_checks::without_lines(errors, "non monotonically increasing dts");
         EXPECT_EQ(errors, "") << file;
         EXPECT_EQ(ogm_checks::mkvmerge_tracks(file, "video"), 1) << file;
-        EXPECT_EQ(ogm_checks::mkvmerge_tracks(file, "audio"), static_cast<int>(audio_tracks)) << file;
+        EXPECT_EQ(ogm_checks::mkvmerge_tracks(file, "audio"), static_cast<int>(audio_tracks - silent_tracks)) << file;
         const std::string info = ogm_checks::ogminfo(file);
         EXPECT_NE(info.find("(v1/"), std::string::npos) << info;
         EXPECT_NE(info.find("(a" + std::to_string(audio_tracks) + "/"), std::string::npos) << info;
@@ -157,14 +159,16 @@ TEST_P(MuxOgmInterop, SplitPartsJoinToTheInputs) {
     ASSERT_TRUE(mux::graph::plan_split(video, rates, static_cast<std::int64_t>(GetParam().split_seconds * 1e7), plan));
     const std::string first = dir.file("out0.ogm"), second = dir.file("out1.ogm");
     mux(first, mux::graph::part_before(plan));
-    mux(second, mux::graph::part_from(plan));
+    const mux::graph::PartReport report = mux(second, mux::graph::part_from(plan));
     expect_clean(first, rates.size());
-    expect_clean(second, rates.size());
+    expect_clean(second, rates.size(),
+                 static_cast<std::size_t>(std::count(report.samples.begin(), report.samples.end(), 0)));
 
     auto joined = ogm_checks::video_packets(first);
     const auto later = ogm_checks::video_packets(second);
     ASSERT_FALSE(later.empty());
     EXPECT_NEAR(later.front().time, 0.0, 1e-9) << "the second part starts at 0";
+    EXPECT_EQ(ogm_checks::start_times(second), std::vector<std::string>(1 + rates.size(), "0.000000"));
     const double split_time = static_cast<double>(plan.frame) * video.format().scale / video.format().rate;
     for (auto packet : later) {
         packet.time += split_time;
@@ -190,6 +194,7 @@ TEST_P(MuxOgmInterop, SplitPartsJoinToTheInputs) {
 
 const std::vector<std::string> kStereoFirst = {"-filter_complex", "[0][0]amerge=inputs=2", "-t", "5.3"};
 const std::vector<std::string> kMono48k = {"-map", "1:a"};
+const std::vector<std::string> kShortMono = {"-map", "1:a", "-t", "2"};
 const std::vector<std::string> kTwoStreams = {"-map", "0:a", "-map", "1:a"};
 
 INSTANTIATE_TEST_SUITE_P(Inputs, MuxOgmInterop,
@@ -197,7 +202,10 @@ INSTANTIATE_TEST_SUITE_P(Inputs, MuxOgmInterop,
                              Case{"xvid_25fps_oggenc_stereo_44k", "25", "0", kStereoFirst, true, false, 2.3},
                              Case{"xvid_ntsc_film_ffmpeg_mono_48k", "24000/1001", "0", kMono48k, false, false, 3.1},
                              Case{"xvid_bframes_two_vorbis_streams", "25", "2", kTwoStreams, false, false, 1.9},
-                             Case{"xvid_drop_frames_ffmpeg_mono_48k", "25", "0", kMono48k, false, true, 1.3}),
+                             Case{"xvid_drop_frames_ffmpeg_mono_48k", "25", "0", kMono48k, false, true, 1.3},
+                             // The audio ends before the split: the second part's audio
+                             // stream has no samples.
+                             Case{"xvid_audio_shorter_than_first_part", "25", "0", kShortMono, false, false, 3.5}),
                          [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace

@@ -21,6 +21,16 @@ std::string ffmpeg_decode_errors(const std::string& file) {
     return result.out + result.err;
 }
 
+std::vector<std::string> start_times(const std::string& file) {
+    const auto result = run_tool({"ffprobe", "-v", "error", "-show_entries", "stream=start_time", "-of", "csv=p=0", file});
+    std::vector<std::string> times;
+    std::istringstream lines(result.out);
+    std::string line;
+    while (std::getline(lines, line))
+        if (!line.empty()) times.push_back(line);
+    return times;
+}
+
 std::vector<VideoPacket> video_packets(const std::string& file) {
     const auto result =
         run_tool({"ffmpeg", "-nostdin", "-v", "error", "-i", file, "-map", "0:v", "-c", "copy", "-f", "framemd5", "-"});

@@ -16,6 +16,9 @@ namespace ogm_checks {
 std::string ffprobe_warnings(const std::string& file);
 std::string ffmpeg_decode_errors(const std::string& file);
 
+// Each stream's start time as ffprobe reports it, in stream order.
+std::vector<std::string> start_times(const std::string& file);
+
 // One video packet: its size and MD5, and the time it is shown in seconds.
 struct VideoPacket {
     std::string size_and_hash;

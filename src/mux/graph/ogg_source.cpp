@@ -156,8 +156,10 @@ bool OggSource::take_page(ogg_page& page) {
         streams_[index].start_trim = -std::min<std::int64_t>(start, 0);
         state.anchored = true;
     }
+    const bool eos = lib_.ogg_page_eos(&page) != 0;
     for (const Taken& t : taken) {
         SourcePacket out;
+        out.last = eos && &t == &taken.back();
         out.stream = index;
         out.data.assign(t.packet.packet, t.packet.packet + t.packet.bytes);
         out.start = state.running - state.origin;

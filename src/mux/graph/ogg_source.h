@@ -41,6 +41,7 @@ struct SourcePacket {
     Bytes data;
     std::int64_t start = 0;
     std::int64_t end = 0;
+    bool last = false;  // the last packet of its stream's end-of-stream page
 };
 
 class OggSource {

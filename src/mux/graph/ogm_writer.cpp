@@ -93,9 +93,14 @@ bool OgmWriter::begin(const VideoFormat& video, const std::vector<AudioTrack>& t
     for (std::size_t i = 0; i < tracks_.size(); ++i) {
         for (int h = 1; h < 3; ++h) {
             packet = header_packet(tracks[i].headers[h], h);
+            packet.e_o_s = h == 2 && tracks[i].silent ? 1 : 0;
             lib_.ogg_stream_packetin(&tracks_[i]->stream, &packet);
         }
         if (!write_now(tracks_[i]->stream)) return false;
+        if (tracks[i].silent) {
+            tracks_[i]->ended = true;
+            pages_->close(1 + i);
+        }
     }
     return true;
 }

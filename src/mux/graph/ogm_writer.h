@@ -36,6 +36,9 @@ namespace mux::graph {
 
 struct AudioTrack {
     std::array<Bytes, 3> headers;  // identification, comment, setup
+    // The track has no audio in this file: its stream ends on the page of
+    // its setup header, and it takes no packets.
+    bool silent = false;
 };
 
 class OgmWriter {
@@ -63,7 +66,9 @@ public:
     bool add_audio_packet(std::size_t track, const std::uint8_t* data, std::size_t size);
     // Ends `track` with its last packet given; that packet's granule is cut
     // down to `end_granule` when it lies past it (-1: never), so that
-    // decoders drop the samples after it.
+    // decoders drop the samples after it. A track given no packet ends on
+    // an empty one, which ffmpeg reports as a decoding error: a track known
+    // to stay empty is better begun silent.
     bool end_audio(std::size_t track, std::int64_t end_granule);
     // Ends the video and every track not yet ended, and writes all pages
     // still queued. The file is then complete; the writer takes no more.

@@ -12,6 +12,7 @@ struct TrackCursor {
     std::int64_t end = -1;
     bool inside = false;  // packets go to the writer
     bool done = false;
+    bool passed = false;  // the stream ended before the part begins
     bool has_before = false;
     SourcePacket before;  // the last packet ending at or before `begin`
     std::int64_t last_end = 0;  // of the last packet given, in the part's samples
@@ -22,34 +23,104 @@ bool fail(PartReport& report, const std::string& why) {
     return false;
 }
 
-// Hands `packet` to the writer if the part holds it; false when the writer
-// refuses it.
-bool take_audio(OgmWriter& writer, TrackCursor& cursor, SourcePacket& packet, std::size_t& open_tracks) {
-    if (cursor.done) return true;
-    if (!cursor.inside) {
-        if (packet.end <= cursor.begin) {
-            cursor.before = std::move(packet);
-            cursor.has_before = true;
-            return true;
+// The writer and the streams' cursors. The writer begins with the first
+// frame or packet it is given: by then, in a part that starts at a split,
+// the source has passed the audio before the split, so a stream that has
+// none after it is known and begins silent.
+class PartWriter {
+public:
+    PartWriter(const ogg::OggFunctionTable& lib, std::FILE* out, const std::vector<VorbisStream>& streams,
+               const PartRange& range)
+        : writer_(lib, out), streams_(streams), cursors_(streams.size()), open_tracks_(streams.size()) {
+        for (std::size_t i = 0; i < streams.size(); ++i) {
+            cursors_[i].begin = range.audio_begin[i];
+            cursors_[i].end = range.audio_end[i];
+            cursors_[i].inside = cursors_[i].begin <= 0;
         }
-        // The packet that holds the split sample, after the one before it,
-        // which only primes the decoder: the samples the two give before
-        // the split are trimmed.
-        cursor.inside = true;
-        if (!writer.set_start_trim(packet.stream, cursor.begin - packet.start)) return false;
-        if (cursor.has_before &&
-            !writer.add_audio_packet(packet.stream, cursor.before.data.data(), cursor.before.data.size()))
-            return false;
     }
-    if (!writer.add_audio_packet(packet.stream, packet.data.data(), packet.data.size())) return false;
-    cursor.last_end = packet.end - cursor.begin;
-    if (cursor.end >= 0 && packet.end >= cursor.end) {
-        if (!writer.end_audio(packet.stream, cursor.end - cursor.begin)) return false;
-        cursor.done = true;
-        --open_tracks;
+
+    const OgmWriter& writer() const { return writer_; }
+    const std::string& error() const { return writer_.error(); }
+    std::size_t open_tracks() const { return open_tracks_; }
+    std::int64_t begin_of(std::size_t track) const { return cursors_[track].begin; }
+
+    bool add_frame(const Bytes& frame, bool key) {
+        return begin() && writer_.add_video_frame(frame.data(), frame.size(), key);
     }
-    return true;
-}
+
+    // Hands `packet` to the writer if the part holds it.
+    bool add_packet(SourcePacket& packet) {
+        TrackCursor& cursor = cursors_[packet.stream];
+        if (cursor.done) return true;
+        if (!cursor.inside) {
+            if (packet.end <= cursor.begin) {
+                cursor.passed = packet.last;
+                cursor.before = std::move(packet);
+                cursor.has_before = true;
+                return true;
+            }
+            if (!begin()) return false;
+            // The packet that holds the split sample, after the one before
+            // it, which only primes the decoder: the samples the two give
+            // before the split are trimmed.
+            cursor.inside = true;
+            if (!writer_.set_start_trim(packet.stream, cursor.begin - packet.start)) return false;
+            if (cursor.has_before &&
+                !writer_.add_audio_packet(packet.stream, cursor.before.data.data(), cursor.before.data.size()))
+                return false;
+        }
+        if (!begin() || !writer_.add_audio_packet(packet.stream, packet.data.data(), packet.data.size())) return false;
+        cursor.last_end = packet.end - cursor.begin;
+        if (cursor.end >= 0 && packet.end >= cursor.end) return end_track(packet.stream, cursor.end - cursor.begin);
+        return true;
+    }
+
+    // Ends the streams still open where their input ended, which may cut
+    // the last packet short, and the file.
+    bool finish() {
+        if (!begin()) return false;
+        for (std::size_t i = 0; i < cursors_.size(); ++i)
+            if (!cursors_[i].done && !end_track(i, cursors_[i].inside ? cursors_[i].last_end : 0)) return false;
+        return writer_.finish();
+    }
+
+private:
+    bool begin() {
+        if (begun_) return true;
+        begun_ = true;
+        std::vector<AudioTrack> tracks(streams_.size());
+        for (std::size_t i = 0; i < streams_.size(); ++i) {
+            tracks[i].headers = streams_[i].headers;
+            tracks[i].silent = cursors_[i].passed;
+        }
+        if (!writer_.begin(format_of_video, tracks)) return false;
+        for (std::size_t i = 0; i < streams_.size(); ++i) {
+            if (tracks[i].silent) {
+                cursors_[i].done = true;
+                --open_tracks_;
+            } else if (cursors_[i].begin <= 0 && !writer_.set_start_trim(i, streams_[i].start_trim)) {
+                return false;
+            }
+        }
+        return true;
+    }
+
+    bool end_track(std::size_t track, std::int64_t end_granule) {
+        cursors_[track].done = true;
+        --open_tracks_;
+        return writer_.end_audio(track, end_granule);
+    }
+
+public:
+    VideoFormat format_of_video;
+
+private:
+    OgmWriter writer_;
+    const std::vector<VorbisStream>& streams_;
+    std::vector<TrackCursor> cursors_;
+    std::size_t open_tracks_;
+    bool begun_ = false;
+};
 
 }  // namespace
 
@@ -61,22 +132,8 @@ bool write_part(const ogg::OggFunctionTable& lib, VideoInput& video, const char*
     if (range.audio_begin.size() != streams.size() || range.audio_end.size() != streams.size())
         return fail(report, "the part does not cover every audio stream");
 
-    OgmWriter writer(lib, out);
-    std::vector<AudioTrack> tracks(streams.size());
-    for (std::size_t i = 0; i < streams.size(); ++i) tracks[i].headers = streams[i].headers;
-    if (!writer.begin(video.format(), tracks)) return fail(report, writer.error());
-
-    std::vector<TrackCursor> cursors(streams.size());
-    for (std::size_t i = 0; i < streams.size(); ++i) {
-        cursors[i].begin = range.audio_begin[i];
-        cursors[i].end = range.audio_end[i];
-        if (cursors[i].begin <= 0) {
-            cursors[i].inside = true;
-            if (!writer.set_start_trim(i, streams[i].start_trim)) return fail(report, writer.error());
-        }
-    }
-    std::size_t open_tracks = streams.size();
-
+    PartWriter part(lib, out, streams, range);
+    part.format_of_video = video.format();
     const VideoFormat& format = video.format();
     const std::int32_t end_frame = range.end_frame < 0 ? video.frame_count() : range.end_frame;
     std::int32_t frame = range.first_frame;
@@ -86,7 +143,7 @@ bool write_part(const ogg::OggFunctionTable& lib, VideoInput& video, const char*
     bool source_ended = streams.empty();
 
     for (;;) {
-        if (!have_packet && !source_ended && open_tracks > 0) {
+        if (!have_packet && !source_ended && part.open_tracks() > 0) {
             const int result = source.next(packet);
             if (result < 0) return fail(report, source.error());
             source_ended = result == 0;
@@ -97,31 +154,25 @@ bool write_part(const ogg::OggFunctionTable& lib, VideoInput& video, const char*
         bool take_video = video_left;
         if (video_left && have_packet) {
             const double video_time = static_cast<double>(frame - range.first_frame) * format.scale / format.rate;
-            const double audio_time = static_cast<double>(packet.start - cursors[packet.stream].begin) /
+            const double audio_time = static_cast<double>(packet.start - part.begin_of(packet.stream)) /
                                       static_cast<double>(streams[packet.stream].rate);
             take_video = video_time <= audio_time;
         }
         if (take_video) {
             if (!video.read_frame(frame, frame_bytes))
                 return fail(report, "frame " + std::to_string(frame) + " of the video cannot be read");
-            if (!writer.add_video_frame(frame_bytes.data(), frame_bytes.size(), video.is_key(frame)))
-                return fail(report, writer.error());
+            if (!part.add_frame(frame_bytes, video.is_key(frame))) return fail(report, part.error());
             ++frame;
         } else {
             have_packet = false;
-            if (!take_audio(writer, cursors[packet.stream], packet, open_tracks)) return fail(report, writer.error());
+            if (!part.add_packet(packet)) return fail(report, part.error());
         }
     }
-    // A stream that ends before the part does ends where its input does,
-    // which may cut its last packet short.
-    for (std::size_t i = 0; i < streams.size(); ++i)
-        if (!cursors[i].done && !writer.end_audio(i, cursors[i].inside ? cursors[i].last_end : 0))
-            return fail(report, writer.error());
-    if (!writer.finish()) return fail(report, writer.error());
-    report.frames = writer.video_frames();
+    if (!part.finish()) return fail(report, part.error());
+    report.frames = part.writer().video_frames();
     report.samples.clear();
-    for (std::size_t i = 0; i < streams.size(); ++i) report.samples.push_back(writer.audio_granule(i));
-    report.bytes = writer.bytes_written();
+    for (std::size_t i = 0; i < streams.size(); ++i) report.samples.push_back(part.writer().audio_granule(i));
+    report.bytes = part.writer().bytes_written();
     return true;
 }
 

@@ -100,6 +100,7 @@ TEST(OggSource, GivesHeadersAndPacketsWithTheirPositions) {
         EXPECT_EQ(opened.packets[i].data, read.packets[3 + i].data);
         EXPECT_EQ(opened.packets[i].start, start) << i;
         EXPECT_EQ(opened.packets[i].end, fixture.packet_ends[i]) << i;
+        EXPECT_EQ(opened.packets[i].last, i + 1 == opened.packets.size()) << i;
         start = opened.packets[i].end;
     }
 }
