@@ -101,6 +101,7 @@ bool OggSource::open(const char* path) {
         streams_[i].rate = states_[i]->timing.rate();
         streams_[i].channels = states_[i]->timing.channels();
     }
+    opened_ = true;
     return true;
 }
 
@@ -111,6 +112,8 @@ bool OggSource::take_page(ogg_page& page) {
     if (index == streams_.size()) {
         if (!begins_stream(page)) return true;  // a stray page of no stream we know
         if (data_seen_) return fail("is a chained Ogg file (one stream after another), which cannot be muxed");
+        // The streams are given out once open() has read their headers.
+        if (opened_) return fail("has a stream that begins after the headers of the others");
         auto state = std::make_unique<StreamState>(lib_);
         lib_.ogg_stream_init(&state->stream, static_cast<int>(serial));
         states_.push_back(std::move(state));

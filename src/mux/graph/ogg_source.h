@@ -80,6 +80,7 @@ private:
     std::vector<VorbisStream> streams_;
     std::deque<SourcePacket> pending_;
     bool data_seen_ = false;
+    bool opened_ = false;
     std::string error_;
     std::string name_;
 };

@@ -170,6 +170,22 @@ TEST(OggSource, RefusesWhatItCannotMux) {
     EXPECT_FALSE(folder.open(dir.path().string().c_str()));
 }
 
+TEST(OggSource, RefusesAStreamThatBeginsAfterTheOthersHeaders) {
+    testing_support::VorbisParams b;
+    b.serial = 4321;
+    const auto first = testing_support::encode_vorbis({});
+    const auto second = testing_support::encode_vorbis(b);
+    // The first stream's header pages, then the second's first page.
+    const std::size_t headers_end = first.pages[2].offset;
+    Bytes late(first.bytes.begin(), first.bytes.begin() + static_cast<long>(headers_end));
+    late.insert(late.end(), second.bytes.begin(), second.bytes.end());
+    late.insert(late.end(), first.bytes.begin() + static_cast<long>(headers_end), first.bytes.end());
+    const Opened opened = read_all(late);
+    ASSERT_TRUE(opened.ok) << opened.error;
+    EXPECT_EQ(opened.streams.size(), 1u);
+    EXPECT_NE(opened.error.find("begins after the headers"), std::string::npos) << opened.error;
+}
+
 TEST(OggSource, RefusesAChainedFile) {
     testing_support::VorbisParams b;
     b.serial = 4321;
