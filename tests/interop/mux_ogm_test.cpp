@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <iostream>
 #include <string>
 #include <vector>
 
@@ -190,6 +191,30 @@ TEST_P(MuxOgmInterop, SplitPartsJoinToTheInputs) {
         EXPECT_TRUE(both == input_pcm[i]) << "audio stream " << i << ": " << pcm_first[i].size() << " + "
                                           << pcm_second[i].size() << " bytes against " << input_pcm[i].size();
     }
+}
+
+// ogmmerge (ogmtools) on the same inputs carries the same video packets.
+// What ffprobe says of its file, and how its decoded audio compares with
+// the input's, are printed, not checked: that is the peer's business.
+TEST_P(MuxOgmInterop, PeerOgmmergeCarriesTheSamePackets) {
+    if (!testing_support::tool_available("ogmmerge")) GTEST_SKIP() << "ogmmerge is not installed";
+    const std::string ours = dir.file("ours.ogm"), theirs = dir.file("theirs.ogm");
+    const auto merged = run_tool({"ogmmerge", "-q", "-o", theirs, avi, ogg});
+    ASSERT_EQ(merged.exit_status, 0) << merged.out << merged.err;
+    const std::vector<Bytes> input_pcm = ogm_checks::vorbis_pcm(ogg, dir.path().string());
+    mux(ours, mux::graph::whole_range(input_pcm.size()));
+    EXPECT_EQ(ogm_checks::ffprobe_warnings(ours), "");
+    std::cout << "ffprobe -v warning on ogmmerge's file:\n" << ogm_checks::ffprobe_warnings(theirs);
+
+    const auto our_packets = ogm_checks::video_packets(ours);
+    const auto their_packets = ogm_checks::video_packets(theirs);
+    ASSERT_EQ(our_packets.size(), their_packets.size());
+    for (std::size_t i = 0; i < our_packets.size(); ++i)
+        EXPECT_EQ(our_packets[i].size_and_hash, their_packets[i].size_and_hash) << "packet " << i;
+    const auto their_pcm = ogm_checks::vorbis_pcm(theirs, dir.path().string());
+    for (std::size_t i = 0; i < their_pcm.size() && i < input_pcm.size(); ++i)
+        std::cout << "ogmmerge's audio stream " << i << ": " << their_pcm[i].size() << " bytes of PCM, the input's "
+                  << input_pcm[i].size() << (their_pcm[i] == input_pcm[i] ? ", the same\n" : ", not the same\n");
 }
 
 const std::vector<std::string> kStereoFirst = {"-filter_complex", "[0][0]amerge=inputs=2", "-t", "5.3"};

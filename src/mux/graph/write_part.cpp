@@ -29,9 +29,9 @@ bool fail(PartReport& report, const std::string& why) {
 // none after it is known and begins silent.
 class PartWriter {
 public:
-    PartWriter(const ogg::OggFunctionTable& lib, std::FILE* out, const std::vector<VorbisStream>& streams,
-               const PartRange& range)
-        : writer_(lib, out), streams_(streams), cursors_(streams.size()), open_tracks_(streams.size()) {
+    PartWriter(const ogg::OggFunctionTable& lib, std::FILE* out, const VideoFormat& video,
+               const std::vector<VorbisStream>& streams, const PartRange& range)
+        : writer_(lib, out), video_(video), streams_(streams), cursors_(streams.size()), open_tracks_(streams.size()) {
         for (std::size_t i = 0; i < streams.size(); ++i) {
             cursors_[i].begin = range.audio_begin[i];
             cursors_[i].end = range.audio_end[i];
@@ -93,7 +93,7 @@ private:
             tracks[i].headers = streams_[i].headers;
             tracks[i].silent = cursors_[i].passed;
         }
-        if (!writer_.begin(format_of_video, tracks)) return false;
+        if (!writer_.begin(video_, tracks)) return false;
         for (std::size_t i = 0; i < streams_.size(); ++i) {
             if (tracks[i].silent) {
                 cursors_[i].done = true;
@@ -111,11 +111,8 @@ private:
         return writer_.end_audio(track, end_granule);
     }
 
-public:
-    VideoFormat format_of_video;
-
-private:
     OgmWriter writer_;
+    const VideoFormat& video_;
     const std::vector<VorbisStream>& streams_;
     std::vector<TrackCursor> cursors_;
     std::size_t open_tracks_;
@@ -132,8 +129,7 @@ bool write_part(const ogg::OggFunctionTable& lib, VideoInput& video, const char*
     if (range.audio_begin.size() != streams.size() || range.audio_end.size() != streams.size())
         return fail(report, "the part does not cover every audio stream");
 
-    PartWriter part(lib, out, streams, range);
-    part.format_of_video = video.format();
+    PartWriter part(lib, out, video.format(), streams, range);
     const VideoFormat& format = video.format();
     const std::int32_t end_frame = range.end_frame < 0 ? video.frame_count() : range.end_frame;
     std::int32_t frame = range.first_frame;
