@@ -117,7 +117,9 @@ protected:
         ASSERT_EQ(got.size(), expected.size());
         for (std::size_t i = 0; i < got.size(); ++i) {
             EXPECT_EQ(got[i].size_and_hash, expected[i].size_and_hash) << "packet " << i;
-            if (!has_b_frames()) EXPECT_NEAR(got[i].time, expected[i].time, 1e-3) << "packet " << i;
+            if (!has_b_frames()) {
+                EXPECT_NEAR(got[i].time, expected[i].time, 1e-3) << "packet " << i;
+            }
         }
     }
 

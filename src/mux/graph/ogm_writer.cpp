@@ -108,13 +108,17 @@ bool OgmWriter::begin(const VideoFormat& video, const std::vector<AudioTrack>& t
 void OgmWriter::queue_pages(std::size_t index, ogg_stream_state& stream, bool flush) {
     ogg_page page;
     while ((flush ? lib_.ogg_stream_flush(&stream, &page) : lib_.ogg_stream_pageout(&stream, &page)) != 0) {
-        const std::int64_t granule = lib_.ogg_page_granulepos(&page);
+        // A page is due when its first samples play, which is about where
+        // the stream's page before it ended: a long page of audio goes out
+        // ahead of the video it plays with rather than after it.
+        double& end_of_last = index == 0 ? video_time_ : tracks_[index - 1]->time_of_last_page;
+        const double due = end_of_last;
         // A page on which no packet ends has no position of its own (-1).
-        double& time = index == 0 ? video_time_ : tracks_[index - 1]->time_of_last_page;
+        const std::int64_t granule = lib_.ogg_page_granulepos(&page);
         if (granule >= 0)
-            time = index == 0 ? static_cast<double>(granule) * static_cast<double>(time_unit_) / 1e7
-                              : static_cast<double>(granule) / static_cast<double>(tracks_[index - 1]->timing.rate());
-        pages_->push(index, page, time);
+            end_of_last = index == 0 ? static_cast<double>(granule) * static_cast<double>(time_unit_) / 1e7
+                                     : static_cast<double>(granule) / static_cast<double>(tracks_[index - 1]->timing.rate());
+        pages_->push(index, page, due, end_of_last);
     }
 }
 

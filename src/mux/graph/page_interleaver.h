@@ -18,19 +18,20 @@ class PageInterleaver {
 public:
     // `streams` logical streams, all open, pages written to `out`. At most
     // about `byte_limit` bytes wait in the queues: past it the earliest page
-    // goes out even while a stream has nothing queued, so that a stream fed
-    // far ahead of the others cannot grow them without end.
+    // goes out even while a stream may still bring an earlier one, so that
+    // a stream fed far ahead of the others cannot grow them without end.
     PageInterleaver(std::FILE* out, std::size_t streams, std::size_t byte_limit);
 
-    // Queues a copy of `page` of `stream`, due at `time` seconds. Times of
-    // one stream must not decrease.
-    void push(std::size_t stream, const ogg_page& page, double time);
+    // Hands over `page` of `stream`, due at `time` seconds; the stream's
+    // next page will be due at `next_time` (neither may decrease). The page
+    // goes out at once when no stream can still bring an earlier one, else
+    // a copy waits.
+    void push(std::size_t stream, const ogg_page& page, double time, double next_time);
     // No more pages will come for `stream`.
     void close(std::size_t stream);
-    // Writes every page whose turn has come: the earliest, while each
-    // stream that is still open has one queued. False once a write failed.
+    // Writes every waiting page whose turn has come. False once a write failed.
     bool drain();
-    // Writes everything queued, in time order.
+    // Writes everything waiting, in time order.
     bool flush();
 
     bool failed() const { return failed_; }
@@ -44,10 +45,15 @@ private:
     struct Queue {
         std::deque<Page> pages;
         bool open = true;
+        double next_time = 0;  // when the stream's next page will be due
     };
-    // The stream whose queued page is due first; `streams_.size()` if none.
+    // Whether a page of `stream` due at `time` may go out before everything
+    // still to come: no other stream has, or can bring, an earlier page.
+    bool due_now(std::size_t stream, double time) const;
+    // The stream whose waiting page is due first; `streams_.size()` if none.
     std::size_t earliest() const;
-    bool write_earliest(std::size_t stream);
+    void write(const std::uint8_t* header, std::size_t header_bytes, const std::uint8_t* body, std::size_t body_bytes);
+    void write_earliest(std::size_t stream);
 
     std::FILE* out_;
     std::vector<Queue> streams_;

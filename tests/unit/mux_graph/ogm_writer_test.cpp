@@ -121,9 +121,10 @@ Muxed mux_sample(std::size_t queue_bytes = 8u << 20, bool video_first = false) {
             EXPECT_TRUE(writer.add_audio_packet(0, read.packets[packet].data.data(), read.packets[packet].data.size()));
             ++packet;
         }
-        if (f < muxed.frames.size())
+        if (f < muxed.frames.size()) {
             EXPECT_TRUE(writer.add_video_frame(muxed.frames[f].bytes.data(), muxed.frames[f].bytes.size(),
                                                muxed.frames[f].key));
+        }
     }
     EXPECT_TRUE(writer.end_audio(0, muxed.audio.frames));
     EXPECT_TRUE(writer.finish()) << writer.error();
@@ -185,7 +186,9 @@ TEST(OgmWriter, VideoPacketsCarryFlagsDurationsAndStartTheirPages) {
         if (!page.packets.empty() && page.ending.back() >= 2) {
             // The index of the first frame of the last packet ending here.
             EXPECT_EQ(page.granule, first_frame.back());
-            if (!first_data_page_seen) EXPECT_EQ(page.packets.size(), 1u) << "the first frame alone";
+            if (!first_data_page_seen) {
+                EXPECT_EQ(page.packets.size(), 1u) << "the first frame alone";
+            }
             first_data_page_seen = true;
         } else if (page.packets.empty()) {
             EXPECT_EQ(page.granule, -1);
@@ -205,9 +208,13 @@ TEST(OgmWriter, VideoPacketsCarryFlagsDurationsAndStartTheirPages) {
         EXPECT_EQ((p[0] & 0x08) != 0, frame.key) << "frame " << f;
         const int lasts = f == 4 ? 3 : f == 22 ? 2 : 1;
         EXPECT_EQ(p[0] & ~0x08, lasts == 1 ? 0 : 0x40) << "frame " << f;
-        if (lasts > 1) EXPECT_EQ(p[1], lasts);
+        if (lasts > 1) {
+            EXPECT_EQ(p[1], lasts);
+        }
         // Every key frame, and the frame after the first, begins a page.
-        if (frame.key || packet == 1) EXPECT_TRUE(starting_pages.count(packet + 2)) << "frame " << f;
+        if (frame.key || packet == 1) {
+            EXPECT_TRUE(starting_pages.count(packet + 2)) << "frame " << f;
+        }
         ++packet;
     }
 }
@@ -240,15 +247,21 @@ TEST(OgmWriter, EveryStreamEndsWithAnEndMarkAndPagesComeInTimeOrder) {
         for (std::size_t i = 0; i < pages.size(); ++i) EXPECT_EQ(pages[i].eos, last_page[pages[i].serial] == i);
         EXPECT_EQ(packets[kVideo], 2u + 47u);
         for (const auto& p : packets)
-            if (p.first != kVideo) EXPECT_EQ(p.second, 3 + muxed.audio.packet_ends.size());
+            if (p.first != kVideo) {
+                EXPECT_EQ(p.second, 3 + muxed.audio.packet_ends.size());
+            }
         if (video_first) continue;
+        // Each page is due where its stream's page before it ended: pages
+        // come in that order.
+        std::map<std::uint32_t, double> end_of_last;
         double latest = 0;
         for (const Page& page : pages) {
-            if (page.granule <= 0) continue;
-            const double time = page.serial == kVideo ? static_cast<double>(page.granule) / 25
-                                                      : static_cast<double>(page.granule) / 44100;
-            EXPECT_GE(time, latest - 0.3) << "a page due well before one written ahead of it";
-            latest = std::max(latest, time);
+            const double due = end_of_last[page.serial];
+            EXPECT_GE(due, latest) << "a page due before one written ahead of it";
+            latest = std::max(latest, due);
+            if (page.granule > 0)
+                end_of_last[page.serial] = page.serial == kVideo ? static_cast<double>(page.granule) / 25
+                                                                 : static_cast<double>(page.granule) / 44100;
         }
     }
 }

@@ -52,7 +52,9 @@ TEST(SplitPlan, SplitsAtTheLastKeyFrameAtOrBeforeTheTime) {
         mux::graph::SplitPlan plan;
         const bool split = mux::graph::plan_split(video, {44100}, static_cast<std::int64_t>(row.seconds * 1e7), plan);
         EXPECT_EQ(split, row.frame >= 0) << row.pattern << " at " << row.seconds;
-        if (split) EXPECT_EQ(plan.frame, row.frame) << row.pattern << " at " << row.seconds;
+        if (split) {
+            EXPECT_EQ(plan.frame, row.frame) << row.pattern << " at " << row.seconds;
+        }
     }
 }
 
