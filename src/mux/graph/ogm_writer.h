@@ -4,8 +4,10 @@
 // The file begins with every stream's first page (the video stream header,
 // each Vorbis identification header), then every other header on pages of
 // granule 0 (the video comment, each Vorbis comment and setup header, the
-// setup header ending its page), then the data pages of all streams
-// ordered by time; every stream ends with an end-of-stream page.
+// setup header ending its page), then the data pages of all streams in
+// the order their first samples play (where the stream's page before
+// ended); every stream ends with an end-of-stream page. Serial numbers are
+// fixed: 0x4f474d00 for the video, one more for each track in turn.
 //
 // Video: one packet per AVI chunk in the order given, a flag byte in front
 // (0x08 on key frames) and the duration in frames when it is more than
