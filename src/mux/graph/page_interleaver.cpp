@@ -23,7 +23,7 @@ bool PageInterleaver::due_now(std::size_t stream, double time) const {
 void PageInterleaver::write(const std::uint8_t* header, std::size_t header_bytes, const std::uint8_t* body,
                             std::size_t body_bytes) {
     if (!failed_ && (std::fwrite(header, 1, header_bytes, out_) != header_bytes ||
-                     std::fwrite(body, 1, body_bytes, out_) != body_bytes))
+                     (body_bytes > 0 && std::fwrite(body, 1, body_bytes, out_) != body_bytes)))
         failed_ = true;
     written_ += header_bytes + body_bytes;
 }
