@@ -3,6 +3,7 @@
 
 #include "ogg/cut_io.h"
 #include "ogg/cut_parts.h"
+#include "ogg/packet_samples.h"
 
 namespace ogg {
 namespace {
@@ -91,13 +92,7 @@ int write_header_pages(CutState* state, ogg_stream_state* stream, std::FILE* fil
 }  // namespace
 
 std::int32_t count_samples(CutState* state, std::int32_t& previous_blocksize, ogg_packet* packet) {
-    const std::int32_t blocksize =
-        static_cast<std::int32_t>(state->lib->vorbis_packet_blocksize(state->info, packet));
-    // Skipped by the decoder: the next packet overlaps with the one before.
-    if (blocksize < 0) return -1;
-    const std::int32_t count = previous_blocksize == 0 ? 0 : (previous_blocksize + blocksize) / 4;
-    previous_blocksize = blocksize;
-    return count;
+    return packet_samples(*state->lib, state->info, previous_blocksize, packet);
 }
 
 std::int32_t take_sample_count(CutState* state, ogg_packet* packet) {

@@ -1,0 +1,135 @@
+// The OGM writer on a ~100 MB XVID AVI and its Vorbis track against
+// ogmmerge on the same inputs, each the best of three runs on a warm page
+// cache, and the floor of any muxer that writes checksummed Ogg pages:
+// reading both inputs, writing the output's bytes, and libogg's checksum
+// over every page of it.
+//
+// With arguments AVI OGG OUT it only muxes AVI and OGG into OUT.
+#include <ogg/ogg.h>
+
+#include <algorithm>
+#include <functional>
+#include <chrono>
+#include <cstdio>
+#include <string>
+#include <vector>
+
+#include "mux/graph/ogg_source.h"
+#include "mux/graph/split_plan.h"
+#include "mux/graph/write_part.h"
+#include "process_run.h"
+#include "mux/graph/avi_video_input.h"
+#include "support/files.h"
+#include "support/ogg_table.h"
+#include "support/run_tool.h"
+#include "support/temp_dir.h"
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+bool mux_files(const std::string& avi, const std::string& ogg, const std::string& out) {
+    mux::graph::AviVideoInput video(avi.c_str());
+    if (!video.ok()) return false;
+    mux::graph::OggSource source(testing_support::installed_ogg_table());
+    if (!source.open(ogg.c_str())) return false;
+    std::FILE* file = std::fopen(out.c_str(), "wb");
+    if (file == nullptr) return false;
+    mux::graph::PartReport report;
+    const bool ok = mux::graph::write_part(testing_support::installed_ogg_table(), video, ogg.c_str(),
+                                           mux::graph::whole_range(source.streams().size()), file, report);
+    if (!ok) std::fprintf(stderr, "%s\n", report.error.c_str());
+    return std::fclose(file) == 0 && ok;
+}
+
+// The best of five runs of each piece of work, taken in turn so that a
+// slow moment of the machine does not fall on one of them only.
+std::vector<double> best_seconds(const std::vector<std::function<bool()>>& works) {
+    std::vector<double> best(works.size(), 1e30);
+    for (int run = 0; run < 5; ++run)
+        for (std::size_t w = 0; w < works.size(); ++w) {
+            const auto start = Clock::now();
+            if (!works[w]()) return {};
+            best[w] = std::min(best[w], std::chrono::duration<double>(Clock::now() - start).count());
+        }
+    return best;
+}
+
+// Reads `path` in blocks of 1 MiB, keeping nothing; false when it cannot.
+bool read_through(const std::string& path) {
+    std::FILE* file = std::fopen(path.c_str(), "rb");
+    if (file == nullptr) return false;
+    std::vector<char> block(1 << 20);
+    while (std::fread(block.data(), 1, block.size(), file) == block.size()) {
+    }
+    const bool ok = !std::ferror(file);
+    std::fclose(file);
+    return ok;
+}
+
+// Reads both inputs, writes the output's bytes (`output`, in memory before
+// the clock starts) and checksums every page of them.
+bool floor_work(const std::string& avi, const std::string& ogg, std::vector<unsigned char>& output,
+                const std::string& copy) {
+    if (!read_through(avi) || !read_through(ogg)) return false;
+    std::size_t at = 0;
+    while (at + 27 <= output.size()) {
+        ogg_page page;
+        const std::size_t segments = output[at + 26];
+        std::size_t body = 0;
+        for (std::size_t i = 0; i < segments; ++i) body += output[at + 27 + i];
+        page.header = output.data() + at;
+        page.header_len = static_cast<long>(27 + segments);
+        page.body = output.data() + at + 27 + segments;
+        page.body_len = static_cast<long>(body);
+        ogg_page_checksum_set(&page);
+        at += 27 + segments + body;
+    }
+    std::FILE* file = std::fopen(copy.c_str(), "wb");
+    if (file == nullptr) return false;
+    const bool written = std::fwrite(output.data(), 1, output.size(), file) == output.size();
+    return std::fclose(file) == 0 && written;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    if (argc == 4) return mux_files(argv[1], argv[2], argv[3]) ? 0 : 1;
+    for (const char* tool : {"ffmpeg", "oggenc", "ogmmerge"})
+        if (!testing_support::tool_available(tool)) {
+            std::printf("bench_mux_ogm: %s is not installed, skipped\n", tool);
+            return 0;
+        }
+    testing_support::TempDir dir;
+    const std::string avi = dir.file("film.avi"), wav = dir.file("film.wav"), ogg = dir.file("film.ogg");
+    const std::string out = dir.file("ours.ogm"), theirs = dir.file("theirs.ogm"), copy = dir.file("copy.ogm");
+    auto made = testing_support::run_tool({"ffmpeg", "-nostdin", "-v", "error", "-y", "-f", "lavfi", "-i",
+                                           "testsrc2=size=1280x720:rate=25", "-t", "60", "-c:v", "mpeg4", "-vtag",
+                                           "XVID", "-q:v", "1", avi});
+    made = testing_support::run_tool({"ffmpeg", "-nostdin", "-v", "error", "-y", "-f", "lavfi", "-i",
+                                      "sine=frequency=440:sample_rate=48000:duration=60", "-ac", "2", wav});
+    made = testing_support::run_tool({"oggenc", "-Q", "-q", "6", "-o", ogg, wav});
+    if (made.exit_status != 0) {
+        std::printf("bench_mux_ogm: inputs could not be made\n");
+        return 1;
+    }
+    const double input_mb =
+        static_cast<double>(testing_support::read_file(avi).size() + testing_support::read_file(ogg).size()) / 1e6;
+    if (!mux_files(avi, ogg, out)) return 1;
+    auto output = testing_support::read_file(out);
+    const std::vector<double> best = best_seconds({
+        [&] { return mux_files(avi, ogg, out); },
+        [&] { return bench::run_program({"ogmmerge", "-q", "-o", theirs, avi, ogg}).ok; },
+        [&] { return floor_work(avi, ogg, output, copy); },
+    });
+    if (best.empty()) {
+        std::printf("bench_mux_ogm: a run failed\n");
+        return 1;
+    }
+    const double ours = best[0], peer = best[1], floor = best[2];
+    std::printf("mux of %.1f MB: convkit %.3f s (%.0f MB/s), ogmmerge %.3f s (%.0f MB/s), ratio %.2f\n", input_mb,
+                ours, input_mb / ours, peer, input_mb / peer, peer / ours);
+    std::printf("floor (read inputs, write output, page checksums) %.3f s; mux takes %.2f times the floor\n", floor,
+                ours / floor);
+    return 0;
+}

@@ -1,0 +1,193 @@
+#include "mux/graph/ogg_source.h"
+
+#include <algorithm>
+#include <cstring>
+
+namespace mux::graph {
+namespace {
+
+constexpr long kReadBytes = 64 * 1024;
+
+// Header byte 5 of an Ogg page: the page begins a logical stream.
+constexpr unsigned char kBeginsStream = 0x02;
+
+bool begins_stream(const ogg_page& page) { return (page.header[5] & kBeginsStream) != 0; }
+
+bool starts_with(const ogg_packet& packet, const char* magic, std::size_t length) {
+    return packet.bytes >= static_cast<long>(length) && std::memcmp(packet.packet, magic, length) == 0;
+}
+
+// What a stream's first packet says it is, for the message that refuses it.
+std::string codec_name(const ogg_packet& packet) {
+    struct Magic {
+        const char* bytes;
+        std::size_t length;
+        const char* name;
+    };
+    static const Magic kMagics[] = {
+        {"\x80theora", 7, "Theora"},   {"Speex   ", 8, "Speex"},      {"OpusHead", 8, "Opus"},
+        {"\x7f" "FLAC", 5, "FLAC"},    {"fLaC", 4, "FLAC"},          {"\x01video", 6, "OGM video"},
+        {"\x01" "audio", 6, "OGM audio"}, {"\x01text", 5, "OGM text"}, {"\x80kate", 5, "Kate"},
+        {"fishead", 7, "Skeleton"},    {"\x01vorbis", 7, "Vorbis"},
+    };
+    for (const Magic& magic : kMagics)
+        if (starts_with(packet, magic.bytes, magic.length)) return magic.name;
+    return "an unknown codec";
+}
+
+}  // namespace
+
+struct OggSource::StreamState {
+    explicit StreamState(const ogg::OggFunctionTable& lib) : timing(lib) {}
+    ogg_stream_state stream{};
+    VorbisTiming timing;
+    int headers = 0;
+    bool anchored = false;    // the first data page placed the stream
+    std::int64_t origin = 0;  // input position of the first decoded sample
+    std::int64_t running = 0;  // input position at the end of the last packet
+};
+
+OggSource::OggSource(const ogg::OggFunctionTable& lib) : lib_(lib) { lib_.ogg_sync_init(&sync_); }
+
+OggSource::~OggSource() {
+    for (auto& state : states_) lib_.ogg_stream_clear(&state->stream);
+    lib_.ogg_sync_clear(&sync_);
+    if (file_ != nullptr) std::fclose(file_);
+}
+
+bool OggSource::fail(const std::string& why) {
+    error_ = name_ + ": " + why;
+    return false;
+}
+
+int OggSource::read_page(ogg_page& page) {
+    for (;;) {
+        const int result = lib_.ogg_sync_pageout(&sync_, &page);
+        if (result == 1) return 1;
+        // -1: bytes that are no page (damage, a tag appended) are passed over.
+        if (result < 0) continue;
+        char* buffer = lib_.ogg_sync_buffer(&sync_, kReadBytes);
+        const std::size_t count = std::fread(buffer, 1, static_cast<std::size_t>(kReadBytes), file_);
+        lib_.ogg_sync_wrote(&sync_, static_cast<long>(count));
+        if (count == 0) {
+            if (!std::ferror(file_)) return 0;
+            fail("cannot be read");
+            return -1;
+        }
+    }
+}
+
+bool OggSource::open(const char* path) {
+    name_ = path;
+    file_ = std::fopen(path, "rb");
+    if (file_ == nullptr) return fail("cannot be opened");
+    ogg_page page;
+    for (;;) {
+        const int result = read_page(page);
+        if (result < 0) return false;
+        if (result == 0) break;
+        if (!take_page(page)) return false;
+        if (data_seen_) break;
+        bool complete = !states_.empty();
+        for (const auto& state : states_) complete = complete && state->headers == 3;
+        // Every first page comes before any other page, so once a stream's
+        // second page has been read no new stream can start.
+        if (complete && !begins_stream(page)) break;
+    }
+    if (states_.empty()) return fail("is not an Ogg file");
+    for (std::size_t i = 0; i < states_.size(); ++i)
+        if (states_[i]->headers < 3) return fail("ends inside the headers of its stream " + std::to_string(i + 1));
+    for (std::size_t i = 0; i < states_.size(); ++i) {
+        streams_[i].rate = states_[i]->timing.rate();
+        streams_[i].channels = states_[i]->timing.channels();
+    }
+    opened_ = true;
+    return true;
+}
+
+bool OggSource::take_page(ogg_page& page) {
+    const std::uint32_t serial = static_cast<std::uint32_t>(lib_.ogg_page_serialno(&page));
+    std::size_t index = 0;
+    while (index < streams_.size() && streams_[index].serial != serial) ++index;
+    if (index == streams_.size()) {
+        if (!begins_stream(page)) return true;  // a stray page of no stream we know
+        if (data_seen_) return fail("is a chained Ogg file (one stream after another), which cannot be muxed");
+        // The streams are given out once open() has read their headers.
+        if (opened_) return fail("has a stream that begins after the headers of the others");
+        auto state = std::make_unique<StreamState>(lib_);
+        lib_.ogg_stream_init(&state->stream, static_cast<int>(serial));
+        states_.push_back(std::move(state));
+        streams_.emplace_back();
+        streams_.back().serial = serial;
+    }
+    StreamState& state = *states_[index];
+    if (lib_.ogg_stream_pagein(&state.stream, &page) != 0) return true;
+
+    struct Taken {
+        ogg_packet packet;
+        std::int32_t samples;
+    };
+    std::vector<Taken> taken;
+    ogg_packet packet;
+    int result;
+    while ((result = lib_.ogg_stream_packetout(&state.stream, &packet)) != 0) {
+        if (result < 0) continue;  // a gap: the packets after it still play
+        if (state.headers < 3) {
+            if (!state.timing.read_header(state.headers, packet.packet, static_cast<std::size_t>(packet.bytes)))
+                return fail(state.headers == 0 ? "holds a stream of " + codec_name(packet) +
+                                                     "; only Vorbis streams can be muxed"
+                                               : "holds a Vorbis stream with damaged headers");
+            streams_[index].headers[state.headers].assign(packet.packet, packet.packet + packet.bytes);
+            ++state.headers;
+            continue;
+        }
+        const std::int32_t samples = state.timing.samples(packet.packet, static_cast<std::size_t>(packet.bytes));
+        if (samples >= 0) taken.push_back({packet, samples});
+    }
+    if (taken.empty()) return true;
+    data_seen_ = true;
+
+    const std::int64_t granule = lib_.ogg_page_granulepos(&page);
+    if (!state.anchored) {
+        // The first data page places the stream: its granule less what its
+        // packets add is where the first packet begins.
+        std::int64_t added = 0;
+        for (const Taken& t : taken) added += t.samples;
+        const std::int64_t start = granule >= 0 ? granule - added : 0;
+        state.origin = std::max<std::int64_t>(start, 0);
+        state.running = start;
+        streams_[index].start_trim = -std::min<std::int64_t>(start, 0);
+        state.anchored = true;
+    }
+    const bool eos = lib_.ogg_page_eos(&page) != 0;
+    for (const Taken& t : taken) {
+        SourcePacket out;
+        out.last = eos && &t == &taken.back();
+        out.stream = index;
+        out.data.assign(t.packet.packet, t.packet.packet + t.packet.bytes);
+        out.start = state.running - state.origin;
+        state.running += t.samples;
+        // No packet ends past the page it ends on: the last page's granule
+        // cuts the stream's last samples, with or without its end mark
+        // (a writer stopped before it finished leaves none).
+        if (granule >= 0) state.running = std::min(state.running, granule);
+        out.end = state.running - state.origin;
+        out.start = std::min(out.start, out.end);
+        pending_.push_back(std::move(out));
+    }
+    return true;
+}
+
+int OggSource::next(SourcePacket& packet) {
+    ogg_page page;
+    while (pending_.empty()) {
+        const int result = read_page(page);
+        if (result <= 0) return result;
+        if (!take_page(page)) return -1;
+    }
+    packet = std::move(pending_.front());
+    pending_.pop_front();
+    return 1;
+}
+
+}  // namespace mux::graph

@@ -1,0 +1,255 @@
+#include "mux/graph/ogm_writer.h"
+
+#include <algorithm>
+#include <cstring>
+
+namespace mux::graph {
+namespace {
+
+// Room kept in front of a held video frame for its flag and duration bytes.
+constexpr std::size_t kPrefixRoom = 8;
+
+// Serial numbers: the video stream's, then one more for each track.
+constexpr int kFirstSerial = 0x4f474d00;
+
+constexpr const char* kVendor = "convkit OGM multiplexer";
+
+ogg_packet header_packet(const Bytes& bytes, std::int64_t packetno) {
+    ogg_packet packet{};
+    packet.packet = const_cast<unsigned char*>(bytes.data());  // libogg copies it
+    packet.bytes = static_cast<long>(bytes.size());
+    packet.b_o_s = packetno == 0 ? 1 : 0;
+    packet.granulepos = 0;
+    packet.packetno = packetno;
+    return packet;
+}
+
+}  // namespace
+
+OgmWriter::OgmWriter(const ogg::OggFunctionTable& lib, std::FILE* out, std::size_t queue_bytes)
+    : lib_(lib), out_(out), queue_bytes_(queue_bytes) {}
+
+OgmWriter::~OgmWriter() {
+    // A stream state that was never set up is all zero, which clearing leaves alone.
+    lib_.ogg_stream_clear(&video_);
+    for (auto& track : tracks_) lib_.ogg_stream_clear(&track->stream);
+}
+
+bool OgmWriter::fail(const std::string& why) {
+    error_ = why;
+    return false;
+}
+
+std::int64_t OgmWriter::audio_granule(std::size_t track) const {
+    const Track& t = *tracks_.at(track);
+    return t.holding || t.packets > 0 ? t.held_granule : 0;
+}
+
+std::uint64_t OgmWriter::bytes_written() const { return header_bytes_ + (pages_ ? pages_->bytes_written() : 0); }
+
+bool OgmWriter::write_now(ogg_stream_state& stream) {
+    ogg_page page;
+    while (lib_.ogg_stream_flush(&stream, &page) != 0) {
+        const std::size_t header = static_cast<std::size_t>(page.header_len);
+        const std::size_t body = static_cast<std::size_t>(page.body_len);
+        if (std::fwrite(page.header, 1, header, out_) != header || std::fwrite(page.body, 1, body, out_) != body)
+            return fail("cannot write the output file");
+        header_bytes_ += header + body;
+    }
+    return true;
+}
+
+bool OgmWriter::begin(const VideoFormat& video, const std::vector<AudioTrack>& tracks) {
+    if (begun_) return fail("the writer has begun already");
+    time_unit_ = video_time_unit(video);
+    if (time_unit_ <= 0) return fail("the video stream has no frame rate");
+    for (std::size_t i = 0; i < tracks.size(); ++i) {
+        auto track = std::make_unique<Track>(lib_);
+        for (int h = 0; h < 3; ++h)
+            if (!track->timing.read_header(h, tracks[i].headers[h].data(), tracks[i].headers[h].size()))
+                return fail("audio track " + std::to_string(i + 1) + " does not begin with Vorbis headers");
+        tracks_.push_back(std::move(track));
+    }
+    begun_ = true;
+    lib_.ogg_stream_init(&video_, kFirstSerial);
+    for (std::size_t i = 0; i < tracks_.size(); ++i)
+        lib_.ogg_stream_init(&tracks_[i]->stream, kFirstSerial + 1 + static_cast<int>(i));
+    pages_ = std::make_unique<PageInterleaver>(out_, 1 + tracks_.size(), queue_bytes_);
+
+    // Every first page, then the other headers, before any data.
+    const Bytes stream_header = video_stream_header(video);
+    ogg_packet packet = header_packet(stream_header, 0);
+    lib_.ogg_stream_packetin(&video_, &packet);
+    if (!write_now(video_)) return false;
+    for (std::size_t i = 0; i < tracks_.size(); ++i) {
+        packet = header_packet(tracks[i].headers[0], 0);
+        lib_.ogg_stream_packetin(&tracks_[i]->stream, &packet);
+        if (!write_now(tracks_[i]->stream)) return false;
+    }
+    const Bytes comment = video_comment_header(kVendor);
+    packet = header_packet(comment, 1);
+    lib_.ogg_stream_packetin(&video_, &packet);
+    if (!write_now(video_)) return false;
+    for (std::size_t i = 0; i < tracks_.size(); ++i) {
+        for (int h = 1; h < 3; ++h) {
+            packet = header_packet(tracks[i].headers[h], h);
+            packet.e_o_s = h == 2 && tracks[i].silent ? 1 : 0;
+            lib_.ogg_stream_packetin(&tracks_[i]->stream, &packet);
+        }
+        if (!write_now(tracks_[i]->stream)) return false;
+        if (tracks[i].silent) {
+            tracks_[i]->ended = true;
+            pages_->close(1 + i);
+        }
+    }
+    return true;
+}
+
+void OgmWriter::queue_pages(std::size_t index, ogg_stream_state& stream, bool flush) {
+    ogg_page page;
+    while ((flush ? lib_.ogg_stream_flush(&stream, &page) : lib_.ogg_stream_pageout(&stream, &page)) != 0) {
+        // A page is due when its first samples play, which is about where
+        // the stream's page before it ended: a long page of audio goes out
+        // ahead of the video it plays with rather than after it.
+        double& end_of_last = index == 0 ? video_time_ : tracks_[index - 1]->time_of_last_page;
+        const double due = end_of_last;
+        // A page on which no packet ends has no position of its own (-1).
+        const std::int64_t granule = lib_.ogg_page_granulepos(&page);
+        if (granule >= 0)
+            end_of_last = index == 0 ? static_cast<double>(granule) * static_cast<double>(time_unit_) / 1e7
+                                     : static_cast<double>(granule) / static_cast<double>(tracks_[index - 1]->timing.rate());
+        pages_->push(index, page, due, end_of_last);
+    }
+}
+
+bool OgmWriter::emit_video(bool last) {
+    HeldVideo& held = held_video_;
+    std::uint8_t prefix[8];
+    const std::size_t count = video_packet_prefix(held.key, held.frames, prefix);
+    std::memcpy(held.bytes.data() + kPrefixRoom - count, prefix, count);
+    if (held.key && video_packets_ > 0) queue_pages(0, video_, true);
+    ogg_packet packet{};
+    packet.packet = held.bytes.data() + kPrefixRoom - count;
+    packet.bytes = static_cast<long>(held.bytes.size() - (kPrefixRoom - count));
+    packet.e_o_s = last ? 1 : 0;
+    packet.granulepos = held.first_frame;
+    packet.packetno = 2 + video_packets_;
+    lib_.ogg_stream_packetin(&video_, &packet);
+    // The first frame alone on the first data page: some readers take the
+    // first page's granule for the first packet on it.
+    queue_pages(0, video_, video_packets_ == 0 || last);
+    ++video_packets_;
+    holding_video_ = false;
+    return true;
+}
+
+bool OgmWriter::add_video_frame(const std::uint8_t* data, std::size_t size, bool key) {
+    if (!begun_ || finished_) return fail("the writer takes no frames now");
+    if (size == 0) {
+        // A dropped frame: the frame before it is shown that much longer.
+        // Before the first frame there is none; the first packet then
+        // simply begins later.
+        if (holding_video_) ++held_video_.frames;
+        ++next_frame_;
+        return true;
+    }
+    if (holding_video_) emit_video(false);
+    held_video_.bytes.resize(kPrefixRoom + size);
+    std::memcpy(held_video_.bytes.data() + kPrefixRoom, data, size);
+    held_video_.key = key;
+    held_video_.first_frame = next_frame_;
+    held_video_.frames = 1;
+    holding_video_ = true;
+    ++next_frame_;
+    return pages_->drain() || fail("cannot write the output file");
+}
+
+bool OgmWriter::emit_audio(Track& track, std::size_t index, bool last, std::int64_t end_granule) {
+    std::int64_t granule = track.held_granule;
+    if (last && end_granule >= 0 && granule > end_granule) granule = end_granule;
+    // Only the trimmed start's first packet can count below 0; it shares
+    // its page with the next one, whose granule the page carries.
+    granule = std::max<std::int64_t>(granule, 0);
+    ogg_packet packet{};
+    packet.packet = track.held.data();
+    packet.bytes = static_cast<long>(track.held.size());
+    packet.e_o_s = last ? 1 : 0;
+    packet.granulepos = granule;
+    packet.packetno = 3 + track.packets;
+    lib_.ogg_stream_packetin(&track.stream, &packet);
+    track.held_granule = granule;
+    // With a trimmed start, the first data page holds exactly the first two
+    // packets: decoders trim by the first page's granule.
+    queue_pages(index, track.stream, last || (track.start_trim > 0 && track.packets == 1));
+    ++track.packets;
+    track.holding = false;
+    return true;
+}
+
+bool OgmWriter::set_start_trim(std::size_t track_index, std::int64_t samples) {
+    if (!begun_ || track_index >= tracks_.size() || tracks_[track_index]->packets != 0 ||
+        tracks_[track_index]->holding || samples < 0)
+        return fail("the start of this track cannot be trimmed now");
+    tracks_[track_index]->start_trim = samples;
+    return true;
+}
+
+bool OgmWriter::add_audio_packet(std::size_t track_index, const std::uint8_t* data, std::size_t size) {
+    if (!begun_ || finished_ || track_index >= tracks_.size() || tracks_[track_index]->ended)
+        return fail("the writer takes no packets for this track now");
+    Track& track = *tracks_[track_index];
+    const std::int32_t count = track.timing.samples(data, size);
+    if (count < 0) return true;
+    if (track.holding) emit_audio(track, 1 + track_index, false, -1);
+    track.running += count;
+    track.held.assign(data, data + size);
+    track.held_granule = track.running - track.start_trim;
+    track.holding = true;
+    return pages_->drain() || fail("cannot write the output file");
+}
+
+bool OgmWriter::end_audio(std::size_t track_index, std::int64_t end_granule) {
+    if (!begun_ || finished_ || track_index >= tracks_.size() || tracks_[track_index]->ended)
+        return fail("the track cannot be ended now");
+    Track& track = *tracks_[track_index];
+    if (track.holding) {
+        emit_audio(track, 1 + track_index, true, end_granule);
+    } else {
+        // A track without audio still ends with an end-of-stream page: it
+        // carries one empty packet, which decoders skip.
+        ogg_packet packet{};
+        static unsigned char nothing = 0;
+        packet.packet = &nothing;
+        packet.e_o_s = 1;
+        packet.packetno = 3 + track.packets;
+        lib_.ogg_stream_packetin(&track.stream, &packet);
+        queue_pages(1 + track_index, track.stream, true);
+    }
+    track.ended = true;
+    pages_->close(1 + track_index);
+    return pages_->drain() || fail("cannot write the output file");
+}
+
+bool OgmWriter::finish() {
+    if (!begun_ || finished_) return fail("the writer cannot finish now");
+    if (holding_video_) {
+        emit_video(true);
+    } else {
+        // No frame at all: the stream still ends, on a packet of no frame.
+        ogg_packet packet{};
+        static unsigned char flag = 0;
+        packet.packet = &flag;
+        packet.bytes = 1;
+        packet.e_o_s = 1;
+        packet.packetno = 2 + video_packets_;
+        lib_.ogg_stream_packetin(&video_, &packet);
+        queue_pages(0, video_, true);
+    }
+    pages_->close(0);
+    for (std::size_t i = 0; i < tracks_.size(); ++i)
+        if (!tracks_[i]->ended && !end_audio(i, -1)) return false;
+    finished_ = true;
+    return pages_->flush() || fail("cannot write the output file");
+}
+
+}  // namespace mux::graph

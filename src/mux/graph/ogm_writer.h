@@ -1,0 +1,134 @@
+// The OGM multiplexer's inner work: one video stream and one or more Vorbis
+// streams into an Ogg media file.
+//
+// The file begins with every stream's first page (the video stream header,
+// each Vorbis identification header), then every other header on pages of
+// granule 0 (the video comment, each Vorbis comment and setup header, the
+// setup header ending its page), then the data pages of all streams in
+// the order their first samples play (where the stream's page before
+// ended); every stream ends with an end-of-stream page. Serial numbers are
+// fixed: 0x4f474d00 for the video, one more for each track in turn.
+//
+// Video: one packet per AVI chunk in the order given, a flag byte in front
+// (0x08 on key frames) and the duration in frames when it is more than
+// one. An empty chunk (a dropped frame) lengthens the packet before it. A
+// page's granule is the index of the first frame of the last packet that
+// ends on it; the first data page holds only the first frame, and every
+// key frame starts a page.
+//
+// Vorbis: each page's granule is the sample position at the end of its last
+// packet, counted here from the block sizes, less the track's start trim.
+#ifndef CONVKIT_MUX_GRAPH_OGM_WRITER_H
+#define CONVKIT_MUX_GRAPH_OGM_WRITER_H
+
+#include <array>
+#include <cstddef>
+#include <cstdint>
+#include <cstdio>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "mux/graph/ogm_stream_header.h"
+#include "mux/graph/page_interleaver.h"
+#include "mux/graph/vorbis_timing.h"
+#include "ogg/ogg_function_table.h"
+
+namespace mux::graph {
+
+struct AudioTrack {
+    std::array<Bytes, 3> headers;  // identification, comment, setup
+    // The track has no audio in this file: its stream ends on the page of
+    // its setup header, and it takes no packets.
+    bool silent = false;
+};
+
+class OgmWriter {
+public:
+    // Pages go to `out`, which stays the caller's; `lib` must outlive the
+    // writer. At most about `queue_bytes` of pages wait for interleaving.
+    OgmWriter(const ogg::OggFunctionTable& lib, std::FILE* out, std::size_t queue_bytes = 8u << 20);
+    ~OgmWriter();
+    OgmWriter(const OgmWriter&) = delete;
+    OgmWriter& operator=(const OgmWriter&) = delete;
+
+    // Sets up the streams and writes all header pages. Video is stream 0,
+    // the tracks follow in their order. False (see error()) when a track's
+    // headers are not Vorbis headers or the file cannot be written.
+    bool begin(const VideoFormat& video, const std::vector<AudioTrack>& tracks);
+
+    // The next video frame, `size` 0 for a dropped one.
+    bool add_video_frame(const std::uint8_t* data, std::size_t size, bool key);
+    // Samples at the start of `track` that decoders are to drop: its first
+    // data page's granule is made that much less than the samples its
+    // packets add. Only before the track's first packet.
+    bool set_start_trim(std::size_t track, std::int64_t samples);
+    // The next audio packet of `track` (an index into begin's tracks).
+    // Packets that are not audio are left out, as decoders skip them.
+    bool add_audio_packet(std::size_t track, const std::uint8_t* data, std::size_t size);
+    // Ends `track` with its last packet given; that packet's granule is cut
+    // down to `end_granule` when it lies past it (-1: never), so that
+    // decoders drop the samples after it. A track given no packet ends on
+    // an empty one, which ffmpeg reports as a decoding error: a track known
+    // to stay empty is better begun silent.
+    bool end_audio(std::size_t track, std::int64_t end_granule);
+    // Ends the video and every track not yet ended, and writes all pages
+    // still queued. The file is then complete; the writer takes no more.
+    bool finish();
+
+    // Why the last call failed.
+    const std::string& error() const { return error_; }
+    // Frames given so far, dropped ones included.
+    std::int64_t video_frames() const { return next_frame_; }
+    // The granule that `track` has reached (its length once ended).
+    std::int64_t audio_granule(std::size_t track) const;
+    std::uint64_t bytes_written() const;
+
+private:
+    struct HeldVideo {
+        Bytes bytes;  // kPrefixRoom bytes for the prefix, then the frame
+        bool key = false;
+        std::int64_t first_frame = 0;
+        std::int64_t frames = 0;
+    };
+    struct Track {
+        explicit Track(const ogg::OggFunctionTable& lib) : timing(lib) {}
+        ogg_stream_state stream{};
+        VorbisTiming timing;
+        std::int64_t start_trim = 0;
+        std::int64_t running = 0;  // samples of the packets given
+        std::int64_t packets = 0;
+        Bytes held;  // the last packet given, not yet in the stream
+        std::int64_t held_granule = 0;
+        bool holding = false;
+        bool ended = false;
+        double time_of_last_page = 0;
+    };
+
+    bool fail(const std::string& why);
+    bool write_now(ogg_stream_state& stream);
+    void queue_pages(std::size_t index, ogg_stream_state& stream, bool flush);
+    bool emit_video(bool last);
+    bool emit_audio(Track& track, std::size_t index, bool last, std::int64_t end_granule);
+
+    const ogg::OggFunctionTable& lib_;
+    std::FILE* out_;
+    std::size_t queue_bytes_;
+    std::unique_ptr<PageInterleaver> pages_;
+    ogg_stream_state video_{};
+    std::int64_t time_unit_ = 0;
+    std::int64_t next_frame_ = 0;
+    std::int64_t video_packets_ = 0;
+    bool holding_video_ = false;
+    HeldVideo held_video_;
+    double video_time_ = 0;
+    std::vector<std::unique_ptr<Track>> tracks_;
+    bool begun_ = false;
+    bool finished_ = false;
+    std::uint64_t header_bytes_ = 0;
+    std::string error_;
+};
+
+}  // namespace mux::graph
+
+#endif

@@ -1,0 +1,155 @@
+#include "ogm_checks.h"
+
+#include <cstdio>
+#include <cstring>
+#include <sstream>
+
+#include "support/run_tool.h"
+
+namespace ogm_checks {
+
+using testing_support::Bytes;
+using testing_support::run_tool;
+
+std::string ffprobe_warnings(const std::string& file) {
+    const auto result = run_tool({"ffprobe", "-v", "warning", "-i", file});
+    return result.out + result.err;
+}
+
+std::string ffmpeg_decode_errors(const std::string& file) {
+    const auto result = run_tool({"ffmpeg", "-nostdin", "-v", "error", "-i", file, "-f", "null", "-"});
+    return result.out + result.err;
+}
+
+std::vector<std::string> start_times(const std::string& file) {
+    const auto result = run_tool({"ffprobe", "-v", "error", "-show_entries", "stream=start_time", "-of", "csv=p=0", file});
+    std::vector<std::string> times;
+    std::istringstream lines(result.out);
+    std::string line;
+    while (std::getline(lines, line))
+        if (!line.empty()) times.push_back(line);
+    return times;
+}
+
+std::vector<VideoPacket> video_packets(const std::string& file) {
+    const auto result =
+        run_tool({"ffmpeg", "-nostdin", "-v", "error", "-i", file, "-map", "0:v", "-c", "copy", "-f", "framemd5", "-"});
+    std::vector<VideoPacket> packets;
+    std::istringstream lines(result.out);
+    std::string line;
+    long num = 1, den = 1;
+    while (std::getline(lines, line)) {
+        if (std::sscanf(line.c_str(), "#tb 0: %ld/%ld", &num, &den) == 2) continue;
+        if (line.empty() || line[0] == '#') continue;
+        // stream, dts, pts, duration, size, hash
+        std::vector<std::string> fields;
+        std::istringstream split(line);
+        std::string field;
+        while (std::getline(split, field, ',')) fields.push_back(field.substr(field.find_first_not_of(' ')));
+        if (fields.size() != 6) continue;
+        VideoPacket packet;
+        packet.size_and_hash = fields[4] + " " + fields[5];
+        packet.time = std::stod(fields[2]) * static_cast<double>(num) / static_cast<double>(den);
+        packets.push_back(packet);
+    }
+    return packets;
+}
+
+std::vector<std::string> decoded_pictures(const std::string& file) {
+    const auto result = run_tool({"ffmpeg", "-nostdin", "-v", "error", "-i", file, "-map", "0:v", "-fps_mode",
+                                  "passthrough", "-f", "framemd5", "-"});
+    std::vector<std::string> pictures;
+    std::istringstream lines(result.out);
+    std::string line;
+    while (std::getline(lines, line))
+        if (!line.empty() && line[0] != '#') pictures.push_back(line.substr(line.rfind(',') + 1));
+    return pictures;
+}
+
+std::string without_lines(const std::string& text, const std::string& phrase) {
+    std::istringstream lines(text);
+    std::string line, kept;
+    while (std::getline(lines, line))
+        if (line.find(phrase) == std::string::npos) kept += line + "\n";
+    return kept;
+}
+
+namespace {
+
+struct PageView {
+    std::size_t offset, length;
+    std::uint32_t serial;
+    bool bos;
+    std::size_t body;  // offset of the body
+};
+
+std::uint32_t le32(const Bytes& b, std::size_t at) {
+    return static_cast<std::uint32_t>(b[at]) | static_cast<std::uint32_t>(b[at + 1]) << 8 |
+           static_cast<std::uint32_t>(b[at + 2]) << 16 | static_cast<std::uint32_t>(b[at + 3]) << 24;
+}
+
+std::vector<PageView> pages_of(const Bytes& b) {
+    std::vector<PageView> pages;
+    std::size_t at = 0;
+    while (at + 27 <= b.size() && std::memcmp(&b[at], "OggS", 4) == 0) {
+        const std::size_t segments = b[at + 26];
+        if (at + 27 + segments > b.size()) break;
+        std::size_t body = 0;
+        for (std::size_t i = 0; i < segments; ++i) body += b[at + 27 + i];
+        const std::size_t length = 27 + segments + body;
+        if (at + length > b.size()) break;
+        pages.push_back({at, length, le32(b, at + 14), (b[at + 5] & 2) != 0, at + 27 + segments});
+        at += length;
+    }
+    return pages;
+}
+
+}  // namespace
+
+std::vector<std::uint32_t> vorbis_serials(const Bytes& file) {
+    std::vector<std::uint32_t> serials;
+    for (const PageView& page : pages_of(file))
+        if (page.bos && page.body + 7 <= file.size() && std::memcmp(&file[page.body], "\x01vorbis", 7) == 0)
+            serials.push_back(page.serial);
+    return serials;
+}
+
+Bytes stream_pages(const Bytes& file, std::uint32_t serial) {
+    Bytes out;
+    for (const PageView& page : pages_of(file))
+        if (page.serial == serial) out.insert(out.end(), file.begin() + page.offset, file.begin() + page.offset + page.length);
+    return out;
+}
+
+Bytes oggdec_pcm(const std::string& file, const std::string& scratch) {
+    const std::string raw = scratch + "/decoded.raw";
+    const auto result = run_tool({"oggdec", "-Q", "-R", "-o", raw, file});
+    if (result.exit_status != 0) return {};
+    return testing_support::read_file(raw);
+}
+
+std::vector<Bytes> vorbis_pcm(const std::string& file, const std::string& scratch) {
+    const Bytes bytes = testing_support::read_file(file);
+    std::vector<Bytes> pcm;
+    for (std::uint32_t serial : vorbis_serials(bytes)) {
+        const std::string alone = scratch + "/stream.ogg";
+        testing_support::write_file(alone, stream_pages(bytes, serial));
+        pcm.push_back(oggdec_pcm(alone, scratch));
+    }
+    return pcm;
+}
+
+int mkvmerge_tracks(const std::string& file, const std::string& type) {
+    const auto result = run_tool({"mkvmerge", "-J", file});
+    const std::string needle = "\"type\": \"" + type + "\"";
+    int count = 0;
+    for (std::size_t at = result.out.find(needle); at != std::string::npos; at = result.out.find(needle, at + 1)) ++count;
+    return count;
+}
+
+std::string ogminfo(const std::string& file) {
+    const auto result = run_tool({"ogminfo", file});
+    return result.out + result.err + (result.exit_status == 0 ? "" : "\n(exit status not 0)");
+}
+
+}  // namespace ogm_checks

@@ -1,0 +1,53 @@
+// What outside tools make of an OGM file: ffprobe's and ffmpeg's
+// complaints, the video packets as ffmpeg's framemd5 lists them, each
+// Vorbis stream decoded by oggdec, and the tracks ogminfo and mkvmerge see.
+#ifndef CONVKIT_TESTS_INTEROP_OGM_CHECKS_H
+#define CONVKIT_TESTS_INTEROP_OGM_CHECKS_H
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "support/files.h"
+
+namespace ogm_checks {
+
+// ffprobe -v warning and ffmpeg -v error decoding every stream: what they print.
+std::string ffprobe_warnings(const std::string& file);
+std::string ffmpeg_decode_errors(const std::string& file);
+
+// Each stream's start time as ffprobe reports it, in stream order.
+std::vector<std::string> start_times(const std::string& file);
+
+// One video packet: its size and MD5, and the time it is shown in seconds.
+struct VideoPacket {
+    std::string size_and_hash;
+    double time = 0;
+};
+// The first video stream's packets, copied by ffmpeg (framemd5).
+std::vector<VideoPacket> video_packets(const std::string& file);
+
+// MD5s of the first video stream's pictures as ffmpeg decodes them, one
+// per packet, with no frame dropped or repeated for timing.
+std::vector<std::string> decoded_pictures(const std::string& file);
+
+// `text` without the lines that hold `phrase`.
+std::string without_lines(const std::string& text, const std::string& phrase);
+
+// The serial numbers of the file's Vorbis streams, in the order they begin.
+std::vector<std::uint32_t> vorbis_serials(const testing_support::Bytes& file);
+// The pages of the logical stream `serial` alone, as a file of its own.
+testing_support::Bytes stream_pages(const testing_support::Bytes& file, std::uint32_t serial);
+// 16-bit PCM as oggdec decodes the Ogg file `file`; `scratch` names a
+// folder for the temporary files.
+testing_support::Bytes oggdec_pcm(const std::string& file, const std::string& scratch);
+// The PCM of every Vorbis stream of `file`, extracted by serial.
+std::vector<testing_support::Bytes> vorbis_pcm(const std::string& file, const std::string& scratch);
+
+// Tracks of each kind that `mkvmerge -J` lists, and ogminfo's report.
+int mkvmerge_tracks(const std::string& file, const std::string& type);
+std::string ogminfo(const std::string& file);
+
+}  // namespace ogm_checks
+
+#endif

@@ -1,0 +1,202 @@
+// The Ogg source over Vorbis files made here with libvorbisenc: headers,
+// packets in file order and their sample positions, and the files it refuses.
+#include <gtest/gtest.h>
+
+#include <ogg/ogg.h>
+
+#include <string>
+
+#include "mux/graph/ogg_source.h"
+#include "support/files.h"
+#include "support/ogg_fixtures.h"
+#include "support/ogg_table.h"
+#include "support/temp_dir.h"
+
+namespace {
+
+using testing_support::Bytes;
+using testing_support::installed_ogg_table;
+
+struct Opened {
+    bool ok;
+    std::string error;
+    std::vector<mux::graph::VorbisStream> streams;
+    std::vector<mux::graph::SourcePacket> packets;
+};
+
+Opened read_all(const Bytes& bytes) {
+    testing_support::TempDir dir;
+    const std::string path = dir.file("in.ogg");
+    testing_support::write_file(path, bytes);
+    mux::graph::OggSource source(installed_ogg_table());
+    Opened opened{source.open(path.c_str()), source.error(), {}, {}};
+    if (!opened.ok) return opened;
+    opened.streams = source.streams();
+    mux::graph::SourcePacket packet;
+    int result;
+    while ((result = source.next(packet)) == 1) opened.packets.push_back(packet);
+    if (result < 0) opened.error = source.error();
+    return opened;
+}
+
+// An Ogg file of one stream whose first packet is `first`.
+Bytes one_packet_stream(const Bytes& first) {
+    ogg_stream_state stream;
+    ogg_stream_init(&stream, 77);
+    ogg_packet packet{};
+    packet.packet = const_cast<unsigned char*>(first.data());
+    packet.bytes = static_cast<long>(first.size());
+    packet.b_o_s = 1;
+    packet.e_o_s = 1;
+    ogg_stream_packetin(&stream, &packet);
+    ogg_page page;
+    Bytes out;
+    while (ogg_stream_flush(&stream, &page) != 0) {
+        out.insert(out.end(), page.header, page.header + page.header_len);
+        out.insert(out.end(), page.body, page.body + page.body_len);
+    }
+    ogg_stream_clear(&stream);
+    return out;
+}
+
+// Two streams as a multiplexer lays them out: both first pages, both
+// streams' other header pages, then their audio pages in turn.
+Bytes two_streams(const testing_support::VorbisFixture& a, const testing_support::VorbisFixture& b) {
+    Bytes out;
+    auto append = [&out](const testing_support::VorbisFixture& f, std::size_t page) {
+        const auto& facts = f.pages[page];
+        out.insert(out.end(), f.bytes.begin() + static_cast<long>(facts.offset),
+                   f.bytes.begin() + static_cast<long>(facts.offset + facts.length));
+    };
+    append(a, 0);
+    append(b, 0);
+    std::size_t next_a = 1, next_b = 1;
+    for (; a.pages[next_a].header; ++next_a) append(a, next_a);
+    for (; b.pages[next_b].header; ++next_b) append(b, next_b);
+    while (next_a < a.pages.size() || next_b < b.pages.size()) {
+        if (next_a < a.pages.size()) append(a, next_a++);
+        if (next_b < b.pages.size()) append(b, next_b++);
+    }
+    return out;
+}
+
+TEST(OggSource, GivesHeadersAndPacketsWithTheirPositions) {
+    testing_support::VorbisParams params;
+    params.rate = 48000;
+    params.channels = 1;
+    const auto fixture = testing_support::encode_vorbis(params);
+    const auto read = testing_support::read_ogg(fixture.bytes);
+    const Opened opened = read_all(fixture.bytes);
+    ASSERT_TRUE(opened.ok) << opened.error;
+    ASSERT_EQ(opened.streams.size(), 1u);
+    EXPECT_EQ(opened.streams[0].serial, static_cast<std::uint32_t>(params.serial));
+    EXPECT_EQ(opened.streams[0].rate, 48000);
+    EXPECT_EQ(opened.streams[0].channels, 1);
+    EXPECT_EQ(opened.streams[0].start_trim, 0);
+    for (int h = 0; h < 3; ++h) EXPECT_EQ(opened.streams[0].headers[h], read.packets[h].data);
+    ASSERT_EQ(opened.packets.size(), fixture.packet_ends.size());
+    std::int64_t start = 0;
+    for (std::size_t i = 0; i < opened.packets.size(); ++i) {
+        EXPECT_EQ(opened.packets[i].data, read.packets[3 + i].data);
+        EXPECT_EQ(opened.packets[i].start, start) << i;
+        EXPECT_EQ(opened.packets[i].end, fixture.packet_ends[i]) << i;
+        EXPECT_EQ(opened.packets[i].last, i + 1 == opened.packets.size()) << i;
+        start = opened.packets[i].end;
+    }
+}
+
+TEST(OggSource, PositionsCountFromTheFirstSampleOfALateStream) {
+    const auto fixture = testing_support::encode_vorbis({});
+    const Opened opened = read_all(testing_support::with_granule_offset(fixture, 1000000));
+    ASSERT_TRUE(opened.ok) << opened.error;
+    ASSERT_EQ(opened.packets.size(), fixture.packet_ends.size());
+    for (std::size_t i = 0; i < opened.packets.size(); ++i) EXPECT_EQ(opened.packets[i].end, fixture.packet_ends[i]);
+}
+
+TEST(OggSource, ReadsTwoStreamsInFileOrder) {
+    testing_support::VorbisParams a, b;
+    b.serial = 999;
+    b.rate = 22050;
+    b.channels = 1;
+    b.frames = 30000;
+    const auto first = testing_support::encode_vorbis(a);
+    const auto second = testing_support::encode_vorbis(b);
+    const Opened opened = read_all(two_streams(first, second));
+    ASSERT_TRUE(opened.ok) << opened.error;
+    ASSERT_EQ(opened.streams.size(), 2u);
+    EXPECT_EQ(opened.streams[1].rate, 22050);
+    std::vector<std::int64_t> ends[2];
+    for (const auto& packet : opened.packets) ends[packet.stream].push_back(packet.end);
+    EXPECT_EQ(ends[0], first.packet_ends);
+    EXPECT_EQ(ends[1], second.packet_ends);
+}
+
+TEST(OggSource, LeavesOutEmptyPacketsAndReadsAFileWithoutEndMark) {
+    const auto fixture = testing_support::encode_vorbis({});
+    for (const Bytes& bytes : {testing_support::with_empty_audio_packets(fixture, {3, 10}),
+                               testing_support::without_eos_mark(fixture)}) {
+        const Opened opened = read_all(bytes);
+        ASSERT_TRUE(opened.ok) << opened.error;
+        ASSERT_EQ(opened.packets.size(), fixture.packet_ends.size());
+        EXPECT_EQ(opened.packets.back().end, fixture.frames);
+    }
+}
+
+TEST(OggSource, RefusesWhatItCannotMux) {
+    testing_support::TempDir dir;
+    const auto fixture = testing_support::encode_vorbis({});
+    struct Row {
+        const char* name;
+        Bytes bytes;
+        const char* message;
+    };
+    const std::vector<Row> rows = {
+        {"theora", one_packet_stream({0x80, 't', 'h', 'e', 'o', 'r', 'a', 3, 2, 1}), "Theora; only Vorbis"},
+        {"ogm video", one_packet_stream({0x01, 'v', 'i', 'd', 'e', 'o', 0, 0}), "OGM video; only Vorbis"},
+        {"unknown", one_packet_stream({'x', 'y', 'z'}), "unknown codec; only Vorbis"},
+        {"text", Bytes{'h', 'e', 'l', 'l', 'o', '\n'}, "not an Ogg file"},
+        {"empty", Bytes{}, "not an Ogg file"},
+        {"headers cut", testing_support::bytes_before_page(fixture, 1), "ends inside the headers"},
+    };
+    for (const Row& row : rows) {
+        const Opened opened = read_all(row.bytes);
+        EXPECT_FALSE(opened.ok) << row.name;
+        EXPECT_NE(opened.error.find(row.message), std::string::npos) << row.name << ": " << opened.error;
+    }
+    mux::graph::OggSource source(installed_ogg_table());
+    EXPECT_FALSE(source.open(dir.file("absent.ogg").c_str()));
+    EXPECT_NE(source.error().find("cannot be opened"), std::string::npos);
+    mux::graph::OggSource folder(installed_ogg_table());
+    EXPECT_FALSE(folder.open(dir.path().string().c_str()));
+}
+
+TEST(OggSource, RefusesAStreamThatBeginsAfterTheOthersHeaders) {
+    testing_support::VorbisParams b;
+    b.serial = 4321;
+    const auto first = testing_support::encode_vorbis({});
+    const auto second = testing_support::encode_vorbis(b);
+    // The first stream's header pages, then the second's first page.
+    const std::size_t headers_end = first.pages[2].offset;
+    Bytes late(first.bytes.begin(), first.bytes.begin() + static_cast<long>(headers_end));
+    late.insert(late.end(), second.bytes.begin(), second.bytes.end());
+    late.insert(late.end(), first.bytes.begin() + static_cast<long>(headers_end), first.bytes.end());
+    const Opened opened = read_all(late);
+    ASSERT_TRUE(opened.ok) << opened.error;
+    EXPECT_EQ(opened.streams.size(), 1u);
+    EXPECT_NE(opened.error.find("begins after the headers"), std::string::npos) << opened.error;
+}
+
+TEST(OggSource, RefusesAChainedFile) {
+    testing_support::VorbisParams b;
+    b.serial = 4321;
+    const auto first = testing_support::encode_vorbis({});
+    const auto second = testing_support::encode_vorbis(b);
+    Bytes chained = first.bytes;
+    chained.insert(chained.end(), second.bytes.begin(), second.bytes.end());
+    const Opened opened = read_all(chained);
+    ASSERT_TRUE(opened.ok) << opened.error;
+    EXPECT_NE(opened.error.find("chained"), std::string::npos) << opened.error;
+    EXPECT_EQ(opened.packets.size(), first.packet_ends.size());
+}
+
+}  // namespace
