@@ -110,7 +110,8 @@ protected:
         for (const auto& e : kEncodings) {
             const std::string path = dir_->file(name_of(e));
             const auto r = run_tool({"ffmpeg", "-v", "error", "-y", "-f", "lavfi", "-i",
-                                     "anoisesrc=r=" + std::to_string(e.rate) + ":d=0.4:a=0.3", "-af",
+                                     "anoisesrc=r=" + std::to_string(e.rate) + ":d=0.4:a=0.3:seed=" + std::to_string(e.kbps),
+                                     "-af",
                                      std::string("aformat=channel_layouts=") + e.layout, "-c:a", "ac3", "-b:a",
                                      std::to_string(e.kbps) + "k", path});
             ASSERT_EQ(r.exit_status, 0) << name_of(e) << ": " << r.err;
