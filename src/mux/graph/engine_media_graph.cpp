@@ -14,6 +14,8 @@ namespace mux::graph {
 
 // One filter graph: its filters, the positions of the next run, the run.
 struct Engine {
+    explicit Engine(platform::ModuleLoader& loader) : loader(loader) {}
+    platform::ModuleLoader& loader;
     FilterSet filters;
     std::shared_ptr<OggLibraries> libraries;
     std::int64_t start = 0;
@@ -82,6 +84,8 @@ bool is_ogg_file(const std::string& path) {
 
 class EngineMediaGraph final : public MediaGraph {
 public:
+    explicit EngineMediaGraph(platform::ModuleLoader& loader) : loader_(loader) {}
+
     int to_wide(const char* name, char16_t* buffer, int size) override {
         const std::string bytes(name);
         const std::u16string text = platform::utf16_from_utf8(bytes);
@@ -100,7 +104,7 @@ public:
         builder = nullptr;
         if (initialized_on_thread == 0) return kNotInitialized;
         builder = new GraphBuilder;
-        builder->engine = std::make_shared<Engine>();
+        builder->engine = std::make_shared<Engine>(loader_);
         return kOk;
     }
     GraphResult create_ogg_multiplexer(Filter*& multiplexer) override {
@@ -130,7 +134,7 @@ public:
         Engine& engine = *builder->engine;
         if (engine.run.running()) return kWrongState;
         const std::string path = utf8(name);
-        if (is_ogg_file(path)) return render_ogg(engine.filters, path, name, engine.libraries);
+        if (is_ogg_file(path)) return render_ogg(engine.filters, path, name, engine.loader, engine.libraries);
         return render_avi(engine.filters, path);
     }
 
@@ -214,6 +218,8 @@ public:
     void release(Pin* pin) override { delete pin; }
 
 private:
+    platform::ModuleLoader& loader_;
+
     static GraphResult hand_out(std::shared_ptr<FilterNode> node, Filter*& filter) {
         filter = new Filter{std::move(node)};
         return kOk;
@@ -222,14 +228,16 @@ private:
 
 }  // namespace
 
-std::unique_ptr<MediaGraph> make_engine_media_graph() { return std::make_unique<EngineMediaGraph>(); }
+std::unique_ptr<MediaGraph> make_engine_media_graph(platform::ModuleLoader& loader) {
+    return std::make_unique<EngineMediaGraph>(loader);
+}
 
 }  // namespace mux::graph
 
 namespace mux {
 
 MediaGraph& default_media_graph() {
-    static const std::unique_ptr<MediaGraph> engine = graph::make_engine_media_graph();
+    static const std::unique_ptr<MediaGraph> engine = graph::make_engine_media_graph(platform::default_module_loader());
     return *engine;
 }
 

@@ -71,7 +71,7 @@ struct Files {
 // The engine with the calls the logic makes, the component model set up.
 class Engine {
 public:
-    Engine() : graph_(mux::graph::make_engine_media_graph()) { EXPECT_EQ(graph().initialize(), 0); }
+    Engine() : graph_(mux::graph::make_engine_media_graph(platform::default_module_loader())) { EXPECT_EQ(graph().initialize(), 0); }
     ~Engine() {
         held.release(graph());
         graph().uninitialize();
@@ -194,7 +194,7 @@ TEST(EngineMediaGraph, PositionsRunFromZeroToTheLongestStream) {
 }
 
 TEST(EngineMediaGraph, TheComponentModelIsCountedPerThread) {
-    auto graph = mux::graph::make_engine_media_graph();
+    auto graph = mux::graph::make_engine_media_graph(platform::default_module_loader());
     mux::GraphBuilder* builder = nullptr;
     EXPECT_EQ(graph->create_filter_graph(builder), kNotInitialized);
     EXPECT_EQ(builder, nullptr);
@@ -212,7 +212,7 @@ TEST(EngineMediaGraph, TheComponentModelIsCountedPerThread) {
 }
 
 TEST(EngineMediaGraph, WideNamesAreUtf8ThatFits) {
-    auto graph = mux::graph::make_engine_media_graph();
+    auto graph = mux::graph::make_engine_media_graph(platform::default_module_loader());
     char16_t buffer[8];
     const struct {
         const char* name;
@@ -232,7 +232,7 @@ TEST(EngineMediaGraph, WideNamesAreUtf8ThatFits) {
 
 TEST(EngineMediaGraph, CombineWritesOneFileOrTwoParts) {
     Files files;
-    auto graph = mux::graph::make_engine_media_graph();
+    auto graph = mux::graph::make_engine_media_graph(platform::default_module_loader());
     EXPECT_EQ(mux::combine_avi_ogg(*graph, files.avi.c_str(), files.ogg.c_str(), files.out.c_str(), 0), 0);
     EXPECT_EQ(files.listing(), (std::vector<std::string>{"film.avi", "film.ogm", "sound.ogg"}));
     std::filesystem::remove(files.out);
@@ -247,7 +247,7 @@ TEST(EngineMediaGraph, CombineWritesOneFileOrTwoParts) {
 
 TEST(EngineMediaGraph, VideoNeitherDivxDecoderPlaysIsRefusedWithNoOutput) {
     Files files("cvid");
-    auto graph = mux::graph::make_engine_media_graph();
+    auto graph = mux::graph::make_engine_media_graph(platform::default_module_loader());
     EXPECT_LT(mux::combine_avi_ogg(*graph, files.avi.c_str(), files.ogg.c_str(), files.out.c_str(), 0), 0);
     EXPECT_EQ(files.listing(), (std::vector<std::string>{"film.avi", "sound.ogg"}));
 }
@@ -269,6 +269,22 @@ TEST(EngineMediaGraph, AnOggStreamOfAnotherCodecEndsTheRenderWithAMessage) {
     EXPECT_EQ(said.find('\n'), said.size() - 1) << said;
 }
 
+TEST(EngineMediaGraph, AMachineWithoutLibvorbisGetsANegativeCodeAndAMessage) {
+    class NoModules final : public platform::ModuleLoader {
+        void* load(const char*) override { return nullptr; }
+        void* symbol(void*, const char*) override { return nullptr; }
+        void release(void*) override {}
+    } loader;
+    Files files;
+    auto graph = mux::graph::make_engine_media_graph(loader);
+    testing::internal::CaptureStderr();
+    EXPECT_LT(mux::combine_avi_ogg(*graph, files.avi.c_str(), files.ogg.c_str(), files.out.c_str(), 0), 0);
+    const std::string said = testing::internal::GetCapturedStderr();
+    EXPECT_NE(said.find("libvorbis"), std::string::npos) << said;
+    EXPECT_EQ(said.find('\n'), said.size() - 1) << said;
+    EXPECT_EQ(files.listing(), (std::vector<std::string>{"film.avi", "sound.ogg"}));
+}
+
 // The logic's run over a graph whose input breaks after it was built.
 TEST(EngineMediaGraph, ARunThatCannotReadItsVideoAbortsAndLeavesNoOutput) {
     Files files;
@@ -284,7 +300,7 @@ TEST(EngineMediaGraph, ARunThatCannotReadItsVideoAbortsAndLeavesNoOutput) {
 
 TEST(EngineMediaGraph, AFullDiskAbortsTheRun) {
     Files files;
-    auto graph = mux::graph::make_engine_media_graph();
+    auto graph = mux::graph::make_engine_media_graph(platform::default_module_loader());
     testing::internal::CaptureStderr();
     EXPECT_EQ(mux::combine_avi_ogg(*graph, files.avi.c_str(), files.ogg.c_str(), "/dev/full", 0), mux::kGraphAborted);
     EXPECT_NE(testing::internal::GetCapturedStderr().find("/dev/full"), std::string::npos);
