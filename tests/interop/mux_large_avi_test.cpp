@@ -49,8 +49,8 @@ TEST(MuxLargeAvi, AnOpenDmlFilePastFourGiBIsMuxedWhole) {
     testing_support::VorbisParams params;
     testing_support::write_file(ogg, testing_support::encode_vorbis(params).bytes);
 
-    std::string a = avi, o = ogg, m = out;
-    ASSERT_EQ(combine_avi_ogg(a.data(), o.data(), m.data(), 0), 0);
+    using testing_support::CName;
+    ASSERT_EQ(combine_avi_ogg(CName(avi), CName(ogg), CName(out), 0), 0);
     const auto sizes = video_packet_sizes(out);
     ASSERT_EQ(sizes.size(), video.frames.size());
     for (std::size_t i = 0; i < sizes.size(); ++i) EXPECT_EQ(sizes[i], video.frames[i].size) << "packet " << i;

@@ -8,7 +8,6 @@
 
 #include <algorithm>
 #include <cstdio>
-#include <filesystem>
 #include <iostream>
 #include <string>
 #include <vector>
@@ -184,18 +183,12 @@ protected:
     }
 
     int combine(const std::string& out, long split_ms) {
-        std::string avi_name = avi, ogg_name = ogg, out_name = out;
-        return combine_avi_ogg(avi_name.data(), ogg_name.data(), out_name.data(), split_ms);
+        using testing_support::CName;
+        return combine_avi_ogg(CName(avi), CName(ogg), CName(out), split_ms);
     }
 
     // The .ogm files in the folder.
-    std::vector<std::string> outputs() const {
-        std::vector<std::string> names;
-        for (const auto& entry : std::filesystem::directory_iterator(dir.path()))
-            if (entry.path().extension() == ".ogm") names.push_back(entry.path().filename().string());
-        std::sort(names.begin(), names.end());
-        return names;
-    }
+    std::vector<std::string> outputs() const { return testing_support::names_in(dir.path().string(), ".ogm"); }
 
     // One file with every packet of the video and every sample of the audio.
     void expect_whole(const std::string& out) {

@@ -145,15 +145,15 @@ public:
         return hand_out(std::move(found), filter);
     }
     GraphResult remove_filter(FilterGraph* filters, Filter* filter) override {
-        if (filter == nullptr) return kPointerError;
+        if (filter == nullptr) return kPointer;
         return filters->engine->filters.remove(filter->node.get());
     }
     GraphResult add_filter(FilterGraph* filters, Filter* filter) override {
-        if (filter == nullptr) return kPointerError;
+        if (filter == nullptr) return kPointer;
         return filters->engine->filters.add(filter->node);
     }
     GraphResult connect_direct(FilterGraph* filters, Pin* output, Pin* input) override {
-        if (output == nullptr || input == nullptr) return kPointerError;
+        if (output == nullptr || input == nullptr) return kPointer;
         return filters->engine->filters.connect(*output->pin, *input->pin);
     }
 

@@ -15,6 +15,7 @@
 
 #include "mux/build_graph.h"
 #include "mux/combine.h"
+#include "mux/graph_results.h"
 #include "mux/graph/avi_splitter.h"
 #include "mux/graph/engine_media_graph.h"
 #include "mux/run_graph.h"
@@ -26,14 +27,14 @@
 namespace {
 
 using mux::GraphResult;
+using mux::kAlreadyConnected;
+using mux::kNotFound;
+using mux::kNotInitialized;
+using mux::kPointer;
 using testing_support::AviPlan;
 using testing_support::AviStreamPlan;
 
 constexpr std::int64_t kSecond = 10000000;  // 100 ns units
-constexpr GraphResult kNotInitialized = static_cast<GraphResult>(0x800401F0u);
-constexpr GraphResult kNotFound = static_cast<GraphResult>(0x80040216u);
-constexpr GraphResult kPointer = static_cast<GraphResult>(0x80004003u);
-constexpr GraphResult kAlreadyConnected = static_cast<GraphResult>(0x80040204u);
 constexpr GraphResult kUnsupportedStream = static_cast<GraphResult>(0x80040265u);
 
 // 2 s of MPEG-4-looking video at 25 fps, a key frame every 10 frames, and
@@ -59,13 +60,7 @@ struct Files {
     }
 
     // The names in the folder.
-    std::vector<std::string> listing() const {
-        std::vector<std::string> names;
-        for (const auto& entry : std::filesystem::directory_iterator(dir.path()))
-            names.push_back(entry.path().filename().string());
-        std::sort(names.begin(), names.end());
-        return names;
-    }
+    std::vector<std::string> listing() const { return testing_support::names_in(dir.path().string()); }
 };
 
 // The engine with the calls the logic makes, the component model set up.
@@ -332,7 +327,7 @@ TEST(EngineMediaGraph, TheWaitTimesOutWhileTheRunIsHeldUp) {
     Engine engine;
     ASSERT_EQ(engine.build(files.avi, files.ogg, pipe), 0);
     std::int32_t event = -1;
-    EXPECT_EQ(engine.graph().wait_for_completion(engine.held.event, 0, event), static_cast<GraphResult>(0x80040227u));
+    EXPECT_EQ(engine.graph().wait_for_completion(engine.held.event, 0, event), mux::kWrongState);
     ASSERT_EQ(engine.graph().run(engine.held.control), 0);
     EXPECT_EQ(engine.graph().wait_for_completion(engine.held.event, 50, event), mux::kWaitTimedOut);
     EXPECT_EQ(event, 0);
