@@ -59,12 +59,6 @@ namespace {
 // The component model's stand-in: balanced calls per thread.
 thread_local int initialized_on_thread = 0;
 
-std::string utf8(const char16_t* text) {
-    std::string bytes(4 * std::char_traits<char16_t>::length(text) + 1, '\0');
-    bytes.resize(static_cast<std::size_t>(platform::utf8_from_utf16(text, bytes.data(), static_cast<int>(bytes.size()))));
-    if (!bytes.empty()) bytes.pop_back();
-    return bytes;
-}
 
 template <typename View>
 GraphResult view(GraphBuilder* builder, View*& out) {
@@ -90,7 +84,7 @@ public:
         const std::string bytes(name);
         const std::u16string text = platform::utf16_from_utf8(bytes);
         // Only well-formed UTF-8 comes back unchanged.
-        if (utf8(text.c_str()) != bytes || static_cast<int>(text.size()) + 1 > size) return 0;
+        if (platform::utf8_from_utf16(text.c_str()) != bytes || static_cast<int>(text.size()) + 1 > size) return 0;
         std::char_traits<char16_t>::copy(buffer, text.c_str(), text.size() + 1);
         return static_cast<int>(text.size()) + 1;
     }
@@ -133,7 +127,7 @@ public:
     GraphResult render_file(GraphBuilder* builder, const char16_t* name) override {
         Engine& engine = *builder->engine;
         if (engine.run.running()) return kWrongState;
-        const std::string path = utf8(name);
+        const std::string path = platform::utf8_from_utf16(name);
         if (is_ogg_file(path)) return render_ogg(engine.filters, path, name, engine.loader, engine.libraries);
         return render_avi(engine.filters, path);
     }
@@ -174,7 +168,7 @@ public:
 
     GraphResult set_file_name(FileSink* sink, const char16_t* name) override {
         if (name == nullptr || *name == u'\0') return kInvalidArgument;
-        sink->node->file_name = utf8(name);
+        sink->node->file_name = platform::utf8_from_utf16(name);
         return kOk;
     }
 
