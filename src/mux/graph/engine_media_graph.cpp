@@ -188,6 +188,7 @@ public:
 
     GraphResult run(MediaControl* control) override {
         Engine& engine = *control->engine;
+        if (engine.run.running()) return kOk;
         RunInputs inputs;
         const GraphResult traced = trace_run_inputs(engine.filters, inputs);
         if (failed(traced)) return traced;
