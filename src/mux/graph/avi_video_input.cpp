@@ -7,7 +7,8 @@ namespace mux::graph {
 using formats::riff::OpenStatus;
 
 AviVideoInput::AviVideoInput(const char* path) {
-    if (reader_.open(path, 0) != OpenStatus::opened) return;
+    status_ = reader_.open(path, 0);
+    if (status_ != OpenStatus::opened) return;
     const int video = reader_.headers().first_video_stream();
     if (video < 0) return;
     if (video != 0 && reader_.open(path, static_cast<std::size_t>(video)) != OpenStatus::opened) return;

@@ -11,9 +11,12 @@ namespace mux::graph {
 class AviVideoInput final : public VideoInput {
 public:
     // Opens the file's first video stream and reads its index; ok() tells
-    // whether the file is an AVI with video.
+    // whether the file is an AVI with video, status() whether it opened as
+    // an AVI at all, headers() all its streams (once opened).
     explicit AviVideoInput(const char* path);
     bool ok() const { return ok_; }
+    formats::riff::OpenStatus status() const { return status_; }
+    const formats::riff::AviHeaders& headers() const { return reader_.headers(); }
 
     const VideoFormat& format() const override { return format_; }
     std::int32_t frame_count() const override;
@@ -23,6 +26,7 @@ public:
 private:
     formats::riff::FrameReader reader_;
     VideoFormat format_;
+    formats::riff::OpenStatus status_ = formats::riff::OpenStatus::cannot_open;
     bool ok_ = false;
 };
 

@@ -1,0 +1,236 @@
+#include "mux/graph/engine_media_graph.h"
+
+#include <cstdio>
+#include <string>
+
+#include "mux/graph/avi_splitter.h"
+#include "mux/graph/filter_graph.h"
+#include "mux/graph/graph_run.h"
+#include "mux/graph/ogg_multiplexer.h"
+#include "mux/graph/ogg_source_filter.h"
+#include "platform/utf16.h"
+
+namespace mux::graph {
+
+// One filter graph: its filters, the positions of the next run, the run.
+struct Engine {
+    FilterSet filters;
+    std::shared_ptr<OggLibraries> libraries;
+    std::int64_t start = 0;
+    std::int64_t stop = -1;  // -1: the material's end
+    GraphRun run;            // declared last: it ends before the rest goes
+};
+
+}  // namespace mux::graph
+
+namespace mux {
+
+// What the handles point to. The graph's five interfaces are views of one
+// engine, which goes with the last of them.
+struct GraphView {
+    std::shared_ptr<graph::Engine> engine;
+};
+struct GraphBuilder : GraphView {};
+struct MediaControl : GraphView {};
+struct MediaEvent : GraphView {};
+struct MediaSeeking : GraphView {};
+struct FilterGraph : GraphView {};
+struct Filter {
+    std::shared_ptr<graph::FilterNode> node;
+};
+struct FileSink : Filter {};
+struct PinEnumerator {
+    std::shared_ptr<graph::FilterNode> node;
+    std::vector<graph::PinNode*> pins;  // as they were when enumerated
+    std::size_t next = 0;
+};
+struct Pin {
+    std::shared_ptr<graph::FilterNode> node;  // keeps the pin's owner
+    graph::PinNode* pin;
+};
+
+}  // namespace mux
+
+namespace mux::graph {
+namespace {
+
+// The component model's stand-in: balanced calls per thread.
+thread_local int initialized_on_thread = 0;
+
+std::string utf8(const char16_t* text) {
+    std::string bytes(4 * std::char_traits<char16_t>::length(text) + 1, '\0');
+    bytes.resize(static_cast<std::size_t>(platform::utf8_from_utf16(text, bytes.data(), static_cast<int>(bytes.size()))));
+    if (!bytes.empty()) bytes.pop_back();
+    return bytes;
+}
+
+template <typename View>
+GraphResult view(GraphBuilder* builder, View*& out) {
+    out = new View;
+    out->engine = builder->engine;
+    return kOk;
+}
+
+bool is_ogg_file(const std::string& path) {
+    std::FILE* file = std::fopen(path.c_str(), "rb");
+    if (file == nullptr) return false;
+    char magic[4] = {};
+    const bool ogg = std::fread(magic, 1, 4, file) == 4 && std::char_traits<char>::compare(magic, "OggS", 4) == 0;
+    std::fclose(file);
+    return ogg;
+}
+
+class EngineMediaGraph final : public MediaGraph {
+public:
+    int to_wide(const char* name, char16_t* buffer, int size) override {
+        const std::string bytes(name);
+        const std::u16string text = platform::utf16_from_utf8(bytes);
+        // Only well-formed UTF-8 comes back unchanged.
+        if (utf8(text.c_str()) != bytes || static_cast<int>(text.size()) + 1 > size) return 0;
+        std::char_traits<char16_t>::copy(buffer, text.c_str(), text.size() + 1);
+        return static_cast<int>(text.size()) + 1;
+    }
+
+    GraphResult initialize() override { return initialized_on_thread++ == 0 ? kOk : 1; }  // S_FALSE: had it
+    void uninitialize() override {
+        if (initialized_on_thread > 0) --initialized_on_thread;
+    }
+
+    GraphResult create_filter_graph(GraphBuilder*& builder) override {
+        builder = nullptr;
+        if (initialized_on_thread == 0) return kNotInitialized;
+        builder = new GraphBuilder;
+        builder->engine = std::make_shared<Engine>();
+        return kOk;
+    }
+    GraphResult create_ogg_multiplexer(Filter*& multiplexer) override {
+        return hand_out(make_ogg_multiplexer(), multiplexer);
+    }
+    GraphResult create_file_writer(Filter*& writer) override { return hand_out(make_file_writer(), writer); }
+
+    GraphResult query_media_control(GraphBuilder* builder, MediaControl*& control) override {
+        return view(builder, control);
+    }
+    GraphResult query_media_event(GraphBuilder* builder, MediaEvent*& event) override { return view(builder, event); }
+    GraphResult query_media_seeking(GraphBuilder* builder, MediaSeeking*& seeking) override {
+        return view(builder, seeking);
+    }
+    GraphResult query_filter_graph(GraphBuilder* builder, FilterGraph*& filters) override {
+        return view(builder, filters);
+    }
+    GraphResult query_file_sink(Filter* writer, FileSink*& sink) override {
+        sink = nullptr;
+        if (writer->node->kind != FilterKind::file_writer) return kNoInterface;
+        sink = new FileSink;
+        sink->node = writer->node;
+        return kOk;
+    }
+
+    GraphResult render_file(GraphBuilder* builder, const char16_t* name) override {
+        Engine& engine = *builder->engine;
+        if (engine.run.running()) return kWrongState;
+        const std::string path = utf8(name);
+        if (is_ogg_file(path)) return render_ogg(engine.filters, path, name, engine.libraries);
+        return render_avi(engine.filters, path);
+    }
+
+    GraphResult find_filter_by_name(FilterGraph* filters, const char16_t* name, Filter*& filter) override {
+        filter = nullptr;
+        std::shared_ptr<FilterNode> found = filters->engine->filters.find(name);
+        if (found == nullptr) return kNotFound;
+        return hand_out(std::move(found), filter);
+    }
+    GraphResult remove_filter(FilterGraph* filters, Filter* filter) override {
+        if (filter == nullptr) return kPointerError;
+        return filters->engine->filters.remove(filter->node.get());
+    }
+    GraphResult add_filter(FilterGraph* filters, Filter* filter) override {
+        if (filter == nullptr) return kPointerError;
+        return filters->engine->filters.add(filter->node);
+    }
+    GraphResult connect_direct(FilterGraph* filters, Pin* output, Pin* input) override {
+        if (output == nullptr || input == nullptr) return kPointerError;
+        return filters->engine->filters.connect(*output->pin, *input->pin);
+    }
+
+    GraphResult enum_pins(Filter* filter, PinEnumerator*& pins) override {
+        pins = new PinEnumerator;
+        pins->node = filter->node;
+        for (const auto& pin : filter->node->pins) pins->pins.push_back(pin.get());
+        return kOk;
+    }
+    Pin* next_pin(PinEnumerator* pins) override {
+        if (pins->next >= pins->pins.size()) return nullptr;
+        return new Pin{pins->node, pins->pins[pins->next++]};
+    }
+    GraphResult query_direction(Pin* pin, PinDirection& direction) override {
+        direction = pin->pin->direction;
+        return kOk;
+    }
+
+    GraphResult set_file_name(FileSink* sink, const char16_t* name) override {
+        if (name == nullptr || *name == u'\0') return kInvalidArgument;
+        sink->node->file_name = utf8(name);
+        return kOk;
+    }
+
+    GraphResult get_positions(MediaSeeking* seeking, std::int64_t& current, std::int64_t& stop) override {
+        const Engine& engine = *seeking->engine;
+        const std::int64_t end = material_end(engine.filters);
+        current = engine.start;
+        stop = engine.stop < 0 ? end : engine.stop;
+        return kOk;
+    }
+    GraphResult set_positions(MediaSeeking* seeking, std::int64_t start, std::int64_t stop) override {
+        if (start < 0 || stop < start) return kInvalidArgument;
+        seeking->engine->start = start;
+        seeking->engine->stop = stop;
+        return kOk;
+    }
+
+    GraphResult run(MediaControl* control) override {
+        Engine& engine = *control->engine;
+        RunInputs inputs;
+        const GraphResult traced = trace_run_inputs(engine.filters, inputs);
+        if (failed(traced)) return traced;
+        const std::int64_t end = material_end(engine.filters);
+        const PartRange range = range_between(*inputs.video, *inputs.ogg, engine.start,
+                                              engine.stop < 0 ? end : engine.stop, end);
+        return engine.run.start(std::move(inputs), range);
+    }
+    GraphResult wait_for_completion(MediaEvent* event, std::int32_t timeout_ms, std::int32_t& event_code) override {
+        return event->engine->run.wait(timeout_ms, event_code);
+    }
+    GraphResult stop(MediaControl* control) override { return control->engine->run.stop(); }
+
+    void release(GraphBuilder* builder) override { delete builder; }
+    void release(MediaControl* control) override { delete control; }
+    void release(MediaEvent* event) override { delete event; }
+    void release(MediaSeeking* seeking) override { delete seeking; }
+    void release(FilterGraph* filters) override { delete filters; }
+    void release(Filter* filter) override { delete filter; }
+    void release(FileSink* sink) override { delete sink; }
+    void release(PinEnumerator* pins) override { delete pins; }
+    void release(Pin* pin) override { delete pin; }
+
+private:
+    static GraphResult hand_out(std::shared_ptr<FilterNode> node, Filter*& filter) {
+        filter = new Filter{std::move(node)};
+        return kOk;
+    }
+};
+
+}  // namespace
+
+std::unique_ptr<MediaGraph> make_engine_media_graph() { return std::make_unique<EngineMediaGraph>(); }
+
+}  // namespace mux::graph
+
+namespace mux {
+
+MediaGraph& default_media_graph() {
+    static const std::unique_ptr<MediaGraph> engine = graph::make_engine_media_graph();
+    return *engine;
+}
+
+}  // namespace mux

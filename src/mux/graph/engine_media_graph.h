@@ -1,0 +1,22 @@
+// The portable media-graph engine: the MediaGraph port over convkit's own
+// filter graph (filter_graph.h), which renders AVI and Ogg files, muxes
+// with the OGM writer and writes through a safe output. The default
+// service on every build but Windows.
+#ifndef CONVKIT_MUX_GRAPH_ENGINE_MEDIA_GRAPH_H
+#define CONVKIT_MUX_GRAPH_ENGINE_MEDIA_GRAPH_H
+
+#include <memory>
+
+#include "mux/media_graph.h"
+
+namespace mux::graph {
+
+// A new engine. Engines share nothing; each graph it creates is its own.
+// The component model it stands in for is counted per thread, so a graph
+// can be created only on a thread between a successful initialize() and
+// its uninitialize().
+std::unique_ptr<MediaGraph> make_engine_media_graph();
+
+}  // namespace mux::graph
+
+#endif

@@ -1,0 +1,85 @@
+// A run of the engine's graph: the multiplexer's inputs traced back to
+// their files, the part of the material that the positions select, and
+// the streaming itself on a thread of its own, written through the file
+// writer's safe output (complete under its name only once the run has
+// completed and the graph stopped).
+#ifndef CONVKIT_MUX_GRAPH_GRAPH_RUN_H
+#define CONVKIT_MUX_GRAPH_GRAPH_RUN_H
+
+#include <atomic>
+#include <condition_variable>
+#include <cstdint>
+#include <memory>
+#include <mutex>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "mux/graph/filter_graph.h"
+#include "mux/graph/split_plan.h"
+#include "platform/safe_output.h"
+
+namespace mux::graph {
+
+// What a run reads and where it writes.
+struct RunInputs {
+    std::shared_ptr<AviVideoInput> video;
+    std::shared_ptr<OggInput> ogg;
+    std::string out;  // UTF-8
+};
+
+// Finds the file writer fed by a multiplexer that takes the first video
+// stream of an AVI and every stream of one Ogg file. Fails, saying why on
+// stderr, when the graph holds no such chain or the writer has no name.
+GraphResult trace_run_inputs(const FilterSet& graph, RunInputs& inputs);
+
+// The end of the material in 100 ns units: its longest stream among the
+// graph's AVI videos and Ogg files' streams; 0 when there is none.
+std::int64_t material_end(const FilterSet& graph);
+
+// The part of the material from `start` to `stop` (100 ns units): each
+// bound that lies inside the material (after 0, before `end`) falls on a
+// split as split_plan places it; a start with nothing to split at leaves
+// the part empty, a stop with nothing to split at leaves it whole.
+PartRange range_between(const VideoInput& video, const OggInput& ogg, std::int64_t start, std::int64_t stop,
+                        std::int64_t end);
+
+class GraphRun {
+public:
+    GraphRun() = default;
+    // Stops a run still going.
+    ~GraphRun() { stop(); }
+    GraphRun(const GraphRun&) = delete;
+    GraphRun& operator=(const GraphRun&) = delete;
+
+    // Starts streaming `range` of the inputs; S_OK also when running
+    // already (the inputs are then those of the run going on).
+    GraphResult start(RunInputs inputs, const PartRange& range);
+    // WaitForCompletion: S_OK with EC_COMPLETE or EC_ERRORABORT once the
+    // run has ended, kWaitTimedOut first when `timeout_ms` (negative: no
+    // limit) runs out, VFW_E_WRONG_STATE when not running.
+    GraphResult wait(std::int32_t timeout_ms, std::int32_t& event_code);
+    // Ends the run (cancelling one still going) and closes the output: put
+    // in place when the run completed, removed otherwise. A failure to put
+    // it in place is ERROR_WRITE_FAULT.
+    GraphResult stop();
+    bool running() const { return running_; }
+
+private:
+    void stream();
+
+    std::thread thread_;
+    std::mutex mutex_;
+    std::condition_variable ended_;
+    bool running_ = false;  // between start() and stop()
+    bool done_ = false;     // the streaming has ended
+    std::int32_t event_ = 0;
+    std::atomic<bool> cancel_{false};
+    RunInputs inputs_;
+    PartRange range_;
+    platform::SafeOutput output_;
+};
+
+}  // namespace mux::graph
+
+#endif

@@ -1,0 +1,86 @@
+#include "mux/graph/ogg_source_filter.h"
+
+#include <algorithm>
+#include <cerrno>
+#include <cstdio>
+
+#include "mux/graph/ogg_source.h"
+
+namespace mux::graph {
+namespace {
+
+PinNode* free_multiplexer_input(const FilterSet& graph) {
+    for (const auto& filter : graph.filters())
+        if (filter->kind == FilterKind::multiplexer)
+            for (const auto& pin : filter->pins)
+                if (pin->direction == PinDirection::input && pin->peer == nullptr) return pin.get();
+    return nullptr;
+}
+
+GraphResult cannot_open(const std::string& path) {
+    const GraphResult result = errno == EACCES ? kAccessDenied : kFileNotFound;
+    report_failure(path + ": cannot be opened");
+    return result;
+}
+
+// Opens the file and reads it through once, for each stream's length.
+GraphResult read_streams(const OggLibraries& libraries, OggInput& input) {
+    OggSource source(libraries.table());
+    errno = 0;
+    if (std::FILE* probe = std::fopen(input.path.c_str(), "rb"))
+        std::fclose(probe);
+    else
+        return cannot_open(input.path);
+    if (!source.open(input.path.c_str())) {
+        report_failure(source.error());
+        return source.streams().empty() ? kUnknownFileType : kUnsupportedStream;
+    }
+    for (const VorbisStream& stream : source.streams()) input.rates.push_back(stream.rate);
+    input.samples.assign(source.streams().size(), 0);
+    SourcePacket packet;
+    int result;
+    while ((result = source.next(packet)) == 1)
+        input.samples[packet.stream] = std::max(input.samples[packet.stream], packet.end);
+    if (result < 0) {
+        report_failure(source.error());
+        return kInvalidFileFormat;
+    }
+    return kOk;
+}
+
+}  // namespace
+
+GraphResult render_ogg(FilterSet& graph, const std::string& path, const std::u16string& name,
+                       std::shared_ptr<OggLibraries>& libraries) {
+    if (free_multiplexer_input(graph) == nullptr) {
+        report_failure(path + ": an Ogg file renders only into an Ogg multiplexer, and none has a free input");
+        return kCannotRender;
+    }
+    if (libraries == nullptr) libraries = std::make_shared<OggLibraries>(platform::default_module_loader());
+    if (!libraries->ok()) {
+        report_failure(path + ": " + libraries->error());
+        return kModuleNotFound;
+    }
+    auto input = std::make_shared<OggInput>();
+    input->path = path;
+    input->libraries = libraries;
+    const GraphResult read = read_streams(*libraries, *input);
+    if (failed(read)) return read;
+
+    auto source = std::make_shared<FilterNode>(FilterKind::ogg_source, name);
+    source->ogg = input;
+    for (std::size_t i = 0; i < input->rates.size(); ++i)
+        source->add_pin(PinDirection::output, Media::vorbis, static_cast<int>(i));
+    graph.add(source);
+    for (const auto& pin : source->pins) {
+        PinNode* free_input = free_multiplexer_input(graph);
+        const GraphResult result = free_input != nullptr ? graph.connect(*pin, *free_input) : kCannotRender;
+        if (failed(result)) {
+            graph.remove(source.get());
+            return result;
+        }
+    }
+    return kOk;
+}
+
+}  // namespace mux::graph

@@ -1,0 +1,25 @@
+// Rendering an Ogg file into a graph that holds an Ogg multiplexer: a
+// source filter named after the file, with one output pin per logical
+// stream, each connected to a free multiplexer input. Only Vorbis streams
+// are carried; the engine has no Vorbis decoder, so an Ogg file renders
+// into a multiplexer or not at all.
+#ifndef CONVKIT_MUX_GRAPH_OGG_SOURCE_FILTER_H
+#define CONVKIT_MUX_GRAPH_OGG_SOURCE_FILTER_H
+
+#include <memory>
+#include <string>
+
+#include "mux/graph/filter_graph.h"
+
+namespace mux::graph {
+
+// `libraries` is loaded on first use and kept by the caller's graph. A
+// failure adds nothing and says why on stderr: the file cannot be read or
+// is no Ogg file, a stream is not Vorbis, libogg or libvorbis are missing,
+// no multiplexer input is free.
+GraphResult render_ogg(FilterSet& graph, const std::string& path, const std::u16string& name,
+                       std::shared_ptr<OggLibraries>& libraries);
+
+}  // namespace mux::graph
+
+#endif
