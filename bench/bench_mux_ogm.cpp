@@ -37,14 +37,24 @@ bool mux_files(std::string avi, std::string ogg, std::string out) {
     return combine_avi_ogg(avi.data(), ogg.data(), out.data(), 0) == 0;
 }
 
+// One piece of work and the file it writes.
+struct Work {
+    std::string output;
+    std::function<bool()> run;
+};
+
 // The best of five runs of each piece of work, taken in turn so that a
-// slow moment of the machine does not fall on one of them only.
-std::vector<double> best_seconds(const std::vector<std::function<bool()>>& works) {
+// slow moment of the machine does not fall on one of them only. Each
+// writes a new file: the output of its run before is removed first, off
+// the clock, since replacing a file costs more on some file systems (ext4
+// flushes a file renamed over another at once) than writing a new one.
+std::vector<double> best_seconds(const std::vector<Work>& works) {
     std::vector<double> best(works.size(), 1e30);
     for (int run = 0; run < 5; ++run)
         for (std::size_t w = 0; w < works.size(); ++w) {
+            std::remove(works[w].output.c_str());
             const auto start = Clock::now();
-            if (!works[w]()) return {};
+            if (!works[w].run()) return {};
             best[w] = std::min(best[w], std::chrono::duration<double>(Clock::now() - start).count());
         }
     return best;
@@ -165,9 +175,9 @@ int main(int argc, char** argv) {
     if (!mux_files(avi, ogg, out)) return 1;
     auto output = testing_support::read_file(out);
     const std::vector<double> best = best_seconds({
-        [&] { return mux_files(avi, ogg, out); },
-        [&] { return bench::run_program({"ogmmerge", "-q", "-o", theirs, avi, ogg}).ok; },
-        [&] { return floor_work(avi, ogg, output, copy); },
+        {out, [&] { return mux_files(avi, ogg, out); }},
+        {theirs, [&] { return bench::run_program({"ogmmerge", "-q", "-o", theirs, avi, ogg}).ok; }},
+        {copy, [&] { return floor_work(avi, ogg, output, copy); }},
     });
     if (best.empty()) {
         std::printf("bench_mux_ogm: a run failed\n");
