@@ -1,15 +1,10 @@
 // convkit mux
-#include <unistd.h>
-
 #include <algorithm>
-#include <atomic>
-#include <chrono>
 #include <climits>
 #include <cmath>
 #include <cstdio>
 #include <filesystem>
 #include <string>
-#include <thread>
 #include <vector>
 
 #include "cli.h"
@@ -22,18 +17,13 @@
 #include "mux/part_file.h"
 #include "ogg_streams.h"
 #include "ogm_facts.h"
+#include "progress.h"
 #include "platform/file_identity.h"
 #include "platform/safe_output.h"
 #include "units.h"
 
 namespace cli {
 namespace {
-
-std::int64_t size_or_zero(const std::string& name) {
-    std::error_code error;
-    const auto size = std::filesystem::file_size(name, error);
-    return error ? 0 : static_cast<std::int64_t>(size);
-}
 
 std::string fourcc_text(std::uint32_t fourcc) {
     std::string text;
@@ -92,43 +82,6 @@ void refuse_inputs_as_outputs(const std::vector<std::string>& outputs, const std
     }
 }
 
-// While the library call runs, a line on a terminal's stderr shows how far
-// the outputs have grown against the inputs' size (the AVI's other streams
-// stay behind, so a mux may end short of 100 %).
-class Progress {
-public:
-    Progress(std::int64_t total, std::vector<std::string> outputs)
-        : enabled_(isatty(STDERR_FILENO) == 1 && total > 0), total_(total), outputs_(std::move(outputs)) {
-        if (!enabled_) return;
-        watcher_ = std::thread([this] {
-            while (!done_.load()) {
-                std::int64_t written = 0;
-                for (const std::string& name : outputs_)
-                    written += size_or_zero(name) + size_or_zero(platform::pending_output_name(name.c_str()));
-                const double share = std::fmin(static_cast<double>(written) / static_cast<double>(total_), 1.0);
-                const int filled = static_cast<int>(share * 30);
-                std::fprintf(stderr, "\rmuxing [%-30s] %3.0f%%", std::string(filled, '#').c_str(), share * 100);
-                std::this_thread::sleep_for(std::chrono::milliseconds(200));
-            }
-        });
-    }
-    ~Progress() {
-        if (!watcher_.joinable()) return;
-        done_ = true;
-        watcher_.join();
-        std::fprintf(stderr, "\r%*s\r", 45, "");
-    }
-    Progress(const Progress&) = delete;
-    Progress& operator=(const Progress&) = delete;
-
-private:
-    bool enabled_;
-    std::int64_t total_;
-    std::vector<std::string> outputs_;
-    std::atomic<bool> done_{false};
-    std::thread watcher_;
-};
-
 std::string failure_text(mux::GraphResult result) {
     switch (result) {
         case mux::kOutputIsInput: return "an output would be one of the inputs";
@@ -173,7 +126,13 @@ void run_mux(const Arguments& args, Report& report) {
     std::string avi_path = avi.path(), ogg_path = ogg.path(), out_path = out;
     int result = 0;
     {
-        Progress progress(size_or_zero(avi_path) + size_or_zero(ogg_path), outputs);
+        // The AVI's other streams stay behind, so a mux may end short of 100 %.
+        Progress progress("muxing", size_or_zero(avi_path) + size_or_zero(ogg_path), [&] {
+            std::int64_t written = 0;
+            for (const std::string& name : outputs)
+                written += size_or_zero(name) + size_or_zero(platform::pending_output_name(name.c_str()));
+            return written;
+        });
         result = combine_avi_ogg(avi_path.data(), ogg_path.data(), out_path.data(), static_cast<long>(split_ms));
     }
     if (mux::failed(result))
