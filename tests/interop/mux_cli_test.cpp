@@ -85,9 +85,12 @@ TEST_F(MuxCli, InputsItCannotTakeFailWithAReason) {
     testing_support::write_file(text, std::string("hi\n"));
     testing_support::write_file(empty, std::string());
     testing_support::write_file(ogg, testing_support::read_file(kOgg));
-    for (const std::vector<std::string> make :
-         {std::vector<std::string>{"-f", "lavfi", "-i", "testsrc=size=64x48:rate=10:duration=1", "-c:v", "mjpeg", mjpeg},
-          std::vector<std::string>{"-f", "lavfi", "-i", "sine=duration=1", "-c:a", "libopus", opus}}) {
+    const std::string raw = dir.file("raw.avi");
+    const std::vector<std::vector<std::string>> makes = {
+        {"-f", "lavfi", "-i", "testsrc=size=64x48:rate=10:duration=1", "-c:v", "mjpeg", mjpeg},
+        {"-f", "lavfi", "-i", "testsrc=size=64x48:rate=10:duration=1", "-c:v", "rawvideo", "-pix_fmt", "bgr24", raw},
+        {"-f", "lavfi", "-i", "sine=duration=1", "-c:a", "libopus", opus}};
+    for (const auto& make : makes) {
         std::vector<std::string> argv = {"ffmpeg", "-nostdin", "-v", "error", "-y"};
         argv.insert(argv.end(), make.begin(), make.end());
         ASSERT_EQ(run_tool(argv).exit_status, 0);
@@ -102,6 +105,7 @@ TEST_F(MuxCli, InputsItCannotTakeFailWithAReason) {
         {{dir.path().string(), kOgg, kept}, "is a folder"},
         {{dir.file("missing.avi"), kOgg, kept}, "cannot open"},
         {{mjpeg, kOgg, kept}, "is MJPG, which cannot be muxed; muxable are MPEG-4 Part 2 (XVID"},
+        {{raw, kOgg, kept}, "is uncompressed, which cannot be muxed"},
         {{kAvi, text, kept}, "'" + text + "' is not an Ogg file"},
         {{kAvi, opus, kept}, "holds a stream of opus; only Vorbis streams can be muxed"},
         {{kAvi, ogg, ogg}, "is the input '" + ogg + "' itself; nothing written"},

@@ -26,6 +26,7 @@ namespace cli {
 namespace {
 
 std::string fourcc_text(std::uint32_t fourcc) {
+    if (fourcc == 0) return "uncompressed";
     std::string text;
     for (int i = 0; i < 4; ++i) {
         const char c = static_cast<char>((fourcc >> (8 * i)) & 0xff);
