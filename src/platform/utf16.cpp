@@ -94,4 +94,11 @@ int utf8_from_utf16(const char16_t* text, char* buffer, int size) {
     return used + 1;
 }
 
+std::string utf8_from_utf16(const char16_t* text) {
+    // Each UTF-16 unit takes at most 3 bytes (a pair, 4 for two units).
+    std::string bytes(3 * std::char_traits<char16_t>::length(text) + 1, '\0');
+    bytes.resize(static_cast<std::size_t>(utf8_from_utf16(text, bytes.data(), static_cast<int>(bytes.size())) - 1));
+    return bytes;
+}
+
 }  // namespace platform

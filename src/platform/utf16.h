@@ -15,6 +15,8 @@ std::u16string utf16_from_utf8(const std::string& text);
 // the whole text does not fit, returns 0 and leaves the longest prefix of
 // whole characters that fits, terminated. Unpaired surrogates become U+FFFD.
 int utf8_from_utf16(const char16_t* text, char* buffer, int size);
+// The same, whole, without its terminator.
+std::string utf8_from_utf16(const char16_t* text);
 
 }  // namespace platform
 

@@ -147,6 +147,20 @@ int mkvmerge_tracks(const std::string& file, const std::string& type) {
     return count;
 }
 
+MplayerPlay mplayer_play(const std::string& file) {
+    const auto result = run_tool({"mplayer", "-really-quiet", "-identify", "-noconfig", "all", "-nolirc", "-demuxer",
+                                  "ogg", "-vo", "null", "-ao", "null", "-benchmark", file});
+    MplayerPlay play;
+    play.report = result.out + result.err;
+    std::istringstream lines(play.report);
+    for (std::string line; std::getline(lines, line);) {
+        if (line.rfind("ID_VIDEO_ID=", 0) == 0) ++play.video;
+        if (line.rfind("ID_AUDIO_ID=", 0) == 0) ++play.audio;
+        if (line == "ID_EXIT=EOF") play.to_the_end = true;
+    }
+    return play;
+}
+
 std::string ogminfo(const std::string& file) {
     const auto result = run_tool({"ogminfo", file});
     return result.out + result.err + (result.exit_status == 0 ? "" : "\n(exit status not 0)");

@@ -13,6 +13,9 @@ void write_file(const std::string& path, const Bytes& bytes);
 void write_file(const std::string& path, const std::string& text);
 Bytes read_file(const std::string& path);
 bool file_exists(const std::string& path);
+// The names in `folder` (files, folders, links) that end in `extension`
+// (all when it is empty), sorted.
+std::vector<std::string> names_in(const std::string& folder, const std::string& extension = "");
 
 // A file of `size` bytes that holds `head` at its start and a hole after it,
 // so that files past 4 GiB cost no disk.

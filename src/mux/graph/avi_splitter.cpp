@@ -75,9 +75,17 @@ void render_audio(FilterSet& graph, PinNode& output, std::uint16_t format_tag) {
                                pin == &output ? Media::audio : Media::sound, Media::sound));
 }
 
-GraphResult open_failure(OpenStatus status) {
-    if (status == OpenStatus::not_avi) return kUnknownFileType;
-    if (status == OpenStatus::cannot_open) return errno == EACCES ? kAccessDenied : kFileNotFound;
+GraphResult open_failure(const std::string& path, OpenStatus status) {
+    if (status == OpenStatus::not_avi) {
+        report_failure(path + ": is neither an AVI nor an Ogg file");
+        return kUnknownFileType;
+    }
+    if (status == OpenStatus::cannot_open) {
+        const GraphResult result = errno == EACCES ? kAccessDenied : kFileNotFound;
+        report_failure(path + ": cannot be opened");
+        return result;
+    }
+    report_failure(path + ": is an AVI file without streams");
     return kInvalidFileFormat;
 }
 
@@ -107,7 +115,7 @@ bool has_subtitle_file(const std::string& avi_path) {
 GraphResult render_avi(FilterSet& graph, const std::string& path) {
     errno = 0;
     auto avi = std::make_shared<AviVideoInput>(path.c_str());
-    if (avi->status() != OpenStatus::opened) return open_failure(avi->status());
+    if (avi->status() != OpenStatus::opened) return open_failure(path, avi->status());
 
     auto splitter = std::make_shared<FilterNode>(FilterKind::splitter, u"AVI Splitter");
     splitter->avi = avi;

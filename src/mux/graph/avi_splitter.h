@@ -24,8 +24,8 @@ std::u16string video_decoder_name(std::uint32_t fourcc);
 // for its extension lies beside it.
 bool has_subtitle_file(const std::string& avi_path);
 
-// Adds the AVI's playback filters. Fails, adding nothing, when the file
-// cannot be read or is no AVI.
+// Adds the AVI's playback filters. Fails, adding nothing and saying why on
+// stderr, when the file cannot be read or is no AVI.
 GraphResult render_avi(FilterSet& graph, const std::string& path);
 
 }  // namespace mux::graph

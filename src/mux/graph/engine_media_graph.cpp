@@ -14,6 +14,8 @@ namespace mux::graph {
 
 // One filter graph: its filters, the positions of the next run, the run.
 struct Engine {
+    explicit Engine(platform::ModuleLoader& loader) : loader(loader) {}
+    platform::ModuleLoader& loader;
     FilterSet filters;
     std::shared_ptr<OggLibraries> libraries;
     std::int64_t start = 0;
@@ -57,12 +59,6 @@ namespace {
 // The component model's stand-in: balanced calls per thread.
 thread_local int initialized_on_thread = 0;
 
-std::string utf8(const char16_t* text) {
-    std::string bytes(4 * std::char_traits<char16_t>::length(text) + 1, '\0');
-    bytes.resize(static_cast<std::size_t>(platform::utf8_from_utf16(text, bytes.data(), static_cast<int>(bytes.size()))));
-    if (!bytes.empty()) bytes.pop_back();
-    return bytes;
-}
 
 template <typename View>
 GraphResult view(GraphBuilder* builder, View*& out) {
@@ -82,11 +78,13 @@ bool is_ogg_file(const std::string& path) {
 
 class EngineMediaGraph final : public MediaGraph {
 public:
+    explicit EngineMediaGraph(platform::ModuleLoader& loader) : loader_(loader) {}
+
     int to_wide(const char* name, char16_t* buffer, int size) override {
         const std::string bytes(name);
         const std::u16string text = platform::utf16_from_utf8(bytes);
         // Only well-formed UTF-8 comes back unchanged.
-        if (utf8(text.c_str()) != bytes || static_cast<int>(text.size()) + 1 > size) return 0;
+        if (platform::utf8_from_utf16(text.c_str()) != bytes || static_cast<int>(text.size()) + 1 > size) return 0;
         std::char_traits<char16_t>::copy(buffer, text.c_str(), text.size() + 1);
         return static_cast<int>(text.size()) + 1;
     }
@@ -100,7 +98,7 @@ public:
         builder = nullptr;
         if (initialized_on_thread == 0) return kNotInitialized;
         builder = new GraphBuilder;
-        builder->engine = std::make_shared<Engine>();
+        builder->engine = std::make_shared<Engine>(loader_);
         return kOk;
     }
     GraphResult create_ogg_multiplexer(Filter*& multiplexer) override {
@@ -129,8 +127,8 @@ public:
     GraphResult render_file(GraphBuilder* builder, const char16_t* name) override {
         Engine& engine = *builder->engine;
         if (engine.run.running()) return kWrongState;
-        const std::string path = utf8(name);
-        if (is_ogg_file(path)) return render_ogg(engine.filters, path, name, engine.libraries);
+        const std::string path = platform::utf8_from_utf16(name);
+        if (is_ogg_file(path)) return render_ogg(engine.filters, path, name, engine.loader, engine.libraries);
         return render_avi(engine.filters, path);
     }
 
@@ -141,15 +139,15 @@ public:
         return hand_out(std::move(found), filter);
     }
     GraphResult remove_filter(FilterGraph* filters, Filter* filter) override {
-        if (filter == nullptr) return kPointerError;
+        if (filter == nullptr) return kPointer;
         return filters->engine->filters.remove(filter->node.get());
     }
     GraphResult add_filter(FilterGraph* filters, Filter* filter) override {
-        if (filter == nullptr) return kPointerError;
+        if (filter == nullptr) return kPointer;
         return filters->engine->filters.add(filter->node);
     }
     GraphResult connect_direct(FilterGraph* filters, Pin* output, Pin* input) override {
-        if (output == nullptr || input == nullptr) return kPointerError;
+        if (output == nullptr || input == nullptr) return kPointer;
         return filters->engine->filters.connect(*output->pin, *input->pin);
     }
 
@@ -170,7 +168,7 @@ public:
 
     GraphResult set_file_name(FileSink* sink, const char16_t* name) override {
         if (name == nullptr || *name == u'\0') return kInvalidArgument;
-        sink->node->file_name = utf8(name);
+        sink->node->file_name = platform::utf8_from_utf16(name);
         return kOk;
     }
 
@@ -190,6 +188,7 @@ public:
 
     GraphResult run(MediaControl* control) override {
         Engine& engine = *control->engine;
+        if (engine.run.running()) return kOk;
         RunInputs inputs;
         const GraphResult traced = trace_run_inputs(engine.filters, inputs);
         if (failed(traced)) return traced;
@@ -214,6 +213,8 @@ public:
     void release(Pin* pin) override { delete pin; }
 
 private:
+    platform::ModuleLoader& loader_;
+
     static GraphResult hand_out(std::shared_ptr<FilterNode> node, Filter*& filter) {
         filter = new Filter{std::move(node)};
         return kOk;
@@ -222,14 +223,16 @@ private:
 
 }  // namespace
 
-std::unique_ptr<MediaGraph> make_engine_media_graph() { return std::make_unique<EngineMediaGraph>(); }
+std::unique_ptr<MediaGraph> make_engine_media_graph(platform::ModuleLoader& loader) {
+    return std::make_unique<EngineMediaGraph>(loader);
+}
 
 }  // namespace mux::graph
 
 namespace mux {
 
 MediaGraph& default_media_graph() {
-    static const std::unique_ptr<MediaGraph> engine = graph::make_engine_media_graph();
+    static const std::unique_ptr<MediaGraph> engine = graph::make_engine_media_graph(platform::default_module_loader());
     return *engine;
 }
 

@@ -8,14 +8,16 @@
 #include <memory>
 
 #include "mux/media_graph.h"
+#include "platform/module_loader.h"
 
 namespace mux::graph {
 
-// A new engine. Engines share nothing; each graph it creates is its own.
-// The component model it stands in for is counted per thread, so a graph
-// can be created only on a thread between a successful initialize() and
-// its uninitialize().
-std::unique_ptr<MediaGraph> make_engine_media_graph();
+// A new engine, which loads libogg and libvorbis through `loader` (it must
+// outlive the engine) when it first renders an Ogg file. Engines share
+// nothing; each graph it creates is its own. The component model it stands
+// in for is counted per thread, so a graph can be created only on a thread
+// between a successful initialize() and its uninitialize().
+std::unique_ptr<MediaGraph> make_engine_media_graph(platform::ModuleLoader& loader);
 
 }  // namespace mux::graph
 

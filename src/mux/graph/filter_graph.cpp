@@ -52,7 +52,7 @@ bool FilterSet::contains(const FilterNode* filter) const {
 }
 
 GraphResult FilterSet::add(const std::shared_ptr<FilterNode>& filter) {
-    if (filter == nullptr) return kPointerError;
+    if (filter == nullptr) return kPointer;
     if (filter->in_graph) return kInvalidArgument;
     const std::u16string base = filter->name;
     for (int n = 1; find(filter->name) != nullptr; ++n) {
@@ -66,7 +66,7 @@ GraphResult FilterSet::add(const std::shared_ptr<FilterNode>& filter) {
 }
 
 GraphResult FilterSet::remove(FilterNode* filter) {
-    if (filter == nullptr) return kPointerError;
+    if (filter == nullptr) return kPointer;
     const auto at = std::find_if(filters_.begin(), filters_.end(), [&](const auto& f) { return f.get() == filter; });
     if (at == filters_.end()) return kNotFound;
     disconnect(*filter);
@@ -82,7 +82,7 @@ std::shared_ptr<FilterNode> FilterSet::find(const std::u16string& name) const {
 }
 
 GraphResult FilterSet::connect(PinNode& output, PinNode& input) {
-    if (output.direction != PinDirection::output || input.direction != PinDirection::input) return kInvalidDirection;
+    if (output.direction != PinDirection::output || input.direction != PinDirection::input) return kNoDirection;
     if (!contains(output.filter) || !contains(input.filter)) return kNotInGraph;
     if (output.peer != nullptr || input.peer != nullptr) return kAlreadyConnected;
     if (!takes(input.media, output.media)) return kTypeNotAccepted;

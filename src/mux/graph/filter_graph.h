@@ -12,31 +12,21 @@
 
 #include "mux/graph/avi_video_input.h"
 #include "mux/graph/ogg_libraries.h"
+#include "mux/graph_results.h"
 #include "mux/media_graph.h"
 
 namespace mux::graph {
 
-// HRESULTs the engine answers with, beside the port's.
+// HRESULTs the engine answers with, beside the port's and graph_results.h.
 constexpr GraphResult kOk = 0;
 constexpr GraphResult kPartialRender = 0x00040242;                                  // VFW_S_PARTIAL_RENDER
-constexpr GraphResult kPointerError = static_cast<GraphResult>(0x80004003u);        // E_POINTER
-constexpr GraphResult kNoInterface = static_cast<GraphResult>(0x80004002u);         // E_NOINTERFACE
 constexpr GraphResult kInvalidArgument = static_cast<GraphResult>(0x80070057u);     // E_INVALIDARG
 constexpr GraphResult kFileNotFound = static_cast<GraphResult>(0x80070002u);        // ERROR_FILE_NOT_FOUND
-constexpr GraphResult kAccessDenied = static_cast<GraphResult>(0x80070005u);        // E_ACCESSDENIED
 constexpr GraphResult kWriteFault = static_cast<GraphResult>(0x8007001Du);          // ERROR_WRITE_FAULT
 constexpr GraphResult kModuleNotFound = static_cast<GraphResult>(0x8007007Eu);      // ERROR_MOD_NOT_FOUND
-constexpr GraphResult kNotInitialized = static_cast<GraphResult>(0x800401F0u);      // CO_E_NOTINITIALIZED
-constexpr GraphResult kAlreadyConnected = static_cast<GraphResult>(0x80040204u);    // VFW_E_ALREADY_CONNECTED
-constexpr GraphResult kInvalidDirection = static_cast<GraphResult>(0x80040208u);    // VFW_E_INVALID_DIRECTION
 constexpr GraphResult kNotConnected = static_cast<GraphResult>(0x80040209u);        // VFW_E_NOT_CONNECTED
-constexpr GraphResult kNotFound = static_cast<GraphResult>(0x80040216u);            // VFW_E_NOT_FOUND
-constexpr GraphResult kCannotRender = static_cast<GraphResult>(0x80040218u);        // VFW_E_CANNOT_RENDER
-constexpr GraphResult kWrongState = static_cast<GraphResult>(0x80040227u);          // VFW_E_WRONG_STATE
-constexpr GraphResult kTypeNotAccepted = static_cast<GraphResult>(0x8004022Au);     // VFW_E_TYPE_NOT_ACCEPTED
 constexpr GraphResult kInvalidFileFormat = static_cast<GraphResult>(0x8004022Fu);   // VFW_E_INVALID_FILE_FORMAT
 constexpr GraphResult kUnknownFileType = static_cast<GraphResult>(0x80040240u);     // VFW_E_UNKNOWN_FILE_TYPE
-constexpr GraphResult kNotInGraph = static_cast<GraphResult>(0x8004025Fu);          // VFW_E_NOT_IN_GRAPH
 constexpr GraphResult kUnsupportedStream = static_cast<GraphResult>(0x80040265u);   // VFW_E_UNSUPPORTED_STREAM
 
 // What flows through a pin; an input pin names what it takes.

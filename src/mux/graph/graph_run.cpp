@@ -127,17 +127,18 @@ GraphResult GraphRun::start(RunInputs inputs, const PartRange& range) {
 }
 
 void GraphRun::stream() {
+    const auto unwritable = [this] { return inputs_.out + ": cannot be written (" + std::strerror(errno) + ")"; };
     std::string why;
     if (!output_.open(inputs_.out.c_str())) {
-        why = inputs_.out + ": cannot be written (" + std::strerror(errno) + ")";
+        why = unwritable();
     } else {
         CancellableVideo video(*inputs_.video, cancel_);
         PartReport report;
         if (!write_part(inputs_.ogg->libraries->table(), video, inputs_.ogg->path.c_str(), range_, output_.file(),
                         report))
-            why = report.error;
+            why = std::ferror(output_.file()) ? unwritable() : report.error;
         else if (std::fflush(output_.file()) != 0 || std::ferror(output_.file()))
-            why = inputs_.out + ": cannot be written (" + std::strerror(errno) + ")";
+            why = unwritable();
     }
     if (!why.empty() && !cancel_) report_failure(why);
     std::lock_guard<std::mutex> lock(mutex_);

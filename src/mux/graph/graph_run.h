@@ -53,7 +53,7 @@ public:
     GraphRun& operator=(const GraphRun&) = delete;
 
     // Starts streaming `range` of the inputs; S_OK also when running
-    // already (the inputs are then those of the run going on).
+    // already (the run going on is kept).
     GraphResult start(RunInputs inputs, const PartRange& range);
     // WaitForCompletion: S_OK with EC_COMPLETE or EC_ERRORABORT once the
     // run has ended, kWaitTimedOut first when `timeout_ms` (negative: no

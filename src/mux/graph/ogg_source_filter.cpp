@@ -51,12 +51,12 @@ GraphResult read_streams(const OggLibraries& libraries, OggInput& input) {
 }  // namespace
 
 GraphResult render_ogg(FilterSet& graph, const std::string& path, const std::u16string& name,
-                       std::shared_ptr<OggLibraries>& libraries) {
+                       platform::ModuleLoader& loader, std::shared_ptr<OggLibraries>& libraries) {
     if (free_multiplexer_input(graph) == nullptr) {
         report_failure(path + ": an Ogg file renders only into an Ogg multiplexer, and none has a free input");
         return kCannotRender;
     }
-    if (libraries == nullptr) libraries = std::make_shared<OggLibraries>(platform::default_module_loader());
+    if (libraries == nullptr) libraries = std::make_shared<OggLibraries>(loader);
     if (!libraries->ok()) {
         report_failure(path + ": " + libraries->error());
         return kModuleNotFound;

@@ -13,12 +13,13 @@
 
 namespace mux::graph {
 
-// `libraries` is loaded on first use and kept by the caller's graph. A
+// `libraries` is loaded through `loader` on first use and kept by the
+// caller's graph. A
 // failure adds nothing and says why on stderr: the file cannot be read or
 // is no Ogg file, a stream is not Vorbis, libogg or libvorbis are missing,
 // no multiplexer input is free.
 GraphResult render_ogg(FilterSet& graph, const std::string& path, const std::u16string& name,
-                       std::shared_ptr<OggLibraries>& libraries);
+                       platform::ModuleLoader& loader, std::shared_ptr<OggLibraries>& libraries);
 
 }  // namespace mux::graph
 

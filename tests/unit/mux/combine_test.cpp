@@ -62,13 +62,7 @@ struct MuxCase {
     }
 
     // The outputs there are, by their names in the folder.
-    std::vector<std::string> outputs() const {
-        std::vector<std::string> names;
-        for (const auto& entry : std::filesystem::directory_iterator(dir.path()))
-            if (entry.path().extension() == ".ogm") names.push_back(entry.path().filename().string());
-        std::sort(names.begin(), names.end());
-        return names;
-    }
+    std::vector<std::string> outputs() const { return testing_support::names_in(dir.path().string(), ".ogm"); }
 };
 
 // Every handle given back once, nothing used that was not handed out, and

@@ -12,13 +12,6 @@ const char kSplitter[] = "AVI Splitter";
 const char kMultiplexer[] = "Ogg Multiplexer";
 const char kWriter[] = "File Writer";
 
-std::string utf8(const char16_t* text) {
-    std::string bytes(4 * std::char_traits<char16_t>::length(text) + 1, '\0');
-    bytes.resize(static_cast<std::size_t>(platform::utf8_from_utf16(text, bytes.data(), static_cast<int>(bytes.size()))));
-    if (!bytes.empty()) bytes.pop_back();
-    return bytes;
-}
-
 }  // namespace
 
 std::vector<std::string> FakeMediaGraph::calls(const std::string& prefix) const {
@@ -136,12 +129,12 @@ GraphResult FakeMediaGraph::query_file_sink(mux::Filter* writer, mux::FileSink*&
 
 GraphResult FakeMediaGraph::render_file(mux::GraphBuilder*, const char16_t* name) {
     const bool avi = renders_++ == 0;  // the AVI file is rendered first
-    GraphResult result = call("RenderFile " + utf8(name));
+    GraphResult result = call("RenderFile " + platform::utf8_from_utf16(name));
     if (mux::failed(result)) return result;
     if (avi) {
         FakeFilter* previous = nullptr;
         for (const auto& name16 : setup_.avi_filters) {
-            const std::string filter_name = utf8(name16.c_str());
+            const std::string filter_name = platform::utf8_from_utf16(name16.c_str());
             FakeFilter* filter = add(filter_name, filter_name == kSplitter
                                                       ? setup_.splitter_pins
                                                       : std::vector<PinDirection>{PinDirection::input});
@@ -171,7 +164,7 @@ GraphResult FakeMediaGraph::render_file(mux::GraphBuilder*, const char16_t* name
 }
 
 GraphResult FakeMediaGraph::find_filter_by_name(mux::FilterGraph*, const char16_t* name, mux::Filter*& filter) {
-    const std::string text = utf8(name);
+    const std::string text = platform::utf8_from_utf16(name);
     GraphResult result = call("FindFilterByName " + text);
     FakeFilter* found = nullptr;
     for (auto& f : filters_)
@@ -244,8 +237,8 @@ GraphResult FakeMediaGraph::query_direction(mux::Pin* pin, PinDirection& directi
 }
 
 GraphResult FakeMediaGraph::set_file_name(mux::FileSink*, const char16_t* name) {
-    const GraphResult result = call("SetFileName " + utf8(name));
-    if (!mux::failed(result)) file_name_ = utf8(name);
+    const GraphResult result = call("SetFileName " + platform::utf8_from_utf16(name));
+    if (!mux::failed(result)) file_name_ = platform::utf8_from_utf16(name);
     return result;
 }
 

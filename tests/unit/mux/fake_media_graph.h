@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "mux/graph_results.h"
 #include "mux/media_graph.h"
 
 namespace mux_testing {
@@ -20,22 +21,22 @@ using mux::GraphResult;
 using mux::PinDirection;
 
 // The platform's answers that the fake gives or a test sets up.
+using mux::kNoInterface;
+using mux::kPointer;
+using mux::kAccessDenied;
+using mux::kNotInitialized;
+using mux::kAlreadyConnected;
+using mux::kNoDirection;
+using mux::kNotFound;
+using mux::kCannotRender;
+using mux::kTypeNotAccepted;
+using mux::kWrongState;
+using mux::kNotInGraph;
 constexpr GraphResult kFalse = 1;  // S_FALSE
 constexpr GraphResult kNotImplemented = static_cast<GraphResult>(0x80004001u);  // E_NOTIMPL
-constexpr GraphResult kNoInterface = static_cast<GraphResult>(0x80004002u);     // E_NOINTERFACE
-constexpr GraphResult kPointer = static_cast<GraphResult>(0x80004003u);         // E_POINTER
 constexpr GraphResult kFail = static_cast<GraphResult>(0x80004005u);            // E_FAIL
 constexpr GraphResult kUnexpected = static_cast<GraphResult>(0x8000FFFFu);      // E_UNEXPECTED
-constexpr GraphResult kAccessDenied = static_cast<GraphResult>(0x80070005u);    // E_ACCESSDENIED
 constexpr GraphResult kNotRegistered = static_cast<GraphResult>(0x80040154u);   // REGDB_E_CLASSNOTREG
-constexpr GraphResult kNotInitialized = static_cast<GraphResult>(0x800401F0u);  // CO_E_NOTINITIALIZED
-constexpr GraphResult kAlreadyConnected = static_cast<GraphResult>(0x80040204u);  // VFW_E_ALREADY_CONNECTED
-constexpr GraphResult kNoDirection = static_cast<GraphResult>(0x80040208u);       // VFW_E_INVALID_DIRECTION
-constexpr GraphResult kNotFound = static_cast<GraphResult>(0x80040216u);          // VFW_E_NOT_FOUND
-constexpr GraphResult kCannotRender = static_cast<GraphResult>(0x80040218u);      // VFW_E_CANNOT_RENDER
-constexpr GraphResult kTypeNotAccepted = static_cast<GraphResult>(0x8004022Au);   // VFW_E_TYPE_NOT_ACCEPTED
-constexpr GraphResult kWrongState = static_cast<GraphResult>(0x80040227u);        // VFW_E_WRONG_STATE
-constexpr GraphResult kNotInGraph = static_cast<GraphResult>(0x8004025Fu);        // VFW_E_NOT_IN_GRAPH
 
 // One answer of WaitForCompletion.
 struct WaitAnswer {

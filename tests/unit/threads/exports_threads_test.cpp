@@ -15,6 +15,7 @@
 #include "support/avi_fixtures.h"
 #include "support/credits_fixtures.h"
 #include "support/files.h"
+#include "support/ogg_fixtures.h"
 #include "support/temp_dir.h"
 
 namespace {
@@ -123,6 +124,41 @@ TEST(ExportsOnThreads, CompressorLists) {
             for (const auto& name : names.texts(count)) all += "\n" + name;
             return all;
         });
+    expect_same_on_threads(jobs);
+}
+
+// Each call runs its graph on a streaming thread of its own.
+TEST(ExportsOnThreads, Muxes) {
+    testing_support::TempDir dir;
+    std::vector<std::function<std::string()>> jobs;
+    for (int n = 0; n < 3; ++n) {
+        const std::string avi = dir.file("f" + std::to_string(n) + ".avi"), ogg = dir.file("f" + std::to_string(n) + ".ogg");
+        testing_support::AviPlan plan;
+        testing_support::AviStreamPlan video;
+        video.frames = testing_support::frames_with_gop(40 + 10 * static_cast<std::size_t>(n), 10, 300);
+        plan.streams = {video};
+        testing_support::write_avi(avi, plan);
+        testing_support::VorbisParams params;
+        params.frames = 30000 + 20000 * n;
+        params.seed = static_cast<unsigned>(n + 1);
+        testing_support::write_file(ogg, testing_support::encode_vorbis(params).bytes);
+        jobs.push_back([avi, ogg, n] {
+            // Each thread writes its own output, whole or split.
+            const std::string out =
+                avi + "." + std::to_string(std::hash<std::thread::id>{}(std::this_thread::get_id())) + ".ogm";
+            const int result = combine_avi_ogg(CName(avi), CName(ogg), CName(out), n == 2 ? 1000 : 0);
+            std::string answer = std::to_string(result);
+            for (int part = -1; part < 2; ++part) {
+                const std::string name = part < 0 ? out : out.substr(0, out.size() - 4) + std::to_string(part) + ".ogm";
+                const testing_support::Bytes bytes =
+                    testing_support::file_exists(name) ? testing_support::read_file(name) : testing_support::Bytes{};
+                std::remove(name.c_str());
+                answer += " " + std::to_string(bytes.size()) + ":" + std::to_string(std::hash<std::string>{}(
+                                                                          std::string(bytes.begin(), bytes.end())));
+            }
+            return answer;
+        });
+    }
     expect_same_on_threads(jobs);
 }
 
