@@ -1,26 +1,31 @@
-// The OGM writer on a ~100 MB XVID AVI and its Vorbis track against
-// ogmmerge on the same inputs, each the best of three runs on a warm page
+// combine_avi_ogg on a ~100 MB XVID AVI and its Vorbis track against
+// ogmmerge on the same inputs, each the best of five runs on a warm page
 // cache, and the floor of any muxer that writes checksummed Ogg pages:
 // reading both inputs, writing the output's bytes, and libogg's checksum
 // over every page of it.
 //
-// With arguments AVI OGG OUT it only muxes AVI and OGG into OUT.
+// Then the peak resident size of a process that muxes a ten-minute and a
+// two-hour film (sparse AVI frames, 8 kHz Vorbis, the output thrown away),
+// and a two-hour film with ten minutes of audio: the interleaving queues
+// are bounded, so only the AVI's index (16 bytes a frame) may grow with
+// the film.
+//
+// With arguments AVI OGG OUT it only muxes AVI and OGG into OUT; with
+// --peak after them it then prints its own peak resident size in KiB.
 #include <ogg/ogg.h>
 
 #include <algorithm>
 #include <functional>
 #include <chrono>
 #include <cstdio>
+#include <cstdlib>
 #include <string>
 #include <vector>
 
-#include "mux/graph/ogg_source.h"
-#include "mux/graph/split_plan.h"
-#include "mux/graph/write_part.h"
+#include "convkit/convkit.h"
 #include "process_run.h"
-#include "mux/graph/avi_video_input.h"
+#include "support/avi_fixtures.h"
 #include "support/files.h"
-#include "support/ogg_table.h"
 #include "support/run_tool.h"
 #include "support/temp_dir.h"
 
@@ -28,28 +33,28 @@ namespace {
 
 using Clock = std::chrono::steady_clock;
 
-bool mux_files(const std::string& avi, const std::string& ogg, const std::string& out) {
-    mux::graph::AviVideoInput video(avi.c_str());
-    if (!video.ok()) return false;
-    mux::graph::OggSource source(testing_support::installed_ogg_table());
-    if (!source.open(ogg.c_str())) return false;
-    std::FILE* file = std::fopen(out.c_str(), "wb");
-    if (file == nullptr) return false;
-    mux::graph::PartReport report;
-    const bool ok = mux::graph::write_part(testing_support::installed_ogg_table(), video, ogg.c_str(),
-                                           mux::graph::whole_range(source.streams().size()), file, report);
-    if (!ok) std::fprintf(stderr, "%s\n", report.error.c_str());
-    return std::fclose(file) == 0 && ok;
+bool mux_files(std::string avi, std::string ogg, std::string out) {
+    return combine_avi_ogg(avi.data(), ogg.data(), out.data(), 0) == 0;
 }
 
+// One piece of work and the file it writes.
+struct Work {
+    std::string output;
+    std::function<bool()> run;
+};
+
 // The best of five runs of each piece of work, taken in turn so that a
-// slow moment of the machine does not fall on one of them only.
-std::vector<double> best_seconds(const std::vector<std::function<bool()>>& works) {
+// slow moment of the machine does not fall on one of them only. Each
+// writes a new file: the output of its run before is removed first, off
+// the clock, since replacing a file costs more on some file systems (ext4
+// flushes a file renamed over another at once) than writing a new one.
+std::vector<double> best_seconds(const std::vector<Work>& works) {
     std::vector<double> best(works.size(), 1e30);
     for (int run = 0; run < 5; ++run)
         for (std::size_t w = 0; w < works.size(); ++w) {
+            std::remove(works[w].output.c_str());
             const auto start = Clock::now();
-            if (!works[w]()) return {};
+            if (!works[w].run()) return {};
             best[w] = std::min(best[w], std::chrono::duration<double>(Clock::now() - start).count());
         }
     return best;
@@ -91,10 +96,62 @@ bool floor_work(const std::string& avi, const std::string& ogg, std::vector<unsi
     return std::fclose(file) == 0 && written;
 }
 
+bool make_tone(const std::string& wav, const std::string& ogg, int seconds) {
+    const std::string source = "sine=frequency=300:sample_rate=8000:duration=" + std::to_string(seconds);
+    return testing_support::run_tool({"ffmpeg", "-nostdin", "-v", "error", "-y", "-f", "lavfi", "-i", source, wav})
+                   .exit_status == 0 &&
+           testing_support::run_tool({"oggenc", "-Q", "-q", "0", "-o", ogg, wav}).exit_status == 0;
+}
+
+// A sparse AVI of `minutes` minutes at 25 frames per second, 2000 bytes a
+// frame, and an 8 kHz Vorbis tone of `audio_minutes`.
+void make_film(const testing_support::TempDir& dir, int minutes, int audio_minutes, const std::string& avi,
+               const std::string& ogg) {
+    testing_support::AviStreamPlan video;
+    video.frames = testing_support::frames_with_gop(static_cast<std::size_t>(minutes) * 60 * 25, 250, 2000);
+    testing_support::AviPlan plan;
+    plan.streams = {video};
+    plan.index = testing_support::AviIndex::opendml_and_idx1;
+    plan.sparse = true;
+    testing_support::write_avi(avi, plan);
+    const std::string wav = dir.file("tone.wav");
+    make_tone(wav, ogg, audio_minutes * 60);
+    std::remove(wav.c_str());
+}
+
+// This process's peak resident size in KiB (VmHWM: of its own image only,
+// where a spawned child's rusage also counts its parent's before exec).
+long own_peak_kib() {
+    std::FILE* status = std::fopen("/proc/self/status", "r");
+    if (status == nullptr) return -1;
+    char line[256];
+    long peak = -1;
+    while (std::fgets(line, sizeof line, status) != nullptr)
+        if (std::sscanf(line, "VmHWM: %ld kB", &peak) == 1) break;
+    std::fclose(status);
+    return peak;
+}
+
+// The peak resident size, in KiB, of this program muxing the film into
+// /dev/null in a process of its own; -1 when it fails.
+long film_peak_kib(const testing_support::TempDir& dir, int minutes, int audio_minutes) {
+    const std::string avi = dir.file("long.avi"), ogg = dir.file("long.ogg");
+    make_film(dir, minutes, audio_minutes, avi, ogg);
+    const auto run = testing_support::run_tool({"/proc/self/exe", avi, ogg, "/dev/null", "--peak"});
+    std::remove(avi.c_str());
+    std::remove(ogg.c_str());
+    return run.exit_status == 0 ? std::atol(run.out.c_str()) : -1;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
     if (argc == 4) return mux_files(argv[1], argv[2], argv[3]) ? 0 : 1;
+    if (argc == 5 && std::string(argv[4]) == "--peak") {
+        if (!mux_files(argv[1], argv[2], argv[3])) return 1;
+        std::printf("%ld\n", own_peak_kib());
+        return 0;
+    }
     for (const char* tool : {"ffmpeg", "oggenc", "ogmmerge"})
         if (!testing_support::tool_available(tool)) {
             std::printf("bench_mux_ogm: %s is not installed, skipped\n", tool);
@@ -118,9 +175,9 @@ int main(int argc, char** argv) {
     if (!mux_files(avi, ogg, out)) return 1;
     auto output = testing_support::read_file(out);
     const std::vector<double> best = best_seconds({
-        [&] { return mux_files(avi, ogg, out); },
-        [&] { return bench::run_program({"ogmmerge", "-q", "-o", theirs, avi, ogg}).ok; },
-        [&] { return floor_work(avi, ogg, output, copy); },
+        {out, [&] { return mux_files(avi, ogg, out); }},
+        {theirs, [&] { return bench::run_program({"ogmmerge", "-q", "-o", theirs, avi, ogg}).ok; }},
+        {copy, [&] { return floor_work(avi, ogg, output, copy); }},
     });
     if (best.empty()) {
         std::printf("bench_mux_ogm: a run failed\n");
@@ -131,5 +188,10 @@ int main(int argc, char** argv) {
                 ours, input_mb / ours, peer, input_mb / peer, peer / ours);
     std::printf("floor (read inputs, write output, page checksums) %.3f s; mux takes %.2f times the floor\n", floor,
                 ours / floor);
-    return 0;
+    const long short_film = film_peak_kib(dir, 10, 10), long_film = film_peak_kib(dir, 120, 120),
+               short_audio = film_peak_kib(dir, 120, 10);
+    std::printf("peak resident size: ten-minute film %ld KiB, two-hour film %ld KiB (its index: %d KiB more), "
+                "two-hour film with ten minutes of audio %ld KiB\n",
+                short_film, long_film, (120 - 10) * 60 * 25 * 16 / 1024, short_audio);
+    return short_film > 0 && long_film > 0 && short_audio > 0 ? 0 : 1;
 }

@@ -46,6 +46,10 @@ TEST(JsonCli, ScriptsReadEveryCommandAlike) {
         {{"size-to-frame", avi, "60kB", "32"}, "d['fits'] is False and type(d['frame']) is int"},
         {{"size-to-frame", avi, "4.7GB", "128"}, "d['fits'] is True"},
         {{"credits", log}, "d['credits_found'] is True and type(d['credits_start']) is int"},
+        {{"mux", kSamples + "film.avi", kSamples + "film.ogg", dir.file("film.ogm")},
+         "d['split'] is False and d['output_frames'] == 200 and d['output_audio_streams'] == 1"},
+        {{"mux", kSamples + "film.avi", kSamples + "film.ogg", dir.file("film.ogm"), "--split-at", "3.5"},
+         "d['split'] is True and d['first_frames'] == 75 and type(d['second_duration']) is float"},
     };
     for (const auto& c : cases) {
         std::vector<std::string> argv = {kTool, "--json"};

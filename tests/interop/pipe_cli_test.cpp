@@ -44,6 +44,8 @@ TEST(PipeCli, InputsThatArePipes) {
         {CONVKIT_AVI_SAMPLE, {"avi-info", "INPUT"}, {}},
         {CONVKIT_AVI_SAMPLE, {"keyframe", "INPUT", "5"}, {}},
         {CONVKIT_AVI_SAMPLE, {"size-to-frame", "INPUT", "60kB", "32"}, {}},
+        {CONVKIT_AVI_SAMPLE, {"mux", "INPUT", ogg, "OUT1"}, {"OUT1"}},
+        {ogg, {"mux", CONVKIT_AVI_SAMPLE, "INPUT", "OUT1"}, {"OUT1"}},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.words[0]);

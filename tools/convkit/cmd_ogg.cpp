@@ -1,13 +1,7 @@
 // convkit ogg-cut
-#include <unistd.h>
-
-#include <atomic>
-#include <chrono>
 #include <cmath>
 #include <cstdio>
-#include <filesystem>
 #include <string>
-#include <thread>
 #include <vector>
 
 #include "cli.h"
@@ -18,6 +12,7 @@
 #include "ogg/cut_ogg_file.h"
 #include "ogg/ogg_function_table.h"
 #include "ogg_streams.h"
+#include "progress.h"
 #include "platform/safe_output.h"
 #include "units.h"
 
@@ -43,48 +38,11 @@ long read_vorbis_rate(const std::string& name) {
     return value;
 }
 
-std::int64_t file_size_or_zero(const std::string& name) {
-    std::error_code error;
-    const auto size = std::filesystem::file_size(name, error);
-    return error ? 0 : static_cast<std::int64_t>(size);
-}
-
 // Bytes written so far to an output of this process: each is written under
 // a temporary name until it is complete.
 std::int64_t output_size_so_far(const std::string& name) {
-    return file_size_or_zero(platform::pending_output_name(name.c_str()));
+    return size_or_zero(platform::pending_output_name(name.c_str()));
 }
-
-// While the cut runs, a line on a terminal's stderr shows how much of the
-// input the two outputs hold so far.
-class Progress {
-public:
-    Progress(const std::string& input, const std::string& first, const std::string& second)
-        : enabled_(isatty(STDERR_FILENO) == 1), total_(file_size_or_zero(input)) {
-        if (!enabled_ || total_ <= 0) return;
-        watcher_ = std::thread([this, first, second] {
-            while (!done_.load()) {
-                const double share =
-                    static_cast<double>(output_size_so_far(first) + output_size_so_far(second)) /
-                    static_cast<double>(total_);
-                std::fprintf(stderr, "\rcutting: %3.0f%%", std::fmin(share, 1.0) * 100);
-                std::this_thread::sleep_for(std::chrono::milliseconds(200));
-            }
-        });
-    }
-    ~Progress() {
-        if (!watcher_.joinable()) return;
-        done_ = true;
-        watcher_.join();
-        std::fprintf(stderr, "\r%*s\r", 16, "");
-    }
-
-private:
-    bool enabled_;
-    std::int64_t total_;
-    std::atomic<bool> done_{false};
-    std::thread watcher_;
-};
 
 void run_ogg_cut(const Arguments& args, Report& report) {
     const auto at = args.value("at"), at_time = args.value("at-time");
@@ -118,7 +76,8 @@ void run_ogg_cut(const Arguments& args, Report& report) {
     const std::vector<std::string> left_out = streams_beside_first(input);
     ogg::CutOutcome outcome;
     {
-        Progress progress(input, first, second);
+        Progress progress("cutting", size_or_zero(input),
+                          [&] { return output_size_so_far(first) + output_size_so_far(second); });
         outcome = ogg::cut_file_outcome(ogg::ogg_function_table(), input.c_str(), first.c_str(), second.c_str(),
                                         static_cast<long>(cut_point));
     }
@@ -137,9 +96,9 @@ void run_ogg_cut(const Arguments& args, Report& report) {
     report.add("cut_point", cut_point);
     if (rate > 0) report.add("cut_time", format_time(static_cast<double>(cut_point) / rate, 6));
     report.add("first", first);
-    report.add("first_size", file_size_or_zero(first));
+    report.add("first_size", size_or_zero(first));
     report.add("second", second);
-    report.add("second_size", file_size_or_zero(second));
+    report.add("second_size", size_or_zero(second));
     if (!left_out.empty()) report.add_list("left_out", left_out);
 }
 

@@ -12,6 +12,7 @@ Command ogg_cut_command();
 Command avi_info_command();
 Command keyframe_command();
 Command size_to_frame_command();
+Command mux_command();
 Command credits_command();
 Command codecs_command();
 
@@ -21,6 +22,7 @@ const std::vector<Command>& commands() {
         ac3_info_command(),  ac3_to_wav_command(),
         ogg_cut_command(),
         avi_info_command(),  keyframe_command(),  size_to_frame_command(),
+        mux_command(),
         credits_command(),
         codecs_command(),
     };

@@ -31,7 +31,7 @@ std::string codec_of(const unsigned char* packet, std::size_t size) {
 
 }  // namespace
 
-std::vector<std::string> streams_beside_first(const std::string& name) {
+std::vector<std::string> stream_codecs(const std::string& name) {
     std::vector<std::string> codecs;
     // A pipe read here would lose its start to the cut.
     std::error_code error;
@@ -39,7 +39,6 @@ std::vector<std::string> streams_beside_first(const std::string& name) {
     std::FILE* file = std::fopen(name.c_str(), "rb");
     if (file == nullptr) return codecs;
     unsigned char header[page_header_bytes + 255];
-    bool first = true;
     // Streams begin before any of them carries data, so the pages looked at
     // end with the first page that has a position past 0. An opening page
     // holds just its stream's first packet, whose leading bytes tell the codec.
@@ -52,13 +51,16 @@ std::vector<std::string> streams_beside_first(const std::string& name) {
         unsigned char packet[16] = {};
         const std::size_t peek = body < sizeof packet ? body : sizeof packet;
         if (std::fread(packet, 1, peek, file) != peek) break;
-        if (formats::ogg::begins_stream(header)) {
-            if (!first) codecs.push_back(codec_of(packet, peek));
-            first = false;
-        }
+        if (formats::ogg::begins_stream(header)) codecs.push_back(codec_of(packet, peek));
         if (std::fseek(file, static_cast<long>(body - peek), SEEK_CUR) != 0) break;
     }
     std::fclose(file);
+    return codecs;
+}
+
+std::vector<std::string> streams_beside_first(const std::string& name) {
+    std::vector<std::string> codecs = stream_codecs(name);
+    if (!codecs.empty()) codecs.erase(codecs.begin());
     return codecs;
 }
 

@@ -39,6 +39,12 @@ void PageInterleaver::push(std::size_t stream, const ogg_page& page, double time
         return;
     }
     Page copy{time, {}};
+    // The buffer of a page written before: no new allocation for each page.
+    if (!spare_.empty()) {
+        copy.bytes = std::move(spare_.back());
+        spare_.pop_back();
+        copy.bytes.clear();
+    }
     copy.bytes.reserve(header + body);
     copy.bytes.insert(copy.bytes.end(), page.header, page.header + header);
     copy.bytes.insert(copy.bytes.end(), page.body, page.body + body);
@@ -61,6 +67,7 @@ void PageInterleaver::write_earliest(std::size_t stream) {
     Page& page = streams_[stream].pages.front();
     write(page.bytes.data(), page.bytes.size(), nullptr, 0);
     queued_bytes_ -= page.bytes.size();
+    spare_.push_back(std::move(page.bytes));
     streams_[stream].pages.pop_front();
 }
 

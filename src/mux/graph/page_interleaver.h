@@ -57,6 +57,9 @@ private:
 
     std::FILE* out_;
     std::vector<Queue> streams_;
+    // Buffers of pages written, for the next pages that wait; never more
+    // than the queues held at once.
+    std::vector<std::vector<std::uint8_t>> spare_;
     std::size_t byte_limit_;
     std::size_t queued_bytes_ = 0;
     std::uint64_t written_ = 0;

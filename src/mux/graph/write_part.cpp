@@ -72,17 +72,23 @@ public:
         if (!begin() || !writer_.add_audio_packet(packet.stream, packet.data.data(), packet.data.size())) return false;
         cursor.last_end = packet.end - cursor.begin;
         if (cursor.end >= 0 && packet.end >= cursor.end) return end_track(packet.stream, cursor.end - cursor.begin);
+        // Ended at once, so that the other streams' pages need not wait
+        // for a page of it that will never come.
+        if (packet.last) return end_track(packet.stream, cursor.last_end);
         return true;
     }
 
     // Ends the streams still open where their input ended, which may cut
-    // the last packet short, and the file.
-    bool finish() {
+    // the last packet short.
+    bool end_open_tracks() {
         if (!begin()) return false;
         for (std::size_t i = 0; i < cursors_.size(); ++i)
             if (!cursors_[i].done && !end_track(i, cursors_[i].inside ? cursors_[i].last_end : 0)) return false;
-        return writer_.finish();
+        return true;
     }
+
+    // Ends the streams still open and the file.
+    bool finish() { return end_open_tracks() && writer_.finish(); }
 
 private:
     bool begin() {
@@ -144,6 +150,7 @@ bool write_part(const ogg::OggFunctionTable& lib, VideoInput& video, const char*
             if (result < 0) return fail(report, source.error());
             source_ended = result == 0;
             have_packet = result == 1;
+            if (source_ended && !part.end_open_tracks()) return fail(report, part.error());
         }
         const bool video_left = frame < end_frame;
         if (!video_left && !have_packet) break;

@@ -139,6 +139,39 @@ TEST_F(WritePart, ASplitInsideTheAudioEndsTheFirstPartAtTheSplitSample) {
     EXPECT_EQ(second.report.samples[0], audio.frames - 22050);
 }
 
+// Where the output stands when each frame is read.
+class WatchedVideo final : public mux::graph::VideoInput {
+public:
+    WatchedVideo(std::int32_t count, std::FILE* out) : video_(count), out_(out) {}
+    const mux::graph::VideoFormat& format() const override { return video_.format(); }
+    std::int32_t frame_count() const override { return video_.frame_count(); }
+    bool is_key(std::int32_t frame) const override { return video_.is_key(frame); }
+    bool read_frame(std::int32_t frame, Bytes& bytes) override {
+        written_before.push_back(std::ftell(out_));
+        return video_.read_frame(frame, bytes);
+    }
+    std::vector<long> written_before;
+
+private:
+    CountingVideo video_;
+    std::FILE* out_;
+};
+
+TEST_F(WritePart, VideoPagesWaitNoLongerOnceTheAudioHasEnded) {
+    std::FILE* file = std::fopen(out.c_str(), "wb");
+    ASSERT_NE(file, nullptr);
+    // A minute of video, a second of audio.
+    WatchedVideo video(600, file);
+    mux::graph::PartReport report;
+    ASSERT_TRUE(mux::graph::write_part(installed_ogg_table(), video, ogg.c_str(), mux::graph::whole_range(1), file,
+                                       report))
+        << report.error;
+    const long total = std::ftell(file);
+    std::fclose(file);
+    // Everything but the last page or so is out before the last frame is read.
+    EXPECT_GT(video.written_before.back(), total - 8192) << "of " << total;
+}
+
 TEST_F(WritePart, FailuresSayWhy) {
     struct Row {
         const char* name;

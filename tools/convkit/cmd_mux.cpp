@@ -1,0 +1,170 @@
+// convkit mux
+#include <algorithm>
+#include <climits>
+#include <cmath>
+#include <cstdio>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "cli.h"
+#include "convkit/convkit.h"
+#include "files.h"
+#include "formats/riff/avi_headers.h"
+#include "formats/riff/riff_file.h"
+#include "mux/combine.h"
+#include "mux/graph/avi_splitter.h"
+#include "mux/part_file.h"
+#include "ogg_streams.h"
+#include "ogm_facts.h"
+#include "progress.h"
+#include "platform/file_identity.h"
+#include "platform/safe_output.h"
+#include "units.h"
+
+namespace cli {
+namespace {
+
+std::string fourcc_text(std::uint32_t fourcc) {
+    if (fourcc == 0) return "uncompressed";
+    std::string text;
+    for (int i = 0; i < 4; ++i) {
+        const char c = static_cast<char>((fourcc >> (8 * i)) & 0xff);
+        text += c >= 0x20 && c < 0x7f ? c : '?';
+    }
+    return text;
+}
+
+// The AVI's first video stream must hold a codec that one of the two DivX
+// decoders plays, the ones the muxer takes out of the AVI's playback graph;
+// the export would only answer with a negative code.
+void require_muxable_video(const std::string& name, const std::string& path) {
+    formats::riff::RiffFile file(path.c_str());
+    formats::riff::AviHeaders headers;
+    if (!file.is_open() || !formats::riff::read_avi_headers(file, headers))
+        throw OperationFailed{"'" + name + "' is not an AVI file"};
+    const int video = headers.first_video_stream();
+    if (video < 0) throw OperationFailed{"'" + name + "' has no video stream"};
+    const std::uint32_t fourcc = headers.streams[static_cast<std::size_t>(video)].compression();
+    const std::u16string decoder = mux::graph::video_decoder_name(fourcc);
+    if (decoder != u"DivX Decoder Filter" && decoder != u"DivX MPEG-4 DVD Video Decompressor ")
+        throw OperationFailed{"the video of '" + name + "' is " + fourcc_text(fourcc) +
+                              ", which cannot be muxed; muxable are MPEG-4 Part 2 (XVID, DIVX, DX50, FMP4, MP4V…) "
+                              "and MS-MPEG-4 v3 (DIV3, MP43…)"};
+}
+
+// Every stream of the Ogg file must be Vorbis.
+void require_vorbis(const std::string& name, const std::string& path) {
+    std::FILE* file = std::fopen(path.c_str(), "rb");
+    char magic[4] = {};
+    const bool ogg = file != nullptr && std::fread(magic, 1, 4, file) == 4 && std::string(magic, 4) == "OggS";
+    if (file != nullptr) std::fclose(file);
+    if (!ogg) throw OperationFailed{"'" + name + "' is not an Ogg file"};
+    for (const std::string& codec : stream_codecs(path))
+        if (codec != "vorbis")
+            throw OperationFailed{"'" + name + "' holds a stream of " + codec + "; only Vorbis streams can be muxed"};
+}
+
+// The outputs a run may write: OUT, and the two parts of a split.
+std::vector<std::string> output_names(const std::string& out, bool split) {
+    std::vector<std::string> names = {out};
+    if (split)
+        for (int part = 0; part < 2; ++part) names.push_back(mux::part_file_name(out.c_str(), part));
+    return names;
+}
+
+void refuse_inputs_as_outputs(const std::vector<std::string>& outputs, const std::string& avi, const std::string& ogg) {
+    for (const std::string& output : outputs) {
+        std::error_code error;
+        if (std::filesystem::is_directory(output, error)) throw OperationFailed{"'" + output + "' is a folder"};
+        for (const std::string& input : {avi, ogg})
+            if (platform::same_file(output.c_str(), input.c_str()))
+                throw OperationFailed{"'" + output + "' is the input '" + input + "' itself; nothing written"};
+    }
+}
+
+std::string failure_text(mux::GraphResult result) {
+    switch (result) {
+        case mux::kOutputIsInput: return "an output would be one of the inputs";
+        case mux::kNameNotConvertible: return "a name is too long or not valid UTF-8";
+        case mux::kRenameFailed: return "the first part could not take its name";
+        case mux::kGraphAborted: return "the graph gave up before its streams ended";
+        default: break;
+    }
+    char code[16];
+    std::snprintf(code, sizeof code, "0x%08X", static_cast<unsigned>(result));
+    return std::string("code ") + code;
+}
+
+void add_facts(Report& report, const std::string& prefix, const std::string& name) {
+    OgmFacts facts;
+    if (!read_ogm_facts(name, facts)) throw OperationFailed{"the output '" + name + "' cannot be read back"};
+    report.add(prefix, name);
+    report.add(prefix + "_size", facts.bytes);
+    report.add(prefix + "_frames", facts.frames);
+    report.add(prefix + "_duration", facts.seconds(), 3);
+    report.add(prefix + "_duration_time", format_time(facts.seconds(), 3));
+    report.add(prefix + "_audio_streams", static_cast<std::int64_t>(facts.audio.size()));
+}
+
+void run_mux(const Arguments& args, Report& report) {
+    const std::string avi_name = args.positional[0], ogg_name = args.positional[1], out = args.positional[2];
+    const auto split_at = args.value("split-at");
+    std::int64_t split_ms = 0;
+    if (split_at) {
+        const double seconds = parse_time(*split_at);
+        split_ms = static_cast<std::int64_t>(std::llround(seconds * 1000));
+        if (split_ms <= 0 || split_ms > INT32_MAX)
+            throw UsageError{"split time '" + *split_at + "' must lie after 0 and at most " +
+                             format_time(INT32_MAX / 1000.0, 3)};
+    }
+    const SeekableInput avi(avi_name), ogg(ogg_name);
+    require_muxable_video(avi_name, avi.path());
+    require_vorbis(ogg_name, ogg.path());
+    const std::vector<std::string> outputs = output_names(out, split_at.has_value());
+    refuse_inputs_as_outputs(outputs, avi.path(), ogg.path());
+
+    std::string avi_path = avi.path(), ogg_path = ogg.path(), out_path = out;
+    int result = 0;
+    {
+        // The AVI's other streams stay behind, so a mux may end short of 100 %.
+        Progress progress("muxing", size_or_zero(avi_path) + size_or_zero(ogg_path), [&] {
+            std::int64_t written = 0;
+            for (const std::string& name : outputs)
+                written += size_or_zero(name) + size_or_zero(platform::pending_output_name(name.c_str()));
+            return written;
+        });
+        result = combine_avi_ogg(avi_path.data(), ogg_path.data(), out_path.data(), static_cast<long>(split_ms));
+    }
+    if (mux::failed(result))
+        throw OperationFailed{"the mux failed: " + failure_text(result) + " (the library's messages are above)"};
+    report.add("input", avi_name);
+    report.add("ogg", ogg_name);
+    if (split_at) report.add("split_at", format_time(static_cast<double>(split_ms) / 1000, 3));
+    report.add_flag("split", result == 1);
+    if (result != 1) {
+        add_facts(report, "output", out);
+        return;
+    }
+    add_facts(report, "first", outputs[1]);
+    add_facts(report, "second", outputs[2]);
+}
+
+}  // namespace
+
+Command mux_command() {
+    return {"mux", "AVI OGG OUT [--split-at TIME]",
+            "mux an AVI's video and an Ogg file's Vorbis streams into an Ogg media file",
+            "\nOUT gets the AVI's video packets as they are stored (MPEG-4 Part 2 such as\n"
+            "XviD and DivX, or MS-MPEG-4 v3) and every Vorbis stream of OGG, each decoding\n"
+            "to the input's samples. The AVI's other streams (an MP3 track) are left out.\n\n"
+            "  --split-at TIME  write two parts instead, split at the last key frame at or\n"
+            "                   before TIME (seconds, m:ss or h:mm:ss.sss) and at the same\n"
+            "                   instant, to the sample, in the audio: OUT's name with 0\n"
+            "                   and 1 before its extension (film.ogm: film0.ogm, film1.ogm).\n"
+            "                   A time at or past the end writes OUT whole.\n\n"
+            "A file of an output's name is replaced; a failed mux leaves it as it was.\n",
+            {{"split-at", true}}, 3, 3, run_mux};
+}
+
+}  // namespace cli

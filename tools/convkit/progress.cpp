@@ -1,0 +1,37 @@
+#include "progress.h"
+
+#include <unistd.h>
+
+#include <chrono>
+#include <cmath>
+#include <cstdio>
+#include <filesystem>
+
+namespace cli {
+
+Progress::Progress(const char* label, std::int64_t total, std::function<std::int64_t()> written) : label_(label) {
+    if (isatty(STDERR_FILENO) != 1 || total <= 0) return;
+    watcher_ = std::thread([this, total, written = std::move(written)] {
+        while (!done_.load()) {
+            const double share = std::fmin(static_cast<double>(written()) / static_cast<double>(total), 1.0);
+            const std::string bar(static_cast<std::size_t>(share * 30), '#');
+            std::fprintf(stderr, "\r%s [%-30s] %3.0f%%", label_.c_str(), bar.c_str(), share * 100);
+            std::this_thread::sleep_for(std::chrono::milliseconds(200));
+        }
+    });
+}
+
+Progress::~Progress() {
+    if (!watcher_.joinable()) return;
+    done_ = true;
+    watcher_.join();
+    std::fprintf(stderr, "\r%*s\r", static_cast<int>(label_.size()) + 38, "");
+}
+
+std::int64_t size_or_zero(const std::string& name) {
+    std::error_code error;
+    const auto size = std::filesystem::file_size(name, error);
+    return error ? 0 : static_cast<std::int64_t>(size);
+}
+
+}  // namespace cli

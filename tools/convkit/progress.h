@@ -1,0 +1,36 @@
+// While a library call blocks the tool, a line on a terminal's stderr
+// showing how far its outputs have grown against the inputs' size.
+#ifndef CONVKIT_TOOL_PROGRESS_H
+#define CONVKIT_TOOL_PROGRESS_H
+
+#include <atomic>
+#include <cstdint>
+#include <functional>
+#include <string>
+#include <thread>
+
+namespace cli {
+
+class Progress {
+public:
+    // From construction to destruction, `written` is asked five times a
+    // second for the bytes written so far, shown as a share of `total`
+    // after `label` ("cutting"). Nothing is shown when stderr is no
+    // terminal or `total` is not positive; the line is wiped at the end.
+    Progress(const char* label, std::int64_t total, std::function<std::int64_t()> written);
+    ~Progress();
+    Progress(const Progress&) = delete;
+    Progress& operator=(const Progress&) = delete;
+
+private:
+    std::string label_;
+    std::atomic<bool> done_{false};
+    std::thread watcher_;
+};
+
+// The size of a file, 0 when there is none.
+std::int64_t size_or_zero(const std::string& name);
+
+}  // namespace cli
+
+#endif
