@@ -164,3 +164,23 @@ TEST_F(AnsiNames, OggCut) {
     EXPECT_TRUE(testing_support::read_file(ansi(kFirstHalf)) == first);
     EXPECT_EQ(testing_support::read_file(ansi(kSecondHalf)).size(), testing_support::read_file(plain("2.ogg")).size());
 }
+
+// Wine renders no AVI here, so the muxer ends at RenderFile; with the names
+// converted right it ends there for the 1252 names too, with the same code,
+// rather than for a file it cannot find. Its check that an output is no
+// input reads the 1252 names as well.
+TEST_F(AnsiNames, Mux) {
+    constexpr AnsiName kOgm = {"B\xFChne \x96 Schluss.ogm", L"B\u00FChne \u2013 Schluss.ogm"};
+    place("testsrc.avi", "in.avi", kAvi);
+    place("tones.ogg", "in.ogg", kOgg);
+    using CombineFn = int(__cdecl*)(char*, char*, char*, long);
+    auto combine = bind<CombineFn>("?combine_avi_ogg@@YAHPAD00J@Z");
+    ASSERT_TRUE(combine);
+    const int plain_result = combine(CName(plain("in.avi")), CName(plain("in.ogg")), CName(plain("out.ogm")), 0);
+    EXPECT_EQ(combine(CName(ansi(kAvi)), CName(ansi(kOgg)), CName(ansi(kOgm)), 0), plain_result);
+    EXPECT_NE(plain_result, static_cast<int>(0x80070002)) << "the plain AVI was not found";
+    EXPECT_FALSE(wide_exists(kOgm.wide));
+    const int refused = combine(CName(plain("in.avi")), CName(plain("in.ogg")), CName(plain("in.ogg")), 0);
+    EXPECT_LT(refused, 0);
+    EXPECT_EQ(combine(CName(ansi(kAvi)), CName(ansi(kOgg)), CName(ansi(kOgg)), 0), refused);
+}
