@@ -28,21 +28,20 @@ bool SafeOutput::open(const char* name) {
             file_ = create_new_file(temporary_, place.path, exists);
             if (file_ != nullptr) {
                 target_ = place.path;
-                written_ = true;
                 return true;
             }
             if (!exists) break;
         }
         temporary_.clear();
     }
-    target_ = name;
     file_ = std::fopen(name, "wb");
-    written_ = file_ != nullptr;
-    return written_;
+    if (file_ == nullptr) return false;
+    target_ = name;
+    return true;
 }
 
 bool SafeOutput::finish() {
-    if (file_ == nullptr) return written_;
+    if (file_ == nullptr) return !target_.empty();
     // A write that failed earlier is not reported by the closing when its
     // bytes bypassed the stream's buffer.
     const bool failed_before = std::ferror(file_) != 0;
@@ -61,7 +60,7 @@ bool SafeOutput::commit() {
 }
 
 void SafeOutput::abandon() {
-    written_ = false;
+    target_.clear();
     if (file_ != nullptr) std::fclose(file_);
     file_ = nullptr;
     if (!temporary_.empty()) std::remove(temporary_.c_str());

@@ -49,9 +49,10 @@ public:
 
 private:
     std::FILE* file_ = nullptr;
-    std::string target_;     // where commit() puts the file (links followed)
+    // Where commit() puts the file (links followed); empty unless opened and
+    // neither failed, abandoned nor placed yet.
+    std::string target_;
     std::string temporary_;  // empty when written directly, or once placed or removed
-    bool written_ = false;   // opened, and neither failed, abandoned nor placed yet
 };
 
 // The temporary name that an output of this process for `name` is first
