@@ -21,6 +21,17 @@ AC3_INFO corrected_info(const WAVEFORMATEX& format) {
     return info;
 }
 
+int probe_info(std::FILE* file, AC3_INFO* info) {
+    WAVEFORMATEX format{};
+    int found = 0;
+    {
+        std::unique_ptr<Ac3Probe> probe(new (std::nothrow) Ac3Probe(file));
+        if (probe) found = probe->Probe(&format);
+    }
+    if (found) *info = corrected_info(format);
+    return found ? 1 : 0;
+}
+
 }  // namespace ac3
 
 // A file that cannot be opened gives 0 like one without a stream: hosts read
@@ -29,14 +40,8 @@ int GetAc3Info(char* name, AC3_INFO* info) {
     return platform::guard_export(0, [&] {
         std::FILE* file = std::fopen(name, "rb");
         if (file == nullptr) return 0;
-        ac3::WAVEFORMATEX format{};
-        int found = 0;
-        {
-            std::unique_ptr<ac3::Ac3Probe> probe(new (std::nothrow) ac3::Ac3Probe(file));
-            if (probe) found = probe->Probe(&format);
-        }
-        if (found) *info = ac3::corrected_info(format);
+        const int found = ac3::probe_info(file, info);
         std::fclose(file);
-        return found ? 1 : 0;
+        return found;
     });
 }

@@ -3,6 +3,7 @@
 #include <cstdio>
 #include <vector>
 
+#include "ac3/ac3_info.h"
 #include "ac3/ac3_tables.h"
 #include "platform/large_file.h"
 
@@ -42,10 +43,13 @@ StreamCheck check_stream(const char* name) {
     std::vector<std::uint8_t> head(kEnhancedSearchBytes);
     const std::size_t got = std::fread(head.data(), 1, head.size(), file);
     const std::int64_t length = platform::length_by_seeking(file);
-    std::fclose(file);
-    if (opens_enhanced_ac3(head.data(), got, static_cast<std::uint64_t>(length))) return {StreamKind::enhanced_ac3};
     StreamCheck check;
-    check.kind = GetAc3Info(const_cast<char*>(name), &check.info) == 1 ? StreamKind::ac3 : StreamKind::none;
+    if (opens_enhanced_ac3(head.data(), got, static_cast<std::uint64_t>(length))) {
+        check.kind = StreamKind::enhanced_ac3;
+    } else if (platform::seek64(file, 0, SEEK_SET) == 0 && probe_info(file, &check.info) == 1) {
+        check.kind = StreamKind::ac3;
+    }
+    std::fclose(file);
     return check;
 }
 

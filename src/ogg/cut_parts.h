@@ -44,9 +44,6 @@ int write_second_part(CutState* state, ogg_stream_state* second_stream, std::FIL
 // overlap with (the second half decoded 64 frames short).
 std::int32_t take_sample_count(CutState* state, ogg_packet* packet);
 
-// The same count on a block size of the caller's, which it moves on instead.
-std::int32_t count_samples(CutState* state, std::int32_t& previous_blocksize, ogg_packet* packet);
-
 }  // namespace ogg
 
 #endif

@@ -5,6 +5,7 @@
 #include "formats/ogg/page_fields.h"
 #include "ogg/cut_io.h"
 #include "ogg/cut_parts.h"
+#include "ogg/packet_samples.h"
 
 namespace ogg {
 namespace {
@@ -50,8 +51,9 @@ int next_page(CutState* state, ogg_page* page, Search& search) {
 
 // Where the samples of the first page with a position begin (in phase 1,
 // or the cut page when no page before it gave one): the page's own position
-// less the samples of the packets that end on it. 0 for a stream that starts at the start; more for one recorded
-// from the middle of a broadcast, whose positions go on from there; less
+// less the samples of the packets that end on it. 0 for a stream that
+// starts at the start; more for one recorded from the middle of a
+// broadcast, whose positions go on from there; less
 // for one whose start is trimmed — unless the page is also the stream's
 // last, whose end is trimmed instead. Counted from the page's segment table,
 // so that its packets stay in the input stream for the rest of the cut. A
@@ -69,7 +71,7 @@ std::int64_t cut_page_start(CutState* state, const ogg_page& page, std::int64_t 
         ogg_packet packet{};
         packet.packet = page.body + packet_begins;
         packet.bytes = at - packet_begins;
-        const std::int32_t count = count_samples(state, blocksize, &packet);
+        const std::int32_t count = packet_samples(*state->lib, state->info, blocksize, &packet);
         if (count > 0) samples += count;
         packet_begins = at;
     }

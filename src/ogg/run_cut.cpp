@@ -91,12 +91,8 @@ int write_header_pages(CutState* state, ogg_stream_state* stream, std::FILE* fil
 
 }  // namespace
 
-std::int32_t count_samples(CutState* state, std::int32_t& previous_blocksize, ogg_packet* packet) {
-    return packet_samples(*state->lib, state->info, previous_blocksize, packet);
-}
-
 std::int32_t take_sample_count(CutState* state, ogg_packet* packet) {
-    return count_samples(state, state->previous_blocksize, packet);
+    return packet_samples(*state->lib, state->info, state->previous_blocksize, packet);
 }
 
 int read_cut_headers(CutState* state) {
