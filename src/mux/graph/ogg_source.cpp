@@ -1,7 +1,8 @@
 #include "mux/graph/ogg_source.h"
 
 #include <algorithm>
-#include <cstring>
+
+#include "formats/ogg/stream_codec.h"
 
 namespace mux::graph {
 namespace {
@@ -12,28 +13,6 @@ constexpr long kReadBytes = 64 * 1024;
 constexpr unsigned char kBeginsStream = 0x02;
 
 bool begins_stream(const ogg_page& page) { return (page.header[5] & kBeginsStream) != 0; }
-
-bool starts_with(const ogg_packet& packet, const char* magic, std::size_t length) {
-    return packet.bytes >= static_cast<long>(length) && std::memcmp(packet.packet, magic, length) == 0;
-}
-
-// What a stream's first packet says it is, for the message that refuses it.
-std::string codec_name(const ogg_packet& packet) {
-    struct Magic {
-        const char* bytes;
-        std::size_t length;
-        const char* name;
-    };
-    static const Magic kMagics[] = {
-        {"\x80theora", 7, "Theora"},   {"Speex   ", 8, "Speex"},      {"OpusHead", 8, "Opus"},
-        {"\x7f" "FLAC", 5, "FLAC"},    {"fLaC", 4, "FLAC"},          {"\x01video", 6, "OGM video"},
-        {"\x01" "audio", 6, "OGM audio"}, {"\x01text", 5, "OGM text"}, {"\x80kate", 5, "Kate"},
-        {"fishead", 7, "Skeleton"},    {"\x01vorbis", 7, "Vorbis"},
-    };
-    for (const Magic& magic : kMagics)
-        if (starts_with(packet, magic.bytes, magic.length)) return magic.name;
-    return "an unknown codec";
-}
 
 }  // namespace
 
@@ -133,8 +112,10 @@ bool OggSource::take_page(ogg_page& page) {
     while ((result = lib_.ogg_stream_packetout(&state.stream, &packet)) != 0) {
         if (result < 0) continue;  // a gap: the packets after it still play
         if (state.headers < 3) {
-            if (!state.timing.read_header(state.headers, packet.packet, static_cast<std::size_t>(packet.bytes)))
-                return fail(state.headers == 0 ? "holds a stream of " + codec_name(packet) +
+            const auto bytes = static_cast<std::size_t>(packet.bytes);
+            if (!state.timing.read_header(state.headers, packet.packet, bytes))
+                return fail(state.headers == 0 ? std::string("holds a stream of ") +
+                                                     formats::ogg::stream_codec(packet.packet, bytes).name +
                                                      "; only Vorbis streams can be muxed"
                                                : "holds a Vorbis stream with damaged headers");
             streams_[index].headers[state.headers].assign(packet.packet, packet.packet + packet.bytes);
