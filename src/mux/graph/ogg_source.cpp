@@ -2,17 +2,13 @@
 
 #include <algorithm>
 
+#include "formats/ogg/page_fields.h"
 #include "formats/ogg/stream_codec.h"
 
 namespace mux::graph {
 namespace {
 
 constexpr long kReadBytes = 64 * 1024;
-
-// Header byte 5 of an Ogg page: the page begins a logical stream.
-constexpr unsigned char kBeginsStream = 0x02;
-
-bool begins_stream(const ogg_page& page) { return (page.header[5] & kBeginsStream) != 0; }
 
 }  // namespace
 
@@ -71,7 +67,7 @@ bool OggSource::open(const char* path) {
         for (const auto& state : states_) complete = complete && state->headers == 3;
         // Every first page comes before any other page, so once a stream's
         // second page has been read no new stream can start.
-        if (complete && !begins_stream(page)) break;
+        if (complete && !formats::ogg::begins_stream(page.header)) break;
     }
     if (states_.empty()) return fail("is not an Ogg file");
     for (std::size_t i = 0; i < states_.size(); ++i)
@@ -89,7 +85,7 @@ bool OggSource::take_page(ogg_page& page) {
     std::size_t index = 0;
     while (index < streams_.size() && streams_[index].serial != serial) ++index;
     if (index == streams_.size()) {
-        if (!begins_stream(page)) return true;  // a stray page of no stream we know
+        if (!formats::ogg::begins_stream(page.header)) return true;  // a stray page of no stream we know
         if (data_seen_) return fail("is a chained Ogg file (one stream after another), which cannot be muxed");
         // The streams are given out once open() has read their headers.
         if (opened_) return fail("has a stream that begins after the headers of the others");
