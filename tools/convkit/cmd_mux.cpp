@@ -25,16 +25,6 @@
 namespace cli {
 namespace {
 
-std::string fourcc_text(std::uint32_t fourcc) {
-    if (fourcc == 0) return "uncompressed";
-    std::string text;
-    for (int i = 0; i < 4; ++i) {
-        const char c = static_cast<char>((fourcc >> (8 * i)) & 0xff);
-        text += c >= 0x20 && c < 0x7f ? c : '?';
-    }
-    return text;
-}
-
 // The AVI's first video stream must hold a codec that one of the two DivX
 // decoders plays, the ones the muxer takes out of the AVI's playback graph;
 // the export would only answer with a negative code.
@@ -48,7 +38,8 @@ void require_muxable_video(const std::string& name, const std::string& path) {
     const std::uint32_t fourcc = headers.streams[static_cast<std::size_t>(video)].compression();
     const std::u16string decoder = mux::graph::video_decoder_name(fourcc);
     if (decoder != u"DivX Decoder Filter" && decoder != u"DivX MPEG-4 DVD Video Decompressor ")
-        throw OperationFailed{"the video of '" + name + "' is " + fourcc_text(fourcc) +
+        throw OperationFailed{"the video of '" + name + "' is " +
+                              (fourcc == 0 ? std::string("uncompressed") : mux::graph::fourcc_text(fourcc)) +
                               ", which cannot be muxed; muxable are MPEG-4 Part 2 (XVID, DIVX, DX50, FMP4, MP4V…) "
                               "and MS-MPEG-4 v3 (DIV3, MP43…)"};
 }

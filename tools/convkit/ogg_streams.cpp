@@ -5,29 +5,12 @@
 #include <filesystem>
 
 #include "formats/ogg/page_fields.h"
+#include "formats/ogg/stream_codec.h"
 
 namespace cli {
 namespace {
 
 using formats::ogg::page_header_bytes;
-
-// The codec a stream's first packet names by its leading bytes.
-std::string codec_of(const unsigned char* packet, std::size_t size) {
-    struct Magic {
-        const char* bytes;
-        std::size_t length;
-        const char* codec;
-    };
-    static const Magic magics[] = {
-        {"\x80theora", 7, "theora"}, {"\x01vorbis", 7, "vorbis"}, {"OpusHead", 8, "opus"},
-        {"\x7f" "FLAC", 5, "flac"},  {"Speex   ", 8, "speex"},   {"fishead", 8, "skeleton"},
-        {"\x80kate", 5, "kate"},     {"\x01video", 6, "ogm"},    {"\x01" "audio", 6, "ogm"},
-        {"\x01text", 5, "ogm"},
-    };
-    for (const Magic& magic : magics)
-        if (size >= magic.length && std::memcmp(packet, magic.bytes, magic.length) == 0) return magic.codec;
-    return "unknown";
-}
 
 }  // namespace
 
@@ -51,7 +34,7 @@ std::vector<std::string> stream_codecs(const std::string& name) {
         unsigned char packet[16] = {};
         const std::size_t peek = body < sizeof packet ? body : sizeof packet;
         if (std::fread(packet, 1, peek, file) != peek) break;
-        if (formats::ogg::begins_stream(header)) codecs.push_back(codec_of(packet, peek));
+        if (formats::ogg::begins_stream(header)) codecs.push_back(formats::ogg::stream_codec(packet, peek).id);
         if (std::fseek(file, static_cast<long>(body - peek), SEEK_CUR) != 0) break;
     }
     std::fclose(file);

@@ -20,15 +20,6 @@ constexpr const char* kMsMpeg4v3[] = {"DIV3", "MP43", "MPG3", "DIV4", "DIV5", "D
 constexpr std::uint16_t kWavePcm = 0x0001;
 constexpr std::uint16_t kWaveMp3 = 0x0055;
 
-std::string fourcc_text(std::uint32_t fourcc) {
-    std::string text;
-    for (int k = 0; k < 4; ++k) {
-        const char c = static_cast<char>(fourcc >> (8 * k) & 0xFF);
-        text.push_back(c >= 0x20 && c < 0x7F ? c : '?');
-    }
-    return text;
-}
-
 template <std::size_t N>
 bool listed(const char* const (&table)[N], const std::string& code) {
     for (const char* entry : table) {
@@ -90,6 +81,15 @@ GraphResult open_failure(const std::string& path, OpenStatus status) {
 }
 
 }  // namespace
+
+std::string fourcc_text(std::uint32_t fourcc) {
+    std::string text;
+    for (int k = 0; k < 4; ++k) {
+        const char c = static_cast<char>(fourcc >> (8 * k) & 0xFF);
+        text.push_back(c >= 0x20 && c < 0x7F ? c : '?');
+    }
+    return text;
+}
 
 std::u16string video_decoder_name(std::uint32_t fourcc) {
     if (fourcc == 0) return u"Color Space Converter";

@@ -20,6 +20,9 @@ namespace mux::graph {
 // the fourcc ("cvid Video Decoder").
 std::u16string video_decoder_name(std::uint32_t fourcc);
 
+// The fourcc's four characters, each outside printable ASCII as '?'.
+std::string fourcc_text(std::uint32_t fourcc);
+
 // Whether a subtitle file named as the AVI with .srt, .sub, .ssa or .ass
 // for its extension lies beside it.
 bool has_subtitle_file(const std::string& avi_path);

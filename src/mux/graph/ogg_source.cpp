@@ -1,39 +1,14 @@
 #include "mux/graph/ogg_source.h"
 
 #include <algorithm>
-#include <cstring>
+
+#include "formats/ogg/page_fields.h"
+#include "formats/ogg/stream_codec.h"
 
 namespace mux::graph {
 namespace {
 
 constexpr long kReadBytes = 64 * 1024;
-
-// Header byte 5 of an Ogg page: the page begins a logical stream.
-constexpr unsigned char kBeginsStream = 0x02;
-
-bool begins_stream(const ogg_page& page) { return (page.header[5] & kBeginsStream) != 0; }
-
-bool starts_with(const ogg_packet& packet, const char* magic, std::size_t length) {
-    return packet.bytes >= static_cast<long>(length) && std::memcmp(packet.packet, magic, length) == 0;
-}
-
-// What a stream's first packet says it is, for the message that refuses it.
-std::string codec_name(const ogg_packet& packet) {
-    struct Magic {
-        const char* bytes;
-        std::size_t length;
-        const char* name;
-    };
-    static const Magic kMagics[] = {
-        {"\x80theora", 7, "Theora"},   {"Speex   ", 8, "Speex"},      {"OpusHead", 8, "Opus"},
-        {"\x7f" "FLAC", 5, "FLAC"},    {"fLaC", 4, "FLAC"},          {"\x01video", 6, "OGM video"},
-        {"\x01" "audio", 6, "OGM audio"}, {"\x01text", 5, "OGM text"}, {"\x80kate", 5, "Kate"},
-        {"fishead", 7, "Skeleton"},    {"\x01vorbis", 7, "Vorbis"},
-    };
-    for (const Magic& magic : kMagics)
-        if (starts_with(packet, magic.bytes, magic.length)) return magic.name;
-    return "an unknown codec";
-}
 
 }  // namespace
 
@@ -92,7 +67,7 @@ bool OggSource::open(const char* path) {
         for (const auto& state : states_) complete = complete && state->headers == 3;
         // Every first page comes before any other page, so once a stream's
         // second page has been read no new stream can start.
-        if (complete && !begins_stream(page)) break;
+        if (complete && !formats::ogg::begins_stream(page.header)) break;
     }
     if (states_.empty()) return fail("is not an Ogg file");
     for (std::size_t i = 0; i < states_.size(); ++i)
@@ -110,7 +85,7 @@ bool OggSource::take_page(ogg_page& page) {
     std::size_t index = 0;
     while (index < streams_.size() && streams_[index].serial != serial) ++index;
     if (index == streams_.size()) {
-        if (!begins_stream(page)) return true;  // a stray page of no stream we know
+        if (!formats::ogg::begins_stream(page.header)) return true;  // a stray page of no stream we know
         if (data_seen_) return fail("is a chained Ogg file (one stream after another), which cannot be muxed");
         // The streams are given out once open() has read their headers.
         if (opened_) return fail("has a stream that begins after the headers of the others");
@@ -133,8 +108,10 @@ bool OggSource::take_page(ogg_page& page) {
     while ((result = lib_.ogg_stream_packetout(&state.stream, &packet)) != 0) {
         if (result < 0) continue;  // a gap: the packets after it still play
         if (state.headers < 3) {
-            if (!state.timing.read_header(state.headers, packet.packet, static_cast<std::size_t>(packet.bytes)))
-                return fail(state.headers == 0 ? "holds a stream of " + codec_name(packet) +
+            const auto bytes = static_cast<std::size_t>(packet.bytes);
+            if (!state.timing.read_header(state.headers, packet.packet, bytes))
+                return fail(state.headers == 0 ? std::string("holds a stream of ") +
+                                                     formats::ogg::stream_codec(packet.packet, bytes).name +
                                                      "; only Vorbis streams can be muxed"
                                                : "holds a Vorbis stream with damaged headers");
             streams_[index].headers[state.headers].assign(packet.packet, packet.packet + packet.bytes);
