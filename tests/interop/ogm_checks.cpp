@@ -83,11 +83,6 @@ struct PageView {
     std::size_t body;  // offset of the body
 };
 
-std::uint32_t le32(const Bytes& b, std::size_t at) {
-    return static_cast<std::uint32_t>(b[at]) | static_cast<std::uint32_t>(b[at + 1]) << 8 |
-           static_cast<std::uint32_t>(b[at + 2]) << 16 | static_cast<std::uint32_t>(b[at + 3]) << 24;
-}
-
 std::vector<PageView> pages_of(const Bytes& b) {
     std::vector<PageView> pages;
     std::size_t at = 0;
@@ -98,7 +93,7 @@ std::vector<PageView> pages_of(const Bytes& b) {
         for (std::size_t i = 0; i < segments; ++i) body += b[at + 27 + i];
         const std::size_t length = 27 + segments + body;
         if (at + length > b.size()) break;
-        pages.push_back({at, length, le32(b, at + 14), (b[at + 5] & 2) != 0, at + 27 + segments});
+        pages.push_back({at, length, testing_support::le32_at(b, at + 14), (b[at + 5] & 2) != 0, at + 27 + segments});
         at += length;
     }
     return pages;

@@ -63,10 +63,6 @@ struct NoStreamCase {
 };
 std::vector<NoStreamCase> no_stream_cases();
 
-// Little-endian fields of a WAVE header.
-std::uint32_t le32_at(const Bytes& bytes, std::size_t at);
-std::uint16_t le16_at(const Bytes& bytes, std::size_t at);
-
 }  // namespace testing_support
 
 #endif

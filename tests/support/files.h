@@ -21,6 +21,11 @@ std::vector<std::string> names_in(const std::string& folder, const std::string& 
 // so that files past 4 GiB cost no disk.
 void write_sparse_file(const std::string& path, const Bytes& head, std::uint64_t size);
 
+// Little-endian fields (RIFF, WAVE, Ogg page headers) at byte `at`;
+// std::out_of_range past the end.
+std::uint32_t le32_at(const Bytes& bytes, std::size_t at);
+std::uint16_t le16_at(const Bytes& bytes, std::size_t at);
+
 // Writable `char*` copy of a string for the C interface's non-const names.
 class CName {
 public:

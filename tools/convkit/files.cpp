@@ -8,7 +8,6 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <filesystem>
 
 #include "cli.h"
 
@@ -39,19 +38,8 @@ std::string copy_all(int in, int out) {
     }
 }
 
-}  // namespace
-
-void require_readable(const std::string& name) {
-    std::FILE* file = std::fopen(name.c_str(), "rb");
-    if (file == nullptr) throw OperationFailed{"cannot open '" + name + "'"};
-    std::fclose(file);
-    std::error_code error;
-    if (std::filesystem::is_directory(name, error)) throw OperationFailed{"'" + name + "' is a folder"};
-}
-
-SeekableInput::SeekableInput(const std::string& name) : path_(name) {
-    // Opened once only: a writer into a FIFO that no one holds open any
-    // more would be stopped.
+// `name` opened for reading; throws as require_readable says.
+int open_readable(const std::string& name) {
     const int in = open(name.c_str(), O_RDONLY);
     if (in < 0) throw OperationFailed{"cannot open '" + name + "'"};
     struct stat info;
@@ -59,6 +47,17 @@ SeekableInput::SeekableInput(const std::string& name) : path_(name) {
         close(in);
         throw OperationFailed{"'" + name + "' is a folder"};
     }
+    return in;
+}
+
+}  // namespace
+
+void require_readable(const std::string& name) { close(open_readable(name)); }
+
+SeekableInput::SeekableInput(const std::string& name) : path_(name) {
+    // Opened once only: a writer into a FIFO that no one holds open any
+    // more would be stopped.
+    const int in = open_readable(name);
     if (lseek(in, 0, SEEK_CUR) >= 0) {
         close(in);
         return;

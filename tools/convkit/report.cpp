@@ -36,11 +36,7 @@ void Report::add_list(const std::string& key, const std::vector<std::string>& te
 
 // Through UTF-16, where malformed bytes become U+FFFD, and back.
 std::string valid_utf8(const std::string& text) {
-    const std::u16string wide = platform::utf16_from_utf8(text);
-    std::string out(wide.size() * 3 + 1, '\0');
-    const int used = platform::utf8_from_utf16(wide.c_str(), out.data(), static_cast<int>(out.size()));
-    out.resize(used > 0 ? static_cast<std::size_t>(used - 1) : 0);
-    return out;
+    return platform::utf8_from_utf16(platform::utf16_from_utf8(text).c_str());
 }
 
 namespace {
