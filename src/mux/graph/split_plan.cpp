@@ -1,5 +1,7 @@
 #include "mux/graph/split_plan.h"
 
+#include <climits>
+
 namespace mux::graph {
 
 PartRange whole_range(std::size_t tracks) {
@@ -19,10 +21,18 @@ std::int64_t frame_start_sample(const VideoFormat& format, std::int64_t frame, l
 
 bool plan_split(const VideoInput& video, const std::vector<long>& audio_rates, std::int64_t time, SplitPlan& plan) {
     const VideoFormat& format = video.format();
-    const std::int32_t count = video.frame_count();
-    if (format.rate == 0 || format.scale == 0 || count <= 0 || time < 0) return false;
+    if (format.rate == 0 || format.scale == 0 || time < 0) return false;
     const __int128 shown = static_cast<__int128>(time) * format.rate / (static_cast<__int128>(format.scale) * 10000000);
-    std::int32_t target = shown >= count ? count - 1 : static_cast<std::int32_t>(shown);
+    const std::int32_t target = shown >= INT32_MAX ? INT32_MAX : static_cast<std::int32_t>(shown);
+    return plan_split_at_frame(video, audio_rates, target, plan);
+}
+
+bool plan_split_at_frame(const VideoInput& video, const std::vector<long>& audio_rates, std::int32_t frame_shown,
+                         SplitPlan& plan) {
+    const VideoFormat& format = video.format();
+    const std::int32_t count = video.frame_count();
+    if (format.rate == 0 || format.scale == 0 || count <= 0 || frame_shown < 0) return false;
+    const std::int32_t target = frame_shown >= count ? count - 1 : frame_shown;
 
     std::int32_t first_key = -1;
     for (std::int32_t f = 0; f < count && first_key < 0; ++f)
