@@ -13,12 +13,14 @@
 #include "formats/riff/avi_headers.h"
 #include "formats/riff/riff_file.h"
 #include "mux/combine.h"
+#include "mux/graph/author_ogm.h"
 #include "mux/graph/avi_splitter.h"
 #include "mux/part_file.h"
 #include "ogg_streams.h"
 #include "ogm_facts.h"
 #include "progress.h"
 #include "platform/file_identity.h"
+#include "platform/module_loader.h"
 #include "platform/safe_output.h"
 #include "units.h"
 
@@ -98,20 +100,106 @@ void add_facts(Report& report, const std::string& prefix, const std::string& nam
     report.add(prefix + "_audio_streams", static_cast<std::int64_t>(facts.audio.size()));
 }
 
+std::vector<std::string> split_list(const std::string& text) {
+    std::vector<std::string> items;
+    std::size_t from = 0;
+    for (;;) {
+        const std::size_t comma = text.find(',', from);
+        items.push_back(text.substr(from, comma == std::string::npos ? std::string::npos : comma - from));
+        if (comma == std::string::npos) return items;
+        from = comma + 1;
+    }
+}
+
+// A split time in milliseconds, as the export takes it.
+std::int64_t split_milliseconds(const std::string& text) {
+    const std::int64_t ms = static_cast<std::int64_t>(std::llround(parse_time(text) * 1000));
+    if (ms <= 0 || ms > INT32_MAX)
+        throw UsageError{"split time '" + text + "' must lie after 0 and at most " + format_time(INT32_MAX / 1000.0, 3)};
+    return ms;
+}
+
+// The split the options ask for; none of them: no split.
+mux::graph::SplitRequest split_request(const Arguments& args) {
+    using Kind = mux::graph::SplitRequest::Kind;
+    mux::graph::SplitRequest request;
+    int kinds = 0;
+    for (const char* option : {"split-at", "split-at-frame", "split-size", "parts"}) kinds += args.has(option) ? 1 : 0;
+    if (kinds > 1) throw UsageError{"--split-at, --split-at-frame, --split-size and --parts exclude each other"};
+    if (const auto times = args.value("split-at")) {
+        request.kind = Kind::times;
+        for (const std::string& time : split_list(*times)) request.times.push_back(split_milliseconds(time) * 10000);
+    } else if (const auto frames = args.value("split-at-frame")) {
+        request.kind = Kind::frames;
+        for (const std::string& frame : split_list(*frames))
+            request.frames.push_back(static_cast<std::int32_t>(parse_integer(frame, 1, INT32_MAX, "frame")));
+    } else if (const auto size = args.value("split-size")) {
+        request.kind = Kind::size;
+        request.size = static_cast<std::uint64_t>(parse_size(*size));
+        if (request.size == 0) throw UsageError{"a part of 0 bytes holds nothing"};
+    } else if (const auto parts = args.value("parts")) {
+        request.kind = Kind::parts;
+        request.parts = static_cast<std::int32_t>(parse_integer(*parts, 1, 100000, "parts"));
+    }
+    if (const auto most = args.value("max-parts"))
+        request.max_parts = static_cast<std::int32_t>(parse_integer(*most, 1, 100000, "parts"));
+    return request;
+}
+
+// The names a split's parts take, those of this process still being written included.
+std::int64_t parts_written(const std::string& out) {
+    std::int64_t written = size_or_zero(out) + size_or_zero(platform::pending_output_name(out.c_str()));
+    for (int part = 0;; ++part) {
+        const std::string name = mux::part_file_name(out.c_str(), part);
+        const std::int64_t pending = size_or_zero(platform::pending_output_name(name.c_str()));
+        if (pending == 0 && part > 1) return written;
+        written += pending;
+    }
+}
+
+// A mux beyond the export's one split: planned and written by the engine
+// in one pass, every part put in place only once all are complete.
+void run_authored_mux(const std::string& avi_name, const std::string& ogg_name, const std::string& out,
+                      const std::string& avi_path, const std::string& ogg_path,
+                      const mux::graph::SplitRequest& request, Report& report) {
+    mux::graph::AuthorJob job{avi_path, ogg_path, out, request};
+    mux::graph::AuthorResult result;
+    bool written = false;
+    {
+        Progress progress("muxing", size_or_zero(avi_path) + size_or_zero(ogg_path), [&] { return parts_written(out); });
+        written = mux::graph::author_ogm(platform::default_module_loader(), job, result);
+    }
+    for (const mux::graph::PlanNote& note : result.notes)
+        std::fprintf(stderr, "convkit mux: warning: %s\n", note.text.c_str());
+    if (!written) throw OperationFailed{"the mux failed: " + result.error};
+    report.add("input", avi_name);
+    report.add("ogg", ogg_name);
+    report.add_flag("split", result.parts.size() > 1);
+    report.add("parts", static_cast<std::int64_t>(result.parts.size()));
+    if (result.parts.size() == 1) {
+        add_facts(report, "output", out);
+        return;
+    }
+    for (std::size_t i = 0; i < result.parts.size(); ++i)
+        add_facts(report, "part" + std::to_string(i), result.parts[i].name);
+}
+
 void run_mux(const Arguments& args, Report& report) {
     const std::string avi_name = args.positional[0], ogg_name = args.positional[1], out = args.positional[2];
+    const mux::graph::SplitRequest request = split_request(args);
+    // One split time alone is the export's own two-part split.
+    const bool exported = request.kind == mux::graph::SplitRequest::Kind::none ||
+                          (request.kind == mux::graph::SplitRequest::Kind::times && request.times.size() == 1 &&
+                           request.max_parts == 0);
     const auto split_at = args.value("split-at");
-    std::int64_t split_ms = 0;
-    if (split_at) {
-        const double seconds = parse_time(*split_at);
-        split_ms = static_cast<std::int64_t>(std::llround(seconds * 1000));
-        if (split_ms <= 0 || split_ms > INT32_MAX)
-            throw UsageError{"split time '" + *split_at + "' must lie after 0 and at most " +
-                             format_time(INT32_MAX / 1000.0, 3)};
-    }
+    const std::int64_t split_ms = exported && split_at ? request.times[0] / 10000 : 0;
     const SeekableInput avi(avi_name), ogg(ogg_name);
     require_muxable_video(avi_name, avi.path());
     require_vorbis(ogg_name, ogg.path());
+    if (!exported) {
+        run_authored_mux(avi_name, ogg_name, out, avi.path(), ogg.path(), request, report);
+        return;
+    }
     const std::vector<std::string> outputs = output_names(out, split_at.has_value());
     refuse_inputs_as_outputs(outputs, avi.path(), ogg.path());
 
@@ -144,18 +232,35 @@ void run_mux(const Arguments& args, Report& report) {
 }  // namespace
 
 Command mux_command() {
-    return {"mux", "AVI OGG OUT [--split-at TIME]",
+    return {"mux", "AVI OGG OUT [--split-at T1,T2,...|--split-at-frame F1,F2,...|--split-size SIZE|--parts N] [--max-parts N]",
             "mux an AVI's video and an Ogg file's Vorbis streams into an Ogg media file",
             "\nOUT gets the AVI's video packets as they are stored (MPEG-4 Part 2 such as\n"
             "XviD and DivX, or MS-MPEG-4 v3) and every Vorbis stream of OGG, each decoding\n"
             "to the input's samples. The AVI's other streams (an MP3 track) are left out.\n\n"
-            "  --split-at TIME  write two parts instead, split at the last key frame at or\n"
-            "                   before TIME (seconds, m:ss or h:mm:ss.sss) and at the same\n"
-            "                   instant, to the sample, in the audio: OUT's name with 0\n"
-            "                   and 1 before its extension (film.ogm: film0.ogm, film1.ogm).\n"
-            "                   A time at or past the end writes OUT whole.\n\n"
-            "A file of an output's name is replaced; a failed mux leaves it as it was.\n",
-            {{"split-at", true}}, 3, 3, run_mux};
+            "A split writes parts instead, named after OUT with the part's number before\n"
+            "its extension (film.ogm: film0.ogm, film1.ogm, film2.ogm...). Every part\n"
+            "begins at a key frame and at time 0, its audio cut at the same instant to the\n"
+            "sample, so that the parts played one after another give the whole film.\n\n"
+            "  --split-at TIME  split at the last key frame at or before TIME (seconds,\n"
+            "                   m:ss or h:mm:ss.sss) and at the same instant in the\n"
+            "                   audio. A time at or past the end writes OUT whole.\n"
+            "  --split-at T1,T2,...  split at each of the times: as many parts as splits\n"
+            "                   plus one; a time past the end or landing on a split\n"
+            "                   already made splits nothing (a warning says so).\n"
+            "  --split-at-frame F1,F2,...  the same at frame numbers (counted from 0).\n"
+            "  --split-size SIZE  as many parts as needed, each file at most SIZE bytes\n"
+            "                   (700MiB, 4.7GB, 734003200) with every header and page\n"
+            "                   counted, each as large as it can be. The sizes are\n"
+            "                   planned from the AVI's index and the audio's packets\n"
+            "                   before writing; the film is read once.\n"
+            "  --parts N        N parts of about equal size.\n"
+            "  --max-parts N    no more than N parts: with times or frames the last part\n"
+            "                   holds the rest; with --split-size a film that N parts of\n"
+            "                   SIZE cannot hold is refused.\n\n"
+            "A file of an output's name is replaced; a failed mux leaves it as it was, and\n"
+            "the parts of a split are put in place together once all are written.\n",
+            {{"split-at", true}, {"split-at-frame", true}, {"split-size", true}, {"parts", true}, {"max-parts", true}},
+            3, 3, run_mux};
 }
 
 }  // namespace cli

@@ -12,8 +12,6 @@ constexpr std::size_t kPrefixRoom = 8;
 // Serial numbers: the video stream's, then one more for each track.
 constexpr int kFirstSerial = 0x4f474d00;
 
-constexpr const char* kVendor = "convkit OGM multiplexer";
-
 ogg_packet header_packet(const Bytes& bytes, std::int64_t packetno) {
     ogg_packet packet{};
     packet.packet = const_cast<unsigned char*>(bytes.data());  // libogg copies it
@@ -86,7 +84,7 @@ bool OgmWriter::begin(const VideoFormat& video, const std::vector<AudioTrack>& t
         lib_.ogg_stream_packetin(&tracks_[i]->stream, &packet);
         if (!write_now(tracks_[i]->stream)) return false;
     }
-    const Bytes comment = video_comment_header(kVendor);
+    const Bytes comment = video_comment_header(kWriterVendor);
     packet = header_packet(comment, 1);
     lib_.ogg_stream_packetin(&video_, &packet);
     if (!write_now(video_)) return false;

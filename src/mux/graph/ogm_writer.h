@@ -36,6 +36,9 @@
 
 namespace mux::graph {
 
+// The vendor text of the video stream's comment header.
+inline constexpr const char* kWriterVendor = "convkit OGM multiplexer";
+
 struct AudioTrack {
     std::array<Bytes, 3> headers;  // identification, comment, setup
     // The track has no audio in this file: its stream ends on the page of

@@ -1,0 +1,121 @@
+#include "mux/graph/author_ogm.h"
+
+#include <cerrno>
+#include <cstring>
+#include <filesystem>
+#include <memory>
+
+#include "mux/graph/avi_video_input.h"
+#include "mux/graph/ogg_libraries.h"
+#include "mux/graph/ogg_source.h"
+#include "mux/part_file.h"
+#include "platform/file_identity.h"
+#include "platform/safe_output.h"
+
+namespace mux::graph {
+namespace {
+
+bool fail(AuthorResult& result, const std::string& why) {
+    result.error = why;
+    return false;
+}
+
+// Each part written under its temporary name, none put in place before
+// all are complete.
+class SafeParts final : public PartOutputs {
+public:
+    explicit SafeParts(const std::vector<std::string>& names) : names_(names), outputs_(names.size()) {}
+
+    std::FILE* open(std::size_t index, std::string& why) override {
+        outputs_[index] = std::make_unique<platform::SafeOutput>();
+        if (outputs_[index]->open(names_[index].c_str())) return outputs_[index]->file();
+        why = names_[index] + ": cannot be written (" + std::strerror(errno) + ")";
+        return nullptr;
+    }
+    bool close(std::size_t index, std::string& why) override {
+        if (outputs_[index]->finish()) return true;
+        why = names_[index] + ": cannot be written (" + std::strerror(errno) + ")";
+        return false;
+    }
+    // Puts every part in place; false (`why` says which) when one cannot be.
+    bool commit(std::string& why) {
+        for (std::size_t i = 0; i < outputs_.size(); ++i)
+            if (!outputs_[i]->commit()) {
+                why = names_[i] + ": cannot be put in place (" + std::strerror(errno) + ")";
+                return false;
+            }
+        return true;
+    }
+
+private:
+    const std::vector<std::string>& names_;
+    std::vector<std::unique_ptr<platform::SafeOutput>> outputs_;
+};
+
+// An output may not be an input, nor a folder; the parts of a split are
+// files of their own, so a part's name must be a regular file or free.
+bool check_outputs(const AuthorJob& job, const std::vector<std::string>& names, AuthorResult& result) {
+    for (const std::string& name : names) {
+        std::error_code error;
+        const std::filesystem::file_status status = std::filesystem::status(name, error);
+        if (std::filesystem::is_directory(status)) return fail(result, "'" + name + "' is a folder");
+        if (names.size() > 1 && std::filesystem::exists(status) && !std::filesystem::is_regular_file(status))
+            return fail(result, "'" + name + "' is not a regular file, and a split writes a file of each part's name");
+        for (const std::string& input : {job.avi, job.ogg})
+            if (platform::same_file(name.c_str(), input.c_str()))
+                return fail(result, "'" + name + "' is the input '" + input + "' itself; nothing written");
+    }
+    return true;
+}
+
+bool audio_rates(const ogg::OggFunctionTable& lib, const std::string& path, std::vector<long>& rates,
+                 std::string& error) {
+    OggSource source(lib);
+    if (!source.open(path.c_str())) {
+        error = source.error();
+        return false;
+    }
+    for (const VorbisStream& stream : source.streams()) rates.push_back(stream.rate);
+    return true;
+}
+
+}  // namespace
+
+std::vector<std::string> authored_names(const std::string& out, std::size_t parts) {
+    if (parts <= 1) return {out};
+    std::vector<std::string> names;
+    for (std::size_t i = 0; i < parts; ++i) names.push_back(part_file_name(out.c_str(), static_cast<int>(i)));
+    return names;
+}
+
+bool author_ogm(platform::ModuleLoader& loader, const AuthorJob& job, AuthorResult& result) {
+    result = AuthorResult{};
+    OggLibraries libraries(loader);
+    if (!libraries.ok()) return fail(result, libraries.error());
+    const ogg::OggFunctionTable& lib = libraries.table();
+    AviVideoInput video(job.avi.c_str());
+    if (!video.ok()) return fail(result, "'" + job.avi + "' is not an AVI file with a video stream");
+    if (video.frame_count() == 0) return fail(result, "'" + job.avi + "' has no video frames");
+
+    std::vector<long> rates;
+    PartSizes sizes;
+    const bool sized = job.split.kind == SplitRequest::Kind::size || job.split.kind == SplitRequest::Kind::parts;
+    if (sized ? !sizes.build(lib, video, job.ogg.c_str()) : !audio_rates(lib, job.ogg, rates, result.error))
+        return fail(result, sized ? sizes.error() : result.error);
+    if (sized) rates = sizes.rates();
+    std::vector<PartRange> ranges;
+    if (!plan_parts(job.split, video, rates, sized ? &sizes : nullptr, ranges, result.notes, result.error))
+        return false;
+
+    const std::vector<std::string> names = authored_names(job.out, ranges.size());
+    if (!check_outputs(job, names, result)) return false;
+    SafeParts outputs(names);
+    std::vector<PartReport> reports;
+    if (!write_parts(lib, video, job.ogg.c_str(), ranges, outputs, reports))
+        return fail(result, reports.empty() ? "the parts cannot be written" : reports.back().error);
+    if (!outputs.commit(result.error)) return false;
+    for (std::size_t i = 0; i < names.size(); ++i) result.parts.push_back({names[i], reports[i]});
+    return true;
+}
+
+}  // namespace mux::graph

@@ -1,0 +1,46 @@
+// An OGM file, or the parts of one, written from an AVI's video and an Ogg
+// file's Vorbis streams as a user asks for them: the split planned before
+// writing, every part written in one pass over the inputs, and all parts
+// put in place together only once every one is complete.
+#ifndef CONVKIT_MUX_GRAPH_AUTHOR_OGM_H
+#define CONVKIT_MUX_GRAPH_AUTHOR_OGM_H
+
+#include <string>
+#include <vector>
+
+#include "mux/graph/split_planner.h"
+#include "mux/graph/write_part.h"
+#include "platform/module_loader.h"
+
+namespace mux::graph {
+
+struct AuthorJob {
+    std::string avi;  // names as the platform takes them
+    std::string ogg;
+    std::string out;  // the file, or the name its parts are named after
+    SplitRequest split;
+};
+
+struct AuthoredPart {
+    std::string name;
+    PartReport report;
+};
+
+struct AuthorResult {
+    std::vector<AuthoredPart> parts;  // one: the whole file under `out`
+    std::vector<PlanNote> notes;      // where the split did not go as asked
+    std::string error;                // why it failed
+};
+
+// The names the parts of `out` take: `out` itself for a single part, else
+// part_file_name's film0.ogm, film1.ogm…
+std::vector<std::string> authored_names(const std::string& out, std::size_t parts);
+
+// False (`result.error` says why) when an input cannot be read or muxed,
+// the split cannot be made as asked, or an output cannot be written; no
+// output has then been put in place and existing files are as they were.
+bool author_ogm(platform::ModuleLoader& loader, const AuthorJob& job, AuthorResult& result);
+
+}  // namespace mux::graph
+
+#endif
