@@ -12,47 +12,72 @@ namespace {
 constexpr std::uint64_t kAudioStepBytes = 4096;
 constexpr std::uint64_t kPageHeaderBytes = 27;
 
-// The pages libogg makes of packets of given sizes, counted without
-// writing them: the same calls as the writer's, on bytes of no meaning.
+// The pages libogg makes of packets of given sizes, counted from their
+// lacing values alone (no page is built, nothing checksummed): libogg's
+// rules for cutting pages. The first page holds the first packet only; a
+// page ends at 255 lacing values, or once it holds more than 4096 bytes
+// and its last four lacing values, at least, each ended a packet; a flush
+// or the stream's end puts out what is left.
 class PageCounter {
 public:
-    explicit PageCounter(const ogg::OggFunctionTable& lib) : lib_(lib) { lib_.ogg_stream_init(&stream_, 0); }
-    ~PageCounter() { lib_.ogg_stream_clear(&stream_); }
-    PageCounter(const PageCounter&) = delete;
-    PageCounter& operator=(const PageCounter&) = delete;
-
     void packet(std::size_t size, bool last) {
-        if (zeros_.size() < size) zeros_.resize(size);
-        ogg_packet packet{};
-        packet.packet = zeros_.data();
-        packet.bytes = static_cast<long>(size);
-        packet.b_o_s = packets_ == 0 ? 1 : 0;
-        packet.e_o_s = last ? 1 : 0;
-        packet.packetno = packets_++;
-        lib_.ogg_stream_packetin(&stream_, &packet);
+        lacing_.insert(lacing_.end(), size / 255, 255);
+        lacing_.push_back(static_cast<std::uint8_t>(size % 255));
+        ended_ = ended_ || last;
     }
     // Takes out the pages that are full (flush: all pages), counting their bytes.
     void pages(bool flush) {
-        ogg_page page;
-        while ((flush ? lib_.ogg_stream_flush(&stream_, &page) : lib_.ogg_stream_pageout(&stream_, &page)) != 0)
-            bytes_ += static_cast<std::uint64_t>(page.header_len) + static_cast<std::uint64_t>(page.body_len);
+        while (cut(flush || ended_ || !begun_)) {
+        }
     }
     std::uint64_t bytes() const { return bytes_; }
 
 private:
-    const ogg::OggFunctionTable& lib_;
-    ogg_stream_state stream_{};
-    Bytes zeros_;
-    std::int64_t packets_ = 0;
+    bool cut(bool force) {
+        const std::size_t fill = lacing_.size() - head_;
+        const std::size_t most = std::min<std::size_t>(fill, 255);
+        if (most == 0) return false;
+        std::size_t values = 0;
+        std::uint64_t body = 0;
+        if (!begun_) {
+            while (values < most && lacing_[head_ + values] == 255) body += lacing_[head_ + values++];
+            if (values < most) body += lacing_[head_ + values++];
+        } else {
+            int packets_done = 0, packet_just_done = 0;
+            for (; values < most; ++values) {
+                if (body > 4096 && packet_just_done >= 4) {
+                    force = true;
+                    break;
+                }
+                const std::uint8_t value = lacing_[head_ + values];
+                body += value;
+                packet_just_done = value < 255 ? ++packets_done : 0;
+            }
+            if (values == 255) force = true;
+        }
+        if (!force) return false;
+        begun_ = true;
+        bytes_ += kPageHeaderBytes + values + body;
+        head_ += values;
+        if (head_ > 4096 && head_ * 2 > lacing_.size()) {
+            lacing_.erase(lacing_.begin(), lacing_.begin() + static_cast<std::ptrdiff_t>(head_));
+            head_ = 0;
+        }
+        return true;
+    }
+
+    std::vector<std::uint8_t> lacing_;
+    std::size_t head_ = 0;
+    bool begun_ = false;  // the first page is out
+    bool ended_ = false;
     std::uint64_t bytes_ = 0;
 };
 
 // The video pages of a run of frames as OgmWriter pages them: a packet per
 // frame with its prefix (a dropped frame lengthens the one before), a new
 // page at every key frame, the first packet of a file alone on its page.
-std::uint64_t video_page_bytes(const ogg::OggFunctionTable& lib, VideoInput& video, std::int32_t first,
-                               std::int32_t end, bool first_of_file) {
-    PageCounter counter(lib);
+std::uint64_t video_page_bytes(VideoInput& video, std::int32_t first, std::int32_t end, bool first_of_file) {
+    PageCounter counter;
     counter.packet(1, false);  // stands for the stream's headers, paged before
     counter.pages(true);
     const std::uint64_t before = counter.bytes();
@@ -85,10 +110,10 @@ std::uint64_t video_page_bytes(const ogg::OggFunctionTable& lib, VideoInput& vid
 
 // The header pages: each stream's first packet on a page of its own, the
 // others of the stream on the pages after it.
-std::uint64_t header_page_bytes(const ogg::OggFunctionTable& lib, const std::vector<std::vector<std::size_t>>& streams) {
+std::uint64_t header_page_bytes(const std::vector<std::vector<std::size_t>>& streams) {
     std::uint64_t bytes = 0;
     for (const auto& sizes : streams) {
-        PageCounter counter(lib);
+        PageCounter counter;
         for (std::size_t i = 0; i < sizes.size(); ++i) {
             counter.packet(sizes[i], false);
             if (i == 0) counter.pages(true);
@@ -102,7 +127,6 @@ std::uint64_t header_page_bytes(const ogg::OggFunctionTable& lib, const std::vec
 }  // namespace
 
 bool PartSizes::build(const ogg::OggFunctionTable& lib, VideoInput& video, const char* ogg_path) {
-    lib_ = &lib;
     video_ = &video;
     OggSource source(lib);
     if (!source.open(ogg_path)) {
@@ -115,7 +139,7 @@ bool PartSizes::build(const ogg::OggFunctionTable& lib, VideoInput& video, const
         rates_.push_back(stream.rate);
         headers.push_back({stream.headers[0].size(), stream.headers[1].size(), stream.headers[2].size()});
     }
-    header_bytes_ = header_page_bytes(lib, headers);
+    header_bytes_ = header_page_bytes(headers);
 
     audio_.assign(rates_.size(), AudioIndex{});
     std::vector<AudioStep> running(rates_.size());
@@ -149,14 +173,14 @@ bool PartSizes::build(const ogg::OggFunctionTable& lib, VideoInput& video, const
     if (count > 0) points_.push_back(count);
     video_before_.assign(points_.size(), 0);
     for (std::size_t i = 0; i + 1 < points_.size(); ++i)
-        video_before_[i + 1] = video_before_[i] + video_page_bytes(lib, video, points_[i], points_[i + 1], false);
+        video_before_[i + 1] = video_before_[i] + video_page_bytes(video, points_[i], points_[i + 1], false);
     first_segment_.assign(points_.size(), 0);
     return true;
 }
 
 std::uint64_t PartSizes::video_bytes_as_first(std::size_t segment) {
     if (first_segment_[segment] == 0)
-        first_segment_[segment] = video_page_bytes(*lib_, *video_, points_[segment], points_[segment + 1], true);
+        first_segment_[segment] = video_page_bytes(*video_, points_[segment], points_[segment + 1], true);
     return first_segment_[segment];
 }
 

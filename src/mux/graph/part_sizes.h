@@ -1,6 +1,6 @@
 // What the parts of a split will weigh, known before any is written: the
 // video's pages counted exactly from the AVI index (each frame's size, the
-// OGM packet prefix, the pages libogg makes of them under the writer's
+// OGM packet prefix, the pages libogg cuts of them under the writer's
 // rules), the audio's bounded from the sizes and positions of its packets,
 // gathered in one pass over the Ogg file in steps of about a page.
 //
@@ -60,7 +60,6 @@ private:
     std::uint64_t audio_bytes(std::size_t stream, std::int64_t from, std::int64_t to) const;
     std::int64_t point_sample(std::size_t point, std::size_t stream) const;
 
-    const ogg::OggFunctionTable* lib_ = nullptr;
     VideoInput* video_ = nullptr;
     std::vector<std::int32_t> points_;
     // Video bytes of segment i (points i to i+1) inside a part; summed from
