@@ -37,6 +37,14 @@ public:
         why = names_[index] + ": cannot be written (" + std::strerror(errno) + ")";
         return false;
     }
+    // Why writing failed, when the part being written could not be written:
+    // which part, and the system's reason.
+    std::string write_failure() const {
+        for (std::size_t i = 0; i < outputs_.size(); ++i)
+            if (outputs_[i] != nullptr && outputs_[i]->file() != nullptr && std::ferror(outputs_[i]->file()))
+                return names_[i] + ": cannot be written (" + std::strerror(errno) + ")";
+        return "";
+    }
     // Puts every part in place; false (`why` says which) when one cannot be.
     bool commit(std::string& why) {
         for (std::size_t i = 0; i < outputs_.size(); ++i)
@@ -111,8 +119,10 @@ bool author_ogm(platform::ModuleLoader& loader, const AuthorJob& job, AuthorResu
     if (!check_outputs(job, names, result)) return false;
     SafeParts outputs(names);
     std::vector<PartReport> reports;
-    if (!write_parts(lib, video, job.ogg.c_str(), ranges, outputs, reports))
-        return fail(result, reports.empty() ? "the parts cannot be written" : reports.back().error);
+    if (!write_parts(lib, video, job.ogg.c_str(), ranges, outputs, reports)) {
+        const std::string unwritable = outputs.write_failure();
+        return fail(result, !unwritable.empty() ? unwritable : reports.back().error);
+    }
     if (!outputs.commit(result.error)) return false;
     for (std::size_t i = 0; i < names.size(); ++i) result.parts.push_back({names[i], reports[i]});
     return true;

@@ -29,8 +29,9 @@ bool size_points(PartSizes& sizes, std::uint64_t size, std::int32_t max_parts, s
             break;
         }
         if (sizes.part_bytes(from, from + 1) > size) {
-            error = "frames " + std::to_string(sizes.points()[from]) + " to " + std::to_string(sizes.points()[from + 1] - 1) +
-                    " take more than " + std::to_string(size) + " bytes, and no part can be split between key frames";
+            error = "a part of frames " + std::to_string(sizes.points()[from]) + " to " +
+                    std::to_string(sizes.points()[from + 1] - 1) + " takes more than " + std::to_string(size) +
+                    " bytes, and a part can only begin at a key frame";
             return false;
         }
         // part_bytes grows with the part's end: the last end that fits.

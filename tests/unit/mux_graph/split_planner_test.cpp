@@ -132,7 +132,7 @@ TEST_F(SplitPlanner, SizeSplitsThatCannotBeKeptFail) {
         const char* error;
     };
     const std::uint64_t whole = sizes.part_bytes(0, sizes.points().size() - 1);
-    for (const Row& row : {Row{2000, 0, "take more than 2000 bytes"},
+    for (const Row& row : {Row{2000, 0, "takes more than 2000 bytes"},
                            Row{whole / 2, 2, "2 parts of at most"}}) {
         mux::graph::SplitRequest request;
         request.kind = Kind::size;
