@@ -1,5 +1,6 @@
 // convkit mux's splits as outside tools read their parts: every part
-// clean to ffprobe, ffmpeg, ogminfo and mkvmerge, starting at 0 with a key
+// clean to ffprobe, ffmpeg, ogminfo and mkvmerge, played by mplayer to its
+// end, starting at 0 with a key
 // frame; the parts' video packets and decoded audio joined are the
 // inputs'; size parts each within the size and together hardly larger
 // than the whole file. On AVIs from ffmpeg and mencoder, Vorbis from
@@ -115,6 +116,10 @@ TEST_P(MuxSplitInterop, PartsAreCleanAndJoinToTheInputs) {
             EXPECT_EQ(ogm_checks::mkvmerge_tracks(part, "video"), 1);
             EXPECT_EQ(ogm_checks::mkvmerge_tracks(part, "audio"), 1);
             EXPECT_EQ(ogm_checks::ogminfo(part).find("error"), std::string::npos);
+            if (testing_support::tool_available("mplayer")) {
+                const auto play = ogm_checks::mplayer_play(part);
+                EXPECT_TRUE(play.to_the_end && play.video == 1 && play.audio == 1) << play.report;
+            }
             const auto part_packets = ogm_checks::video_packets(part);
             ASSERT_FALSE(part_packets.empty());
             EXPECT_EQ(first_video_flags(part).substr(0, 1), "K");
