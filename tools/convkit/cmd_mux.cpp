@@ -1,5 +1,6 @@
 // convkit mux
 #include <algorithm>
+#include <cctype>
 #include <climits>
 #include <cmath>
 #include <cstdio>
@@ -157,12 +158,66 @@ std::int64_t parts_written(const std::string& out) {
     }
 }
 
+// "N=TEXT": a track number of the output and a text for it, valid UTF-8.
+mux::graph::TrackTag track_tag(const std::string& option, const std::string& given, const char* key) {
+    const std::size_t equals = given.find('=');
+    if (equals == std::string::npos || equals + 1 == given.size())
+        throw UsageError{"--" + option + " takes N=TEXT (a track number, 0 the video): '" + given + "'"};
+    mux::graph::TrackTag tag;
+    tag.track = static_cast<std::size_t>(parse_integer(given.substr(0, equals), 0, 1000, "track number"));
+    tag.tag = {key, given.substr(equals + 1)};
+    if (valid_utf8(tag.tag.value) != tag.tag.value) throw UsageError{"--" + option + ": the text is not UTF-8"};
+    return tag;
+}
+
+// The comments the options ask for: a language and a title per track, a
+// comment for the file, which stands in the video's comments.
+std::vector<mux::graph::TrackTag> track_tags(const Arguments& args) {
+    std::vector<mux::graph::TrackTag> tags;
+    for (const std::string& given : args.values("language")) {
+        tags.push_back(track_tag("language", given, "LANGUAGE"));
+        for (const char c : tags.back().tag.value)
+            if (!std::isalnum(static_cast<unsigned char>(c)) && c != '-')
+                throw UsageError{"--language: '" + tags.back().tag.value + "' is no language code (eng, de, pt-BR…)"};
+    }
+    for (const std::string& given : args.values("title")) tags.push_back(track_tag("title", given, "TITLE"));
+    for (const std::string& comment : args.values("comment")) {
+        if (valid_utf8(comment) != comment) throw UsageError{"--comment: the text is not UTF-8"};
+        tags.push_back({0, {"COMMENT", comment}});
+    }
+    return tags;
+}
+
+std::vector<mux::graph::Chapter> read_chapters(const std::string& name) {
+    require_readable(name);
+    std::FILE* file = std::fopen(name.c_str(), "rb");
+    std::string text;
+    char block[4096];
+    std::size_t count;
+    while (file != nullptr && (count = std::fread(block, 1, sizeof block, file)) > 0) {
+        text.append(block, count);
+        if (text.size() > (16u << 20)) {
+            std::fclose(file);
+            throw OperationFailed{"'" + name + "' is too large for a chapter file"};
+        }
+    }
+    const bool read = file != nullptr && !std::ferror(file);
+    if (file != nullptr) std::fclose(file);
+    if (!read) throw OperationFailed{"'" + name + "' cannot be read"};
+    std::vector<mux::graph::Chapter> chapters;
+    std::string error;
+    if (!mux::graph::parse_chapters(text, chapters, error)) throw OperationFailed{"'" + name + "': " + error};
+    return chapters;
+}
+
 // A mux beyond the export's one split: planned and written by the engine
 // in one pass, every part put in place only once all are complete.
 void run_authored_mux(const std::string& avi_name, const std::string& ogg_name, const std::string& out,
-                      const std::string& avi_path, const std::string& ogg_path,
-                      const mux::graph::SplitRequest& request, Report& report) {
-    mux::graph::AuthorJob job{avi_path, ogg_path, out, request};
+                      const std::string& avi_path, const std::string& ogg_path, mux::graph::AuthorJob job,
+                      Report& report) {
+    job.avi = avi_path;
+    job.ogg = ogg_path;
+    job.out = out;
     mux::graph::AuthorResult result;
     bool written = false;
     {
@@ -186,18 +241,24 @@ void run_authored_mux(const std::string& avi_name, const std::string& ogg_name, 
 
 void run_mux(const Arguments& args, Report& report) {
     const std::string avi_name = args.positional[0], ogg_name = args.positional[1], out = args.positional[2];
-    const mux::graph::SplitRequest request = split_request(args);
-    // One split time alone is the export's own two-part split.
-    const bool exported = request.kind == mux::graph::SplitRequest::Kind::none ||
-                          (request.kind == mux::graph::SplitRequest::Kind::times && request.times.size() == 1 &&
-                           request.max_parts == 0);
+    mux::graph::AuthorJob job;
+    job.split = split_request(args);
+    job.tags = track_tags(args);
+    if (const auto chapters = args.value("chapters")) job.chapters = read_chapters(*chapters);
+    const mux::graph::SplitRequest& request = job.split;
+    // One split time alone, and nothing else asked, is the export's own
+    // two-part split.
+    const bool exported = (request.kind == mux::graph::SplitRequest::Kind::none ||
+                           (request.kind == mux::graph::SplitRequest::Kind::times && request.times.size() == 1 &&
+                            request.max_parts == 0)) &&
+                          job.tags.empty() && !args.has("chapters");
     const auto split_at = args.value("split-at");
     const std::int64_t split_ms = exported && split_at ? request.times[0] / 10000 : 0;
     const SeekableInput avi(avi_name), ogg(ogg_name);
     require_muxable_video(avi_name, avi.path());
     require_vorbis(ogg_name, ogg.path());
     if (!exported) {
-        run_authored_mux(avi_name, ogg_name, out, avi.path(), ogg.path(), request, report);
+        run_authored_mux(avi_name, ogg_name, out, avi.path(), ogg.path(), job, report);
         return;
     }
     const std::vector<std::string> outputs = output_names(out, split_at.has_value());
@@ -232,7 +293,9 @@ void run_mux(const Arguments& args, Report& report) {
 }  // namespace
 
 Command mux_command() {
-    return {"mux", "AVI OGG OUT [--split-at T1,T2,...|--split-at-frame F1,F2,...|--split-size SIZE|--parts N] [--max-parts N]",
+    return {"mux",
+            "AVI OGG OUT [--split-at T1,T2,...|--split-at-frame F1,F2,...|--split-size SIZE|--parts N] [--max-parts N] "
+            "[--language N=LANG] [--title N=TEXT] [--comment TEXT] [--chapters FILE]",
             "mux an AVI's video and an Ogg file's Vorbis streams into an Ogg media file",
             "\nOUT gets the AVI's video packets as they are stored (MPEG-4 Part 2 such as\n"
             "XviD and DivX, or MS-MPEG-4 v3) and every Vorbis stream of OGG, each decoding\n"
@@ -257,9 +320,26 @@ Command mux_command() {
             "  --max-parts N    no more than N parts: with times or frames the last part\n"
             "                   holds the rest; with --split-size a film that N parts of\n"
             "                   SIZE cannot hold is refused.\n\n"
+            "Tags, in each stream's comment header as ogmmerge writes them (ffprobe and\n"
+            "mkvmerge show them); N counts the output's tracks, 0 the video, 1 the first\n"
+            "audio stream (each may be given more than once):\n"
+            "  --language N=LANG  the track's language (LANGUAGE=): eng, ger, pt-BR...\n"
+            "  --title N=TEXT   the track's name (TITLE=)\n"
+            "  --comment TEXT   a comment for the file (COMMENT=, with the video)\n"
+            "  --chapters FILE  chapters from an OGM chapter file: CHAPTER01=00:00:00.000\n"
+            "                   and CHAPTER01NAME=Opening lines, UTF-8; each part of a\n"
+            "                   split gets those within it, timed from its start.\n\n"
             "A file of an output's name is replaced; a failed mux leaves it as it was, and\n"
             "the parts of a split are put in place together once all are written.\n",
-            {{"split-at", true}, {"split-at-frame", true}, {"split-size", true}, {"parts", true}, {"max-parts", true}},
+            {{"split-at", true},
+             {"split-at-frame", true},
+             {"split-size", true},
+             {"parts", true},
+             {"max-parts", true},
+             {"language", true},
+             {"title", true},
+             {"comment", true},
+             {"chapters", true}},
             3, 3, run_mux};
 }
 

@@ -87,6 +87,37 @@ bool audio_rates(const ogg::OggFunctionTable& lib, const std::string& path, std:
     return true;
 }
 
+std::int64_t frame_time(const VideoFormat& format, std::int32_t frame) {
+    return static_cast<std::int64_t>(static_cast<__int128>(frame) * format.scale * 10000000 / format.rate);
+}
+
+// Each part's comments: the tracks' tags, and the chapters within the part.
+std::vector<PartTags> part_tags(const AuthorJob& job, const VideoFormat& format, std::size_t tracks,
+                                const std::vector<PartRange>& ranges) {
+    std::vector<PartTags> parts;
+    for (const PartRange& range : ranges) {
+        PartTags part;
+        part.audio.resize(tracks);
+        for (const TrackTag& tag : job.tags) (tag.track == 0 ? part.video : part.audio[tag.track - 1]).push_back(tag.tag);
+        const std::vector<CommentTag> chapters =
+            chapter_tags(job.chapters, frame_time(format, range.first_frame),
+                         range.end_frame < 0 ? -1 : frame_time(format, range.end_frame));
+        part.video.insert(part.video.end(), chapters.begin(), chapters.end());
+        parts.push_back(std::move(part));
+    }
+    return parts;
+}
+
+// At most the bytes that the tags and chapters add to a part's headers.
+std::uint64_t tag_bytes(const AuthorJob& job) {
+    std::uint64_t bytes = 0;
+    for (const TrackTag& tag : job.tags) bytes += 5 + tag.tag.key.size() + tag.tag.value.size();
+    for (const CommentTag& tag : chapter_tags(job.chapters, 0, -1)) bytes += 5 + tag.key.size() + tag.value.size();
+    bytes += 32;  // the chapter a part may begin with, besides its own
+    // Their lacing values, and the pages they may add.
+    return bytes + bytes / 255 + 1 + 27 * (bytes / (255 * 255) + 1);
+}
+
 }  // namespace
 
 std::vector<std::string> authored_names(const std::string& out, std::size_t parts) {
@@ -111,6 +142,11 @@ bool author_ogm(platform::ModuleLoader& loader, const AuthorJob& job, AuthorResu
     if (sized ? !sizes.build(lib, video, job.ogg.c_str()) : !audio_rates(lib, job.ogg, rates, result.error))
         return fail(result, sized ? sizes.error() : result.error);
     if (sized) rates = sizes.rates();
+    for (const TrackTag& tag : job.tags)
+        if (tag.track > rates.size())
+            return fail(result, "there is no track " + std::to_string(tag.track) + ": the output has the video (0) and " +
+                                    std::to_string(rates.size()) + " audio tracks");
+    if (sized) sizes.add_header_bytes(tag_bytes(job));
     std::vector<PartRange> ranges;
     if (!plan_parts(job.split, video, rates, sized ? &sizes : nullptr, ranges, result.notes, result.error))
         return false;
@@ -119,7 +155,8 @@ bool author_ogm(platform::ModuleLoader& loader, const AuthorJob& job, AuthorResu
     if (!check_outputs(job, names, result)) return false;
     SafeParts outputs(names);
     std::vector<PartReport> reports;
-    if (!write_parts(lib, video, job.ogg.c_str(), ranges, outputs, reports)) {
+    if (!write_parts(lib, video, job.ogg.c_str(), ranges, outputs, reports,
+                     part_tags(job, video.format(), rates.size(), ranges))) {
         const std::string unwritable = outputs.write_failure();
         return fail(result, !unwritable.empty() ? unwritable : reports.back().error);
     }

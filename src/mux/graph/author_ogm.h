@@ -8,17 +8,28 @@
 #include <string>
 #include <vector>
 
+#include "mux/graph/comment_header.h"
+#include "mux/graph/ogm_chapters.h"
 #include "mux/graph/split_planner.h"
 #include "mux/graph/write_part.h"
 #include "platform/module_loader.h"
 
 namespace mux::graph {
 
+// A comment for one track of the output: 0 the video, 1 the first audio
+// stream, and so on. The video's comments stand for the file (a COMMENT).
+struct TrackTag {
+    std::size_t track = 0;
+    CommentTag tag;
+};
+
 struct AuthorJob {
     std::string avi;  // names as the platform takes them
     std::string ogg;
     std::string out;  // the file, or the name its parts are named after
     SplitRequest split;
+    std::vector<TrackTag> tags;     // an audio stream's replace the input's of their keys
+    std::vector<Chapter> chapters;  // in time order; each part gets its own
 };
 
 struct AuthoredPart {

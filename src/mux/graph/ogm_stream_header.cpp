@@ -1,6 +1,6 @@
 #include "mux/graph/ogm_stream_header.h"
 
-#include <cstring>
+#include "mux/graph/comment_header.h"
 
 namespace mux::graph {
 namespace {
@@ -11,7 +11,6 @@ void append_le(Bytes& out, std::uint64_t value, int count) {
 }
 
 constexpr std::uint8_t kHeaderPacket = 0x01;
-constexpr std::uint8_t kCommentPacket = 0x03;
 constexpr std::uint8_t kKeyFrameFlag = 0x08;
 
 }  // namespace
@@ -41,15 +40,7 @@ Bytes video_stream_header(const VideoFormat& format) {
     return out;
 }
 
-Bytes video_comment_header(const char* vendor) {
-    Bytes out{kCommentPacket, 'v', 'o', 'r', 'b', 'i', 's'};
-    const std::size_t length = std::strlen(vendor);
-    append_le(out, length, 4);
-    out.insert(out.end(), vendor, vendor + length);
-    append_le(out, 0, 4);  // no user comments
-    out.push_back(1);      // framing bit
-    return out;
-}
+Bytes video_comment_header(const char* vendor) { return comment_header(vendor, {}); }
 
 std::size_t video_packet_prefix(bool key, std::int64_t frames, std::uint8_t out[8]) {
     std::uint8_t flag = key ? kKeyFrameFlag : 0;

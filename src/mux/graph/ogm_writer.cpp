@@ -57,7 +57,8 @@ bool OgmWriter::write_now(ogg_stream_state& stream) {
     return true;
 }
 
-bool OgmWriter::begin(const VideoFormat& video, const std::vector<AudioTrack>& tracks) {
+bool OgmWriter::begin(const VideoFormat& video, const std::vector<AudioTrack>& tracks,
+                      const std::vector<CommentTag>& video_tags) {
     if (begun_) return fail("the writer has begun already");
     time_unit_ = video_time_unit(video);
     if (time_unit_ <= 0) return fail("the video stream has no frame rate");
@@ -84,7 +85,7 @@ bool OgmWriter::begin(const VideoFormat& video, const std::vector<AudioTrack>& t
         lib_.ogg_stream_packetin(&tracks_[i]->stream, &packet);
         if (!write_now(tracks_[i]->stream)) return false;
     }
-    const Bytes comment = video_comment_header(kWriterVendor);
+    const Bytes comment = comment_header(kWriterVendor, video_tags);
     packet = header_packet(comment, 1);
     lib_.ogg_stream_packetin(&video_, &packet);
     if (!write_now(video_)) return false;

@@ -29,6 +29,7 @@
 #include <string>
 #include <vector>
 
+#include "mux/graph/comment_header.h"
 #include "mux/graph/ogm_stream_header.h"
 #include "mux/graph/page_interleaver.h"
 #include "mux/graph/vorbis_timing.h"
@@ -56,9 +57,11 @@ public:
     OgmWriter& operator=(const OgmWriter&) = delete;
 
     // Sets up the streams and writes all header pages. Video is stream 0,
-    // the tracks follow in their order. False (see error()) when a track's
-    // headers are not Vorbis headers or the file cannot be written.
-    bool begin(const VideoFormat& video, const std::vector<AudioTrack>& tracks);
+    // the tracks follow in their order; the video's comment header carries
+    // `video_tags`. False (see error()) when a track's headers are not
+    // Vorbis headers or the file cannot be written.
+    bool begin(const VideoFormat& video, const std::vector<AudioTrack>& tracks,
+               const std::vector<CommentTag>& video_tags = {});
 
     // The next video frame, `size` 0 for a dropped one.
     bool add_video_frame(const std::uint8_t* data, std::size_t size, bool key);

@@ -26,6 +26,8 @@ public:
     // False (see error()) when the Ogg file cannot be read through.
     bool build(const ogg::OggFunctionTable& lib, VideoInput& video, const char* ogg_path);
     const std::string& error() const { return error_; }
+    // Bytes every part's headers carry beyond the inputs' headers (comments).
+    void add_header_bytes(std::uint64_t bytes) { header_bytes_ += bytes; }
 
     // The split points, as frame indexes, ascending: 0 first, the frame
     // count last.

@@ -36,9 +36,12 @@ struct TrackCursor {
 // none after it is known and begins silent.
 class PartWriter {
 public:
+    // `video_tags`, the video stream's comments, must outlive the writer.
     PartWriter(const ogg::OggFunctionTable& lib, std::FILE* out, const VideoFormat& video,
-               const std::vector<VorbisStream>& streams, const PartRange& range)
-        : writer_(lib, out), video_(video), streams_(streams), cursors_(streams.size()), open_tracks_(streams.size()) {
+               const std::vector<VorbisStream>& streams, const PartRange& range,
+               const std::vector<CommentTag>& video_tags)
+        : writer_(lib, out), video_(video), video_tags_(video_tags), streams_(streams), cursors_(streams.size()),
+          open_tracks_(streams.size()) {
         for (std::size_t i = 0; i < streams.size(); ++i) {
             cursors_[i].begin = range.audio_begin[i];
             cursors_[i].end = range.audio_end[i];
@@ -106,7 +109,7 @@ private:
             tracks[i].headers = streams_[i].headers;
             tracks[i].silent = cursors_[i].passed;
         }
-        if (!writer_.begin(video_, tracks)) return false;
+        if (!writer_.begin(video_, tracks, video_tags_)) return false;
         for (std::size_t i = 0; i < streams_.size(); ++i) {
             if (tracks[i].silent) {
                 cursors_[i].done = true;
@@ -126,6 +129,7 @@ private:
 
     OgmWriter writer_;
     const VideoFormat& video_;
+    const std::vector<CommentTag>& video_tags_;
     const std::vector<VorbisStream>& streams_;
     std::vector<TrackCursor> cursors_;
     std::size_t open_tracks_;

@@ -66,9 +66,26 @@ struct PacketFeed {
     }
 };
 
-bool write_one(const ogg::OggFunctionTable& lib, VideoInput& video, const std::vector<VorbisStream>& streams,
-               PacketFeed& feed, const PartRange& range, const PartRange* next, std::FILE* out, PartReport& report) {
-    PartWriter part(lib, out, video.format(), streams, range);
+// The streams as a part gives them: each audio stream's comment header
+// with the part's tags set.
+bool tagged_streams(const std::vector<VorbisStream>& input, const PartTags* tags, std::vector<VorbisStream>& streams,
+                    PartReport& report) {
+    streams = input;
+    if (tags == nullptr) return true;
+    for (std::size_t i = 0; i < streams.size() && i < tags->audio.size(); ++i)
+        if (!tags->audio[i].empty() &&
+            !comment_header_with(input[i].headers[1], tags->audio[i], streams[i].headers[1]))
+            return fail(report, "the comment header of audio stream " + std::to_string(i + 1) + " cannot be read");
+    return true;
+}
+
+bool write_one(const ogg::OggFunctionTable& lib, VideoInput& video, const std::vector<VorbisStream>& input,
+               PacketFeed& feed, const PartRange& range, const PartRange* next, const PartTags* tags, std::FILE* out,
+               PartReport& report) {
+    std::vector<VorbisStream> streams;
+    if (!tagged_streams(input, tags, streams, report)) return false;
+    static const std::vector<CommentTag> no_tags;
+    PartWriter part(lib, out, video.format(), streams, range, tags != nullptr ? tags->video : no_tags);
     Carry carry(streams.size(), next);
     const VideoFormat& format = video.format();
     const std::int32_t end_frame = range.end_frame < 0 ? video.frame_count() : range.end_frame;
@@ -119,7 +136,8 @@ bool write_one(const ogg::OggFunctionTable& lib, VideoInput& video, const std::v
 }  // namespace
 
 bool write_parts(const ogg::OggFunctionTable& lib, VideoInput& video, const char* ogg_path,
-                 const std::vector<PartRange>& ranges, PartOutputs& outputs, std::vector<PartReport>& reports) {
+                 const std::vector<PartRange>& ranges, PartOutputs& outputs, std::vector<PartReport>& reports,
+                 const std::vector<PartTags>& tags) {
     reports.clear();
     reports.emplace_back();
     OggSource source(lib);
@@ -135,7 +153,8 @@ bool write_parts(const ogg::OggFunctionTable& lib, VideoInput& video, const char
         std::string why;
         std::FILE* out = outputs.open(i, why);
         if (out == nullptr) return fail(reports.back(), why);
-        if (!write_one(lib, video, streams, feed, ranges[i], next, out, reports.back())) return false;
+        const PartTags* part_tags = i < tags.size() ? &tags[i] : nullptr;
+        if (!write_one(lib, video, streams, feed, ranges[i], next, part_tags, out, reports.back())) return false;
         if (!outputs.close(i, why)) return fail(reports.back(), why);
     }
     return true;

@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "mux/graph/comment_header.h"
 #include "mux/graph/split_plan.h"
 #include "mux/graph/video_input.h"
 #include "ogg/ogg_function_table.h"
@@ -44,11 +45,21 @@ public:
     virtual bool close(std::size_t index, std::string& why) = 0;
 };
 
+// The comments a part's streams carry beyond the inputs' own: the video
+// stream's, and per audio stream the tags that replace the comments of
+// their keys in the input's comment header.
+struct PartTags {
+    std::vector<CommentTag> video;
+    std::vector<std::vector<CommentTag>> audio;
+};
+
 // Writes consecutive parts, `ranges[i]` to output i, reading each input
-// once: each range must begin where the one before it ends. `reports` gets
-// one entry per part begun; on a failure its last entry says why.
+// once: each range must begin where the one before it ends. `tags` holds
+// each part's tags, or is empty. `reports` gets one entry per part begun;
+// on a failure its last entry says why.
 bool write_parts(const ogg::OggFunctionTable& lib, VideoInput& video, const char* ogg_path,
-                 const std::vector<PartRange>& ranges, PartOutputs& outputs, std::vector<PartReport>& reports);
+                 const std::vector<PartRange>& ranges, PartOutputs& outputs, std::vector<PartReport>& reports,
+                 const std::vector<PartTags>& tags = {});
 
 }  // namespace mux::graph
 
