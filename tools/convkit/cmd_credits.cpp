@@ -16,12 +16,21 @@
 namespace cli {
 namespace {
 
+// A rate as a number (25, 23.976) or as a fraction (24000/1001), as ffmpeg writes it.
 double parse_fps(const std::string& text) {
-    char* end = nullptr;
-    errno = 0;
-    const double fps = std::strtod(text.c_str(), &end);
-    if (text.empty() || *end != '\0' || errno == ERANGE || !std::isfinite(fps) || fps <= 0)
-        throw UsageError{"not a frame rate: '" + text + "' (frames per second, for example 25 or 23.976)"};
+    const auto positive = [](const std::string& part, double& value) {
+        char* end = nullptr;
+        errno = 0;
+        value = std::strtod(part.c_str(), &end);
+        return !part.empty() && *end == '\0' && errno != ERANGE && std::isfinite(value) && value > 0;
+    };
+    const std::size_t slash = text.find('/');
+    double fps = 0, denominator = 1;
+    const bool valid = slash == std::string::npos
+                           ? positive(text, fps)
+                           : positive(text.substr(0, slash), fps) && positive(text.substr(slash + 1), denominator);
+    if (!valid || !std::isfinite(fps /= denominator) || fps <= 0)
+        throw UsageError{"not a frame rate: '" + text + "' (frames per second, for example 25, 23.976 or 24000/1001)"};
     return fps;
 }
 
@@ -85,7 +94,7 @@ Command credits_command() {
             "that run; credits_found says whether the film before it is at least twice as busy\n"
             "as the rest (drop_contrast).\n\n"
             "  --run-selector N  above 10: runs of 3 blocks; 10 or less: runs of 5 (default 10)\n"
-            "  --fps F           also print the frames as times, h:mm:ss.ss\n"
+            "  --fps F           also print the frames as times, h:mm:ss.ss (25, 23.976 or 24000/1001)\n"
             "  --plot FILE.svg   draw the block values, the threshold and the credits start\n",
             {{"run-selector", true}, {"fps", true}, {"plot", true}},
             1,
