@@ -38,31 +38,64 @@ bool read_number(std::string_view text, Number& value) {
 }
 
 // The "key:value" fields of an ffmpeg, x264 or x265 frame line that the
-// complexity needs; each must be present once at least.
+// complexity needs; a line must have each field its kind uses.
 struct KeyedFields {
     std::int64_t in = -1;
     double q = -1;
     double itex = -1, ptex = -1, tex = -1, mv = -1;
 };
 
-bool read_keyed_fields(const char* begin, const char* end, KeyedFields& fields) {
-    Words words(begin, end);
+// A plain decimal, "236" or "28.40", read in place; anything else (a sign, an
+// exponent) the slower full reading takes.
+bool read_decimal(const char* p, const char* end, double& value) {
+    double whole = 0;
+    const char* digits = p;
+    while (p != end && static_cast<unsigned char>(*p - '0') <= 9) whole = whole * 10 + (*p++ - '0');
+    if (p == digits) return read_number(std::string_view(digits, static_cast<std::size_t>(end - digits)), value);
+    if (p != end && *p == '.') {
+        double scale = 1;
+        for (++p; p != end && static_cast<unsigned char>(*p - '0') <= 9; ++p) whole += (*p - '0') * (scale *= 0.1);
+    }
+    if (p != end && *p == ';') ++p;
+    if (p != end) return read_number(std::string_view(digits, static_cast<std::size_t>(end - digits)), value);
+    value = whole;
+    return true;
+}
+
+// The field that a key names, or null for the fields no complexity uses.
+double* field_of(std::string_view key, KeyedFields& fields) {
+    switch (key.size()) {
+        case 1:
+            return key[0] == 'q' ? &fields.q : nullptr;
+        case 2:
+            return key == "mv" ? &fields.mv : nullptr;
+        case 3:
+            return key == "tex" ? &fields.tex : nullptr;
+        case 4:
+            return key == "itex" ? &fields.itex : key == "ptex" ? &fields.ptex : nullptr;
+        default:
+            return nullptr;
+    }
+}
+
+// Reads the fields up to the last that `needed` (q, then the bit counts)
+// asks for; the rest of the line is not looked at.
+bool read_keyed_fields(const char* p, const char* end, KeyedFields& fields, int needed) {
+    Words words(p, end);
     std::string_view word;
     if (!words.next(word) || word.substr(0, 3) != "in:") return false;
     if (!read_number(word.substr(3), fields.in) || fields.in < 0) return false;
-    while (words.next(word)) {
-        const std::size_t colon = word.find(':');
-        if (colon == std::string_view::npos) continue;
-        const std::string_view key = word.substr(0, colon), value = word.substr(colon + 1);
-        double* target = key == "q" ? &fields.q
-                         : key == "itex" ? &fields.itex
-                         : key == "ptex" ? &fields.ptex
-                         : key == "tex" ? &fields.tex
-                         : key == "mv" ? &fields.mv
-                                       : nullptr;
-        if (target != nullptr && !read_number(value, *target)) return false;
+    int found = 0;
+    while (found < needed && words.next(word)) {
+        std::size_t colon = 0;
+        while (colon < word.size() && word[colon] != ':') ++colon;
+        if (colon == word.size()) continue;
+        double* target = field_of(word.substr(0, colon), fields);
+        if (target == nullptr) continue;
+        if (*target < 0) ++found;
+        if (!read_decimal(word.data() + colon + 1, word.data() + word.size(), *target) || *target < 0) return false;
     }
-    return true;
+    return found == needed;
 }
 
 // x264's and x265's step of a quantisation parameter.
@@ -70,7 +103,7 @@ double quantiser_step(double qp) { return 0.85 * std::exp2((qp - 12) / 6); }
 
 bool parse_ffmpeg(const char* begin, const char* end, EncoderFrame& frame) {
     KeyedFields f;
-    if (!read_keyed_fields(begin, end, f) || f.q < 0 || f.itex < 0 || f.ptex < 0 || f.mv < 0) return false;
+    if (!read_keyed_fields(begin, end, f, 4)) return false;  // q, itex, ptex, mv
     frame.number = f.in;
     frame.complexity = (f.itex + f.ptex + f.mv) * (f.q / kLambdaPerQuantiser);
     return true;
@@ -78,7 +111,7 @@ bool parse_ffmpeg(const char* begin, const char* end, EncoderFrame& frame) {
 
 bool parse_x26x(const char* begin, const char* end, EncoderFrame& frame) {
     KeyedFields f;
-    if (!read_keyed_fields(begin, end, f) || f.q < 0 || f.tex < 0 || f.mv < 0) return false;
+    if (!read_keyed_fields(begin, end, f, 3)) return false;  // q, tex, mv
     frame.number = f.in;
     frame.complexity = (f.tex + f.mv) * quantiser_step(f.q);
     return true;
