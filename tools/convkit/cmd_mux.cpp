@@ -23,6 +23,7 @@
 #include "platform/file_identity.h"
 #include "platform/module_loader.h"
 #include "platform/safe_output.h"
+#include "text_charset.h"
 #include "units.h"
 
 namespace cli {
@@ -189,25 +190,40 @@ std::vector<mux::graph::TrackTag> track_tags(const Arguments& args) {
 }
 
 std::vector<mux::graph::Chapter> read_chapters(const std::string& name) {
-    require_readable(name);
-    std::FILE* file = std::fopen(name.c_str(), "rb");
-    std::string text;
-    char block[4096];
-    std::size_t count;
-    while (file != nullptr && (count = std::fread(block, 1, sizeof block, file)) > 0) {
-        text.append(block, count);
-        if (text.size() > (16u << 20)) {
-            std::fclose(file);
-            throw OperationFailed{"'" + name + "' is too large for a chapter file"};
-        }
-    }
-    const bool read = file != nullptr && !std::ferror(file);
-    if (file != nullptr) std::fclose(file);
-    if (!read) throw OperationFailed{"'" + name + "' cannot be read"};
     std::vector<mux::graph::Chapter> chapters;
     std::string error;
-    if (!mux::graph::parse_chapters(text, chapters, error)) throw OperationFailed{"'" + name + "': " + error};
+    if (!mux::graph::parse_chapters(read_text_file(name, 16u << 20), chapters, error))
+        throw OperationFailed{"'" + name + "': " + error};
     return chapters;
+}
+
+// The subtitle files the options name: "auto" is the SRT file of the AVI's
+// base name beside it, which a player would show with it; none there, a
+// warning says so.
+std::vector<std::vector<mux::graph::Cue>> read_subtitles(const Arguments& args, const std::string& avi_name) {
+    std::vector<std::vector<mux::graph::Cue>> tracks;
+    const auto charset = args.value("subtitle-charset");
+    for (std::string name : args.values("subtitles")) {
+        if (name == "auto") {
+            const std::filesystem::path beside = std::filesystem::path(avi_name).replace_extension(".srt");
+            std::error_code error;
+            if (!std::filesystem::is_regular_file(beside, error)) {
+                std::fprintf(stderr, "convkit mux: warning: no subtitle file '%s' beside the AVI\n",
+                             beside.string().c_str());
+                continue;
+            }
+            name = beside.string();
+        }
+        std::string text = read_text_file(name, 64u << 20);
+        if (charset) text = utf8_from_charset(text, *charset, "'" + name + "'");
+        std::vector<mux::graph::Cue> cues;
+        std::string error;
+        if (!mux::graph::read_srt(text, cues, error))
+            throw OperationFailed{"'" + name + "': " + error +
+                                  (charset ? "" : "; another character set can be named with --subtitle-charset")};
+        tracks.push_back(std::move(cues));
+    }
+    return tracks;
 }
 
 // A mux beyond the export's one split: planned and written by the engine
@@ -245,13 +261,14 @@ void run_mux(const Arguments& args, Report& report) {
     job.split = split_request(args);
     job.tags = track_tags(args);
     if (const auto chapters = args.value("chapters")) job.chapters = read_chapters(*chapters);
+    job.subtitles = read_subtitles(args, avi_name);
     const mux::graph::SplitRequest& request = job.split;
     // One split time alone, and nothing else asked, is the export's own
     // two-part split.
     const bool exported = (request.kind == mux::graph::SplitRequest::Kind::none ||
                            (request.kind == mux::graph::SplitRequest::Kind::times && request.times.size() == 1 &&
                             request.max_parts == 0)) &&
-                          job.tags.empty() && !args.has("chapters");
+                          job.tags.empty() && !args.has("chapters") && !args.has("subtitles");
     const auto split_at = args.value("split-at");
     const std::int64_t split_ms = exported && split_at ? request.times[0] / 10000 : 0;
     const SeekableInput avi(avi_name), ogg(ogg_name);
@@ -295,7 +312,8 @@ void run_mux(const Arguments& args, Report& report) {
 Command mux_command() {
     return {"mux",
             "AVI OGG OUT [--split-at T1,T2,...|--split-at-frame F1,F2,...|--split-size SIZE|--parts N] [--max-parts N] "
-            "[--language N=LANG] [--title N=TEXT] [--comment TEXT] [--chapters FILE]",
+            "[--language N=LANG] [--title N=TEXT] [--comment TEXT] [--chapters FILE] [--subtitles FILE|auto] "
+            "[--subtitle-charset CHARSET]",
             "mux an AVI's video and an Ogg file's Vorbis streams into an Ogg media file",
             "\nOUT gets the AVI's video packets as they are stored (MPEG-4 Part 2 such as\n"
             "XviD and DivX, or MS-MPEG-4 v3) and every Vorbis stream of OGG, each decoding\n"
@@ -320,6 +338,13 @@ Command mux_command() {
             "  --max-parts N    no more than N parts: with times or frames the last part\n"
             "                   holds the rest; with --split-size a film that N parts of\n"
             "                   SIZE cannot hold is refused.\n\n"
+            "  --subtitles FILE  a SubRip (.srt) file as a text stream after the audio\n"
+            "                   (may be given more than once); 'auto': the .srt of the\n"
+            "                   AVI's name beside it. A split puts each subtitle in the\n"
+            "                   part where it starts, timed from that part's start and\n"
+            "                   cut at its end.\n"
+            "  --subtitle-charset CHARSET  the subtitle files' character set when it is\n"
+            "                   not UTF-8 (CP1252, ISO-8859-2, UTF-16...), as iconv names it.\n\n"
             "Tags, in each stream's comment header as ogmmerge writes them (ffprobe and\n"
             "mkvmerge show them); N counts the output's tracks, 0 the video, 1 the first\n"
             "audio stream (each may be given more than once):\n"
@@ -339,7 +364,9 @@ Command mux_command() {
              {"language", true},
              {"title", true},
              {"comment", true},
-             {"chapters", true}},
+             {"chapters", true},
+             {"subtitles", true},
+             {"subtitle-charset", true}},
             3, 3, run_mux};
 }
 

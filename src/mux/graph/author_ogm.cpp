@@ -98,7 +98,12 @@ std::vector<PartTags> part_tags(const AuthorJob& job, const VideoFormat& format,
     for (const PartRange& range : ranges) {
         PartTags part;
         part.audio.resize(tracks);
-        for (const TrackTag& tag : job.tags) (tag.track == 0 ? part.video : part.audio[tag.track - 1]).push_back(tag.tag);
+        part.text.resize(job.subtitles.size());
+        for (const TrackTag& tag : job.tags)
+            (tag.track == 0        ? part.video
+             : tag.track <= tracks ? part.audio[tag.track - 1]
+                                   : part.text[tag.track - 1 - tracks])
+                .push_back(tag.tag);
         const std::vector<CommentTag> chapters =
             chapter_tags(job.chapters, frame_time(format, range.first_frame),
                          range.end_frame < 0 ? -1 : frame_time(format, range.end_frame));
@@ -114,6 +119,12 @@ std::uint64_t tag_bytes(const AuthorJob& job) {
     for (const TrackTag& tag : job.tags) bytes += 5 + tag.tag.key.size() + tag.tag.value.size();
     for (const CommentTag& tag : chapter_tags(job.chapters, 0, -1)) bytes += 5 + tag.key.size() + tag.value.size();
     bytes += 32;  // the chapter a part may begin with, besides its own
+    // Every subtitle, each on a page of its own, and each text stream's
+    // headers and last page.
+    for (const auto& cues : job.subtitles) {
+        bytes += 200;
+        for (const Cue& cue : cues) bytes += 27 + 1 + 9 + cue.text.size() + cue.text.size() / 255 + 1;
+    }
     // Their lacing values, and the pages they may add.
     return bytes + bytes / 255 + 1 + 27 * (bytes / (255 * 255) + 1);
 }
@@ -143,9 +154,10 @@ bool author_ogm(platform::ModuleLoader& loader, const AuthorJob& job, AuthorResu
         return fail(result, sized ? sizes.error() : result.error);
     if (sized) rates = sizes.rates();
     for (const TrackTag& tag : job.tags)
-        if (tag.track > rates.size())
-            return fail(result, "there is no track " + std::to_string(tag.track) + ": the output has the video (0) and " +
-                                    std::to_string(rates.size()) + " audio tracks");
+        if (tag.track > rates.size() + job.subtitles.size())
+            return fail(result, "there is no track " + std::to_string(tag.track) + ": the output has the video (0), " +
+                                    std::to_string(rates.size()) + " audio and " +
+                                    std::to_string(job.subtitles.size()) + " subtitle tracks");
     if (sized) sizes.add_header_bytes(tag_bytes(job));
     std::vector<PartRange> ranges;
     if (!plan_parts(job.split, video, rates, sized ? &sizes : nullptr, ranges, result.notes, result.error))
@@ -155,8 +167,8 @@ bool author_ogm(platform::ModuleLoader& loader, const AuthorJob& job, AuthorResu
     if (!check_outputs(job, names, result)) return false;
     SafeParts outputs(names);
     std::vector<PartReport> reports;
-    if (!write_parts(lib, video, job.ogg.c_str(), ranges, outputs, reports,
-                     part_tags(job, video.format(), rates.size(), ranges))) {
+    PartContent content{part_tags(job, video.format(), rates.size(), ranges), job.subtitles};
+    if (!write_parts(lib, video, job.ogg.c_str(), ranges, outputs, reports, content)) {
         const std::string unwritable = outputs.write_failure();
         return fail(result, !unwritable.empty() ? unwritable : reports.back().error);
     }

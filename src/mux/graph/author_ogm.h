@@ -17,7 +17,8 @@
 namespace mux::graph {
 
 // A comment for one track of the output: 0 the video, 1 the first audio
-// stream, and so on. The video's comments stand for the file (a COMMENT).
+// stream, and so on, the subtitle tracks after the audio. The video's
+// comments stand for the file (a COMMENT).
 struct TrackTag {
     std::size_t track = 0;
     CommentTag tag;
@@ -30,6 +31,7 @@ struct AuthorJob {
     SplitRequest split;
     std::vector<TrackTag> tags;     // an audio stream's replace the input's of their keys
     std::vector<Chapter> chapters;  // in time order; each part gets its own
+    std::vector<std::vector<Cue>> subtitles;  // each a text stream, cues in time order
 };
 
 struct AuthoredPart {

@@ -34,11 +34,6 @@ bool parse_chapter_time(const std::string& text, std::int64_t& time) {
     return true;
 }
 
-// Well-formed UTF-8 without NUL: what comes back unchanged from UTF-16.
-bool valid_utf8(const std::string& text) {
-    return platform::utf8_from_utf16(platform::utf16_from_utf8(text).c_str()) == text;
-}
-
 std::string time_text(std::int64_t time) {
     const std::int64_t ms = time / kUnitsPerMs;
     char text[32];
@@ -53,7 +48,7 @@ std::string time_text(std::int64_t time) {
 bool parse_chapters(const std::string& input, std::vector<Chapter>& chapters, std::string& error) {
     std::string text = input;
     if (text.rfind("\xEF\xBB\xBF", 0) == 0) text.erase(0, 3);
-    if (!valid_utf8(text)) {
+    if (!platform::well_formed_utf8(text)) {
         error = "the chapter file is not UTF-8 text";
         return false;
     }

@@ -47,6 +47,11 @@ struct AudioTrack {
     bool silent = false;
 };
 
+// A text (subtitle) stream: its comments.
+struct TextTrack {
+    std::vector<CommentTag> tags;
+};
+
 class OgmWriter {
 public:
     // Pages go to `out`, which stays the caller's; `lib` must outlive the
@@ -60,8 +65,11 @@ public:
     // the tracks follow in their order; the video's comment header carries
     // `video_tags`. False (see error()) when a track's headers are not
     // Vorbis headers or the file cannot be written.
+    // Text streams follow the audio tracks; the first data page of text
+    // `i` is due at `text_starts[i]` seconds (a negative time: never).
     bool begin(const VideoFormat& video, const std::vector<AudioTrack>& tracks,
-               const std::vector<CommentTag>& video_tags = {});
+               const std::vector<CommentTag>& video_tags = {}, const std::vector<TextTrack>& texts = {},
+               const std::vector<double>& text_starts = {});
 
     // The next video frame, `size` 0 for a dropped one.
     bool add_video_frame(const std::uint8_t* data, std::size_t size, bool key);
@@ -78,6 +86,10 @@ public:
     // an empty one, which ffmpeg reports as a decoding error: a track known
     // to stay empty is better begun silent.
     bool end_audio(std::size_t track, std::int64_t end_granule);
+    // The next subtitle of text stream `text`: shown from `start` to `end`
+    // (100 ns units, from the file's start, not before the one before);
+    // the stream's next one starts at `next` seconds (negative: none).
+    bool add_text(std::size_t text, std::int64_t start, std::int64_t end, const std::string& cue, double next);
     // Ends the video and every track not yet ended, and writes all pages
     // still queued. The file is then complete; the writer takes no more.
     bool finish();
@@ -111,7 +123,16 @@ private:
         double time_of_last_page = 0;
     };
 
+    struct Text {
+        ogg_stream_state stream{};
+        std::int64_t packets = 0;
+        std::int64_t last_start = 0;  // of the last subtitle, in ms
+        bool ended = false;
+    };
     bool fail(const std::string& why);
+    std::size_t text_index(std::size_t text) const { return 1 + tracks_.size() + text; }
+    void text_packet(Text& text, std::size_t index, const Bytes& bytes, std::int64_t start_ms, bool last, double due,
+                     double next);
     bool write_now(ogg_stream_state& stream);
     void queue_pages(std::size_t index, ogg_stream_state& stream, bool flush);
     bool emit_video(bool last);
@@ -129,6 +150,7 @@ private:
     HeldVideo held_video_;
     double video_time_ = 0;
     std::vector<std::unique_ptr<Track>> tracks_;
+    std::vector<std::unique_ptr<Text>> texts_;
     bool begun_ = false;
     bool finished_ = false;
     std::uint64_t header_bytes_ = 0;

@@ -36,12 +36,15 @@ struct TrackCursor {
 // none after it is known and begins silent.
 class PartWriter {
 public:
-    // `video_tags`, the video stream's comments, must outlive the writer.
+    // `video_tags`, the video stream's comments, and `texts`, the text
+    // streams, must outlive the writer; `text_starts` says when each text
+    // stream's first subtitle starts (seconds; negative: it has none).
     PartWriter(const ogg::OggFunctionTable& lib, std::FILE* out, const VideoFormat& video,
                const std::vector<VorbisStream>& streams, const PartRange& range,
-               const std::vector<CommentTag>& video_tags)
-        : writer_(lib, out), video_(video), video_tags_(video_tags), streams_(streams), cursors_(streams.size()),
-          open_tracks_(streams.size()) {
+               const std::vector<CommentTag>& video_tags, const std::vector<TextTrack>& texts = {},
+               std::vector<double> text_starts = {})
+        : writer_(lib, out), video_(video), video_tags_(video_tags), texts_(texts), text_starts_(std::move(text_starts)),
+          streams_(streams), cursors_(streams.size()), open_tracks_(streams.size()) {
         for (std::size_t i = 0; i < streams.size(); ++i) {
             cursors_[i].begin = range.audio_begin[i];
             cursors_[i].end = range.audio_end[i];
@@ -56,6 +59,10 @@ public:
 
     bool add_frame(const Bytes& frame, bool key) {
         return begin() && writer_.add_video_frame(frame.data(), frame.size(), key);
+    }
+
+    bool add_text(std::size_t text, std::int64_t start, std::int64_t end, const std::string& cue, double next) {
+        return begin() && writer_.add_text(text, start, end, cue, next);
     }
 
     // Hands `packet` to the writer if the part holds it.
@@ -109,7 +116,7 @@ private:
             tracks[i].headers = streams_[i].headers;
             tracks[i].silent = cursors_[i].passed;
         }
-        if (!writer_.begin(video_, tracks, video_tags_)) return false;
+        if (!writer_.begin(video_, tracks, video_tags_, texts_, text_starts_)) return false;
         for (std::size_t i = 0; i < streams_.size(); ++i) {
             if (tracks[i].silent) {
                 cursors_[i].done = true;
@@ -130,6 +137,8 @@ private:
     OgmWriter writer_;
     const VideoFormat& video_;
     const std::vector<CommentTag>& video_tags_;
+    const std::vector<TextTrack>& texts_;
+    std::vector<double> text_starts_;
     const std::vector<VorbisStream>& streams_;
     std::vector<TrackCursor> cursors_;
     std::size_t open_tracks_;

@@ -1,5 +1,7 @@
 #include "mux/graph/write_part.h"
 
+#include <algorithm>
+
 #include "mux/graph/ogg_source.h"
 #include "mux/graph/part_writer.h"
 
@@ -79,15 +81,59 @@ bool tagged_streams(const std::vector<VorbisStream>& input, const PartTags* tags
     return true;
 }
 
+std::int64_t frame_time(const VideoFormat& format, std::int32_t frame) {
+    return static_cast<std::int64_t>(static_cast<__int128>(frame) * format.scale * 10000000 / format.rate);
+}
+
+// One subtitle track's cues within a part, timed from its start.
+struct PartText {
+    std::vector<Cue> cues;
+    std::size_t next = 0;
+};
+
+std::vector<PartText> part_texts(const std::vector<std::vector<Cue>>& subtitles, std::int64_t start, std::int64_t end) {
+    std::vector<PartText> texts(subtitles.size());
+    for (std::size_t t = 0; t < subtitles.size(); ++t)
+        for (const Cue& cue : subtitles[t])
+            if (cue.start >= start && (end < 0 || cue.start < end))
+                texts[t].cues.push_back({cue.start - start, (end < 0 ? cue.end : std::min(cue.end, end)) - start, cue.text});
+    return texts;
+}
+
+double seconds(std::int64_t time) { return static_cast<double>(time) / 1e7; }
+
+// Hands the part every subtitle that starts by `time` (100 ns; -1: all).
+bool add_texts(PartWriter& part, std::vector<PartText>& texts, std::int64_t time) {
+    for (std::size_t t = 0; t < texts.size(); ++t) {
+        PartText& text = texts[t];
+        for (; text.next < text.cues.size() && (time < 0 || text.cues[text.next].start <= time); ++text.next) {
+            const Cue& cue = text.cues[text.next];
+            const double next = text.next + 1 < text.cues.size() ? seconds(text.cues[text.next + 1].start) : -1;
+            if (!part.add_text(t, cue.start, cue.end, cue.text, next)) return false;
+        }
+    }
+    return true;
+}
+
 bool write_one(const ogg::OggFunctionTable& lib, VideoInput& video, const std::vector<VorbisStream>& input,
-               PacketFeed& feed, const PartRange& range, const PartRange* next, const PartTags* tags, std::FILE* out,
-               PartReport& report) {
+               PacketFeed& feed, const PartRange& range, const PartRange* next, const PartTags* tags,
+               const std::vector<std::vector<Cue>>& subtitles, std::FILE* out, PartReport& report) {
     std::vector<VorbisStream> streams;
     if (!tagged_streams(input, tags, streams, report)) return false;
     static const std::vector<CommentTag> no_tags;
-    PartWriter part(lib, out, video.format(), streams, range, tags != nullptr ? tags->video : no_tags);
-    Carry carry(streams.size(), next);
     const VideoFormat& format = video.format();
+    const std::int64_t part_start = frame_time(format, range.first_frame);
+    std::vector<PartText> texts =
+        part_texts(subtitles, part_start, range.end_frame < 0 ? -1 : frame_time(format, range.end_frame));
+    std::vector<TextTrack> text_tracks(texts.size());
+    std::vector<double> text_starts;
+    for (std::size_t t = 0; t < texts.size(); ++t) {
+        if (tags != nullptr && t < tags->text.size()) text_tracks[t].tags = tags->text[t];
+        text_starts.push_back(texts[t].cues.empty() ? -1 : seconds(texts[t].cues[0].start));
+    }
+    PartWriter part(lib, out, format, streams, range, tags != nullptr ? tags->video : no_tags, text_tracks,
+                    text_starts);
+    Carry carry(streams.size(), next);
     const std::int32_t end_frame = range.end_frame < 0 ? video.frame_count() : range.end_frame;
     std::int32_t frame = range.first_frame;
     Bytes frame_bytes;
@@ -114,6 +160,7 @@ bool write_one(const ogg::OggFunctionTable& lib, VideoInput& video, const std::v
             take_video = video_time <= audio_time;
         }
         if (take_video) {
+            if (!add_texts(part, texts, frame_time(format, frame) - part_start)) return fail(report, part.error());
             if (!video.read_frame(frame, frame_bytes))
                 return fail(report, "frame " + std::to_string(frame) + " of the video cannot be read");
             if (!part.add_frame(frame_bytes, video.is_key(frame))) return fail(report, part.error());
@@ -123,7 +170,7 @@ bool write_one(const ogg::OggFunctionTable& lib, VideoInput& video, const std::v
             if (!part.add_packet(packet)) return fail(report, part.error());
         }
     }
-    if (!part.finish()) return fail(report, part.error());
+    if (!add_texts(part, texts, -1) || !part.finish()) return fail(report, part.error());
     report.frames = part.writer().video_frames();
     report.samples.clear();
     for (std::size_t i = 0; i < streams.size(); ++i) report.samples.push_back(part.writer().audio_granule(i));
@@ -137,7 +184,7 @@ bool write_one(const ogg::OggFunctionTable& lib, VideoInput& video, const std::v
 
 bool write_parts(const ogg::OggFunctionTable& lib, VideoInput& video, const char* ogg_path,
                  const std::vector<PartRange>& ranges, PartOutputs& outputs, std::vector<PartReport>& reports,
-                 const std::vector<PartTags>& tags) {
+                 const PartContent& content) {
     reports.clear();
     reports.emplace_back();
     OggSource source(lib);
@@ -153,8 +200,9 @@ bool write_parts(const ogg::OggFunctionTable& lib, VideoInput& video, const char
         std::string why;
         std::FILE* out = outputs.open(i, why);
         if (out == nullptr) return fail(reports.back(), why);
-        const PartTags* part_tags = i < tags.size() ? &tags[i] : nullptr;
-        if (!write_one(lib, video, streams, feed, ranges[i], next, part_tags, out, reports.back())) return false;
+        const PartTags* part_tags = i < content.tags.size() ? &content.tags[i] : nullptr;
+        if (!write_one(lib, video, streams, feed, ranges[i], next, part_tags, content.subtitles, out, reports.back()))
+            return false;
         if (!outputs.close(i, why)) return fail(reports.back(), why);
     }
     return true;

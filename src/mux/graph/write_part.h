@@ -11,6 +11,7 @@
 
 #include "mux/graph/comment_header.h"
 #include "mux/graph/split_plan.h"
+#include "mux/graph/srt_reader.h"
 #include "mux/graph/video_input.h"
 #include "ogg/ogg_function_table.h"
 
@@ -51,15 +52,23 @@ public:
 struct PartTags {
     std::vector<CommentTag> video;
     std::vector<std::vector<CommentTag>> audio;
+    std::vector<std::vector<CommentTag>> text;  // per subtitle track
+};
+
+// What parts hold beyond the inputs' streams: each part's tags, and the
+// subtitle tracks, each a text stream of every part. A part holds the
+// subtitles that start within it, timed from its start and cut at its end.
+struct PartContent {
+    std::vector<PartTags> tags;  // per part, or empty
+    std::vector<std::vector<Cue>> subtitles;
 };
 
 // Writes consecutive parts, `ranges[i]` to output i, reading each input
-// once: each range must begin where the one before it ends. `tags` holds
-// each part's tags, or is empty. `reports` gets one entry per part begun;
-// on a failure its last entry says why.
+// once: each range must begin where the one before it ends. `reports`
+// gets one entry per part begun; on a failure its last entry says why.
 bool write_parts(const ogg::OggFunctionTable& lib, VideoInput& video, const char* ogg_path,
                  const std::vector<PartRange>& ranges, PartOutputs& outputs, std::vector<PartReport>& reports,
-                 const std::vector<PartTags>& tags = {});
+                 const PartContent& content = {});
 
 }  // namespace mux::graph
 
