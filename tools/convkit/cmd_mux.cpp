@@ -262,13 +262,20 @@ void run_mux(const Arguments& args, Report& report) {
     job.tags = track_tags(args);
     if (const auto chapters = args.value("chapters")) job.chapters = read_chapters(*chapters);
     job.subtitles = read_subtitles(args, avi_name);
+    for (const std::string& given : args.values("sync")) {
+        const std::size_t equals = given.find('=');
+        if (equals == std::string::npos)
+            throw UsageError{"--sync takes N=MS (a track number and milliseconds): '" + given + "'"};
+        job.syncs.push_back({static_cast<std::size_t>(parse_integer(given.substr(0, equals), 0, 1000, "track number")),
+                             parse_integer(given.substr(equals + 1), -86400000, 86400000, "delay in milliseconds")});
+    }
     const mux::graph::SplitRequest& request = job.split;
     // One split time alone, and nothing else asked, is the export's own
     // two-part split.
     const bool exported = (request.kind == mux::graph::SplitRequest::Kind::none ||
                            (request.kind == mux::graph::SplitRequest::Kind::times && request.times.size() == 1 &&
                             request.max_parts == 0)) &&
-                          job.tags.empty() && !args.has("chapters") && !args.has("subtitles");
+                          job.tags.empty() && !args.has("chapters") && !args.has("subtitles") && !args.has("sync");
     const auto split_at = args.value("split-at");
     const std::int64_t split_ms = exported && split_at ? request.times[0] / 10000 : 0;
     const SeekableInput avi(avi_name), ogg(ogg_name);
@@ -313,7 +320,7 @@ Command mux_command() {
     return {"mux",
             "AVI OGG OUT [--split-at T1,T2,...|--split-at-frame F1,F2,...|--split-size SIZE|--parts N] [--max-parts N] "
             "[--language N=LANG] [--title N=TEXT] [--comment TEXT] [--chapters FILE] [--subtitles FILE|auto] "
-            "[--subtitle-charset CHARSET]",
+            "[--subtitle-charset CHARSET] [--sync N=MS]",
             "mux an AVI's video and an Ogg file's Vorbis streams into an Ogg media file",
             "\nOUT gets the AVI's video packets as they are stored (MPEG-4 Part 2 such as\n"
             "XviD and DivX, or MS-MPEG-4 v3) and every Vorbis stream of OGG, each decoding\n"
@@ -345,6 +352,9 @@ Command mux_command() {
             "                   cut at its end.\n"
             "  --subtitle-charset CHARSET  the subtitle files' character set when it is\n"
             "                   not UTF-8 (CP1252, ISO-8859-2, UTF-16...), as iconv names it.\n\n"
+            "  --sync N=MS      delay audio or subtitle track N by MS milliseconds, as\n"
+            "                   ogmmerge's sync: positive, it starts later; negative, its\n"
+            "                   first MS are cut off (audio to the sample).\n\n"
             "Tags, in each stream's comment header as ogmmerge writes them (ffprobe and\n"
             "mkvmerge show them); N counts the output's tracks, 0 the video, 1 the first\n"
             "audio stream (each may be given more than once):\n"
@@ -366,7 +376,8 @@ Command mux_command() {
              {"comment", true},
              {"chapters", true},
              {"subtitles", true},
-             {"subtitle-charset", true}},
+             {"subtitle-charset", true},
+             {"sync", true}},
             3, 3, run_mux};
 }
 

@@ -1,5 +1,6 @@
 #include "mux/graph/author_ogm.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 #include <filesystem>
@@ -129,6 +130,43 @@ std::uint64_t tag_bytes(const AuthorJob& job) {
     return bytes + bytes / 255 + 1 + 27 * (bytes / (255 * 255) + 1);
 }
 
+// Moves each delayed audio stream's samples in every part: a part then
+// begins that many samples earlier in the stream (before its start: the
+// stream begins later in the part); a part that ends before a stream
+// begins holds none of it.
+void delay_audio(std::vector<PartRange>& ranges, const std::vector<long>& rates, const std::vector<TrackSync>& syncs) {
+    for (const TrackSync& sync : syncs) {
+        if (sync.track == 0 || sync.track > rates.size()) continue;
+        const std::size_t s = sync.track - 1;
+        const std::int64_t delay = static_cast<std::int64_t>(static_cast<__int128>(sync.ms) * rates[s] / 1000);
+        for (PartRange& range : ranges) {
+            range.audio_begin[s] -= delay;
+            if (range.audio_end[s] < 0) continue;
+            range.audio_end[s] -= delay;
+            if (range.audio_end[s] <= 0) range.audio_begin[s] = range.audio_end[s] = 0;
+        }
+    }
+}
+
+// The cues of a delayed subtitle track moved; those that would end before
+// the start are left out, one that would begin before it begins there.
+void delay_subtitles(std::vector<std::vector<Cue>>& subtitles, std::size_t audio_tracks,
+                     const std::vector<TrackSync>& syncs) {
+    for (const TrackSync& sync : syncs) {
+        if (sync.track <= audio_tracks || sync.track > audio_tracks + subtitles.size()) continue;
+        std::vector<Cue>& cues = subtitles[sync.track - 1 - audio_tracks];
+        std::vector<Cue> moved;
+        for (Cue cue : cues) {
+            cue.start += sync.ms * 10000;
+            cue.end += sync.ms * 10000;
+            if (cue.end <= 0) continue;
+            cue.start = std::max<std::int64_t>(cue.start, 0);
+            moved.push_back(std::move(cue));
+        }
+        cues = std::move(moved);
+    }
+}
+
 }  // namespace
 
 std::vector<std::string> authored_names(const std::string& out, std::size_t parts) {
@@ -153,6 +191,11 @@ bool author_ogm(platform::ModuleLoader& loader, const AuthorJob& job, AuthorResu
     if (sized ? !sizes.build(lib, video, job.ogg.c_str()) : !audio_rates(lib, job.ogg, rates, result.error))
         return fail(result, sized ? sizes.error() : result.error);
     if (sized) rates = sizes.rates();
+    for (const TrackSync& sync : job.syncs)
+        if (sync.track == 0 || sync.track > rates.size() + job.subtitles.size())
+            return fail(result, "track " + std::to_string(sync.track) +
+                                    " cannot be delayed: only audio and subtitle tracks can (1 to " +
+                                    std::to_string(rates.size() + job.subtitles.size()) + ")");
     for (const TrackTag& tag : job.tags)
         if (tag.track > rates.size() + job.subtitles.size())
             return fail(result, "there is no track " + std::to_string(tag.track) + ": the output has the video (0), " +
@@ -167,7 +210,9 @@ bool author_ogm(platform::ModuleLoader& loader, const AuthorJob& job, AuthorResu
     if (!check_outputs(job, names, result)) return false;
     SafeParts outputs(names);
     std::vector<PartReport> reports;
+    delay_audio(ranges, rates, job.syncs);
     PartContent content{part_tags(job, video.format(), rates.size(), ranges), job.subtitles};
+    delay_subtitles(content.subtitles, rates.size(), job.syncs);
     if (!write_parts(lib, video, job.ogg.c_str(), ranges, outputs, reports, content)) {
         const std::string unwritable = outputs.write_failure();
         return fail(result, !unwritable.empty() ? unwritable : reports.back().error);

@@ -24,6 +24,13 @@ struct TrackTag {
     CommentTag tag;
 };
 
+// A delay of one audio or subtitle track against the video, as ogmmerge's
+// sync: positive, the track starts later; negative, its start is cut off.
+struct TrackSync {
+    std::size_t track = 0;
+    std::int64_t ms = 0;
+};
+
 struct AuthorJob {
     std::string avi;  // names as the platform takes them
     std::string ogg;
@@ -32,6 +39,7 @@ struct AuthorJob {
     std::vector<TrackTag> tags;     // an audio stream's replace the input's of their keys
     std::vector<Chapter> chapters;  // in time order; each part gets its own
     std::vector<std::vector<Cue>> subtitles;  // each a text stream, cues in time order
+    std::vector<TrackSync> syncs;
 };
 
 struct AuthoredPart {

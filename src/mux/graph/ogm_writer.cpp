@@ -246,7 +246,7 @@ bool OgmWriter::emit_audio(Track& track, std::size_t index, bool last, std::int6
 
 bool OgmWriter::set_start_trim(std::size_t track_index, std::int64_t samples) {
     if (!begun_ || track_index >= tracks_.size() || tracks_[track_index]->packets != 0 ||
-        tracks_[track_index]->holding || samples < 0)
+        tracks_[track_index]->holding)
         return fail("the start of this track cannot be trimmed now");
     tracks_[track_index]->start_trim = samples;
     return true;

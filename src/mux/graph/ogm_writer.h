@@ -75,7 +75,9 @@ public:
     bool add_video_frame(const std::uint8_t* data, std::size_t size, bool key);
     // Samples at the start of `track` that decoders are to drop: its first
     // data page's granule is made that much less than the samples its
-    // packets add. Only before the track's first packet.
+    // packets add. Negative: the track starts that many samples after
+    // the file's start, its granules that much more. Only before the
+    // track's first packet.
     bool set_start_trim(std::size_t track, std::int64_t samples);
     // The next audio packet of `track` (an index into begin's tracks).
     // Packets that are not audio are left out, as decoders skip them.

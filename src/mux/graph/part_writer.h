@@ -49,6 +49,8 @@ public:
             cursors_[i].begin = range.audio_begin[i];
             cursors_[i].end = range.audio_end[i];
             cursors_[i].inside = cursors_[i].begin <= 0;
+            // A stream delayed past the part's end has no audio in it.
+            cursors_[i].passed = cursors_[i].end >= 0 && cursors_[i].end <= cursors_[i].begin;
         }
     }
 
@@ -68,7 +70,7 @@ public:
     // Hands `packet` to the writer if the part holds it.
     bool add_packet(SourcePacket& packet) {
         TrackCursor& cursor = cursors_[packet.stream];
-        if (cursor.done) return true;
+        if (cursor.done || (cursor.passed && cursor.inside)) return true;
         if (!cursor.inside) {
             if (packet.end <= cursor.begin) {
                 cursor.passed = packet.last;
@@ -121,7 +123,8 @@ private:
             if (tracks[i].silent) {
                 cursors_[i].done = true;
                 --open_tracks_;
-            } else if (cursors_[i].begin <= 0 && !writer_.set_start_trim(i, streams_[i].start_trim)) {
+            } else if (cursors_[i].begin <= 0 &&
+                       !writer_.set_start_trim(i, streams_[i].start_trim + cursors_[i].begin)) {
                 return false;
             }
         }
