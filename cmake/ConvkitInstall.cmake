@@ -10,7 +10,8 @@ include(GNUInstallDirs)
 include(CMakePackageConfigHelpers)
 
 # Before anything is installed: the folders this install will create are
-# recorded beside install_manifest.txt, so that uninstalling
+# recorded beside install_manifest.txt (install_dirs.txt; both with
+# "_COMPONENT" when one component is installed), so that uninstalling
 # (cmake/install/uninstall.cmake) removes them again and no folder that was
 # there before.
 set(convkit_install_dirs ${CMAKE_INSTALL_BINDIR} ${CMAKE_INSTALL_INCLUDEDIR}/convkit
@@ -18,7 +19,7 @@ set(convkit_install_dirs ${CMAKE_INSTALL_BINDIR} ${CMAKE_INSTALL_INCLUDEDIR}/con
     ${CMAKE_INSTALL_DATADIR}/bash-completion/completions)
 install(CODE "
   set(CONVKIT_INSTALL_DIRS \"${convkit_install_dirs}\")
-  set(CONVKIT_INSTALL_RECORD \"${PROJECT_BINARY_DIR}/install_dirs.txt\")
+  set(CONVKIT_BUILD_DIR \"${PROJECT_BINARY_DIR}\")
   include(\"${CMAKE_CURRENT_LIST_DIR}/install/record_install_dirs.cmake\")
 ")
 

@@ -1,10 +1,16 @@
 # Run by `cmake --install` before it installs anything (ConvkitInstall.cmake):
-# writes CONVKIT_INSTALL_RECORD, the place installed to (DESTDIR and prefix)
+# writes install_dirs.txt in CONVKIT_BUILD_DIR (install_dirs_COMPONENT.txt, as
+# CMake names install_manifest_COMPONENT.txt), the place installed to (DESTDIR and prefix)
 # on its first line, then each folder that does not exist yet and that the
 # install will create: the folders of CONVKIT_INSTALL_DIRS and the missing
 # ones above them. Folders an earlier install to the same place created and
 # that are still there stay in the record.
 set(root "$ENV{DESTDIR}${CMAKE_INSTALL_PREFIX}")
+if(CMAKE_INSTALL_COMPONENT)
+  set(CONVKIT_INSTALL_RECORD "${CONVKIT_BUILD_DIR}/install_dirs_${CMAKE_INSTALL_COMPONENT}.txt")
+else()
+  set(CONVKIT_INSTALL_RECORD "${CONVKIT_BUILD_DIR}/install_dirs.txt")
+endif()
 set(created "")
 if(EXISTS "${CONVKIT_INSTALL_RECORD}")
   file(STRINGS "${CONVKIT_INSTALL_RECORD}" lines)

@@ -2,12 +2,18 @@
 # its install_manifest.txt lists, then the folders that install created
 # (install_dirs.txt, recorded by record_install_dirs.cmake) where they are
 # empty now. Folders that were there before the install stay.
-#   cmake -DBUILD_DIR=build/default -P cmake/install/uninstall.cmake
+#   cmake -DBUILD_DIR=build/default [-DCOMPONENT=NAME] -P cmake/install/uninstall.cmake
+# COMPONENT: undo `cmake --install --component NAME`, whose records carry its name.
 if(NOT DEFINED BUILD_DIR)
-  message(FATAL_ERROR "usage: cmake -DBUILD_DIR=BUILD -P uninstall.cmake")
+  message(FATAL_ERROR "usage: cmake -DBUILD_DIR=BUILD [-DCOMPONENT=NAME] -P uninstall.cmake")
 endif()
-set(manifest "${BUILD_DIR}/install_manifest.txt")
-set(record "${BUILD_DIR}/install_dirs.txt")
+if(COMPONENT)
+  set(manifest "${BUILD_DIR}/install_manifest_${COMPONENT}.txt")
+  set(record "${BUILD_DIR}/install_dirs_${COMPONENT}.txt")
+else()
+  set(manifest "${BUILD_DIR}/install_manifest.txt")
+  set(record "${BUILD_DIR}/install_dirs.txt")
+endif()
 if(NOT EXISTS "${manifest}")
   message(STATUS "Nothing to uninstall: ${manifest} lists no install")
   return()
