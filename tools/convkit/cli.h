@@ -66,10 +66,11 @@ struct OperationFailed {
     std::string message;
 };
 
-// A command line that shows a command at work, and what it does.
+// A command line that shows a command at work, and what it does: the end of
+// the command's --help and the manual page's EXAMPLES.
 struct Example {
-    const char* line;  // "convkit ac3-info film.ac3"
-    const char* what;  // one line, no final full stop
+    const char* command_line;  // from "convkit" on
+    const char* what;          // one line, no final full stop
 };
 
 struct Command {
@@ -81,7 +82,7 @@ struct Command {
     std::size_t min_positional;
     std::size_t max_positional;
     void (*run)(const Arguments& args, Report& report);
-    std::vector<Example> examples;  // "convkit NAME --help" ends with them; so does the manual page
+    std::vector<Example> examples;  // one or two
 };
 
 // The subcommands, in the order the help lists them.

@@ -117,7 +117,7 @@ void write_manual_page(std::FILE* out, const char* version, const char* date) {
             std::string what = example.what;
             what[0] = static_cast<char>(std::toupper(static_cast<unsigned char>(what[0])));
             std::fprintf(out, ".PP\n%s:\n.PP\n.RS 4\n.EX\n%s\n.EE\n.RE\n", roff(what).c_str(),
-                         roff(example.line).c_str());
+                         roff(example.command_line).c_str());
         }
     }
     std::fprintf(out, ".SH BUGS\n");
