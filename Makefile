@@ -3,6 +3,9 @@
 # installing and the demo need only the build's packages, the tests and the
 # Windows leg the rest.
 JOBS ?= $(shell nproc)
+# One target at a time: each build is parallel inside, and the package
+# installs must come before the builds that look for what they install.
+.NOTPARALLEL:
 PREFIX ?= /usr/local
 .PHONY: all deps deps-check deps-deb build build-win32 dist-win32 demo install uninstall deb check-deb \
         check check-posix check-asan check-tsan check-win32 bench fuzz clean
