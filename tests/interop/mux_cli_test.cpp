@@ -156,9 +156,10 @@ TEST_F(MuxCli, SplitsIntoManyPartsReportEach) {
         for (std::size_t i = 0; i < c.frames.size(); ++i)
             expect_reported(r.out, "part" + std::to_string(i), dir.file("many" + std::to_string(i) + ".ogm"),
                             c.frames[i]);
-        if (c.options[0] == "--split-size")
+        if (c.options[0] == "--split-size") {
             for (std::size_t i = 0; i < c.frames.size(); ++i)
                 EXPECT_LE(std::stoll(line_value(r.out, "part" + std::to_string(i) + "_size")), 45000);
+        }
         EXPECT_EQ(testing_support::file_exists(out), c.frames.empty());
         for (std::size_t i = 0; i < 6; ++i) std::remove(dir.file("many" + std::to_string(i) + ".ogm").c_str());
         std::remove(out.c_str());

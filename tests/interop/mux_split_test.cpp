@@ -125,7 +125,7 @@ TEST_P(MuxSplitInterop, PartsAreCleanAndJoinToTheInputs) {
             EXPECT_EQ(first_video_flags(part).substr(0, 1), "K");
             const auto size_bytes = static_cast<std::int64_t>(testing_support::read_file(part).size());
             total += size_bytes;
-            if (job.size > 0) EXPECT_LE(size_bytes, job.size);
+            if (job.size > 0) { EXPECT_LE(size_bytes, job.size); }
             packets.insert(packets.end(), part_packets.begin(), part_packets.end());
             const Bytes part_pcm = ogm_checks::vorbis_pcm(part, dir.path().string()).at(0);
             pcm.insert(pcm.end(), part_pcm.begin(), part_pcm.end());
@@ -135,7 +135,7 @@ TEST_P(MuxSplitInterop, PartsAreCleanAndJoinToTheInputs) {
         for (std::size_t i = 0; i < packets.size(); ++i)
             EXPECT_EQ(packets[i].size_and_hash, avi_packets[i].size_and_hash) << "packet " << i;
         EXPECT_TRUE(pcm == input_pcm[0]) << "the parts' audio joined is not the input's";
-        if (job.size > 0) EXPECT_LE(static_cast<double>(total), 1.01 * static_cast<double>(whole_size));
+        if (job.size > 0) { EXPECT_LE(static_cast<double>(total), 1.01 * static_cast<double>(whole_size)); }
     }
 }
 

@@ -87,7 +87,7 @@ TEST_F(MuxSubtitles, ASplitPutsEachCueInThePartWhereItStarts) {
         const std::string part = dir.file("parts" + std::to_string(i) + ".ogm");
         EXPECT_EQ(ogm_checks::ffprobe_warnings(part), "") << part;
         EXPECT_EQ(ogm_checks::mkvmerge_tracks(part, "subtitles"), 1) << part;
-        if (!parts[i].empty()) EXPECT_EQ(extracted(part, scratch), parts[i]) << part;
+        if (!parts[i].empty()) { EXPECT_EQ(extracted(part, scratch), parts[i]) << part; }
     }
 }
 

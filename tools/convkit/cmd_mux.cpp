@@ -379,8 +379,8 @@ Command mux_command() {
              {"subtitle-charset", true},
              {"sync", true}},
             3, 3, run_mux,
-            {{"convkit mux film.avi film.ogg film.ogm --language 1=eng --subtitles film.srt",
-              "the film's video, audio and subtitles in one Ogg media file, the audio marked English"},
+            {{"convkit mux film.avi film.ogg film.ogm --subtitles film.srt",
+              "the film's video, audio and SubRip subtitles in one Ogg media file"},
              {"convkit mux film.avi film.ogg film.ogm --split-size 700MiB",
               "parts of at most 700 MiB each: film0.ogm, film1.ogm..."}}};
 }

@@ -88,10 +88,6 @@ bool audio_rates(const ogg::OggFunctionTable& lib, const std::string& path, std:
     return true;
 }
 
-std::int64_t frame_time(const VideoFormat& format, std::int32_t frame) {
-    return static_cast<std::int64_t>(static_cast<__int128>(frame) * format.scale * 10000000 / format.rate);
-}
-
 // Each part's comments: the tracks' tags, and the chapters within the part.
 std::vector<PartTags> part_tags(const AuthorJob& job, const VideoFormat& format, std::size_t tracks,
                                 const std::vector<PartRange>& ranges) {
@@ -138,7 +134,8 @@ void delay_audio(std::vector<PartRange>& ranges, const std::vector<long>& rates,
     for (const TrackSync& sync : syncs) {
         if (sync.track == 0 || sync.track > rates.size()) continue;
         const std::size_t s = sync.track - 1;
-        const std::int64_t delay = static_cast<std::int64_t>(static_cast<__int128>(sync.ms) * rates[s] / 1000);
+        // At most a day of a few MHz: well within 64 bits.
+        const std::int64_t delay = sync.ms * static_cast<std::int64_t>(rates[s]) / 1000;
         for (PartRange& range : ranges) {
             range.audio_begin[s] -= delay;
             if (range.audio_end[s] < 0) continue;

@@ -11,6 +11,15 @@ PartRange whole_range(std::size_t tracks) {
     return range;
 }
 
+std::int32_t frame_shown_at(const VideoFormat& format, std::int64_t time) {
+    const __int128 shown = static_cast<__int128>(time) * format.rate / (static_cast<__int128>(format.scale) * 10000000);
+    return shown >= INT32_MAX ? INT32_MAX : static_cast<std::int32_t>(shown);
+}
+
+std::int64_t frame_time(const VideoFormat& format, std::int64_t frame) {
+    return static_cast<std::int64_t>(static_cast<__int128>(frame) * format.scale * 10000000 / format.rate);
+}
+
 std::int64_t frame_start_sample(const VideoFormat& format, std::int64_t frame, long rate) {
     // frame * scale / rate seconds; exact in 64 bits for any real film
     // (frame < 2^31, scale and sample rate < 2^20 each).
@@ -22,9 +31,7 @@ std::int64_t frame_start_sample(const VideoFormat& format, std::int64_t frame, l
 bool plan_split(const VideoInput& video, const std::vector<long>& audio_rates, std::int64_t time, SplitPlan& plan) {
     const VideoFormat& format = video.format();
     if (format.rate == 0 || format.scale == 0 || time < 0) return false;
-    const __int128 shown = static_cast<__int128>(time) * format.rate / (static_cast<__int128>(format.scale) * 10000000);
-    const std::int32_t target = shown >= INT32_MAX ? INT32_MAX : static_cast<std::int32_t>(shown);
-    return plan_split_at_frame(video, audio_rates, target, plan);
+    return plan_split_at_frame(video, audio_rates, frame_shown_at(format, time), plan);
 }
 
 bool plan_split_at_frame(const VideoInput& video, const std::vector<long>& audio_rates, std::int32_t frame_shown,

@@ -38,6 +38,12 @@ bool plan_split(const VideoInput& video, const std::vector<long>& audio_rates, s
 bool plan_split_at_frame(const VideoInput& video, const std::vector<long>& audio_rates, std::int32_t frame_shown,
                          SplitPlan& plan);
 
+// The frame shown at `time` (100 ns units, not negative), held at INT32_MAX.
+std::int32_t frame_shown_at(const VideoFormat& format, std::int64_t time);
+
+// The time at which `frame` begins, in 100 ns units, truncated.
+std::int64_t frame_time(const VideoFormat& format, std::int64_t frame);
+
 // The sample at which `frame` begins, at `rate` samples per second,
 // rounded to the nearest.
 std::int64_t frame_start_sample(const VideoFormat& format, std::int64_t frame, long rate);

@@ -88,12 +88,8 @@ bool plan_parts(const SplitRequest& request, const VideoInput& video, const std:
     switch (request.kind) {
         case SplitRequest::Kind::none: break;
         case SplitRequest::Kind::times:
-            for (std::int64_t time : request.times) {
-                const __int128 shown = static_cast<__int128>(time) * format.rate /
-                                       (static_cast<__int128>(format.scale) * 10000000);
-                at_frame(shown >= count ? count : static_cast<std::int32_t>(shown),
-                         "the time " + seconds_text(time));
-            }
+            for (std::int64_t time : request.times)
+                at_frame(std::min(frame_shown_at(format, time), count), "the time " + seconds_text(time));
             break;
         case SplitRequest::Kind::frames:
             for (std::int32_t frame : request.frames) at_frame(frame, "frame " + std::to_string(frame));

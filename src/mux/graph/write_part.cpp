@@ -81,10 +81,6 @@ bool tagged_streams(const std::vector<VorbisStream>& input, const PartTags* tags
     return true;
 }
 
-std::int64_t frame_time(const VideoFormat& format, std::int32_t frame) {
-    return static_cast<std::int64_t>(static_cast<__int128>(frame) * format.scale * 10000000 / format.rate);
-}
-
 // One subtitle track's cues within a part, timed from its start.
 struct PartText {
     std::vector<Cue> cues;

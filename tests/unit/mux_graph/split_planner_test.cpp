@@ -51,7 +51,7 @@ protected:
             EXPECT_EQ(parts[i].audio_begin[0], parts[i].first_frame * 4410);
             firsts.push_back(parts[i].first_frame);
         }
-        if (!parts.empty()) EXPECT_EQ(parts.back().end_frame, -1);
+        if (!parts.empty()) { EXPECT_EQ(parts.back().end_frame, -1); }
         return firsts;
     }
 
@@ -118,10 +118,11 @@ TEST_F(SplitPlanner, SizeSplitsFillEachPartAsFarAsItStaysWithinTheSize) {
         ASSERT_EQ(bounds.size(), firsts.size() + 2);
         for (std::size_t i = 0; i + 1 < bounds.size(); ++i) {
             EXPECT_LE(sizes.part_bytes(bounds[i], bounds[i + 1]), size) << "part " << i << " of size " << size;
-            if (i + 2 < bounds.size())
+            if (i + 2 < bounds.size()) {
                 EXPECT_GT(sizes.part_bytes(bounds[i], bounds[i + 1] + 1), size) << "part " << i << " of size " << size;
+            }
         }
-        if (size >= whole) EXPECT_TRUE(firsts.empty());
+        if (size >= whole) { EXPECT_TRUE(firsts.empty()); }
     }
 }
 
@@ -162,10 +163,11 @@ TEST_F(SplitPlanner, EqualPartsSplitNearTheShares) {
         const double share = static_cast<double>(sizes.bytes_before(last)) / row.parts;
         for (std::size_t i = 0; i < firsts.size(); ++i)
             for (std::size_t p = 0; p <= last; ++p)
-                if (sizes.points()[p] == firsts[i])
+                if (sizes.points()[p] == firsts[i]) {
                     // within a GOP (about a tenth of the film) of the share's end
                     EXPECT_NEAR(static_cast<double>(sizes.bytes_before(p)), share * (i + 1), share * 0.4)
                         << row.parts << " parts, split " << i;
+                }
     }
 }
 
