@@ -33,6 +33,7 @@
 #define CONVKIT_MUX_MEDIA_GRAPH_H
 
 #include <cstdint>
+#include <string>
 
 namespace mux {
 
@@ -40,7 +41,7 @@ using GraphResult = std::int32_t;
 
 constexpr bool failed(GraphResult result) { return result < 0; }
 
-// Room for a name in wide text, terminator included (MAX_PATH).
+// Room for a name in DirectShow's wide text, terminator included (MAX_PATH).
 constexpr int kWideNameSize = 260;
 
 // Event codes that wait_for_completion() reports (evcode.h).
@@ -72,12 +73,13 @@ class MediaGraph {
 public:
     virtual ~MediaGraph() = default;
 
-    // MultiByteToWideChar(CP_ACP, 0, name, -1, buffer, size): the wide form
-    // of `name`, terminator included, in `buffer`; the units written, or 0
-    // when it does not fit in `size` units or cannot be converted (the
-    // buffer's content is then undefined). Windows converts from the ANSI
-    // code page; elsewhere names are UTF-8 and 0 also means "not UTF-8".
-    virtual int to_wide(const char* name, char16_t* buffer, int size) = 0;
+    // MultiByteToWideChar(CP_ACP, 0, name, -1, buffer, kWideNameSize): the
+    // wide form of `name` in `wide`; false when it does not fit there or is
+    // no text of the ANSI code page. That limit and that conversion are
+    // Windows' own: elsewhere a name is bytes of any length that the file
+    // system takes, and every one has a wide form that gives those bytes
+    // back.
+    virtual bool to_wide(const char* name, std::u16string& wide) = 0;
 
     // CoInitialize(NULL): a success (S_OK, or S_FALSE when the thread had it
     // already) is balanced by one uninitialize(); a failure is not.

@@ -78,7 +78,7 @@ std::string failure_text(mux::GraphResult result) {
     switch (result) {
         case mux::kOutputIsInput: return "an output would be one of the inputs";
         case mux::kNameNotConvertible: return "a name is too long or not valid UTF-8";
-        case mux::kRenameFailed: return "the first part could not take its name";
+        case mux::kPartNotWritten: return "a part could not be written beside its name";
         case mux::kGraphAborted: return "the graph gave up before its streams ended";
         default: break;
     }

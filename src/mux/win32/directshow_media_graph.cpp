@@ -50,8 +50,11 @@ GraphResult create(const CLSID& type, DWORD context, const IID& id, Handle*& han
 
 class DirectShowGraph final : public MediaGraph {
 public:
-    int to_wide(const char* name, char16_t* buffer, int size) override {
-        return MultiByteToWideChar(CP_ACP, 0, name, -1, reinterpret_cast<WCHAR*>(buffer), size);
+    bool to_wide(const char* name, std::u16string& wide) override {
+        WCHAR buffer[kWideNameSize];
+        if (MultiByteToWideChar(CP_ACP, 0, name, -1, buffer, kWideNameSize) == 0) return false;
+        wide.assign(reinterpret_cast<const char16_t*>(buffer));
+        return true;
     }
 
     GraphResult initialize() override { return CoInitialize(nullptr); }

@@ -18,6 +18,7 @@
 #include "mux/graph_results.h"
 #include "mux/graph/avi_splitter.h"
 #include "mux/graph/engine_media_graph.h"
+#include "mux/graph/engine_names.h"
 #include "mux/run_graph.h"
 #include "support/avi_fixtures.h"
 #include "support/files.h"
@@ -75,9 +76,9 @@ public:
 
     GraphResult build(const Files& files) { return build(files.avi, files.ogg, files.out); }
     GraphResult build(const std::string& avi, const std::string& ogg, const std::string& out) {
-        EXPECT_GT(graph().to_wide(avi.c_str(), names.avi, mux::kWideNameSize), 0);
-        EXPECT_GT(graph().to_wide(ogg.c_str(), names.ogg, mux::kWideNameSize), 0);
-        EXPECT_GT(graph().to_wide(out.c_str(), names.out, mux::kWideNameSize), 0);
+        EXPECT_TRUE(graph().to_wide(avi.c_str(), names.avi));
+        EXPECT_TRUE(graph().to_wide(ogg.c_str(), names.ogg));
+        EXPECT_TRUE(graph().to_wide(out.c_str(), names.out));
         return mux::build_graph(graph(), names, held);
     }
 
@@ -85,8 +86,8 @@ public:
     void render_avi(const std::string& avi) {
         ASSERT_EQ(graph().create_filter_graph(held.builder), 0);
         ASSERT_EQ(graph().query_filter_graph(held.builder, held.filters), 0);
-        ASSERT_GT(graph().to_wide(avi.c_str(), names.avi, mux::kWideNameSize), 0);
-        ASSERT_EQ(graph().render_file(held.builder, names.avi), 0);
+        ASSERT_TRUE(graph().to_wide(avi.c_str(), names.avi));
+        ASSERT_EQ(graph().render_file(held.builder, names.avi.c_str()), 0);
     }
 
     bool has_filter(const char16_t* name) {
@@ -206,23 +207,45 @@ TEST(EngineMediaGraph, TheComponentModelIsCountedPerThread) {
     EXPECT_EQ(graph->create_filter_graph(builder), kNotInitialized);
 }
 
-TEST(EngineMediaGraph, WideNamesAreUtf8ThatFits) {
+TEST(EngineMediaGraph, WideNamesGiveBackEveryByteOfAnyLength) {
     auto graph = mux::graph::make_engine_media_graph(platform::default_module_loader());
-    char16_t buffer[8];
     const struct {
-        const char* name;
-        int size;
-        int units;
+        std::string name;
+        std::u16string wide;
     } cases[] = {
-        {"film", 8, 5},           {"f\xc3\xa9lm", 8, 5},  // é is one unit
-        {"\xf0\x9f\x8e\xac", 8, 3},                        // a surrogate pair
-        {"1234567", 8, 8},        {"12345678", 8, 0},     // no room for the terminator
-        {"f\xff", 8, 0},          {"\xc3", 8, 0},          // not UTF-8
-        {"\xef\xbf\xbd", 8, 2},                             // U+FFFD itself is fine
+        {"film", u"film"},
+        {"f\xc3\xa9lm", u"f\u00e9lm"},                      // UTF-8 is text
+        {"\xf0\x9f\x8e\xac", u"\U0001F3AC"},                 // a surrogate pair
+        {"f\xe9", u"f\xdce9"},                              // Latin-1 bytes pass as they are
+        {"\xc3", u"\xdcc3"},                                // a sequence cut short
+        {"\xed\xb2\x80", u"\xdced\xdcb2\xdc80"},            // a surrogate's UTF-8 is no text
+        {"\xc0\xaf", u"\xdcc0\xdcaf"},                      // an overlong form neither
+        {"\xef\xbf\xbd", u"\ufffd"},
+        {std::string(1000, 'n'), std::u16string(1000, u'n')},  // no MAX_PATH here
     };
-    for (const auto& c : cases) EXPECT_EQ(graph->to_wide(c.name, buffer, c.size), c.units) << c.name;
-    EXPECT_EQ(graph->to_wide("f\xc3\xa9", buffer, 8), 3);
-    EXPECT_EQ(buffer[1], u'\u00e9');
+    for (const auto& c : cases) {
+        std::u16string wide;
+        ASSERT_TRUE(graph->to_wide(c.name.c_str(), wide)) << c.name;
+        EXPECT_EQ(wide, c.wide) << c.name;
+        EXPECT_EQ(mux::graph::file_name_from_wide(wide.c_str()), c.name);
+    }
+}
+
+TEST(EngineMediaGraph, MuxesFilesWhoseNamesAreNoUtf8AndLongerThanWindowsTakes) {
+    Files files;
+    std::filesystem::path folder = files.dir.path() / std::string(250, 'd');
+    std::filesystem::create_directory(folder);
+    const std::string avi = (folder / "f\xe9lm.avi").string(), ogg = (folder / "s\xf6und.ogg").string(),
+                      out = (folder / "\xff.ogm").string();
+    ASSERT_GT(out.size(), 260u);
+    std::filesystem::copy_file(files.avi, avi);
+    std::filesystem::copy_file(files.ogg, ogg);
+    auto graph = mux::graph::make_engine_media_graph(platform::default_module_loader());
+    EXPECT_EQ(mux::combine_avi_ogg(*graph, avi.c_str(), ogg.c_str(), out.c_str(), 0), 0);
+    EXPECT_GT(std::filesystem::file_size(out), 1000u);
+    EXPECT_EQ(mux::combine_avi_ogg(*graph, avi.c_str(), ogg.c_str(), out.c_str(), 1000), 1);
+    EXPECT_TRUE(std::filesystem::exists(folder / "\xff" "0.ogm"));
+    EXPECT_TRUE(std::filesystem::exists(folder / "\xff" "1.ogm"));
 }
 
 TEST(EngineMediaGraph, CombineWritesOneFileOrTwoParts) {
