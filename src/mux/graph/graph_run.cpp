@@ -3,7 +3,9 @@
 #include <algorithm>
 #include <cerrno>
 #include <chrono>
+#include <new>
 #include <cstring>
+#include <system_error>
 
 #include "mux/graph/write_part.h"
 
@@ -118,15 +120,38 @@ GraphResult GraphRun::start(RunInputs inputs, const PartRange& range) {
     if (running_) return kOk;
     inputs_ = std::move(inputs);
     range_ = range;
-    running_ = true;
     done_ = false;
     event_ = 0;
     cancel_ = false;
-    thread_ = std::thread(&GraphRun::stream, this);
+    try {
+        thread_ = std::thread(&GraphRun::stream, this);
+    } catch (const std::system_error& error) {
+        report_failure(std::string("the muxing graph cannot start its streaming thread: ") + error.what());
+        inputs_ = RunInputs{};
+        return kOutOfMemory;
+    }
+    running_ = true;
     return kOk;
 }
 
 void GraphRun::stream() {
+    std::string why;
+    try {
+        why = write_output();
+    } catch (const std::bad_alloc&) {
+        // Nothing thrown may leave the thread: it ends the run as a failure.
+        why = "the muxing ran out of memory";
+    } catch (const std::exception& error) {
+        why = std::string("the muxing stopped: ") + error.what();
+    }
+    if (!why.empty() && !cancel_) report_failure(why);
+    std::lock_guard<std::mutex> lock(mutex_);
+    done_ = true;
+    event_ = why.empty() ? kEventComplete : kEventErrorAbort;
+    ended_.notify_all();
+}
+
+std::string GraphRun::write_output() {
     const auto unwritable = [this] { return inputs_.out + ": cannot be written (" + std::strerror(errno) + ")"; };
     std::string why;
     if (!output_.open(inputs_.out.c_str())) {
@@ -140,11 +165,7 @@ void GraphRun::stream() {
         else if (std::fflush(output_.file()) != 0 || std::ferror(output_.file()))
             why = unwritable();
     }
-    if (!why.empty() && !cancel_) report_failure(why);
-    std::lock_guard<std::mutex> lock(mutex_);
-    done_ = true;
-    event_ = why.empty() ? kEventComplete : kEventErrorAbort;
-    ended_.notify_all();
+    return why;
 }
 
 GraphResult GraphRun::wait(std::int32_t timeout_ms, std::int32_t& event_code) {

@@ -53,7 +53,8 @@ public:
     GraphRun& operator=(const GraphRun&) = delete;
 
     // Starts streaming `range` of the inputs; S_OK also when running
-    // already (the run going on is kept).
+    // already (the run going on is kept), E_OUTOFMEMORY when no thread can
+    // be started. Whatever the streaming throws ends the run as an abort.
     GraphResult start(RunInputs inputs, const PartRange& range);
     // WaitForCompletion: S_OK with EC_COMPLETE or EC_ERRORABORT once the
     // run has ended, kWaitTimedOut first when `timeout_ms` (negative: no
@@ -67,6 +68,8 @@ public:
 
 private:
     void stream();
+    // The part into the output; why it failed, or empty.
+    std::string write_output();
 
     std::thread thread_;
     std::mutex mutex_;

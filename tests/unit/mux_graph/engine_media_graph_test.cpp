@@ -13,6 +13,7 @@
 #include <thread>
 #include <vector>
 
+#include "convkit/convkit.h"
 #include "mux/build_graph.h"
 #include "mux/combine.h"
 #include "mux/graph_results.h"
@@ -246,6 +247,26 @@ TEST(EngineMediaGraph, MuxesFilesWhoseNamesAreNoUtf8AndLongerThanWindowsTakes) {
     EXPECT_EQ(mux::combine_avi_ogg(*graph, avi.c_str(), ogg.c_str(), out.c_str(), 1000), 1);
     EXPECT_TRUE(std::filesystem::exists(folder / "\xff" "0.ogm"));
     EXPECT_TRUE(std::filesystem::exists(folder / "\xff" "1.ogm"));
+}
+
+TEST(EngineMediaGraph, TheExportRefusesAMissingNameAndSplitsNothingPast32BitsOfMilliseconds) {
+    Files files;
+    char* avi = files.avi.data();
+    char* ogg = files.ogg.data();
+    char* out = files.out.data();
+    constexpr GraphResult kNoName = static_cast<GraphResult>(0x80004003u);  // E_POINTER
+    EXPECT_EQ(::combine_avi_ogg(nullptr, ogg, out, 1000), kNoName);
+    EXPECT_EQ(::combine_avi_ogg(avi, nullptr, out, 1000), kNoName);
+    EXPECT_EQ(::combine_avi_ogg(avi, ogg, nullptr, 1000), kNoName);
+    EXPECT_EQ(files.listing(), (std::vector<std::string>{"film.avi", "sound.ogg"}));
+    if (sizeof(long) > 4) {
+        // 2^32 + 1 s would be 1 s once narrowed to 32 bits.
+        const long past = static_cast<long>((std::int64_t{1} << 32) + 1000);
+        for (const long split_ms : {past, -past}) {
+            EXPECT_EQ(::combine_avi_ogg(avi, ogg, out, split_ms), 0) << split_ms;
+            EXPECT_EQ(files.listing(), (std::vector<std::string>{"film.avi", "film.ogm", "sound.ogg"}));
+        }
+    }
 }
 
 TEST(EngineMediaGraph, CombineWritesOneFileOrTwoParts) {
