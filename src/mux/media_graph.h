@@ -155,7 +155,9 @@ public:
     virtual GraphResult get_positions(MediaSeeking* seeking, std::int64_t& current, std::int64_t& stop) = 0;
     // IMediaSeeking::SetPositions(&start, AM_SEEKING_AbsolutePositioning,
     // &stop, AM_SEEKING_AbsolutePositioning): the next run covers the
-    // material from start to stop.
+    // material from start to stop. Fails (E_INVALIDARG from the portable
+    // engine) when a position cannot be sought to, such as one inside the
+    // material with no key frame after the first to begin a part at.
     virtual GraphResult set_positions(MediaSeeking* seeking, std::int64_t start, std::int64_t stop) = 0;
 
     // IMediaControl::Run: the graph starts streaming and returns at once.

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "cli.h"
+#include "avi/video_check.h"
 #include "convkit/convkit.h"
 #include "files.h"
 #include "formats/riff/avi_headers.h"
@@ -42,6 +43,8 @@ void require_muxable_video(const std::string& name, const std::string& path) {
                               (fourcc == 0 ? std::string("uncompressed") : mux::graph::fourcc_text(fourcc)) +
                               ", which cannot be muxed; muxable are MPEG-4 Part 2 (XVID, DIVX, DX50, FMP4, MP4V…) "
                               "and MS-MPEG-4 v3 (DIV3, MP43…)"};
+    if (avi::check_video(avi::default_file_service(), path.c_str()).frames_present == 0)
+        throw OperationFailed{"'" + name + "' has no video frames"};
 }
 
 // Every stream of the Ogg file must be Vorbis.

@@ -177,6 +177,11 @@ public:
     }
     GraphResult set_positions(MediaSeeking* seeking, std::int64_t start, std::int64_t stop) override {
         if (start < 0 || stop < start) return kInvalidArgument;
+        // A bound inside the material that no key frame can begin a part at
+        // would leave one part whole and the other empty.
+        const std::int64_t end = material_end(seeking->engine->filters);
+        for (const std::int64_t bound : {start, stop})
+            if (bound > 0 && bound < end && !can_split_at(seeking->engine->filters, bound)) return kInvalidArgument;
         seeking->engine->start = start;
         seeking->engine->stop = stop;
         return kOk;

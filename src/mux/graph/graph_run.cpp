@@ -96,6 +96,13 @@ std::int64_t material_end(const FilterSet& graph) {
     return end;
 }
 
+bool can_split_at(const FilterSet& graph, std::int64_t time) {
+    SplitPlan plan;
+    for (const auto& filter : graph.filters())
+        if (filter->avi != nullptr && (!filter->avi->ok() || !plan_split(*filter->avi, {}, time, plan))) return false;
+    return true;
+}
+
 PartRange range_between(const VideoInput& video, const OggInput& ogg, std::int64_t start, std::int64_t stop,
                         std::int64_t end) {
     PartRange range = whole_range(ogg.rates.size());

@@ -37,6 +37,11 @@ GraphResult trace_run_inputs(const FilterSet& graph, RunInputs& inputs);
 // graph's AVI videos and Ogg files' streams; 0 when there is none.
 std::int64_t material_end(const FilterSet& graph);
 
+// Whether a split at `time` (100 ns units) gives two parts that each begin
+// with a key frame: true when every AVI video of the graph has a key frame
+// after its first one for split_plan to place the split at.
+bool can_split_at(const FilterSet& graph, std::int64_t time);
+
 // The part of the material from `start` to `stop` (100 ns units): each
 // bound that lies inside the material (after 0, before `end`) falls on a
 // split as split_plan places it; a start with nothing to split at leaves

@@ -47,10 +47,10 @@ struct Files {
     std::string ogg = dir.file("sound.ogg");
     std::string out = dir.file("film.ogm");
 
-    explicit Files(const std::string& fourcc = "XVID") {
+    explicit Files(const std::string& fourcc = "XVID", int frames = 50, int gop = 10) {
         AviStreamPlan video;
         video.handler = video.compression = fourcc;
-        video.frames = testing_support::frames_with_gop(50, 10, 600);
+        video.frames = testing_support::frames_with_gop(frames, gop, 600);
         for (std::size_t i = 0; i < video.frames.size(); ++i)
             video.frames[i].head = testing_support::mpeg4_frame_head(video.frames[i].key ? 0 : 1, video.frames[i].key);
         AviPlan plan;
@@ -267,6 +267,37 @@ TEST(EngineMediaGraph, TheExportRefusesAMissingNameAndSplitsNothingPast32BitsOfM
             EXPECT_EQ(files.listing(), (std::vector<std::string>{"film.avi", "film.ogm", "sound.ogg"}));
         }
     }
+}
+
+struct UnsplittableVideo {
+    const char* what;
+    int frames, gop;
+};
+
+TEST(EngineMediaGraph, AVideoWithNoKeyFrameToBeginASecondPartIsWrittenWhole) {
+    const UnsplittableVideo cases[] = {
+        {"one group of pictures", 50, 300},
+        {"a single frame", 1, 10},
+        {"three frames, one key frame", 3, 10},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        Files files("XVID", c.frames, c.gop);
+        auto graph = mux::graph::make_engine_media_graph(platform::default_module_loader());
+        // Inside the audio's 2.5 s, and inside the video where it has 2 s.
+        EXPECT_EQ(mux::combine_avi_ogg(*graph, files.avi.c_str(), files.ogg.c_str(), files.out.c_str(), 1000), 0);
+        EXPECT_EQ(files.listing(), (std::vector<std::string>{"film.avi", "film.ogm", "sound.ogg"}));
+    }
+}
+
+TEST(EngineMediaGraph, AnAviWithoutVideoFramesIsRefusedWithNoOutput) {
+    Files files("XVID", 0, 10);
+    auto graph = mux::graph::make_engine_media_graph(platform::default_module_loader());
+    testing::internal::CaptureStderr();
+    EXPECT_EQ(mux::combine_avi_ogg(*graph, files.avi.c_str(), files.ogg.c_str(), files.out.c_str(), 0),
+              static_cast<GraphResult>(0x8004022Fu));  // VFW_E_INVALID_FILE_FORMAT
+    EXPECT_EQ(testing::internal::GetCapturedStderr(), files.avi + ": has no video frames\n");
+    EXPECT_EQ(files.listing(), (std::vector<std::string>{"film.avi", "sound.ogg"}));
 }
 
 TEST(EngineMediaGraph, CombineWritesOneFileOrTwoParts) {
