@@ -120,6 +120,10 @@ PartRange range_between(const VideoInput& video, const OggInput& ogg, std::int64
         range.end_frame = plan.frame;
         range.audio_end = plan.samples;
     }
+    // A stream that ends before the part begins (a truncated file's) has
+    // nothing in it: the part holds it empty.
+    for (std::size_t i = 0; i < ogg.samples.size(); ++i)
+        if (range.audio_begin[i] > 0 && range.audio_begin[i] >= ogg.samples[i]) range.audio_end[i] = range.audio_begin[i];
     return range;
 }
 
