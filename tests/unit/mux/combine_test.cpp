@@ -218,6 +218,39 @@ TEST(MuxCombine, AnExaminedStepThatFailsEndsTheCallWithItsResult) {
     }
 }
 
+struct UnexaminedStep {
+    const char* entry;
+    GraphResult failure;
+    GraphResult result;  // what the call gives all the same
+    std::vector<std::string> connections;
+};
+
+TEST(MuxCombine, AStepThatIsNotExaminedDoesNotEndTheCall) {
+    const std::string video = "ConnectDirect AVI Splitter 1 -> Ogg Multiplexer 0";
+    const std::string writer = "ConnectDirect Ogg Multiplexer 1 -> File Writer 0";
+    const UnexaminedStep steps[] = {
+        {"RemoveFilter DirectVobSub (auto-loading version)", kFail, 1, {video, writer}},
+        // A pin whose direction cannot be told is passed over.
+        {"QueryDirection AVI Splitter 1", kFail, 1, {"ConnectDirect AVI Splitter 2 -> Ogg Multiplexer 0", writer}},
+        {"QueryDirection File Writer 0", kFail, kPointer, {video, "ConnectDirect Ogg Multiplexer 1 -> null"}},
+        // Pins that cannot be listed are missing: the connection fails.
+        {"EnumPins AVI Splitter", kFail, kPointer, {"ConnectDirect null -> Ogg Multiplexer 0"}},
+        {"EnumPins Ogg Multiplexer", kFail, kPointer, {"ConnectDirect AVI Splitter 1 -> null"}},
+        {"EnumPins File Writer", kFail, kPointer, {video, "ConnectDirect Ogg Multiplexer 1 -> null"}},
+    };
+    for (const auto& step : steps) {
+        SCOPED_TRACE(step.entry);
+        MuxCase m;
+        FakeSetup setup;
+        setup.avi_filters.push_back(u"DirectVobSub (auto-loading version)");
+        setup.answers[step.entry] = step.failure;
+        FakeMediaGraph graph(setup);
+        EXPECT_EQ(m.combine(graph, 30000), step.result);
+        EXPECT_EQ(graph.calls("ConnectDirect"), step.connections);
+        expect_tidy(graph);
+    }
+}
+
 TEST(MuxCombine, ComponentModelStartIsNotExamined) {
     {
         // Already initialised on this thread: balanced all the same.
