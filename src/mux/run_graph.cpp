@@ -91,8 +91,8 @@ public:
         for (int part = 0; part < 2; ++part) {
             const std::string name = part_file_name(files.out, part);
             if (is_input(name.c_str(), files)) return kOutputIsInput;
-            if (!absent(name.c_str()) && platform::output_place(name.c_str()).direct) return kOutputNotAFile;
-            if (!files_[part].reserve(name.c_str())) return errno == ENAMETOOLONG ? kNameNotConvertible : kPartNotWritten;
+            if (!files_[part].reserve(name.c_str()))
+                return errno == ENAMETOOLONG ? kNameNotConvertible : errno == EINVAL ? kOutputNotAFile : kPartNotWritten;
             if (!graph.to_wide(files_[part].temporary_name().c_str(), wide_[part])) return kNameNotConvertible;
         }
         return 0;

@@ -47,9 +47,11 @@ bool SafeOutput::open(const char* name) {
 
 bool SafeOutput::reserve(const char* name) {
     abandon();
+    errno = 0;
     const OutputPlace place = output_place(name);
     if (place.direct) {
-        errno = EINVAL;
+        // Why the name could not be looked at, or: it is no regular file.
+        if (errno == 0) errno = EINVAL;
         return false;
     }
     if (!open_temporary(place)) return false;

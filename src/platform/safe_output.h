@@ -35,7 +35,8 @@ public:
     // in place. Unlike open(), never writes `name` directly: false, touching
     // nothing, when `name` is neither a regular file this user may write nor
     // missing, or no file can be created beside it (a name too long for the
-    // file system, a folder this user may not write); errno says which.
+    // file system, a folder this user may not write); errno says which,
+    // EINVAL for a name that is no regular file.
     bool reserve(const char* name);
 
     // The file written until commit(): the temporary one, or the name

@@ -70,7 +70,8 @@ TEST_F(MuxCli, ReportsWhatEachOutputHolds) {
     // The key frame at 3 s begins the second part.
     expect_reported(r.out, "first", dir.file("film0.ogm"), "75");
     expect_reported(r.out, "second", dir.file("film1.ogm"), "125");
-    EXPECT_FALSE(testing_support::file_exists(out));
+    // OUT is no output of a split: the file of the first run stays.
+    EXPECT_TRUE(testing_support::file_exists(out));
 
     // Past the end there is nothing to split.
     r = run_tool({kTool, "mux", kAvi, kOgg, out, "--split-at", "9"});
@@ -107,7 +108,7 @@ TEST_F(MuxCli, InputsItCannotTakeFailWithAReason) {
         {{mjpeg, kOgg, kept}, "is MJPG, which cannot be muxed; muxable are MPEG-4 Part 2 (XVID"},
         {{raw, kOgg, kept}, "is uncompressed, which cannot be muxed"},
         {{kAvi, text, kept}, "'" + text + "' is not an Ogg file"},
-        {{kAvi, opus, kept}, "holds a stream of opus; only Vorbis streams can be muxed"},
+        {{kAvi, opus, kept}, "holds no Vorbis stream (only opus); only Vorbis streams can be muxed"},
         {{kAvi, ogg, ogg}, "is the input '" + ogg + "' itself; nothing written"},
         // The first part would be the Ogg input.
         {{kAvi, ogg, dir.file("part.ogg"), "--split-at", "2"}, "'" + ogg + "' is the input"},

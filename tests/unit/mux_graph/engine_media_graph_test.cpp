@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <fcntl.h>
+#include <ogg/ogg.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -300,6 +301,38 @@ TEST(EngineMediaGraph, AnAviWithoutVideoFramesIsRefusedWithNoOutput) {
     EXPECT_EQ(files.listing(), (std::vector<std::string>{"film.avi", "sound.ogg"}));
 }
 
+struct RefusedSplit {
+    const char* what;
+    std::string out;  // in the files' folder
+    GraphResult result;
+};
+
+TEST(EngineMediaGraph, ASplitThatCannotNameItsPartsWritesNothing) {
+    const RefusedSplit cases[] = {
+        {"OUT is a pipe", "pipe.ogm", mux::kOutputNotAFile},
+        // Its parts' names are a byte longer than the file system takes.
+        {"OUT's name is as long as a name can be", std::string(251, 'n') + ".ogm", mux::kNameNotConvertible},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        Files files;
+        const std::string out = files.dir.file(c.out);
+        if (c.result == mux::kOutputNotAFile) {
+            ASSERT_EQ(mkfifo(out.c_str(), 0600), 0);
+        } else {
+            testing_support::write_file(out, std::string("an older film"));
+        }
+        const auto before = files.listing();
+        auto graph = mux::graph::make_engine_media_graph(platform::default_module_loader());
+        EXPECT_EQ(mux::combine_avi_ogg(*graph, files.avi.c_str(), files.ogg.c_str(), out.c_str(), 1000), c.result);
+        EXPECT_EQ(files.listing(), before);
+        if (c.result != mux::kOutputNotAFile) {
+            const auto kept = testing_support::read_file(out);
+            EXPECT_EQ(std::string(kept.begin(), kept.end()), "an older film");
+        }
+    }
+}
+
 TEST(EngineMediaGraph, CombineWritesOneFileOrTwoParts) {
     Files files;
     auto graph = mux::graph::make_engine_media_graph(platform::default_module_loader());
@@ -337,6 +370,35 @@ TEST(EngineMediaGraph, AnOggStreamOfAnotherCodecEndsTheRenderWithAMessage) {
     const std::string said = testing::internal::GetCapturedStderr();
     EXPECT_NE(said.find("Theora"), std::string::npos) << said;
     EXPECT_EQ(said.find('\n'), said.size() - 1) << said;
+}
+
+TEST(EngineMediaGraph, TheVorbisStreamsBesideAnotherCodecsAreMuxedAndTheOtherNamed) {
+    Files files;
+    // A Theora stream's first page before the Vorbis stream's.
+    ogg_stream_state theora;
+    ogg_stream_init(&theora, 99);
+    unsigned char header[] = {0x80, 't', 'h', 'e', 'o', 'r', 'a', 3, 2, 1};
+    ogg_packet packet{};
+    packet.packet = header;
+    packet.bytes = sizeof header;
+    packet.b_o_s = packet.e_o_s = 1;
+    ogg_stream_packetin(&theora, &packet);
+    ogg_page page;
+    testing_support::Bytes bytes;
+    while (ogg_stream_flush(&theora, &page) != 0) {
+        bytes.insert(bytes.end(), page.header, page.header + page.header_len);
+        bytes.insert(bytes.end(), page.body, page.body + page.body_len);
+    }
+    ogg_stream_clear(&theora);
+    const testing_support::Bytes vorbis = testing_support::read_file(files.ogg);
+    bytes.insert(bytes.end(), vorbis.begin(), vorbis.end());
+    testing_support::write_file(files.ogg, bytes);
+    auto graph = mux::graph::make_engine_media_graph(platform::default_module_loader());
+    testing::internal::CaptureStderr();
+    EXPECT_EQ(mux::combine_avi_ogg(*graph, files.avi.c_str(), files.ogg.c_str(), files.out.c_str(), 0), 0);
+    EXPECT_EQ(testing::internal::GetCapturedStderr(),
+              files.ogg + ": a stream of Theora is left out; only Vorbis streams are muxed\n");
+    EXPECT_GT(std::filesystem::file_size(files.out), 1000u);
 }
 
 TEST(EngineMediaGraph, AMachineWithoutLibvorbisGetsANegativeCodeAndAMessage) {
