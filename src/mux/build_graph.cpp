@@ -105,6 +105,8 @@ GraphResult build_graph(MediaGraph& graph, const WideNames& names, GraphHandles&
 
     // Without a file name the writer would have nowhere to write.
     if (failed(result = graph.query_file_sink(held.writer, held.sink))) return result;
+    // Not examined: a writer without the mode may still write whole files.
+    graph.set_overwrite_mode(held.sink);
     if (failed(result = graph.set_file_name(held.sink, names.out.c_str()))) return result;
     return kOk;
 }

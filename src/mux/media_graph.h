@@ -143,6 +143,12 @@ public:
     // IPin::QueryDirection; `direction` is left as it was on failure.
     virtual GraphResult query_direction(Pin* pin, PinDirection& direction) = 0;
 
+    // IFileSinkFilter2::SetMode(AM_FILE_OVERWRITE) through QueryInterface on
+    // the file sink: the file is truncated when it is opened, so no tail of
+    // a longer file stays behind the output. E_NOINTERFACE from a writer
+    // that offers no IFileSinkFilter2; S_OK from one that always truncates.
+    virtual GraphResult set_overwrite_mode(FileSink* sink) = 0;
+
     // IFileSinkFilter::SetFileName(name, NULL): every later run writes the
     // multiplexer's output to that file, creating it or replacing what was
     // there; the file is opened when the graph runs and complete and closed

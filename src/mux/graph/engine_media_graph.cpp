@@ -162,6 +162,9 @@ public:
         return kOk;
     }
 
+    // The writer's safe output always writes a file anew.
+    GraphResult set_overwrite_mode(FileSink*) override { return kOk; }
+
     GraphResult set_file_name(FileSink* sink, const char16_t* name) override {
         if (name == nullptr || *name == u'\0') return kInvalidArgument;
         sink->node->file_name = file_name_from_wide(name);

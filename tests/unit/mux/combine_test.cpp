@@ -130,6 +130,7 @@ TEST(MuxCombine, BuildsRunsAndReleasesInTheGraphsOrder) {
         "ConnectDirect Ogg Multiplexer 1 -> File Writer 0",
         "RenderFile sound.ogg",
         "QueryInterface IFileSinkFilter",
+        "SetMode AM_FILE_OVERWRITE",
         "SetFileName film.ogm",
         "GetPositions",
         "Run",
@@ -230,6 +231,7 @@ TEST(MuxCombine, AStepThatIsNotExaminedDoesNotEndTheCall) {
     const std::string writer = "ConnectDirect Ogg Multiplexer 1 -> File Writer 0";
     const UnexaminedStep steps[] = {
         {"RemoveFilter DirectVobSub (auto-loading version)", kFail, 1, {video, writer}},
+        {"SetMode AM_FILE_OVERWRITE", kNoInterface, 1, {video, writer}},
         // A pin whose direction cannot be told is passed over.
         {"QueryDirection AVI Splitter 1", kFail, 1, {"ConnectDirect AVI Splitter 2 -> Ogg Multiplexer 0", writer}},
         {"QueryDirection File Writer 0", kFail, kPointer, {video, "ConnectDirect Ogg Multiplexer 1 -> null"}},

@@ -243,6 +243,11 @@ GraphResult FakeMediaGraph::query_direction(mux::Pin* pin, PinDirection& directi
     return result;
 }
 
+GraphResult FakeMediaGraph::set_overwrite_mode(mux::FileSink* sink) {
+    if (handle(sink) == nullptr) return kPointer;
+    return call("SetMode AM_FILE_OVERWRITE");
+}
+
 GraphResult FakeMediaGraph::set_file_name(mux::FileSink*, const char16_t* name) {
     const bool refused = ++file_names_ == setup_.failing_file_name;
     const GraphResult result = call("SetFileName " + platform::utf8_from_utf16(name), refused ? kAccessDenied : 0);

@@ -105,6 +105,7 @@ public:
     GraphResult enum_pins(mux::Filter* filter, mux::PinEnumerator*& pins) override;
     mux::Pin* next_pin(mux::PinEnumerator* pins) override;
     GraphResult query_direction(mux::Pin* pin, PinDirection& direction) override;
+    GraphResult set_overwrite_mode(mux::FileSink* sink) override;
     GraphResult set_file_name(mux::FileSink* sink, const char16_t* name) override;
     GraphResult get_positions(mux::MediaSeeking* seeking, std::int64_t& current, std::int64_t& stop) override;
     GraphResult set_positions(mux::MediaSeeking* seeking, std::int64_t start, std::int64_t stop) override;
