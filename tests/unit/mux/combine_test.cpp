@@ -64,6 +64,17 @@ struct MuxCase {
         EXPECT_EQ(text_of(ogg), "ogg");
     }
 
+    // OUT and both parts from an earlier call.
+    void write_earlier_outputs() const {
+        write_file(out, std::string("film"));
+        write_file(part0, std::string("old 0"));
+        write_file(part1, std::string("old 1"));
+    }
+    std::vector<std::string> earlier_outputs() const { return {text_of(out), text_of(part0), text_of(part1)}; }
+
+    // Everything in the folder, by name.
+    std::vector<std::string> listing() const { return testing_support::names_in(dir.path().string()); }
+
     // The outputs there are, by their names in the folder.
     std::vector<std::string> outputs() const { return testing_support::names_in(dir.path().string(), ".ogm"); }
 };
@@ -489,29 +500,26 @@ TEST(MuxCombine, AGraphThatDoesNotStartEndsTheWaitAndKeepsAFileThatWasThere) {
 
 TEST(MuxCombine, PartsReplaceFilesOfTheirNamesAndOutStaysAsItWas) {
     MuxCase m;
-    write_file(m.out, std::string("film"));
-    write_file(m.part0, std::string("old 0"));
-    write_file(m.part1, std::string("old 1"));
+    m.write_earlier_outputs();
+    const std::vector<std::string> earlier = m.earlier_outputs();
     FakeSetup setup;
     // What the folder holds while each run writes: the old files all, so
     // that a split cut short anywhere leaves them as a matching pair.
     std::vector<std::vector<std::string>> during;
-    setup.on_run = [&](int) { during.push_back({text_of(m.out), text_of(m.part0), text_of(m.part1)}); };
+    setup.on_run = [&](int) { during.push_back(m.earlier_outputs()); };
     FakeMediaGraph graph(setup);
     EXPECT_EQ(m.combine(graph, 30000), 1);
     EXPECT_EQ(text_of(m.out), "film");
     EXPECT_EQ(text_of(m.part0), "run 1\n");
     EXPECT_EQ(text_of(m.part1), "run 2\n");
-    const std::vector<std::string> old{"film", "old 0", "old 1"};
-    EXPECT_EQ(during, (std::vector<std::vector<std::string>>{old, old}));
+    EXPECT_EQ(during, (std::vector<std::vector<std::string>>{earlier, earlier}));
     // Each run wrote a file of the call's own beside its part, none left.
     const auto names = graph.calls("SetFileName");
     ASSERT_EQ(names.size(), 3u);
     EXPECT_EQ(names[0], "SetFileName " + m.out);
     EXPECT_EQ(names[1].rfind("SetFileName " + m.part0 + ".", 0), 0u) << names[1];
     EXPECT_EQ(names[2].rfind("SetFileName " + m.part1 + ".", 0), 0u) << names[2];
-    EXPECT_EQ(testing_support::names_in(m.dir.path().string()),
-              (std::vector<std::string>{"film.avi", "film.ogm", "film0.ogm", "film1.ogm", "sound.ogg"}));
+    EXPECT_EQ(m.listing(), (std::vector<std::string>{"film.avi", "film.ogm", "film0.ogm", "film1.ogm", "sound.ogg"}));
     expect_tidy(graph);
 }
 
@@ -538,19 +546,15 @@ TEST(MuxCombine, AFailedSplitLeavesOutAndBothPartsAsTheyWere) {
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
         MuxCase m;
-        write_file(m.out, std::string("film"));
-        write_file(m.part0, std::string("old 0"));
-        write_file(m.part1, std::string("old 1"));
+        m.write_earlier_outputs();
+        const std::vector<std::string> earlier = m.earlier_outputs(), listing = m.listing();
         FakeSetup setup;
         c.arrange(setup);
         FakeMediaGraph graph(setup);
         EXPECT_EQ(m.combine(graph, 30000), c.result);
         EXPECT_EQ(graph.calls("Run").size(), c.runs);
-        EXPECT_EQ(text_of(m.out), "film");
-        EXPECT_EQ(text_of(m.part0), "old 0");
-        EXPECT_EQ(text_of(m.part1), "old 1");
-        EXPECT_EQ(testing_support::names_in(m.dir.path().string()),
-                  (std::vector<std::string>{"film.avi", "film.ogm", "film0.ogm", "film1.ogm", "sound.ogg"}));
+        EXPECT_EQ(m.earlier_outputs(), earlier);
+        EXPECT_EQ(m.listing(), listing);  // no file of the call's own left
         expect_tidy(graph);
     }
 }
@@ -621,12 +625,12 @@ TEST(MuxCombine, ASplitRefusesNamesThatAreNoRegularFilesBeforeWriting) {
             std::filesystem::permissions(m.dir.path(), std::filesystem::perms::owner_all);
             continue;  // root writes any folder
         }
-        const auto before = testing_support::names_in(m.dir.path().string());
+        const auto before = m.listing();
         FakeMediaGraph graph({});
         EXPECT_EQ(m.combine(graph, 30000), c.result);
         EXPECT_EQ(graph.calls("Run"), std::vector<std::string>{});
         EXPECT_EQ(graph.calls("SetPositions"), std::vector<std::string>{});
-        EXPECT_EQ(testing_support::names_in(m.dir.path().string()), before);
+        EXPECT_EQ(m.listing(), before);
         std::filesystem::permissions(m.dir.path(), std::filesystem::perms::owner_all);
         expect_tidy(graph);
     }
