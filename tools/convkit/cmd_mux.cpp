@@ -187,7 +187,7 @@ Command mux_command() {
             "\nOUT gets the AVI's video packets as they are stored (MPEG-4 Part 2 such as\n"
             "XviD and DivX, or MS-MPEG-4 v3) and every Vorbis stream of OGG, each decoding\n"
             "to the input's samples. The AVI's other streams (an MP3 track) are left out,\n"
-            "and so are OGG's streams of other codecs (Theora, Opus…), named under left_out.\n\n"
+            "and so are OGG's streams of other codecs (Theora, Opus, FLAC), named under left_out.\n\n"
             "  --split-at TIME  write two parts instead, split at the last key frame at or\n"
             "                   before TIME (seconds, m:ss or h:mm:ss.sss) and at the same\n"
             "                   instant, to the sample, in the audio: OUT's name with 0\n"

@@ -4,6 +4,7 @@
 #include <cerrno>
 #include <chrono>
 #include <new>
+#include <cstdio>
 #include <cstring>
 #include <system_error>
 
@@ -146,19 +147,21 @@ GraphResult GraphRun::start(RunInputs inputs, const PartRange& range) {
 }
 
 void GraphRun::stream() {
-    std::string why;
+    // Nothing thrown may leave the thread: it ends the run as a failure,
+    // said without asking for memory.
+    bool completed = false;
     try {
-        why = write_output();
+        const std::string why = write_output();
+        completed = why.empty();
+        if (!completed && !cancel_) report_failure(why);
     } catch (const std::bad_alloc&) {
-        // Nothing thrown may leave the thread: it ends the run as a failure.
-        why = "the muxing ran out of memory";
+        if (!cancel_) std::fputs("the muxing ran out of memory\n", stderr);
     } catch (const std::exception& error) {
-        why = std::string("the muxing stopped: ") + error.what();
+        if (!cancel_) std::fprintf(stderr, "the muxing stopped: %s\n", error.what());
     }
-    if (!why.empty() && !cancel_) report_failure(why);
     std::lock_guard<std::mutex> lock(mutex_);
     done_ = true;
-    event_ = why.empty() ? kEventComplete : kEventErrorAbort;
+    event_ = completed ? kEventComplete : kEventErrorAbort;
     ended_.notify_all();
 }
 
