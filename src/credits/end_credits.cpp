@@ -2,6 +2,7 @@
 
 #include <limits>
 
+#include "platform/file_kind.h"
 #include "platform/large_file.h"
 
 namespace credits {
@@ -119,7 +120,11 @@ Detection detect_end_credits(std::FILE* log, std::int32_t run_selector, BlockTab
 std::optional<Detection> detect_end_credits(const char* log_name, std::int32_t run_selector, BlockTable& table) {
     std::FILE* log = std::fopen(log_name, "rt");
     if (log == nullptr) return std::nullopt;
-    const Detection detection = detect_end_credits(log, run_selector, table);
+    // The tail is found from the log's length, which only a regular file
+    // has: a folder, a device or a pipe is a log that cannot be opened.
+    std::optional<Detection> detection;
+    if (platform::file_kind(log) == platform::FileKind::regular && platform::length_by_seeking(log) >= 0)
+        detection = detect_end_credits(log, run_selector, table);
     std::fclose(log);
     return detection;
 }

@@ -50,7 +50,8 @@ void scan_for_credits(const BlockTable& table, Detection& detection);
 // anywhere). The block values are left in `table`.
 Detection detect_end_credits(std::FILE* log, std::int32_t run_selector, BlockTable& table);
 
-// Opens the log ("rt"), detects and closes it; nothing when it cannot be opened.
+// Opens the log ("rt"), detects and closes it; nothing when it cannot be
+// opened or is no regular file of a length that can be read.
 std::optional<Detection> detect_end_credits(const char* log_name, std::int32_t run_selector, BlockTable& table);
 
 }  // namespace credits
