@@ -3,6 +3,7 @@
 #include <string>
 
 #include "help.h"
+#include "library/version_text.h"
 
 namespace docs {
 namespace {
@@ -47,6 +48,7 @@ void write_manual_page(std::FILE* out, const char* version) {
     for (const auto& option : cli::global_options())
         std::fprintf(out, ".TP\n.B %s\n%s\n", roff(option.name).c_str(), roff(option.summary).c_str());
     std::fprintf(out, ".SH EXIT STATUS\n%s\n", roff(cli::kExitStatusText).c_str());
+    std::fprintf(out, ".SH COPYRIGHT\nconvkit is released under the %s licence.\n", CONVKIT_LICENCE);
 }
 
 }  // namespace docs
