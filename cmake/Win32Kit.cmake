@@ -37,8 +37,8 @@ add_custom_command(OUTPUT ${msvc_import_library}
   DEPENDS ${kit_work}/convkit.def VERBATIM)
 add_custom_target(import_libraries ALL DEPENDS ${CONVKIT_MINGW_IMPORT_LIBRARY} ${msvc_import_library})
 
-set(CONVKIT_XIPH_VERSIONS "libogg ${CONVKIT_OGG_VERSION} and libvorbis ${CONVKIT_VORBIS_VERSION}, built from
-                     Debian's source packages libogg ${CONVKIT_OGG_DEBIAN_VERSION} and libvorbis ${CONVKIT_VORBIS_DEBIAN_VERSION}")
+set(CONVKIT_XIPH_VERSIONS "libogg ${CONVKIT_OGG_VERSION} and libvorbis ${CONVKIT_VORBIS_VERSION}, built from Debian's
+                     source packages (${CONVKIT_OGG_DEBIAN_VERSION} and ${CONVKIT_VORBIS_DEBIAN_VERSION})")
 configure_file(${kit_tools}/README.txt.in ${kit_work}/README.txt @ONLY)
 include(${kit_tools}/notices.cmake)
 convkit_write_notices(${kit_work}/NOTICES.txt)

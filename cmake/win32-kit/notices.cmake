@@ -79,8 +79,9 @@ source the kit was built from.
   endforeach()
   string(APPEND text "
 Of the runtime, the mingw-w64 CRT (dllcrt2.o, libmingwex.a) and winpthreads
-(libwinpthread.a) are under the ZPL 2.1, MIT and the other permissive terms
-that their section lists; libgcc and libstdc++ are under the GPL version 3
+(libwinpthread.a) are under the ZPL 2.1, the MIT (expat) licence and the
+other terms that their section lists file by file; libgcc and libstdc++
+are under the GPL version 3
 with the GCC Runtime Library Exception 3.1, which lets programs that GCC
 compiled carry them under terms of the program's own choosing (the
 exception's text is part of their section). libstdc++ is in convkit.dll
