@@ -14,9 +14,10 @@
  *   every out-parameter and record is allocated by the caller, and the
  *   library only writes into it. No function throws or keeps a file open
  *   between calls.
- * - Results are small integers chosen per function; the AVI and credits
- *   functions return 0 on every path and fail only in their out-parameters:
- *   preset those to a value no answer has, and compare after the call.
+ * - Results are small integers chosen per function. get_avi_info,
+ *   get_nearest_keyframe and get_endcredits_pos return 0 on every path, and
+ *   filesize2frame mostly 0: they fail only in their out-parameters, so
+ *   preset those to a value no answer has and compare after the call.
  * - Any function may run on several threads at once, except that
  *   Kel_Init_Ogg_dll and Kel_Close_Ogg_dll must not run while another of
  *   them or a cut_ogg_file runs: they write the one process-wide table of
@@ -140,7 +141,7 @@ CONVKIT_API int CONVKIT_CALL cut_ogg_file(char* input, char* first_output, char*
 
 /* Returns 0 and writes all three, always: the whole-number rate, the frame
  * count and the running time in whole seconds (count / rate). A file that
- * does not open or has no video reads as 1.0, 0, 0. (-1 only when memory
+ * does not open as an AVI reads as 1.0, 0, 0. (-1 only when memory
  * runs out.) */
 CONVKIT_API int CONVKIT_CALL get_avi_info(char* file_name, double* frame_rate, long* frame_count,
                               long* duration);
