@@ -43,7 +43,10 @@ std::vector<double> best_seconds(const std::vector<Work>& works) {
 }
 
 bool author(const std::string& avi, const std::string& ogg, const std::string& out, std::uint64_t size) {
-    mux::graph::AuthorJob job{avi, ogg, out, {}};
+    mux::graph::AuthorJob job;
+    job.avi = avi;
+    job.ogg = ogg;
+    job.out = out;
     if (size > 0) {
         job.split.kind = mux::graph::SplitRequest::Kind::size;
         job.split.size = size;

@@ -69,7 +69,7 @@ bool check_outputs(const AuthorJob& job, const std::vector<std::string>& names, 
         const std::filesystem::file_status status = std::filesystem::status(name, error);
         if (std::filesystem::is_directory(status)) return fail(result, "'" + name + "' is a folder");
         if (names.size() > 1 && std::filesystem::exists(status) && !std::filesystem::is_regular_file(status))
-            return fail(result, "'" + name + "' is not a regular file, and a split writes a file of each part's name");
+            return fail(result, "'" + name + "' is no regular file; a split writes its parts only as files of their own; nothing written");
         for (const std::string& input : {job.avi, job.ogg})
             if (platform::same_file(name.c_str(), input.c_str()))
                 return fail(result, "'" + name + "' is the input '" + input + "' itself; nothing written");
