@@ -4,7 +4,7 @@
 #include <cstdio>
 #include <map>
 
-#include "platform/utf16.h"
+#include "mux/graph/text_lines.h"
 
 namespace mux::graph {
 namespace {
@@ -45,10 +45,9 @@ std::string time_text(std::int64_t time) {
 
 }  // namespace
 
-bool parse_chapters(const std::string& input, std::vector<Chapter>& chapters, std::string& error) {
-    std::string text = input;
-    if (text.rfind("\xEF\xBB\xBF", 0) == 0) text.erase(0, 3);
-    if (!platform::well_formed_utf8(text)) {
+bool parse_chapters(const std::string& text, std::vector<Chapter>& chapters, std::string& error) {
+    std::vector<std::string> lines;
+    if (!utf8_lines(text, lines)) {
         error = "the chapter file is not UTF-8 text";
         return false;
     }
@@ -57,14 +56,8 @@ bool parse_chapters(const std::string& input, std::vector<Chapter>& chapters, st
         Chapter chapter;
     };
     std::map<std::int64_t, Entry> entries;
-    std::size_t line_number = 0;
-    for (std::size_t from = 0; from < text.size();) {
-        std::size_t end = text.find('\n', from);
-        if (end == std::string::npos) end = text.size();
-        std::string line = text.substr(from, end - from);
-        from = end + 1;
-        ++line_number;
-        if (!line.empty() && line.back() == '\r') line.pop_back();
+    for (std::size_t line_number = 1; line_number <= lines.size(); ++line_number) {
+        const std::string& line = lines[line_number - 1];
         if (line.empty()) continue;
         const auto bad = [&](const std::string& why) {
             error = "line " + std::to_string(line_number) + " of the chapter file " + why;

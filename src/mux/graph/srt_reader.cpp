@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "platform/utf16.h"
+#include "mux/graph/text_lines.h"
 
 namespace mux::graph {
 namespace {
@@ -39,20 +39,11 @@ bool read_times(const std::string& line, Cue& cue) {
 
 }  // namespace
 
-bool read_srt(const std::string& input, std::vector<Cue>& cues, std::string& error) {
-    std::string text = input;
-    if (text.rfind("\xEF\xBB\xBF", 0) == 0) text.erase(0, 3);
-    if (!platform::well_formed_utf8(text)) {
+bool read_srt(const std::string& text, std::vector<Cue>& cues, std::string& error) {
+    std::vector<std::string> lines;
+    if (!utf8_lines(text, lines)) {
         error = "the subtitles are not UTF-8 text";
         return false;
-    }
-    std::vector<std::string> lines;
-    for (std::size_t from = 0; from <= text.size();) {
-        std::size_t end = text.find('\n', from);
-        if (end == std::string::npos) end = text.size();
-        lines.push_back(text.substr(from, end - from));
-        if (!lines.back().empty() && lines.back().back() == '\r') lines.back().pop_back();
-        from = end + 1;
     }
     cues.clear();
     for (std::size_t i = 0; i < lines.size();) {
