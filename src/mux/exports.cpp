@@ -1,4 +1,5 @@
-// The exported muxer: binds the platform's media-graph service.
+// The exported muxer: binds the platform's media-graph service, and the one
+// that muxes when it cannot build the graph.
 #include <cstdint>
 #include <new>
 
@@ -14,8 +15,8 @@ constexpr mux::GraphResult kOutOfMemory = static_cast<mux::GraphResult>(0x800700
 
 int combine_avi_ogg(char* avi_file, char* ogg_file, char* out_file, long split_ms) {
     try {
-        return mux::combine_avi_ogg(mux::default_media_graph(), avi_file, ogg_file, out_file,
-                                    static_cast<std::int32_t>(split_ms));
+        return mux::combine_avi_ogg(mux::default_media_graph(), mux::fallback_media_graph, avi_file, ogg_file,
+                                    out_file, static_cast<std::int32_t>(split_ms));
     } catch (const std::bad_alloc&) {
         return kOutOfMemory;
     }

@@ -8,7 +8,6 @@
 #include "mux/graph/graph_run.h"
 #include "mux/graph/ogg_multiplexer.h"
 #include "mux/graph/ogg_source_filter.h"
-#include "platform/utf16.h"
 
 namespace mux::graph {
 
@@ -78,16 +77,9 @@ bool is_ogg_file(const std::string& path) {
 
 class EngineMediaGraph final : public MediaGraph {
 public:
-    explicit EngineMediaGraph(platform::ModuleLoader& loader) : loader_(loader) {}
+    EngineMediaGraph(platform::ModuleLoader& loader, NameText& names) : loader_(loader), names_(names) {}
 
-    int to_wide(const char* name, char16_t* buffer, int size) override {
-        const std::string bytes(name);
-        const std::u16string text = platform::utf16_from_utf8(bytes);
-        // Only well-formed UTF-8 comes back unchanged.
-        if (platform::utf8_from_utf16(text.c_str()) != bytes || static_cast<int>(text.size()) + 1 > size) return 0;
-        std::char_traits<char16_t>::copy(buffer, text.c_str(), text.size() + 1);
-        return static_cast<int>(text.size()) + 1;
-    }
+    int to_wide(const char* name, char16_t* buffer, int size) override { return names_.to_wide(name, buffer, size); }
 
     GraphResult initialize() override { return initialized_on_thread++ == 0 ? kOk : 1; }  // S_FALSE: had it
     void uninitialize() override {
@@ -127,7 +119,7 @@ public:
     GraphResult render_file(GraphBuilder* builder, const char16_t* name) override {
         Engine& engine = *builder->engine;
         if (engine.run.running()) return kWrongState;
-        const std::string path = platform::utf8_from_utf16(name);
+        const std::string path = names_.to_path(name);
         if (is_ogg_file(path)) return render_ogg(engine.filters, path, name, engine.loader, engine.libraries);
         return render_avi(engine.filters, path);
     }
@@ -168,7 +160,7 @@ public:
 
     GraphResult set_file_name(FileSink* sink, const char16_t* name) override {
         if (name == nullptr || *name == u'\0') return kInvalidArgument;
-        sink->node->file_name = platform::utf8_from_utf16(name);
+        sink->node->file_name = names_.to_path(name);
         return kOk;
     }
 
@@ -214,6 +206,7 @@ public:
 
 private:
     platform::ModuleLoader& loader_;
+    NameText& names_;
 
     static GraphResult hand_out(std::shared_ptr<FilterNode> node, Filter*& filter) {
         filter = new Filter{std::move(node)};
@@ -223,17 +216,8 @@ private:
 
 }  // namespace
 
-std::unique_ptr<MediaGraph> make_engine_media_graph(platform::ModuleLoader& loader) {
-    return std::make_unique<EngineMediaGraph>(loader);
+std::unique_ptr<MediaGraph> make_engine_media_graph(platform::ModuleLoader& loader, NameText& names) {
+    return std::make_unique<EngineMediaGraph>(loader, names);
 }
 
 }  // namespace mux::graph
-
-namespace mux {
-
-MediaGraph& default_media_graph() {
-    static const std::unique_ptr<MediaGraph> engine = graph::make_engine_media_graph(platform::default_module_loader());
-    return *engine;
-}
-
-}  // namespace mux

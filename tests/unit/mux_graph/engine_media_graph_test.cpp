@@ -78,7 +78,8 @@ public:
         EXPECT_GT(graph().to_wide(avi.c_str(), names.avi, mux::kWideNameSize), 0);
         EXPECT_GT(graph().to_wide(ogg.c_str(), names.ogg, mux::kWideNameSize), 0);
         EXPECT_GT(graph().to_wide(out.c_str(), names.out, mux::kWideNameSize), 0);
-        return mux::build_graph(graph(), names, held);
+        const GraphResult built = mux::build_graph(graph(), names, held);
+        return mux::failed(built) ? built : mux::set_output_name(graph(), names.out, held);
     }
 
     // Just the AVI's playback graph.
