@@ -22,6 +22,7 @@
 #include <string>
 #include <vector>
 
+#include "bench_film.h"
 #include "convkit/convkit.h"
 #include "process_run.h"
 #include "support/avi_fixtures.h"
@@ -160,13 +161,7 @@ int main(int argc, char** argv) {
     testing_support::TempDir dir;
     const std::string avi = dir.file("film.avi"), wav = dir.file("film.wav"), ogg = dir.file("film.ogg");
     const std::string out = dir.file("ours.ogm"), theirs = dir.file("theirs.ogm"), copy = dir.file("copy.ogm");
-    auto made = testing_support::run_tool({"ffmpeg", "-nostdin", "-v", "error", "-y", "-f", "lavfi", "-i",
-                                           "testsrc2=size=1280x720:rate=25", "-t", "60", "-c:v", "mpeg4", "-vtag",
-                                           "XVID", "-q:v", "1", avi});
-    made = testing_support::run_tool({"ffmpeg", "-nostdin", "-v", "error", "-y", "-f", "lavfi", "-i",
-                                      "sine=frequency=440:sample_rate=48000:duration=60", "-ac", "2", wav});
-    made = testing_support::run_tool({"oggenc", "-Q", "-q", "6", "-o", ogg, wav});
-    if (made.exit_status != 0) {
+    if (!bench::make_bench_film(avi, wav, ogg)) {
         std::printf("bench_mux_ogm: inputs could not be made\n");
         return 1;
     }

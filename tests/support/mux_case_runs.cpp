@@ -1,6 +1,7 @@
 #include "support/mux_case_runs.h"
 
 #include <atomic>
+#include <chrono>
 #include <fstream>
 #include <sstream>
 #include <thread>
@@ -25,17 +26,21 @@ std::vector<MuxCaseLine> read_mux_cases(const std::string& list) {
     return cases;
 }
 
-std::vector<int> run_mux_cases(const std::vector<MuxCaseLine>& cases, const std::string& label,
-                               const std::function<std::string(const std::string&)>& file_name,
-                               const CombineCall& combine, int threads) {
-    std::vector<int> outcomes(cases.size(), 0);
+std::vector<MuxOutcome> run_mux_cases(const std::vector<MuxCaseLine>& cases, const std::string& label,
+                                      const std::function<std::string(const std::string&)>& file_name,
+                                      const CombineCall& combine, int threads) {
+    std::vector<MuxOutcome> outcomes(cases.size());
     std::atomic<std::size_t> next{0};
     const auto work = [&] {
         for (std::size_t k; (k = next++) < cases.size();) {
             std::string out = cases[k].out;
             const std::size_t at = out.find('@');
             if (at != std::string::npos) out.replace(at, 1, label);
-            outcomes[k] = combine(file_name(cases[k].avi), file_name(cases[k].ogg), file_name(out), cases[k].split_ms);
+            const std::string avi = file_name(cases[k].avi), ogg = file_name(cases[k].ogg);
+            out = file_name(out);
+            const auto start = std::chrono::steady_clock::now();
+            outcomes[k].result = combine(avi, ogg, out, cases[k].split_ms);
+            outcomes[k].seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
         }
     };
     std::vector<std::thread> pool;
@@ -46,9 +51,10 @@ std::vector<int> run_mux_cases(const std::vector<MuxCaseLine>& cases, const std:
 }
 
 bool write_mux_results(const std::string& results, const std::vector<MuxCaseLine>& cases,
-                       const std::vector<int>& outcomes) {
+                       const std::vector<MuxOutcome>& outcomes) {
     std::ofstream file(results, std::ios::binary);
-    for (std::size_t k = 0; k < cases.size(); ++k) file << cases[k].name << ' ' << outcomes[k] << '\n';
+    for (std::size_t k = 0; k < cases.size(); ++k)
+        file << cases[k].name << ' ' << outcomes[k].result << ' ' << outcomes[k].seconds << '\n';
     return static_cast<bool>(file.flush());
 }
 

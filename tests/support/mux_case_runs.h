@@ -4,7 +4,7 @@
 //   name  avi  ogg  out  split_ms
 // separated by tabs, names relative to the list's folder, '@' in `out`
 // standing for the build's label ("posix", "dll"). Each mux's result goes to
-// a results file as a line "NAME RESULT".
+// a results file as a line "NAME RESULT SECONDS" (the call's wall time).
 #ifndef CONVKIT_TESTS_SUPPORT_MUX_CASE_RUNS_H
 #define CONVKIT_TESTS_SUPPORT_MUX_CASE_RUNS_H
 
@@ -22,18 +22,24 @@ struct MuxCaseLine {
 // The cases of `list`; empty when it cannot be read.
 std::vector<MuxCaseLine> read_mux_cases(const std::string& list);
 
+struct MuxOutcome {
+    int result = 0;
+    double seconds = 0;
+};
+
 // Runs every case through `combine` (the three names as `file_name` makes
 // them from the list's, with '@' already put for the label), `threads` at a
-// time (1: one after the other, in the list's order). The results, in the
+// time (1: one after the other, in the list's order). The outcomes, in the
 // list's order.
 using CombineCall = std::function<int(std::string avi, std::string ogg, std::string out, long split_ms)>;
-std::vector<int> run_mux_cases(const std::vector<MuxCaseLine>& cases, const std::string& label,
-                               const std::function<std::string(const std::string&)>& file_name,
-                               const CombineCall& combine, int threads);
+std::vector<MuxOutcome> run_mux_cases(const std::vector<MuxCaseLine>& cases, const std::string& label,
+                                      const std::function<std::string(const std::string&)>& file_name,
+                                      const CombineCall& combine, int threads);
 
-// "NAME RESULT" lines into `results`; false when it cannot be written.
+// "NAME RESULT SECONDS" lines into `results`; false when it cannot be
+// written.
 bool write_mux_results(const std::string& results, const std::vector<MuxCaseLine>& cases,
-                       const std::vector<int>& outcomes);
+                       const std::vector<MuxOutcome>& outcomes);
 
 }  // namespace testing_support
 
