@@ -1,12 +1,18 @@
 // combine_avi_ogg of the DLL under Wine against this build's, on the muxer
 // benchmarks' film (bench_film.h), whole and split at 30 s. Each build
-// muxes it three times each way in one process of its own — this build's
+// muxes it five times each way in one process of its own — this build's
 // mux_reference, the win32 build's mux_host under Wine, where the DLL muxes
 // with its own engine since Wine has none of the DirectShow filters of the
 // muxing graph — and each call is timed inside its process, so that
 // Wine's start-up does not count; the best call of each build is compared.
 // Both builds' files must be the same bytes. The engine's code is the same
-// in both: what the ratio measures is the 32-bit build and Wine's file I/O.
+// in both: what the ratio measures is the 32-bit build and Wine's file I/O
+// (and, in the DLL, the failed attempt at a DirectShow graph first).
+//
+// Measured on the development machine (86.7 MB of input, warm page cache):
+// whole 0.125 s against 0.168 s under Wine, 1.35 times as long, split 1.40,
+// with the machine idle; 2.0 to 2.6 times as long with it busy (load 22),
+// where Wine's extra processes and threads wait longer for a core.
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
@@ -21,7 +27,7 @@
 
 namespace {
 
-constexpr int kRounds = 3;
+constexpr int kRounds = 5;
 
 // The best seconds of each kind of case ("whole", "split") in a results
 // file of mux_case_runs; empty when a mux failed.
