@@ -79,7 +79,7 @@ class EngineMediaGraph final : public MediaGraph {
 public:
     EngineMediaGraph(platform::ModuleLoader& loader, NameText& names) : loader_(loader), names_(names) {}
 
-    int to_wide(const char* name, char16_t* buffer, int size) override { return names_.to_wide(name, buffer, size); }
+    bool to_wide(const char* name, std::u16string& wide) override { return names_.to_wide(name, wide); }
 
     GraphResult initialize() override { return initialized_on_thread++ == 0 ? kOk : 1; }  // S_FALSE: had it
     void uninitialize() override {
@@ -158,6 +158,9 @@ public:
         return kOk;
     }
 
+    // The writer's safe output always writes a file anew.
+    GraphResult set_overwrite_mode(FileSink*) override { return kOk; }
+
     GraphResult set_file_name(FileSink* sink, const char16_t* name) override {
         if (name == nullptr || *name == u'\0') return kInvalidArgument;
         sink->node->file_name = names_.to_path(name);
@@ -173,6 +176,11 @@ public:
     }
     GraphResult set_positions(MediaSeeking* seeking, std::int64_t start, std::int64_t stop) override {
         if (start < 0 || stop < start) return kInvalidArgument;
+        // A bound inside the material that no key frame can begin a part at
+        // would leave one part whole and the other empty.
+        const std::int64_t end = material_end(seeking->engine->filters);
+        for (const std::int64_t bound : {start, stop})
+            if (bound > 0 && bound < end && !can_split_at(seeking->engine->filters, bound)) return kInvalidArgument;
         seeking->engine->start = start;
         seeking->engine->stop = stop;
         return kOk;

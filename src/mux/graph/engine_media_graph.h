@@ -21,7 +21,7 @@ namespace mux::graph {
 // in for is counted per thread, so a graph can be created only on a thread
 // between a successful initialize() and its uninitialize().
 std::unique_ptr<MediaGraph> make_engine_media_graph(platform::ModuleLoader& loader,
-                                                   NameText& names = utf8_name_text());
+                                                   NameText& names = byte_name_text());
 
 }  // namespace mux::graph
 

@@ -5,30 +5,17 @@
 // loads "ogg.dll" and "vorbis.dll" through the kernel module loader's safe
 // search (the host's folder and System32, never the current directory), as
 // Kel_Init_Ogg_dll does.
-#include <windows.h>
-
-#include <string>
-
 #include "mux/graph/engine_media_graph.h"
 #include "mux/graph/ogg_libraries.h"
+#include "mux/win32/ansi_names.h"
 
 namespace mux {
 namespace {
 
 class AnsiNameText final : public graph::NameText {
 public:
-    int to_wide(const char* name, char16_t* buffer, int size) override {
-        return MultiByteToWideChar(CP_ACP, 0, name, -1, reinterpret_cast<WCHAR*>(buffer), size);
-    }
-    std::string to_path(const char16_t* name) override {
-        const WCHAR* text = reinterpret_cast<const WCHAR*>(name);
-        const int size = WideCharToMultiByte(CP_ACP, 0, text, -1, nullptr, 0, nullptr, nullptr);
-        if (size <= 0) return {};
-        std::string path(static_cast<std::size_t>(size), '\0');
-        WideCharToMultiByte(CP_ACP, 0, text, -1, &path[0], size, nullptr, nullptr);
-        path.resize(static_cast<std::size_t>(size) - 1);
-        return path;
-    }
+    bool to_wide(const char* name, std::u16string& wide) override { return ansi_to_wide(name, wide); }
+    std::string to_path(const char16_t* name) override { return ansi_from_wide(name); }
 };
 
 }  // namespace
