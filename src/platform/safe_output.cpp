@@ -28,6 +28,7 @@ bool SafeOutput::open(const char* name) {
             file_ = create_new_file(temporary_, place.path, exists);
             if (file_ != nullptr) {
                 target_ = place.path;
+                buffer_stream();
                 return true;
             }
             if (!exists) break;
@@ -37,7 +38,14 @@ bool SafeOutput::open(const char* name) {
     file_ = std::fopen(name, "wb");
     if (file_ == nullptr) return false;
     target_ = name;
+    buffer_stream();
     return true;
+}
+
+void SafeOutput::buffer_stream() {
+    constexpr std::size_t bytes = 64 * 1024;
+    if (buffer_ == nullptr) buffer_ = std::make_unique<char[]>(bytes);
+    std::setvbuf(file_, buffer_.get(), _IOFBF, bytes);
 }
 
 bool SafeOutput::finish() {
