@@ -112,7 +112,9 @@ Command avi_info_command() {
             "and the running time, in whole seconds, is counted at that rate. A file cut\n"
             "short (its header counts more frames than it holds) is reported with the\n"
             "frames it holds, and a warning.\n",
-            {}, 1, 1, run_avi_info};
+            {}, 1, 1, run_avi_info,
+            {{"convkit avi-info film.avi", "frame rate, frame count and running time of film.avi"},
+             {"convkit --json avi-info film.avi | jq .frame_count", "the frame count alone"}}};
 }
 
 Command keyframe_command() {
@@ -121,7 +123,8 @@ Command keyframe_command() {
             "whole-number frame rate; the answer is the nearer of the key frames before and\n"
             "after that frame (never the frame itself), the later one on a tie, -1 when\n"
             "the nearer search found none.\n",
-            {}, 2, 2, run_keyframe};
+            {}, 2, 2, run_keyframe,
+            {{"convkit keyframe film.avi 1:23", "the key frame nearest to 1 minute 23 seconds"}}};
 }
 
 Command size_to_frame_command() {
@@ -131,7 +134,8 @@ Command size_to_frame_command() {
             "AUDIO_KBPS/8 KiB of audio per second, until the total passes 99.5 % of SIZE\n"
             "(734003200, 700MiB, 4.7GB); prints the key frame at or before the last frame\n"
             "that still fitted, and its time.\n",
-            {}, 3, 3, run_size_to_frame};
+            {}, 3, 3, run_size_to_frame,
+            {{"convkit size-to-frame film.avi 700MiB 128", "where the video and 128 kbit/s audio fill a CD"}}};
 }
 
 }  // namespace cli
