@@ -97,5 +97,8 @@ int main() {
                     kind, input_mb, ours.at(kind), input_mb / ours.at(kind), wine.at(kind), input_mb / wine.at(kind),
                     wine.at(kind) / ours.at(kind));
     std::printf("the DLL's files are %s the POSIX build's\n", same ? "byte for byte" : "NOT");
+    std::printf("figure mux_wine_vs_posix %.2f x the POSIX build's time; peer: the POSIX build %.3f s, the DLL under "
+                "Wine %.3f s\n",
+                wine.at("whole") / ours.at("whole"), ours.at("whole"), wine.at("whole"));
     return same ? 0 : 1;
 }
