@@ -117,7 +117,7 @@ TEST_P(MuxSplitInterop, PartsAreCleanAndJoinToTheInputs) {
             EXPECT_EQ(ogm_checks::mkvmerge_tracks(part, "audio"), 1);
             EXPECT_EQ(ogm_checks::ogminfo(part).find("error"), std::string::npos);
             if (testing_support::tool_available("mplayer")) {
-                const auto play = ogm_checks::mplayer_play(part);
+                const auto play = ogm_checks::mplayer_play(part, dir.path().string());
                 EXPECT_TRUE(play.to_the_end && play.video == 1 && play.audio == 1) << play.report;
             }
             const auto part_packets = ogm_checks::video_packets(part);

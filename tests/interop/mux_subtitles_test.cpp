@@ -66,7 +66,7 @@ TEST_F(MuxSubtitles, OutsideToolsGiveBackEveryCue) {
     EXPECT_NE(json.find("\"track_name\": \"Français\""), std::string::npos) << json;
     EXPECT_NE(ogm_checks::ogminfo(out).find("text/subtitle stream"), std::string::npos);
     if (testing_support::tool_available("mplayer")) {
-        const auto play = ogm_checks::mplayer_play(out);
+        const auto play = ogm_checks::mplayer_play(out, dir.path().string());
         EXPECT_TRUE(play.to_the_end) << play.report;
         EXPECT_NE(play.report.find("ID_SUBTITLE_ID=0"), std::string::npos) << play.report;
     }

@@ -1,7 +1,6 @@
 #include "mux/graph/ogm_chapters.h"
 
 #include <algorithm>
-#include <cstdio>
 #include <map>
 
 #include "mux/graph/text_lines.h"
@@ -34,13 +33,16 @@ bool parse_chapter_time(const std::string& text, std::int64_t& time) {
     return true;
 }
 
+// `value` in decimal, at least `width` digits.
+std::string padded(std::int64_t value, std::size_t width) {
+    std::string text = std::to_string(value);
+    return std::string(text.size() < width ? width - text.size() : 0, '0') + text;
+}
+
 std::string time_text(std::int64_t time) {
     const std::int64_t ms = time / kUnitsPerMs;
-    char text[32];
-    std::snprintf(text, sizeof text, "%02lld:%02lld:%02lld.%03lld", static_cast<long long>(ms / 3600000),
-                  static_cast<long long>(ms / 60000 % 60), static_cast<long long>(ms / 1000 % 60),
-                  static_cast<long long>(ms % 1000));
-    return text;
+    return padded(ms / 3600000, 2) + ":" + padded(ms / 60000 % 60, 2) + ":" + padded(ms / 1000 % 60, 2) + "." +
+           padded(ms % 1000, 3);
 }
 
 }  // namespace
@@ -105,10 +107,9 @@ std::vector<CommentTag> chapter_tags(const std::vector<Chapter>& chapters, std::
     }
     std::vector<CommentTag> tags;
     for (std::size_t i = 0; i < inside.size(); ++i) {
-        char key[32];
-        std::snprintf(key, sizeof key, "CHAPTER%02zu", i + 1);
+        const std::string key = "CHAPTER" + padded(static_cast<std::int64_t>(i + 1), 2);
         tags.push_back({key, time_text(inside[i].time)});
-        tags.push_back({std::string(key) + "NAME", inside[i].name});
+        tags.push_back({key + "NAME", inside[i].name});
     }
     return tags;
 }
