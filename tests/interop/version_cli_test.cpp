@@ -96,7 +96,8 @@ TEST(VersionCli, JsonIsOneObjectWithTheVersion) {
                                     "print(d['version'], sorted(d))",
                                     file});
         EXPECT_EQ(read.exit_status, 0) << result.out << read.err;
-        EXPECT_EQ(read.out, std::string(get_version()) + " ['libavcodec', 'libogg', 'libvorbis', 'version']\n");
+        EXPECT_EQ(read.out, std::string(get_version()) +
+                                " ['libavcodec', 'libogg', 'libvorbis', 'messages', 'version', 'warnings']\n");
     }
 }
 

@@ -75,7 +75,10 @@ Command credits_command() {
             {{"run-selector", true}, {"fps", true}, {"plot", true}},
             1,
             1,
-            run_credits};
+            run_credits,
+            {{0}, {}, {"plot"}},
+            {{"convkit credits film.log --fps 25", "where the end credits begin, as a frame and as a time"},
+             {"convkit credits film.log --plot - | rsvg-convert -o plot.png", "the plot as a PNG picture"}}};
 }
 
 }  // namespace cli

@@ -88,6 +88,14 @@ std::string failure_text(mux::GraphResult result) {
 }
 
 void add_facts(Report& report, const std::string& prefix, const std::string& name) {
+    // Standard output or a device: reading it back would take another
+    // reader's data (a pipe's) or nothing at all.
+    std::error_code error;
+    if (!std::filesystem::is_regular_file(name, error)) {
+        report.add(prefix, name);
+        report.warn("'" + name + "' is no file, so what it holds is not read back");
+        return;
+    }
     OgmFacts facts;
     if (!read_ogm_facts(name, facts)) throw OperationFailed{"the output '" + name + "' cannot be read back"};
     report.add(prefix, name);
@@ -109,6 +117,8 @@ void run_mux(const Arguments& args, Report& report) {
             throw UsageError{"split time '" + *split_at + "' must lie after 0 and at most " +
                              format_time(INT32_MAX / 1000.0, 3)};
     }
+    if (split_at && is_standard_output(out))
+        throw UsageError{"a split writes two files named after OUT, which cannot be standard output then"};
     const SeekableInput avi(avi_name), ogg(ogg_name);
     require_muxable_video(avi_name, avi.path());
     require_vorbis(ogg_name, ogg.path());
@@ -155,7 +165,10 @@ Command mux_command() {
             "                   and 1 before its extension (film.ogm: film0.ogm, film1.ogm).\n"
             "                   A time at or past the end writes OUT whole.\n\n"
             "A file of an output's name is replaced; a failed mux leaves it as it was.\n",
-            {{"split-at", true}}, 3, 3, run_mux};
+            {{"split-at", true}}, 3, 3, run_mux, {{0, 1}, {2}, {}},
+            {{"convkit mux film.avi film.ogg film.ogm", "joins the AVI's video and the Ogg file's audio"},
+             {"convkit mux film.avi film.ogg film.ogm --split-at 45:00",
+              "writes film0.ogm up to the key frame at or before 45 minutes, film1.ogm from there"}}};
 }
 
 }  // namespace cli

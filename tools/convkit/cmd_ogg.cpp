@@ -90,7 +90,7 @@ void run_ogg_cut(const Arguments& args, Report& report) {
     if (!left_out.empty()) {
         std::string names;
         for (const std::string& codec : left_out) names += (names.empty() ? "" : ", ") + codec;
-        std::fprintf(stderr, "convkit ogg-cut: warning: only the first stream was cut; left out: %s\n", names.c_str());
+        report.warn("only the first stream was cut; left out: " + names);
     }
     report.add("input", args.positional[0]);
     report.add("cut_point", cut_point);
@@ -119,7 +119,10 @@ Command ogg_cut_command() {
             "or past the end is a failure that keeps both: FIRST holds the whole stream,\n"
             "SECOND its headers only. Only the first logical stream is cut; others beside\n"
             "it are named under left_out.\n",
-            {{"at", true}, {"at-time", true}}, 3, 3, run_ogg_cut};
+            {{"at", true}, {"at-time", true}}, 3, 3, run_ogg_cut, {{0}, {1, 2}, {}},
+            {{"convkit ogg-cut concert.ogg part1.ogg part2.ogg --at-time 45:10.250",
+              "part1.ogg gets the first 45 minutes 10.25 seconds, part2.ogg the rest"},
+             {"convkit ogg-cut concert.ogg part1.ogg part2.ogg --at 44100", "cuts after the first 44100 samples"}}};
 }
 
 }  // namespace cli

@@ -7,7 +7,8 @@ const char* const kExitStatusText = "Exit status: 0 success, 1 the operation fai
 
 const std::vector<GlobalOption>& global_options() {
     static const std::vector<GlobalOption> options = {
-        {"--json", "print the result as one JSON object"},
+        {"--json", "print the result as one JSON object, also for a failure"},
+        {"--quiet", "(or -q) show no progress, warnings or library messages"},
         {"--version", "the library's version and the libraries found at run time"},
         {"--help", "this text"},
         {"--", "the words after it are arguments, not options"},
@@ -23,7 +24,7 @@ std::string usage_line(const Command& command) {
 
 void print_overview(std::FILE* out) {
     std::fprintf(out,
-                 "usage: convkit [--json] COMMAND [ARGS...]\n"
+                 "usage: convkit [--json] [--quiet] COMMAND [ARGS...]\n"
                  "       convkit COMMAND --help\n\n"
                  "%s\n\ncommands:\n",
                  kToolSummary);
@@ -35,6 +36,8 @@ void print_overview(std::FILE* out) {
 
 void print_command_help(const Command& command, std::FILE* out) {
     std::fprintf(out, "usage: %s\n\n%s\n%s", usage_line(command).c_str(), command.summary, command.help);
+    std::fprintf(out, "\nexample%s:\n", command.examples.size() == 1 ? "" : "s");
+    for (const auto& example : command.examples) std::fprintf(out, "  %s\n      %s\n", example.command_line, example.what);
 }
 
 }  // namespace cli

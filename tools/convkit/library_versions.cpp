@@ -59,7 +59,7 @@ void print_version(bool json) {
     else std::printf("convkit %s\n", get_version());
     for (const FoundLibrary& library : runtime_libraries(platform::default_module_loader()))
         report.add(library.name, library.found);
-    report.print(json);
+    report.print(json, stdout);
 }
 
 }  // namespace cli
