@@ -10,6 +10,7 @@
 #include "cli.h"
 #include "convkit/convkit.h"
 #include "files.h"
+#include "library_messages.h"
 #include "formats/riff/avi_headers.h"
 #include "formats/riff/riff_file.h"
 #include "mux/combine.h"
@@ -129,16 +130,17 @@ void run_mux(const Arguments& args, Report& report) {
     int result = 0;
     {
         // The AVI's other streams stay behind, so a mux may end short of 100 %.
-        Progress progress("muxing", size_or_zero(avi_path) + size_or_zero(ogg_path), [&] {
+        Progress progress("muxing", report.quiet(), size_or_zero(avi_path) + size_or_zero(ogg_path), [&] {
             std::int64_t written = 0;
             for (const std::string& name : outputs)
                 written += size_or_zero(name) + size_or_zero(platform::pending_output_name(name.c_str()));
             return written;
         });
+        const LibraryMessages messages(report);
         result = combine_avi_ogg(avi_path.data(), ogg_path.data(), out_path.data(), static_cast<long>(split_ms));
     }
     if (mux::failed(result))
-        throw OperationFailed{"the mux failed: " + failure_text(result) + " (the library's messages are above)"};
+        throw OperationFailed{"the mux failed: " + failure_text(result) + " (the library's messages say why)"};
     report.add("input", avi_name);
     report.add("ogg", ogg_name);
     if (split_at) report.add("split_at", format_time(static_cast<double>(split_ms) / 1000, 3));

@@ -9,6 +9,7 @@
 #include "formats/ogg/page_fields.h"
 #include "platform/byte_order.h"
 #include "files.h"
+#include "library_messages.h"
 #include "ogg/cut_ogg_file.h"
 #include "ogg/ogg_function_table.h"
 #include "ogg_streams.h"
@@ -76,17 +77,18 @@ void run_ogg_cut(const Arguments& args, Report& report) {
     const std::vector<std::string> left_out = streams_beside_first(input);
     ogg::CutOutcome outcome;
     {
-        Progress progress("cutting", size_or_zero(input),
+        Progress progress("cutting", report.quiet(), size_or_zero(input),
                           [&] { return output_size_so_far(first) + output_size_so_far(second); });
+        const LibraryMessages messages(report);
         outcome = ogg::cut_file_outcome(ogg::ogg_function_table(), input.c_str(), first.c_str(), second.c_str(),
                                         static_cast<long>(cut_point));
     }
     Kel_Close_Ogg_dll(&handles);
     if (outcome == ogg::CutOutcome::whole_stream_in_first)
         throw OperationFailed{"the cut point " + std::to_string(cut_point) + " is at or past the stream's end: '" +
-                              first + "' holds the whole stream, '" + second + "' its headers only"};
-    if (outcome != ogg::CutOutcome::cut)
-        throw OperationFailed{"the cut failed (the library's messages are above)"};
+                              first + "' was written and holds the whole stream, '" + second +
+                              "' its headers only"};
+    if (outcome != ogg::CutOutcome::cut) throw OperationFailed{"the cut failed (the library's messages say why)"};
     if (!left_out.empty()) {
         std::string names;
         for (const std::string& codec : left_out) names += (names.empty() ? "" : ", ") + codec;
