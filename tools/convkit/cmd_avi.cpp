@@ -122,7 +122,7 @@ Command size_to_frame_command() {
             "the key frame at which an AVI's video plus audio reaches a size",
             "\nWalks the video frames from the start, adding each frame's stored size and\n"
             "AUDIO_KBPS/8 KiB of audio per second, until the total passes 99.5 % of SIZE\n"
-            "(734003200, 700MiB, 4.7GB); prints the key frame at or before the last frame\n"
+            "(734003200; 700M or 700MiB binary, 4.7GB decimal); prints the key frame at or before the last frame\n"
             "that still fitted, and its time.\n",
             {}, 3, 3, run_size_to_frame, {{0}, {}, {}},
             {{"convkit size-to-frame film.avi 700M 128",

@@ -16,6 +16,7 @@ namespace cli {
 namespace {
 
 double parse_fps(const std::string& text) {
+    refuse_decimal_comma(text, "a frame rate");
     char* end = nullptr;
     errno = 0;
     const double fps = std::strtod(text.c_str(), &end);

@@ -47,6 +47,11 @@ void write_manual_page(std::FILE* out, const char* version) {
     for (const auto& option : cli::global_options())
         std::fprintf(out, ".TP\n.B %s\n%s\n", roff(option.name).c_str(), roff(option.summary).c_str());
     std::fprintf(out, ".SH EXIT STATUS\n%s\n", roff(cli::kExitStatusText).c_str());
+    // The same examples that end each command's --help.
+    std::fprintf(out, ".SH EXAMPLES\n");
+    for (const auto& command : cli::commands())
+        for (const auto& example : command.examples)
+            std::fprintf(out, ".TP\n.B %s\n%s\n", roff(example.command_line).c_str(), roff(example.what).c_str());
 }
 
 }  // namespace docs
