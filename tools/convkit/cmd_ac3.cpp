@@ -8,6 +8,7 @@
 #include "cli.h"
 #include "convkit/convkit.h"
 #include "files.h"
+#include "interrupts.h"
 #include "platform/byte_order.h"
 #include "units.h"
 
@@ -65,7 +66,10 @@ void run_ac3_to_wav(const Arguments& args, Report& report) {
     // Probed here, before OUTPUT is touched: the library would wrap a file
     // without a stream all the same.
     if (!args.has("bitrate")) info = require_stream(source, input.path());
-    const ac3::WrapResult wrap = ac3::add_wave_header(input.path().c_str(), output.c_str(), &info);
+    const ac3::WrapResult wrap = [&] {
+        const OutputsOnInterrupt removal({output});
+        return ac3::add_wave_header(input.path().c_str(), output.c_str(), &info);
+    }();
     if (wrap.outcome != ac3::WrapOutcome::written) throw OperationFailed{wrap_failure(wrap.outcome, source, output)};
     const std::uint8_t* header = wrap.header.data();
     report.add("input", source);

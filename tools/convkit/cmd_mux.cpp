@@ -10,6 +10,7 @@
 #include "cli.h"
 #include "convkit/convkit.h"
 #include "files.h"
+#include "interrupts.h"
 #include "library_messages.h"
 #include "formats/riff/avi_headers.h"
 #include "formats/riff/riff_file.h"
@@ -136,6 +137,8 @@ void run_mux(const Arguments& args, Report& report) {
                 written += size_or_zero(name) + size_or_zero(platform::pending_output_name(name.c_str()));
             return written;
         });
+        // A split writes each part under OUT first, then moves it to its name.
+        const OutputsOnInterrupt removal({out}, split_at ? outputs : std::vector<std::string>{});
         const LibraryMessages messages(report);
         result = combine_avi_ogg(avi_path.data(), ogg_path.data(), out_path.data(), static_cast<long>(split_ms));
     }

@@ -9,6 +9,7 @@
 #include "formats/ogg/page_fields.h"
 #include "platform/byte_order.h"
 #include "files.h"
+#include "interrupts.h"
 #include "library_messages.h"
 #include "ogg/cut_ogg_file.h"
 #include "ogg/ogg_function_table.h"
@@ -79,6 +80,7 @@ void run_ogg_cut(const Arguments& args, Report& report) {
     {
         Progress progress("cutting", report.quiet(), size_or_zero(input),
                           [&] { return output_size_so_far(first) + output_size_so_far(second); });
+        const OutputsOnInterrupt removal({first, second});
         const LibraryMessages messages(report);
         outcome = ogg::cut_file_outcome(ogg::ogg_function_table(), input.c_str(), first.c_str(), second.c_str(),
                                         static_cast<long>(cut_point));

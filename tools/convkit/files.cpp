@@ -90,7 +90,11 @@ SeekableInput::SeekableInput(const std::string& name) : path_(name) {
         return;
     }
     std::string copy = temporary_folder() + "/convkit-input-XXXXXX";
-    const int out = mkstemp(copy.data());
+    int out = -1;
+    OnInterrupt::without_interrupts([&] {
+        out = mkstemp(copy.data());
+        if (out >= 0) removal_ = std::make_unique<OnInterrupt>([copy] { unlink(copy.c_str()); });
+    });
     if (out < 0) {
         const std::string reason = std::strerror(errno);
         close(in);
@@ -102,6 +106,7 @@ SeekableInput::SeekableInput(const std::string& name) : path_(name) {
     close(in);
     if (!failure.empty()) {
         std::remove(copy.c_str());
+        removal_.reset();
         throw OperationFailed{"'" + name + "' is a pipe, and " + failure};
     }
     path_ = copy;

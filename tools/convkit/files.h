@@ -2,9 +2,11 @@
 #ifndef CONVKIT_TOOL_FILES_H
 #define CONVKIT_TOOL_FILES_H
 
+#include <memory>
 #include <string>
 
 #include "cli.h"
+#include "interrupts.h"
 
 namespace cli {
 
@@ -43,6 +45,7 @@ public:
 private:
     std::string path_;
     bool copied_ = false;
+    std::unique_ptr<OnInterrupt> removal_;  // of the copy, on an interrupt
 };
 
 }  // namespace cli

@@ -14,6 +14,7 @@
 
 #include "cli.h"
 #include "files.h"
+#include "interrupts.h"
 #include "help.h"
 #include "library_versions.h"
 
@@ -124,6 +125,7 @@ int run_command(const cli::Command& command, int argc, char** argv, int first, b
 }  // namespace
 
 int main(int argc, char** argv) {
+    cli::watch_interrupts();
     bool json = false, quiet = false, version = false;
     bool options_end = false;
     int at = 1;

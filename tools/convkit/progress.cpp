@@ -27,16 +27,24 @@ Progress::Progress(const char* label, bool quiet, std::int64_t total, std::funct
             const double share = std::fmin(static_cast<double>(written()) / static_cast<double>(total), 1.0);
             const std::string bar(static_cast<std::size_t>(share * 30), '#');
             char line[256];
-            show(line, std::snprintf(line, sizeof line, "\r%s [%-30s] %3.0f%%", label_.c_str(), bar.c_str(), share * 100));
+            show(line,
+                 std::snprintf(line, sizeof line, "\r%s [%-30s] %3.0f%%", label_.c_str(), bar.c_str(), share * 100));
             std::this_thread::sleep_for(std::chrono::milliseconds(200));
         }
     });
+    // The drawing thread is stopped by then, and the process ends right after.
+    wipe_on_interrupt_ = std::make_unique<OnInterrupt>([this] { wipe(); });
 }
 
 Progress::~Progress() {
     if (!watcher_.joinable()) return;
+    wipe_on_interrupt_.reset();
     done_ = true;
     watcher_.join();
+    wipe();
+}
+
+void Progress::wipe() {
     char blank[256];
     show(blank, std::snprintf(blank, sizeof blank, "\r%*s\r", static_cast<int>(label_.size()) + 38, ""));
 }

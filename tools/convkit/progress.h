@@ -6,8 +6,11 @@
 #include <atomic>
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <string>
 #include <thread>
+
+#include "interrupts.h"
 
 namespace cli {
 
@@ -24,9 +27,12 @@ public:
     Progress& operator=(const Progress&) = delete;
 
 private:
+    void wipe();
+
     std::string label_;
     std::atomic<bool> done_{false};
     std::thread watcher_;
+    std::unique_ptr<OnInterrupt> wipe_on_interrupt_;
 };
 
 // The size of a file, 0 when there is none.

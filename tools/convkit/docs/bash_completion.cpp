@@ -27,7 +27,7 @@ void write_bash_completion(std::FILE* out) {
                  "      return ;;\n",
                  commands.c_str() + 1, global.c_str());
     for (const auto& command : cli::commands()) {
-        std::string options = "--help --json";
+        std::string options = "--help --json --quiet";
         for (const auto& option : command.options) options += std::string(" --") + option.name;
         std::fprintf(out, "    %s) options='%s' ;;\n", command.name, options.c_str());
     }
