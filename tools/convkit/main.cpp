@@ -80,6 +80,19 @@ int help_written() {
     return cli::kFailed;
 }
 
+// Bad usage before any command runs: the message as a line, or with --json
+// as a failure's object.
+int usage_failure(bool json, const std::string& message) {
+    if (!json) {
+        std::fprintf(stderr, "convkit: %s\n", message.c_str());
+        return cli::kUsage;
+    }
+    cli::Report report;
+    report.set_failure(std::nullopt, message);
+    report.print(true, stdout);
+    return cli::kUsage;
+}
+
 // The input a failed run's JSON object names: the command's first input word.
 std::optional<std::string> first_input(const cli::Command& command, const std::vector<std::string>& positional) {
     if (command.files.inputs.empty() || command.files.inputs[0] >= positional.size()) return std::nullopt;
@@ -145,8 +158,7 @@ int main(int argc, char** argv) {
         } else if (std::strcmp(argv[at], "--version") == 0) {
             version = true;
         } else {
-            std::fprintf(stderr, "convkit: unknown option %s\n", argv[at]);
-            return cli::kUsage;
+            return usage_failure(json, std::string("unknown option ") + argv[at]);
         }
     }
     if (version) {
@@ -156,14 +168,12 @@ int main(int argc, char** argv) {
         return cli::kFailed;
     }
     if (at >= argc) {
+        if (json) return usage_failure(json, "no command given (see convkit --help)");
         cli::print_overview(stderr);
         return cli::kUsage;
     }
     const cli::Command* command = find_command(argv[at]);
-    if (command == nullptr) {
-        std::fprintf(stderr, "convkit: unknown command '%s' (see convkit --help)\n", argv[at]);
-        return cli::kUsage;
-    }
+    if (command == nullptr) return usage_failure(json, std::string("unknown command '") + argv[at] + "' (see convkit --help)");
     // The tool's own options may also follow the command's name.
     for (int i = at + 1; !options_end && i < argc && std::strcmp(argv[i], kOptionsEnd) != 0; ++i) {
         if (is_help(argv[i])) {
