@@ -29,8 +29,9 @@ namespace {
 
 // The AVI's first video stream must hold a codec that one of the two DivX
 // decoders plays, the ones the muxer takes out of the AVI's playback graph;
-// the export would only answer with a negative code.
-void require_muxable_video(const std::string& name, const std::string& path) {
+// the export would only answer with a negative code. The count of the
+// AVI's other streams, which the mux leaves out.
+std::size_t require_muxable_video(const std::string& name, const std::string& path) {
     formats::riff::RiffFile file(path.c_str());
     formats::riff::AviHeaders headers;
     if (!file.is_open() || !formats::riff::read_avi_headers(file, headers))
@@ -44,6 +45,7 @@ void require_muxable_video(const std::string& name, const std::string& path) {
                               (fourcc == 0 ? std::string("uncompressed") : mux::graph::fourcc_text(fourcc)) +
                               ", which cannot be muxed; muxable are MPEG-4 Part 2 (XVID, DIVX, DX50, FMP4, MP4V…) "
                               "and MS-MPEG-4 v3 (DIV3, MP43…)"};
+    return headers.streams.size() - 1;
 }
 
 // Every stream of the Ogg file must be Vorbis.
@@ -122,7 +124,7 @@ void run_mux(const Arguments& args, Report& report) {
     if (split_at && is_standard_output(out))
         throw UsageError{"a split writes two files named after OUT, which cannot be standard output then"};
     const SeekableInput avi(avi_name), ogg(ogg_name);
-    require_muxable_video(avi_name, avi.path());
+    const std::size_t left_out = require_muxable_video(avi_name, avi.path());
     require_vorbis(ogg_name, ogg.path());
     const std::vector<std::string> outputs = output_names(out, split_at.has_value());
     refuse_inputs_as_outputs(outputs, avi.path(), ogg.path());
@@ -144,6 +146,9 @@ void run_mux(const Arguments& args, Report& report) {
     }
     if (mux::failed(result))
         throw OperationFailed{"the mux failed: " + failure_text(result) + " (the library's messages say why)"};
+    if (left_out > 0)
+        report.warn("the AVI's " + std::to_string(left_out) + " stream" + (left_out == 1 ? "" : "s") +
+                    " beside its video " + (left_out == 1 ? "is" : "are") + " left out");
     report.add("input", avi_name);
     report.add("ogg", ogg_name);
     if (split_at) report.add("split_at", format_time(static_cast<double>(split_ms) / 1000, 3));
