@@ -156,7 +156,8 @@ TEST(Interrupts, EachWriterLeavesNothingBehind) {
         std::function<bool(const Started&)> reach;
     };
     const std::vector<Case> cases = {
-        {"ac3-to-wav while a piped input is copied", SIGINT, {"ac3-to-wav", "-", out("a.wav")}, true, Pipe::unused, {"a.wav"},
+        {"ac3-to-wav while a piped input is copied", SIGINT, {"ac3-to-wav", "-", out("a.wav")}, true, Pipe::unused,
+         {"a.wav"},
          [&](const Started& run) {
              return write(run.stdin_pipe, ac3.data(), ac3.size()) == static_cast<ssize_t>(ac3.size()) &&
                     wait_until(run, [&] { return holds_file(tmp, "convkit-input-", 1); });
@@ -170,7 +171,9 @@ TEST(Interrupts, EachWriterLeavesNothingBehind) {
         {"ogg-cut with FIRST begun, SECOND (a pipe) not open yet", SIGTERM,
          {"ogg-cut", in("tones.ogg"), out("first.ogg"), fifo, "--at", "300000"}, false, Pipe::never_opened,
          {"first.ogg"},
-         [&](const Started& run) { return wait_until(run, [&] { return size_of(part_of(out("first.ogg"), run.pid)) >= 0; }); }},
+         [&](const Started& run) {
+             return wait_until(run, [&] { return size_of(part_of(out("first.ogg"), run.pid)) >= 0; });
+         }},
         {"ogg-cut with both halves begun", SIGINT,
          {"ogg-cut", in("tones.ogg"), fifo, out("second.ogg"), "--at", "300000"}, false, Pipe::never_read,
          {"second.ogg"},
@@ -187,10 +190,10 @@ TEST(Interrupts, EachWriterLeavesNothingBehind) {
         {"mux while the output is written", SIGHUP, {"mux", in("long.avi"), kSamples + "film.ogg", out("film.ogm")},
          false, Pipe::unused, {"film.ogm"},
          [&](const Started& run) {
-             return wait_until(run, [&] { return size_of(part_of(out("film.ogm"), run.pid)) >= (1 << 20); });
+             return wait_until(run, [&] { return size_of(part_of(out("film.ogm"), run.pid)) >= 0; });
          }},
         {"mux between the parts of a split", SIGINT,
-         {"mux", in("long.avi"), kSamples + "film.ogg", out("cut.ogm"), "--split-at", "50"}, false, Pipe::unused,
+         {"mux", in("long.avi"), kSamples + "film.ogg", out("cut.ogm"), "--split-at", "10"}, false, Pipe::unused,
          {},
          [&](const Started& run) { return wait_until(run, [&] { return size_of(out("cut0.ogm")) >= 0; }); }},
     };

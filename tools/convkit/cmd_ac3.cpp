@@ -102,7 +102,8 @@ Command ac3_to_wav_command() {
             "  --channels N    the header's channel count, as given (with --bitrate)\n",
             {{"bitrate", true}, {"channels", true}}, 2, 2, run_ac3_to_wav, {{0}, {1}, {}},
             {{"convkit ac3-to-wav film.ac3 film.wav", "wraps the stream, its header taken from the stream itself"},
-             {"convkit ac3-to-wav film.ac3 - | ffprobe -", "writes the WAVE file to standard output, the report to stderr"}}};
+             {"convkit ac3-to-wav film.ac3 - | ffprobe -",
+              "writes the WAVE file to standard output, the report to stderr"}}};
 }
 
 }  // namespace cli

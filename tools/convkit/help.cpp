@@ -37,7 +37,8 @@ void print_overview(std::FILE* out) {
 void print_command_help(const Command& command, std::FILE* out) {
     std::fprintf(out, "usage: %s\n\n%s\n%s", usage_line(command).c_str(), command.summary, command.help);
     std::fprintf(out, "\nexample%s:\n", command.examples.size() == 1 ? "" : "s");
-    for (const auto& example : command.examples) std::fprintf(out, "  %s\n      %s\n", example.command_line, example.what);
+    for (const auto& example : command.examples)
+        std::fprintf(out, "  %s\n      %s\n", example.command_line, example.what);
 }
 
 }  // namespace cli

@@ -173,7 +173,8 @@ int main(int argc, char** argv) {
         return cli::kUsage;
     }
     const cli::Command* command = find_command(argv[at]);
-    if (command == nullptr) return usage_failure(json, std::string("unknown command '") + argv[at] + "' (see convkit --help)");
+    if (command == nullptr)
+        return usage_failure(json, std::string("unknown command '") + argv[at] + "' (see convkit --help)");
     // The tool's own options may also follow the command's name.
     for (int i = at + 1; !options_end && i < argc && std::strcmp(argv[i], kOptionsEnd) != 0; ++i) {
         if (is_help(argv[i])) {
