@@ -5,9 +5,11 @@
 #include <gtest/gtest.h>
 
 #include <fcntl.h>
+#include <poll.h>
 #include <sched.h>
 #include <signal.h>
 #include <spawn.h>
+#include <stdlib.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -39,7 +41,9 @@ struct Started {
     int stdin_pipe = -1;
 };
 
-Started start(const std::vector<std::string>& words, const fs::path& dir, bool piped_input) {
+// `terminal`: the name of a terminal to give the tool as its stderr instead.
+Started start(const std::vector<std::string>& words, const fs::path& dir, bool piped_input,
+              const std::string& terminal = "") {
     Started run;
     int in[2] = {-1, -1};
     if (piped_input && pipe(in) != 0) return run;
@@ -51,7 +55,8 @@ Started start(const std::vector<std::string>& words, const fs::path& dir, bool p
     } else {
         posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
     }
-    const std::string out = (dir / "run.out").string(), err = (dir / "run.err").string();
+    const std::string out = (dir / "run.out").string();
+    const std::string err = terminal.empty() ? (dir / "run.err").string() : terminal;
     posix_spawn_file_actions_addopen(&actions, 1, out.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
     posix_spawn_file_actions_addopen(&actions, 2, err.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
     // Whatever the test runner blocks or ignores, the tool starts with the defaults.
@@ -219,4 +224,49 @@ TEST(Interrupts, EachWriterLeavesNothingBehind) {
         EXPECT_TRUE(names_in(tmp).empty()) << testing::PrintToString(names_in(tmp));
         for (const auto& name : names_in(work)) fs::remove(work / name);
     }
+}
+
+// On a terminal, the progress line that an interrupted run was showing is
+// wiped, so that the shell's prompt starts on a clean line.
+TEST(Interrupts, TheProgressLineIsWiped) {
+    testing_support::TempDir dir;
+    const fs::path root = dir.path();
+    fs::create_directories(root / "tmp");
+    const std::string ogg = (root / "in.ogg").string(), first = (root / "first.ogg").string(),
+                      fifo = (root / "fifo").string();
+    testing_support::write_file(ogg, testing_support::encode_vorbis({44100, 2, 0.3f, 44100, 1, 1}).bytes);
+    ASSERT_EQ(mkfifo(fifo.c_str(), 0644), 0);
+    const int terminal = posix_openpt(O_RDWR | O_NOCTTY);
+    ASSERT_GE(terminal, 0);
+    ASSERT_EQ(grantpt(terminal), 0);
+    ASSERT_EQ(unlockpt(terminal), 0);
+    // The cut shows its progress, then waits to open SECOND, a pipe no one reads.
+    const Started run = start({"ogg-cut", ogg, first, fifo, "--at", "20000"}, root, false, ptsname(terminal));
+    ASSERT_GT(run.pid, 0);
+    std::string shown;
+    const auto read_terminal = [&] {
+        char buffer[4096];
+        pollfd ready = {terminal, POLLIN, 0};
+        while (poll(&ready, 1, 0) > 0 && (ready.revents & POLLIN) != 0) {
+            const ssize_t got = read(terminal, buffer, sizeof buffer);
+            if (got <= 0) break;
+            shown.append(buffer, static_cast<std::size_t>(got));
+        }
+    };
+    EXPECT_TRUE(wait_until(run, [&] {
+        read_terminal();
+        return shown.find("cutting [") != std::string::npos;
+    }));
+    kill(run.pid, SIGINT);
+    int status = 0;
+    ASSERT_EQ(waitpid(run.pid, &status, 0), run.pid);
+    read_terminal();
+    close(terminal);
+    EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGINT) << status;
+    const std::size_t wipe = shown.rfind('\r', shown.size() - 2);
+    ASSERT_NE(wipe, std::string::npos) << shown;
+    EXPECT_EQ(shown.back(), '\r') << shown;
+    EXPECT_EQ(shown.substr(wipe + 1, shown.size() - wipe - 2), std::string(shown.size() - wipe - 2, ' ')) << shown;
+    EXPECT_GE(shown.size() - wipe - 2, std::string("cutting [").size() + 30) << shown;
+    EXPECT_FALSE(fs::exists(first + "." + std::to_string(run.pid) + ".part"));
 }
