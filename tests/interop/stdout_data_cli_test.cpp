@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "support/files.h"
+#include "support/ogg_fixtures.h"
 #include "support/run_tool.h"
 #include "support/temp_dir.h"
 
@@ -110,4 +111,21 @@ TEST(StdoutData, OneOutputAtMostOnStandardOutput) {
         EXPECT_TRUE(result.out.empty()) << words[0];
         EXPECT_NE(result.err.find("standard output"), std::string::npos) << result.err;
     }
+}
+
+// A reader that stops early (`| head -c 1`) fails the run like any failed
+// write: exit status 1, and the other output's temporary file is gone.
+TEST(StdoutData, AReaderThatStopsEarlyFailsTheRunCleanly) {
+    testing_support::TempDir dir;
+    const std::string in = dir.file("in.ogg"), second = dir.file("second.ogg");
+    testing_support::write_file(in, testing_support::encode_vorbis({44100, 2, 0.9f, 44100 * 10, 1, 1}).bytes);
+    ASSERT_GT(testing_support::read_file(in).size(), 200000u);  // more than a pipe holds
+    // With SIGPIPE at its default, as a shell's pipeline gives it (the test may ignore it).
+    const auto result = run_tool({"bash", "-c",
+                                  "env --default-signal=PIPE \"$0\" ogg-cut \"$1\" - \"$2\" --at 400000 | "
+                                  "head -c 1 >/dev/null; echo ${PIPESTATUS[0]}",
+                                  kTool, in, second});
+    EXPECT_EQ(result.out, "1\n") << result.err;
+    EXPECT_NE(result.err.find("convkit ogg-cut: the cut failed"), std::string::npos) << result.err;
+    EXPECT_EQ(testing_support::names_in(dir.path().string()), std::vector<std::string>{"in.ogg"});
 }

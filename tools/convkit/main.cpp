@@ -6,6 +6,7 @@
 // --json, also for a failure), errors to stderr; stdout is left to the data
 // where an output is standard output. Exit status: 0 success, 1 the
 // operation failed, 2 bad usage.
+#include <csignal>
 #include <cstdio>
 #include <cstring>
 #include <optional>
@@ -112,7 +113,13 @@ int run_command(const cli::Command& command, int argc, char** argv, int first, b
     std::string failure;
     try {
         cli::Arguments args = parse_arguments(command, argc, argv, first, options_end);
-        if (cli::resolve_standard_streams(command, args)) report_out = stderr;
+        if (cli::resolve_standard_streams(command, args)) {
+            report_out = stderr;
+            // A reader that stops early (`| head`) makes the write fail, so
+            // that the run cleans up as after any failed write, instead of
+            // ending the tool with its other outputs' temporaries left.
+            std::signal(SIGPIPE, SIG_IGN);
+        }
         positional = args.positional;
         command.run(args, report);
     } catch (const cli::UsageError& error) {
