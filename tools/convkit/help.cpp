@@ -3,6 +3,9 @@
 namespace cli {
 
 const char* const kToolSummary = "Media facts and file operations for video conversion.";
+const char* const kStandardStreamsText =
+    "A file named - is standard input where a command reads a file and standard output where it\n"
+    "writes one; with an output on standard output the report goes to stderr.";
 const char* const kExitStatusText = "Exit status: 0 success, 1 the operation failed, 2 bad usage.";
 
 const std::vector<GlobalOption>& global_options() {
@@ -31,7 +34,7 @@ void print_overview(std::FILE* out) {
     for (const auto& command : commands()) std::fprintf(out, "  %-14s %s\n", command.name, command.summary);
     std::fprintf(out, "\noptions:\n");
     for (const auto& option : global_options()) std::fprintf(out, "  %-14s %s\n", option.name, option.summary);
-    std::fprintf(out, "\n%s\n", kExitStatusText);
+    std::fprintf(out, "\n%s\n\n%s\n", kStandardStreamsText, kExitStatusText);
 }
 
 void print_command_help(const Command& command, std::FILE* out) {

@@ -35,8 +35,8 @@ void write_manual_page(std::FILE* out, const char* version) {
                  ".SH SYNOPSIS\n.B convkit\n[\\fB\\-\\-json\\fR] \\fICOMMAND\\fR [\\fIARGS\\fR...]\n.br\n"
                  ".B convkit\n\\fICOMMAND\\fR \\fB\\-\\-help\\fR\n");
     std::fprintf(out, ".SH DESCRIPTION\n%s\nEach command prints its result as \\(lqkey: value\\(rq lines, "
-                      "or as one JSON object with \\fB\\-\\-json\\fR.\n",
-                 roff(cli::kToolSummary).c_str());
+                      "or as one JSON object with \\fB\\-\\-json\\fR.\n.PP\n%s\n",
+                 roff(cli::kToolSummary).c_str(), roff(cli::kStandardStreamsText).c_str());
     std::fprintf(out, ".SH COMMANDS\n");
     for (const auto& command : cli::commands()) {
         std::fprintf(out, ".SS %s\n.B %s\n.PP\n%s\n.PP\n.nf\n%s.fi\n", command.name,
