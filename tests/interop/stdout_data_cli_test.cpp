@@ -28,7 +28,7 @@ std::vector<std::string> with_output(const std::vector<std::string>& words, cons
 }  // namespace
 
 TEST(StdoutData, StdoutHoldsTheDataAndStderrTheReport) {
-    for (const char* reader : {"ffprobe", "xmllint", "ogginfo", "python3"})
+    for (const char* reader : {"ffprobe", "rsvg-convert", "ogginfo", "python3"})
         if (!testing_support::tool_available(reader)) GTEST_SKIP() << reader << " is not installed";
     testing_support::TempDir dir;
     const std::string data = dir.file("data");
@@ -45,7 +45,7 @@ TEST(StdoutData, StdoutHoldsTheDataAndStderrTheReport) {
          {"ffprobe", "-v", "error", "-show_entries", "stream=codec_name:format=format_name", "-of", "csv=p=0", data},
          "mpeg4\nvorbis\nogg\n"},
         {{"ogg-cut", kSamples + "tones.ogg", "OUT", dir.file("second.ogg"), "--at", "44100"}, {"ogginfo", data}, ""},
-        {{"credits", kSamples + "credits.log", "--plot", "OUT"}, {"xmllint", "--noout", data}, ""},
+        {{"credits", kSamples + "credits.log", "--plot", "OUT"}, {"rsvg-convert", "-o", dir.file("plot.png"), data}, ""},
     };
     for (const auto& c : cases) {
         for (const std::string out : {"-", "/dev/stdout"}) {
