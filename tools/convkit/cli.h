@@ -19,6 +19,7 @@ enum ExitCode { kSuccess = 0, kFailed = 1, kUsage = 2 };
 struct OptionInfo {
     const char* name;  // without the leading dashes
     bool takes_value;
+    bool value_is_file = false;  // a file name (the completion offers files), not a number or time
 };
 
 // A subcommand's words after the command name.
@@ -110,7 +111,7 @@ struct FileWords {
 // the command's --help and the manual page's EXAMPLES.
 struct Example {
     const char* command_line;  // from "convkit" on
-    const char* what;
+    const char* what;          // one line, no final full stop
 };
 
 struct Command {
@@ -122,8 +123,8 @@ struct Command {
     std::size_t min_positional;
     std::size_t max_positional;
     void (*run)(const Arguments& args, Report& report);
-    FileWords files;
     std::vector<Example> examples;  // one or two
+    FileWords files;
 };
 
 // The subcommands, in the order the help lists them.

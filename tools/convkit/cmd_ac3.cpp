@@ -86,9 +86,10 @@ Command ac3_info_command() {
             "\nThe values are those of the stream's third syncframe, brought into the ranges\n"
             "hosts expect: bit rates outside 192..448 kbit/s read 192 (2 channels) or 384,\n"
             "4 channels read 5, and the LFE channel is not counted.\n",
-            {}, 1, 1, run_ac3_info, {{0}, {}, {}},
-            {{"convkit ac3-info film.ac3", "prints the stream's bit rate, channels and sample rate"},
-             {"convkit --json ac3-info film.ac3 | jq .bitrate_kbps", "the bit rate alone, for a script"}}};
+            {}, 1, 1, run_ac3_info,
+            {{"convkit ac3-info film.ac3", "bit rate, channels and sample rate of film.ac3"},
+             {"cat film.ac3 | convkit ac3-info -", "the same, read from a pipe"}},
+            {{0}, {}, {}}};
 }
 
 Command ac3_to_wav_command() {
@@ -100,10 +101,10 @@ Command ac3_to_wav_command() {
             "Sources too long for the header's 32-bit sizes get 0xFFFFFFFF (\"unknown\") in both.\n\n"
             "  --bitrate KBPS  the header's bit rate in kbit/s, as given (with --channels)\n"
             "  --channels N    the header's channel count, as given (with --bitrate)\n",
-            {{"bitrate", true}, {"channels", true}}, 2, 2, run_ac3_to_wav, {{0}, {1}, {}},
-            {{"convkit ac3-to-wav film.ac3 film.wav", "wraps the stream, its header taken from the stream itself"},
-             {"convkit ac3-to-wav film.ac3 - | ffprobe -",
-              "writes the WAVE file to standard output, the report to stderr"}}};
+            {{"bitrate", true}, {"channels", true}}, 2, 2, run_ac3_to_wav,
+            {{"convkit ac3-to-wav film.ac3 film.wav", "film.ac3 in a WAVE file, the header's values probed"},
+             {"convkit ac3-to-wav film.ac3 - | ffprobe -", "the WAVE file on standard output, the report on stderr"}},
+            {{0}, {1}, {}}};
 }
 
 }  // namespace cli

@@ -103,8 +103,10 @@ Command avi_info_command() {
     return {"avi-info", "FILE", "frame rate, frame count and running time of an AVI file",
             "\nThe frame rate is the whole number of frames per second (30000/1001 gives 29),\n"
             "and the running time, in whole seconds, is counted at that rate.\n",
-            {}, 1, 1, run_avi_info, {{0}, {}, {}},
-            {{"convkit avi-info film.avi", "prints the frame rate, frame count and running time"}}};
+            {}, 1, 1, run_avi_info,
+            {{"convkit avi-info film.avi", "frame rate, frame count and running time of film.avi"},
+             {"convkit --json avi-info film.avi | jq .frame_count", "the frame count alone"}},
+            {{0}, {}, {}}};
 }
 
 Command keyframe_command() {
@@ -113,8 +115,9 @@ Command keyframe_command() {
             "whole-number frame rate; the answer is the nearer of the key frames before and\n"
             "after that frame (never the frame itself), the later one on a tie, -1 when\n"
             "the nearer search found none.\n",
-            {}, 2, 2, run_keyframe, {{0}, {}, {}},
-            {{"convkit keyframe film.avi 1:23", "the key frame nearest to 1 minute 23 seconds"}}};
+            {}, 2, 2, run_keyframe,
+            {{"convkit keyframe film.avi 1:23", "the key frame nearest to 1 minute 23 seconds"}},
+            {{0}, {}, {}}};
 }
 
 Command size_to_frame_command() {
@@ -124,9 +127,9 @@ Command size_to_frame_command() {
             "AUDIO_KBPS/8 KiB of audio per second, until the total passes 99.5 % of SIZE\n"
             "(734003200; 700M or 700MiB binary, 4.7GB decimal); prints the key frame at or before the last frame\n"
             "that still fitted, and its time.\n",
-            {}, 3, 3, run_size_to_frame, {{0}, {}, {}},
-            {{"convkit size-to-frame film.avi 700M 128",
-              "where the video plus 128 kbit/s audio reaches 700 MiB, the size of a CD"}}};
+            {}, 3, 3, run_size_to_frame,
+            {{"convkit size-to-frame film.avi 700MiB 128", "where the video and 128 kbit/s audio fill a CD"}},
+            {{0}, {}, {}}};
 }
 
 }  // namespace cli

@@ -175,10 +175,11 @@ Command mux_command() {
             "                   and 1 before its extension (film.ogm: film0.ogm, film1.ogm).\n"
             "                   A time at or past the end writes OUT whole.\n\n"
             "A file of an output's name is replaced; a failed mux leaves it as it was.\n",
-            {{"split-at", true}}, 3, 3, run_mux, {{0, 1}, {2}, {}},
-            {{"convkit mux film.avi film.ogg film.ogm", "joins the AVI's video and the Ogg file's audio"},
+            {{"split-at", true}}, 3, 3, run_mux,
+            {{"convkit mux film.avi film.ogg film.ogm", "the film's video and audio in one Ogg media file"},
              {"convkit mux film.avi film.ogg film.ogm --split-at 45:00",
-              "writes film0.ogm up to the key frame at or before 45 minutes, film1.ogm from there"}}};
+              "two parts, film0.ogm and film1.ogm, split near 45 minutes"}},
+            {{0, 1}, {2}, {}}};
 }
 
 }  // namespace cli

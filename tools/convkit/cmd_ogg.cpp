@@ -123,10 +123,12 @@ Command ogg_cut_command() {
             "or past the end is a failure that keeps both: FIRST holds the whole stream,\n"
             "SECOND its headers only. Only the first logical stream is cut; others beside\n"
             "it are named under left_out.\n",
-            {{"at", true}, {"at-time", true}}, 3, 3, run_ogg_cut, {{0}, {1, 2}, {}},
+            {{"at", true}, {"at-time", true}}, 3, 3, run_ogg_cut,
             {{"convkit ogg-cut concert.ogg part1.ogg part2.ogg --at-time 45:10.250",
-              "part1.ogg gets the first 45 minutes 10.25 seconds, part2.ogg the rest"},
-             {"convkit ogg-cut concert.ogg part1.ogg part2.ogg --at 44100", "cuts after the first 44100 samples"}}};
+              "cut at 45 minutes 10.25 seconds"},
+             {"convkit ogg-cut concert.ogg part1.ogg part2.ogg --at 441000",
+              "cut after the first 441000 samples (10 s at 44.1 kHz)"}},
+            {{0}, {1, 2}, {}}};
 }
 
 }  // namespace cli

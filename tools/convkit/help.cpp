@@ -6,7 +6,15 @@ const char* const kToolSummary = "Media facts and file operations for video conv
 const char* const kStandardStreamsText =
     "A file named - is standard input where a command reads a file and standard output where it\n"
     "writes one; with an output on standard output the report goes to stderr.";
-const char* const kExitStatusText = "Exit status: 0 success, 1 the operation failed, 2 bad usage.";
+
+const std::vector<ExitStatus>& exit_statuses() {
+    static const std::vector<ExitStatus> statuses = {
+        {kSuccess, "success"},
+        {kFailed, "the operation failed"},
+        {kUsage, "bad usage"},
+    };
+    return statuses;
+}
 
 const std::vector<GlobalOption>& global_options() {
     static const std::vector<GlobalOption> options = {
@@ -34,7 +42,14 @@ void print_overview(std::FILE* out) {
     for (const auto& command : commands()) std::fprintf(out, "  %-14s %s\n", command.name, command.summary);
     std::fprintf(out, "\noptions:\n");
     for (const auto& option : global_options()) std::fprintf(out, "  %-14s %s\n", option.name, option.summary);
-    std::fprintf(out, "\n%s\n\n%s\n", kStandardStreamsText, kExitStatusText);
+    std::fprintf(out, "\n%s\n", kStandardStreamsText);
+    std::fprintf(out, "\nExit status:");
+    const char* separator = " ";
+    for (const auto& status : exit_statuses()) {
+        std::fprintf(out, "%s%d %s", separator, static_cast<int>(status.code), status.meaning);
+        separator = ", ";
+    }
+    std::fprintf(out, ".\n");
 }
 
 void print_command_help(const Command& command, std::FILE* out) {
