@@ -197,10 +197,14 @@ TEST(Interrupts, EachWriterLeavesNothingBehind) {
          [&](const Started& run) {
              return wait_until(run, [&] { return size_of(part_of(out("film.ogm"), run.pid)) >= 0; });
          }},
-        {"mux between the parts of a split", SIGINT,
+        {"mux with a split's second part begun", SIGINT,
          {"mux", in("long.avi"), kSamples + "film.ogg", out("cut.ogm"), "--split-at", "10"}, false, Pipe::unused,
          {},
-         [&](const Started& run) { return wait_until(run, [&] { return size_of(out("cut0.ogm")) >= 0; }); }},
+         [&](const Started& run) {
+             return wait_until(run, [&] {
+                 return size_of(part_of(part_of(out("cut1.ogm"), run.pid), run.pid)) >= 0;
+             });
+         }},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.moment);

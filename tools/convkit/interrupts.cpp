@@ -137,7 +137,9 @@ std::vector<std::string> removed_on_interrupt(const std::vector<std::string>& ou
     std::vector<std::string> names;
     for (const std::string& output : outputs) {
         const std::string temporary = platform::pending_output_name(output.c_str());
-        if (temporary != output) names.push_back(temporary);
+        if (temporary == output) continue;
+        names.push_back(temporary);
+        names.push_back(platform::pending_output_name(temporary.c_str()));
     }
     for (const std::string& name : made) {
         platform::FileIdentity identity;

@@ -41,10 +41,11 @@ private:
 
 // What a run writes under the names `outputs`: on an interrupt, the
 // temporary files the library's writers make for them beside them
-// (NAME.<pid>.part), and those of `made` that were absent at construction
-// (the files a run brings into being under their own names, such as the
-// parts of a split) are removed. Devices, pipes and standard output are
-// written directly and never removed.
+// (NAME.<pid>.part, and NAME.<pid>.part.<pid>.part where a writer fills
+// another's temporary file by its name), and those of `made` that were
+// absent at construction (the files a run brings into being under their
+// own names, such as the parts of a split) are removed. Devices, pipes and
+// standard output are written directly and never removed.
 class OutputsOnInterrupt {
 public:
     explicit OutputsOnInterrupt(const std::vector<std::string>& outputs, const std::vector<std::string>& made = {});

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "help.h"
+#include "library/version_text.h"
 
 namespace docs {
 namespace {
@@ -126,8 +127,9 @@ void write_manual_page(std::FILE* out, const char* version, const char* date) {
     std::fprintf(out, ".SH BUGS\n");
     for (const char* bug : kBugs) std::fprintf(out, ".PP\n%s\n", roff(bug).c_str());
     std::fprintf(out,
-                 ".SH COPYRIGHT\nconvkit is released under the MIT licence; the licence text comes with "
-                 "convkit\n(on Debian in /usr/share/doc/convkit/copyright).\n");
+                 ".SH COPYRIGHT\nconvkit is released under the %s licence; the licence text comes with "
+                 "convkit\n(on Debian in /usr/share/doc/convkit/copyright).\n",
+                 CONVKIT_LICENCE);
     std::fprintf(out, ".SH SEE ALSO\n.BR ffprobe (1),\n.BR ogmmerge (1),\n.BR vcut (1),\n.BR mkvmerge (1)\n");
 }
 
