@@ -1,8 +1,10 @@
 // convkit avi-info, convkit keyframe, convkit size-to-frame
 #include <climits>
 #include <cmath>
+#include <cstdio>
 #include <string>
 
+#include "avi/avi_info.h"
 #include "avi/video_check.h"
 #include "cli.h"
 #include "convkit/convkit.h"
@@ -20,7 +22,8 @@ void add_frame_time(Report& report, const std::string& key, long frame, double f
 }
 
 // The exports answer a file that is no AVI, or has no video, with figures
-// that look like answers; the file service itself tells.
+// that look like answers; the file service itself tells. It reads the file's
+// headers once, and get_avi_info's answers follow from the facts it read.
 avi::VideoCheck require_video(const std::string& name, const std::string& path) {
     const avi::VideoCheck check = avi::check_video(avi::default_file_service(), path.c_str());
     if (check.status == avi::VideoStatus::not_avi) throw OperationFailed{"'" + name + "' is not an AVI file"};
@@ -28,19 +31,27 @@ avi::VideoCheck require_video(const std::string& name, const std::string& path) 
     return check;
 }
 
+std::string incomplete(const std::string& name, const avi::VideoCheck& check) {
+    return "'" + name + "' is incomplete: its header counts " + std::to_string(check.facts.frame_count) +
+           " video frames, only " + std::to_string(check.frames_present) + " are there";
+}
+
+// A file cut short is reported with the frames it holds, and a warning.
 void run_avi_info(const Arguments& args, Report& report) {
     const std::string name = args.positional[0];
     const SeekableInput input(name);
-    std::string path = input.path();
-    require_video(name, path);
-    double frame_rate = 0;
-    long frame_count = 0, duration = 0;
-    get_avi_info(path.data(), &frame_rate, &frame_count, &duration);
+    const avi::VideoCheck check = require_video(name, input.path());
+    avi::AviFileFacts facts = check.facts;
+    if (check.frames_present < facts.frame_count) {
+        std::fprintf(stderr, "convkit avi-info: warning: %s\n", incomplete(name, check).c_str());
+        facts.frame_count = check.frames_present;
+    }
+    const avi::AviInfoFigures figures = avi::avi_info_figures(facts);
     report.add("input", name);
-    report.add("frame_rate", frame_rate, 2);
-    report.add("frame_count", static_cast<std::int64_t>(frame_count));
-    report.add("duration", static_cast<std::int64_t>(duration));
-    report.add("duration_time", format_time(static_cast<double>(duration), 0));
+    report.add("frame_rate", figures.frame_rate, 2);
+    report.add("frame_count", static_cast<std::int64_t>(figures.frame_count));
+    report.add("duration", static_cast<std::int64_t>(figures.duration));
+    report.add("duration_time", format_time(static_cast<double>(figures.duration), 0));
 }
 
 void run_keyframe(const Arguments& args, Report& report) {
@@ -75,26 +86,22 @@ void run_size_to_frame(const Arguments& args, Report& report) {
     const int status = filesize2frame(path.data(), static_cast<long>(size), static_cast<int>(audio_kbps), &frame);
     // A failed size query means the walk got past every frame that answers
     // without reaching the limit.
-    if (status != 0 && check.frames_present < check.frame_count)
-        throw OperationFailed{"'" + name + "' is incomplete: its header counts " + std::to_string(check.frame_count) +
-                              " video frames, only " + std::to_string(check.frames_present) +
-                              " are there, and those fit in " + args.positional[1]};
+    if (status != 0 && check.frames_present < check.facts.frame_count)
+        throw OperationFailed{incomplete(name, check) + ", and those fit in " + args.positional[1]};
     if (status != 0) throw OperationFailed{"cannot read the sizes of the video frames of '" + name + "'"};
-    double frame_rate = 0;
-    long frame_count = 0, duration = 0;
-    get_avi_info(path.data(), &frame_rate, &frame_count, &duration);
+    const avi::AviInfoFigures figures = avi::avi_info_figures(check.facts);
     report.add("input", name);
     report.add("size_limit", size);
     report.add("audio_kbps", audio_kbps);
     if (frame == kNotWritten) {
         // Nothing passed the limit: the whole video fits.
         report.add_flag("fits", true);
-        report.add("frame_count", static_cast<std::int64_t>(frame_count));
+        report.add("frame_count", static_cast<std::int64_t>(figures.frame_count));
         return;
     }
     report.add_flag("fits", false);
     report.add("frame", static_cast<std::int64_t>(frame));
-    add_frame_time(report, "frame_time", frame, frame_rate);
+    add_frame_time(report, "frame_time", frame, figures.frame_rate);
 }
 
 }  // namespace
@@ -102,7 +109,9 @@ void run_size_to_frame(const Arguments& args, Report& report) {
 Command avi_info_command() {
     return {"avi-info", "FILE", "frame rate, frame count and running time of an AVI file",
             "\nThe frame rate is the whole number of frames per second (30000/1001 gives 29),\n"
-            "and the running time, in whole seconds, is counted at that rate.\n",
+            "and the running time, in whole seconds, is counted at that rate. A file cut\n"
+            "short (its header counts more frames than it holds) is reported with the\n"
+            "frames it holds, and a warning.\n",
             {}, 1, 1, run_avi_info,
             {{"convkit avi-info film.avi", "frame rate, frame count and running time of film.avi"},
              {"convkit --json avi-info film.avi | jq .frame_count", "the frame count alone"}},
