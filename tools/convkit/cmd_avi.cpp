@@ -1,7 +1,6 @@
 // convkit avi-info, convkit keyframe, convkit size-to-frame
 #include <climits>
 #include <cmath>
-#include <cstdio>
 #include <string>
 
 #include "avi/avi_info.h"
@@ -43,7 +42,7 @@ void run_avi_info(const Arguments& args, Report& report) {
     const avi::VideoCheck check = require_video(name, input.path());
     avi::AviFileFacts facts = check.facts;
     if (check.frames_present < facts.frame_count) {
-        std::fprintf(stderr, "convkit avi-info: warning: %s\n", incomplete(name, check).c_str());
+        report.warn(incomplete(name, check));
         facts.frame_count = check.frames_present;
     }
     const avi::AviInfoFigures figures = avi::avi_info_figures(facts);
