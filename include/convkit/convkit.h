@@ -7,9 +7,9 @@
  * Common to all:
  * - File names are 8-bit, zero-terminated strings: the ANSI code page on
  *   Windows, UTF-8 bytes elsewhere, passed to the C runtime as they are.
- *   Keep them to at most 259 characters: Windows' system calls take no more
- *   (MAX_PATH with its terminator), and combine_avi_ogg refuses longer ones
- *   on every build.
+ *   On Windows keep them to at most 259 characters: its system calls take
+ *   no more (MAX_PATH with its terminator), and the DLL's combine_avi_ogg
+ *   refuses longer ones. POSIX builds take any length the system takes.
  * - Every pointer argument must be valid unless its function says otherwise;
  *   every out-parameter and record is allocated by the caller, and the
  *   library only writes into it. No function throws or keeps a file open
@@ -103,8 +103,9 @@ CONVKIT_API int CONVKIT_CALL GetCodecInfo(char** names);
  * with 0 and 1 in front of the last '.' of the file's own name (film.ogm:
  * film0.ogm, film1.ogm). Blocks until the graph has run.
  * Results: 0, one file written; 1, two parts written; negative, the first
- * failure as an HRESULT (0x800700CE a name longer than 259 characters or not
- * convertible, 0x80070057 an output that is one of the inputs, 0x80004004
+ * failure as an HRESULT (0x800700CE a name the Windows DLL cannot convert
+ * or that is longer than 259 characters there, or a part name too long for
+ * the file system, 0x80070057 an output that is one of the inputs, 0x80004004
  * the graph aborted, 0x80070052 a part could not be written or take its
  * name, 0x800700DE a split onto a device, pipe or folder, 0x8007000E out of
  * memory, or the platform's own); a file a failed call created is removed,

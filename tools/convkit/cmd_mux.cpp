@@ -12,6 +12,8 @@
 #include "avi/video_check.h"
 #include "convkit/convkit.h"
 #include "files.h"
+#include "interrupts.h"
+#include "library_messages.h"
 #include "formats/riff/avi_headers.h"
 #include "formats/riff/riff_file.h"
 #include "mux/combine.h"
@@ -32,8 +34,9 @@ namespace {
 
 // The AVI's first video stream must hold a codec that one of the two DivX
 // decoders plays, the ones the muxer takes out of the AVI's playback graph;
-// the export would only answer with a negative code.
-void require_muxable_video(const std::string& name, const std::string& path) {
+// the export would only answer with a negative code. The count of the
+// AVI's other streams, which the mux leaves out.
+std::size_t require_muxable_video(const std::string& name, const std::string& path) {
     formats::riff::RiffFile file(path.c_str());
     formats::riff::AviHeaders headers;
     if (!file.is_open() || !formats::riff::read_avi_headers(file, headers))
@@ -60,6 +63,7 @@ void require_muxable_video(const std::string& name, const std::string& path) {
                                       mux::graph::fourcc_text(headers.streams[i].compression()) +
                                       "), which the muxer's graph cannot tell apart; remux the AVI with its "
                                       "first video only"};
+    return headers.streams.size() - 1;
 }
 
 // The Ogg file must hold a Vorbis stream; the codecs of its other streams,
@@ -120,10 +124,18 @@ std::string failure_text(mux::GraphResult result) {
     std::snprintf(code, sizeof code, "0x%08X", static_cast<unsigned>(result));
     const std::string text = result == mux::kGraphAborted ? "the graph gave up before its streams ended"
                                                             : std::string("code ") + code;
-    return text + " (the library's messages are above)";
+    return text + " (the library's messages say why)";
 }
 
 void add_facts(Report& report, const std::string& prefix, const std::string& name) {
+    // Standard output or a device: reading it back would take another
+    // reader's data (a pipe's) or nothing at all.
+    std::error_code error;
+    if (!std::filesystem::is_regular_file(name, error)) {
+        report.add(prefix, name);
+        report.warn("'" + name + "' is no file, so what it holds is not read back");
+        return;
+    }
     OgmFacts facts;
     if (!read_ogm_facts(name, facts)) throw OperationFailed{"the output '" + name + "' cannot be read back"};
     report.add(prefix, name);
@@ -232,7 +244,8 @@ std::vector<mux::graph::Chapter> read_chapters(const std::string& name) {
 // The subtitle files the options name: "auto" is the SRT file of the AVI's
 // base name beside it, which a player would show with it; none there, a
 // warning says so.
-std::vector<std::vector<mux::graph::Cue>> read_subtitles(const Arguments& args, const std::string& avi_name) {
+std::vector<std::vector<mux::graph::Cue>> read_subtitles(const Arguments& args, const std::string& avi_name,
+                                                         Report& report) {
     std::vector<std::vector<mux::graph::Cue>> tracks;
     const auto charset = args.value("subtitle-charset");
     for (std::string name : args.values("subtitles")) {
@@ -240,8 +253,7 @@ std::vector<std::vector<mux::graph::Cue>> read_subtitles(const Arguments& args, 
             const std::filesystem::path beside = std::filesystem::path(avi_name).replace_extension(".srt");
             std::error_code error;
             if (!std::filesystem::is_regular_file(beside, error)) {
-                std::fprintf(stderr, "convkit mux: warning: no subtitle file '%s' beside the AVI\n",
-                             beside.string().c_str());
+                report.warn("no subtitle file '" + beside.string() + "' beside the AVI");
                 continue;
             }
             name = beside.string();
@@ -269,11 +281,12 @@ void run_authored_mux(const std::string& avi_name, const std::string& ogg_name, 
     mux::graph::AuthorResult result;
     bool written = false;
     {
-        Progress progress("muxing", size_or_zero(avi_path) + size_or_zero(ogg_path), [&] { return parts_written(out); });
+        Progress progress("muxing", report.quiet(), size_or_zero(avi_path) + size_or_zero(ogg_path),
+                          [&] { return parts_written(out); });
         written = mux::graph::author_ogm(platform::default_module_loader(), job, result);
     }
     for (const mux::graph::PlanNote& note : result.notes)
-        std::fprintf(stderr, "convkit mux: warning: %s\n", note.text.c_str());
+        report.warn(note.text);
     if (!written) throw OperationFailed{"the mux failed: " + result.error};
     report.add("input", avi_name);
     report.add("ogg", ogg_name);
@@ -294,7 +307,7 @@ void run_mux(const Arguments& args, Report& report) {
     job.split = split_request(args);
     job.tags = track_tags(args);
     if (const auto chapters = args.value("chapters")) job.chapters = read_chapters(*chapters);
-    job.subtitles = read_subtitles(args, avi_name);
+    job.subtitles = read_subtitles(args, avi_name, report);
     for (const std::string& given : args.values("sync")) {
         const std::size_t equals = given.find('=');
         if (equals == std::string::npos)
@@ -311,8 +324,10 @@ void run_mux(const Arguments& args, Report& report) {
                           job.tags.empty() && !args.has("chapters") && !args.has("subtitles") && !args.has("sync");
     const auto split_at = args.value("split-at");
     const std::int64_t split_ms = exported && split_at ? request.times[0] / 10000 : 0;
+    if (request.kind != mux::graph::SplitRequest::Kind::none && is_standard_output(out))
+        throw UsageError{"a split writes files named after OUT, which cannot be standard output then"};
     const SeekableInput avi(avi_name), ogg(ogg_name);
-    require_muxable_video(avi_name, avi.path());
+    const std::size_t avi_left_out = require_muxable_video(avi_name, avi.path());
     const std::vector<std::string> left_out = require_vorbis(ogg_name, ogg.path());
     if (!exported) {
         run_authored_mux(avi_name, ogg_name, out, avi.path(), ogg.path(), job, left_out, report);
@@ -325,7 +340,7 @@ void run_mux(const Arguments& args, Report& report) {
     int result = 0;
     {
         // The AVI's other streams stay behind, so a mux may end short of 100 %.
-        Progress progress("muxing", size_or_zero(avi_path) + size_or_zero(ogg_path), [&] {
+        Progress progress("muxing", report.quiet(), size_or_zero(avi_path) + size_or_zero(ogg_path), [&] {
             std::int64_t written = 0;
             // A split's part grows under the name the engine writes the
             // part's own file under.
@@ -336,10 +351,22 @@ void run_mux(const Arguments& args, Report& report) {
             }
             return written;
         });
+        // A split's parts take their names together at the end; one may
+        // have just taken it when the other has not.
+        const OutputsOnInterrupt removal(outputs, std::vector<std::string>(outputs.begin() + 1, outputs.end()));
+        const LibraryMessages messages(report);
         result = combine_avi_ogg(avi_path.data(), ogg_path.data(), out_path.data(), static_cast<long>(split_ms));
     }
     if (mux::failed(result))
         throw OperationFailed{"the mux failed: " + failure_text(result)};
+    if (avi_left_out > 0)
+        report.warn("the AVI's " + std::to_string(avi_left_out) + " stream" + (avi_left_out == 1 ? "" : "s") +
+                    " beside its video " + (avi_left_out == 1 ? "is" : "are") + " left out");
+    if (!left_out.empty()) {
+        std::string names;
+        for (const std::string& codec : left_out) names += (names.empty() ? "" : ", ") + codec;
+        report.warn("only the Ogg file's Vorbis streams are muxed; left out: " + names);
+    }
     report.add("input", avi_name);
     report.add("ogg", ogg_name);
     if (split_at) report.add("split_at", format_time(static_cast<double>(split_ms) / 1000, 3));
@@ -422,7 +449,8 @@ Command mux_command() {
             {{"convkit mux film.avi film.ogg film.ogm --subtitles film.srt",
               "the film's video, audio and SubRip subtitles in one Ogg media file"},
              {"convkit mux film.avi film.ogg film.ogm --split-size 700MiB",
-              "parts of at most 700 MiB each: film0.ogm, film1.ogm..."}}};
+              "parts of at most 700 MiB each: film0.ogm, film1.ogm..."}},
+            {{0, 1}, {2}, {}}};
 }
 
 }  // namespace cli
