@@ -32,7 +32,7 @@ TEST(AviCli, AnswersAreTheLibrarys) {
     const auto info = run_tool({kTool, "avi-info", kSample});
     EXPECT_EQ(info.exit_status, 0) << info.err;
     EXPECT_NE(info.out.find(line_of("frame_count", count)), std::string::npos) << info.out;
-    EXPECT_NE(info.out.find(line_of("duration", duration)), std::string::npos) << info.out;
+    EXPECT_NE(info.out.find(line_of("duration_whole_seconds", duration)), std::string::npos) << info.out;
 
     long key_frame = -99;
     get_nearest_keyframe(CName(kSample), 5, &key_frame, &rate);
@@ -50,7 +50,7 @@ TEST(AviCli, AnswersAreTheLibrarys) {
     // Sizes past 2 GiB are the POSIX library's to take: the sample fits.
     const auto large = run_tool({kTool, "size-to-frame", kSample, "4.7GB", "128"});
     EXPECT_EQ(large.exit_status, 0) << large.err;
-    EXPECT_NE(large.out.find("size_limit: 4700000000\n"), std::string::npos) << large.out;
+    EXPECT_NE(large.out.find("size_limit_bytes: 4700000000\n"), std::string::npos) << large.out;
     EXPECT_NE(large.out.find("fits: yes\n"), std::string::npos) << large.out;
 }
 

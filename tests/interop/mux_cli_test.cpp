@@ -40,18 +40,18 @@ protected:
     void SetUp() override {
         if (!testing_support::tool_available("ffprobe")) GTEST_SKIP() << "ffprobe is not installed";
     }
-    // The reported frames and audio streams of `prefix` against ffprobe's reading of `file`.
-    void expect_reported(const std::string& out, const std::string& prefix, const std::string& file,
-                         const std::string& frames) {
-        EXPECT_EQ(line_value(out, prefix), file);
-        EXPECT_EQ(line_value(out, prefix + "_frames"), frames);
+    // The reported frames and audio streams of output `index` against ffprobe's reading of `file`.
+    void expect_reported(const std::string& out, int index, const std::string& file, const std::string& frames) {
+        const std::string prefix = "outputs[" + std::to_string(index) + "].";
+        EXPECT_EQ(line_value(out, prefix + "file"), file);
+        EXPECT_EQ(line_value(out, prefix + "frame_count"), frames);
         EXPECT_EQ(ffprobe(file, {"-count_packets", "-select_streams", "v", "-show_entries", "stream=nb_read_packets"}),
                   frames);
         EXPECT_EQ(ffprobe(file, {"-select_streams", "a", "-show_entries", "stream=index"}), "1");
-        EXPECT_EQ(line_value(out, prefix + "_audio_streams"), "1");
-        EXPECT_EQ(std::stod(line_value(out, prefix + "_duration")),
+        EXPECT_EQ(line_value(out, prefix + "audio_stream_count"), "1");
+        EXPECT_EQ(std::stod(line_value(out, prefix + "duration_seconds")),
                   std::stod(ffprobe(file, {"-show_entries", "format=duration"})));
-        EXPECT_EQ(line_value(out, prefix + "_size"), std::to_string(testing_support::read_file(file).size()));
+        EXPECT_EQ(line_value(out, prefix + "size_bytes"), std::to_string(testing_support::read_file(file).size()));
     }
     testing_support::TempDir dir;
 };
@@ -62,21 +62,21 @@ TEST_F(MuxCli, ReportsWhatEachOutputHolds) {
     ASSERT_EQ(r.exit_status, 0) << r.err;
     EXPECT_EQ(r.err, "");
     EXPECT_EQ(line_value(r.out, "split"), "no");
-    expect_reported(r.out, "output", out, "200");
+    expect_reported(r.out, 0, out, "200");
 
     r = run_tool({kTool, "mux", kAvi, kOgg, out, "--split-at", "0:03.5"});
     ASSERT_EQ(r.exit_status, 0) << r.err;
     EXPECT_EQ(line_value(r.out, "split"), "yes");
     // The key frame at 3 s begins the second part.
-    expect_reported(r.out, "first", dir.file("film0.ogm"), "75");
-    expect_reported(r.out, "second", dir.file("film1.ogm"), "125");
+    expect_reported(r.out, 0, dir.file("film0.ogm"), "75");
+    expect_reported(r.out, 1, dir.file("film1.ogm"), "125");
     EXPECT_FALSE(testing_support::file_exists(out));
 
     // Past the end there is nothing to split.
     r = run_tool({kTool, "mux", kAvi, kOgg, out, "--split-at", "9"});
     ASSERT_EQ(r.exit_status, 0) << r.err;
     EXPECT_EQ(line_value(r.out, "split"), "no");
-    expect_reported(r.out, "output", out, "200");
+    expect_reported(r.out, 0, out, "200");
 }
 
 TEST_F(MuxCli, InputsItCannotTakeFailWithAReason) {

@@ -28,7 +28,9 @@ struct Arguments {
     std::optional<std::string> value(const std::string& name) const;
 };
 
-// Result lines of one run: "key: value" lines, or one JSON object.
+// Result lines of one run: "key: value" lines, or one JSON object. A report
+// made of records (one per input file) is a JSON array of their objects, and
+// in lines the records one after another, a blank line between them.
 class Report {
 public:
     void add(const std::string& key, const std::string& text);
@@ -36,19 +38,32 @@ public:
     void add(const std::string& key, double number, int decimals);
     // "yes" or "no" in lines, true or false in JSON.
     void add_flag(const std::string& key, bool flag);
+    // A key whose value does not apply to this outcome: null in JSON, "N/A"
+    // in lines (as ffprobe writes it), so that every outcome has the same keys.
+    void add_null(const std::string& key);
+    // An array of texts (an empty list gives [] in JSON and no line).
     void add_list(const std::string& key, const std::vector<std::string>& texts);
+    // An array of objects; in lines each field as "key[i].field: value".
+    void add_objects(const std::string& key, const std::vector<Report>& objects);
+    void add_record(const Report& record);
     void print(bool json) const;
 
 private:
-    // How a value stands in JSON: a string, a number, or true/false.
-    enum class Kind { text, number, flag };
+    // How a value stands in JSON: a string, a number, true/false or null.
+    enum class Kind { text, number, flag, null, objects };
     struct Field {
         std::string key;
         std::vector<std::string> texts;  // already formatted for the lines
         Kind kind;
         bool list;
+        std::vector<Report> objects;  // of Kind::objects
     };
+    void print_lines(const std::string& prefix) const;
+    std::string json_object() const;
+
     std::vector<Field> fields_;
+    std::vector<Report> records_;
+    bool records_only_ = false;
 };
 
 // The text with each byte that belongs to no UTF-8 character (a file name

@@ -1,6 +1,7 @@
 // convkit avi-info, convkit keyframe, convkit size-to-frame
 #include <climits>
 #include <cmath>
+#include <optional>
 #include <string>
 
 #include "avi/video_check.h"
@@ -8,16 +9,13 @@
 #include "convkit/convkit.h"
 #include "files.h"
 #include "units.h"
+#include "video_rate.h"
 
 namespace cli {
 namespace {
 
 // The library writes 32-bit frame numbers; this one it never writes.
 constexpr long kNotWritten = LONG_MIN;
-
-void add_frame_time(Report& report, const std::string& key, long frame, double frame_rate) {
-    if (frame >= 0 && frame_rate > 0) report.add(key, format_time(static_cast<double>(frame) / frame_rate, 2));
-}
 
 // The exports answer a file that is no AVI, or has no video, with figures
 // that look like answers; the file service itself tells.
@@ -28,19 +26,33 @@ avi::VideoCheck require_video(const std::string& name, const std::string& path) 
     return check;
 }
 
+// The true frame rate (the stream's rate/scale) under frame_rate, the
+// library's whole number beside it under frame_rate_whole.
+void add_frame_rates(Report& report, const std::optional<VideoRate>& rate, double whole_rate) {
+    if (rate) report.add("frame_rate", rate->frames_per_second(), 6);
+    else report.add_null("frame_rate");
+    report.add("frame_rate_whole", static_cast<std::int64_t>(whole_rate));
+}
+
+// Where a frame begins at the true rate; null without one.
+void add_frame_time(Report& report, const std::string& name, long frame, const std::optional<VideoRate>& rate) {
+    add_time(report, name, frame >= 0 && rate ? std::optional<double>(rate->frame_start_seconds(frame)) : std::nullopt);
+}
+
 void run_avi_info(const Arguments& args, Report& report) {
     const std::string name = args.positional[0];
     const SeekableInput input(name);
     std::string path = input.path();
     require_video(name, path);
+    const std::optional<VideoRate> rate = read_video_rate(path);
     double frame_rate = 0;
     long frame_count = 0, duration = 0;
     get_avi_info(path.data(), &frame_rate, &frame_count, &duration);
     report.add("input", name);
-    report.add("frame_rate", frame_rate, 2);
+    add_frame_rates(report, rate, frame_rate);
     report.add("frame_count", static_cast<std::int64_t>(frame_count));
-    report.add("duration", static_cast<std::int64_t>(duration));
-    report.add("duration_time", format_time(static_cast<double>(duration), 0));
+    add_time(report, "duration", rate ? std::optional<double>(rate->seconds(frame_count)) : std::nullopt);
+    report.add("duration_whole_seconds", static_cast<std::int64_t>(duration));
 }
 
 void run_keyframe(const Arguments& args, Report& report) {
@@ -51,16 +63,24 @@ void run_keyframe(const Arguments& args, Report& report) {
                          args.positional[1] + "'"};
     const SeekableInput input(name);
     std::string path = input.path();
-    require_video(name, path);
+    const avi::VideoCheck check = require_video(name, path);
     long key_frame = kNotWritten;
     double frame_rate = 0;
     get_nearest_keyframe(path.data(), static_cast<int>(time), &key_frame, &frame_rate);
     if (key_frame == kNotWritten) throw OperationFailed{"'" + name + "' has no video stream that opens"};
+    // The library's search never answers the target frame itself, so at the
+    // start (target 0) it finds no key frame before and answers -1: the key
+    // frame that frame 0 belongs to is the first one.
+    if (key_frame < 0) key_frame = check.first_key_frame;
+    if (key_frame < 0) throw OperationFailed{"'" + name + "' has no key frame"};
+    const std::optional<VideoRate> rate = read_video_rate(path);
     report.add("input", name);
-    report.add("seconds", static_cast<std::int64_t>(time));
-    report.add("frame_rate", frame_rate, 2);
+    report.add("target_seconds", static_cast<std::int64_t>(time));
+    // Where the library searches from: the seconds counted at its whole-number rate.
+    report.add("target_frame", static_cast<std::int64_t>(time * frame_rate));
+    add_frame_rates(report, rate, frame_rate);
     report.add("key_frame", static_cast<std::int64_t>(key_frame));
-    add_frame_time(report, "key_frame_time", key_frame, frame_rate);
+    add_frame_time(report, "key_frame", key_frame, rate);
 }
 
 void run_size_to_frame(const Arguments& args, Report& report) {
@@ -83,35 +103,39 @@ void run_size_to_frame(const Arguments& args, Report& report) {
     double frame_rate = 0;
     long frame_count = 0, duration = 0;
     get_avi_info(path.data(), &frame_rate, &frame_count, &duration);
+    const std::optional<VideoRate> rate = read_video_rate(path);
     report.add("input", name);
-    report.add("size_limit", size);
+    report.add("size_limit_bytes", size);
     report.add("audio_kbps", audio_kbps);
-    if (frame == kNotWritten) {
-        // Nothing passed the limit: the whole video fits.
-        report.add_flag("fits", true);
-        report.add("frame_count", static_cast<std::int64_t>(frame_count));
-        return;
-    }
-    report.add_flag("fits", false);
-    report.add("frame", static_cast<std::int64_t>(frame));
-    add_frame_time(report, "frame_time", frame, frame_rate);
+    add_frame_rates(report, rate, frame_rate);
+    report.add("frame_count", static_cast<std::int64_t>(frame_count));
+    // Nothing passed the limit: the whole video fits, and there is no frame to name.
+    const bool fits = frame == kNotWritten;
+    report.add_flag("fits", fits);
+    if (fits) report.add_null("frame");
+    else report.add("frame", static_cast<std::int64_t>(frame));
+    add_frame_time(report, "frame", fits ? -1 : frame, rate);
 }
 
 }  // namespace
 
 Command avi_info_command() {
     return {"avi-info", "FILE", "frame rate, frame count and running time of an AVI file",
-            "\nThe frame rate is the whole number of frames per second (30000/1001 gives 29),\n"
-            "and the running time, in whole seconds, is counted at that rate.\n",
+            "\nframe_rate is the stream's true rate (30000/1001 gives 29.970030) and the\n"
+            "duration is counted at it; frame_rate_whole and duration_whole_seconds are the\n"
+            "library's figures, the whole number of frames per second (29) and the running\n"
+            "time in whole seconds counted at that number.\n",
             {}, 1, 1, run_avi_info};
 }
 
 Command keyframe_command() {
     return {"keyframe", "FILE SECONDS", "the key frame of an AVI file nearest to a time",
-            "\nSECONDS is whole seconds (83, 1:23, 1:02:03). The time becomes a frame at the\n"
-            "whole-number frame rate; the answer is the nearer of the key frames before and\n"
-            "after that frame (never the frame itself), the later one on a tie, -1 when\n"
-            "the nearer search found none.\n",
+            "\nSECONDS is whole seconds (83, 1:23, 1:02:03), as the library takes them; it\n"
+            "turns them into target_frame at its whole-number frame rate (frame_rate_whole),\n"
+            "so on 24000/1001 video a time lands before the frame shown then. The answer is\n"
+            "the nearer of the key frames before and after that frame (never the frame\n"
+            "itself), the later one on a tie; at the start, where there is none before,\n"
+            "the first key frame. Its time is counted at the true rate (frame_rate).\n",
             {}, 2, 2, run_keyframe};
 }
 
@@ -121,7 +145,9 @@ Command size_to_frame_command() {
             "\nWalks the video frames from the start, adding each frame's stored size and\n"
             "AUDIO_KBPS/8 KiB of audio per second, until the total passes 99.5 % of SIZE\n"
             "(734003200, 700MiB, 4.7GB); prints the key frame at or before the last frame\n"
-            "that still fitted, and its time.\n",
+            "that still fitted, and its time at the true frame rate: the time lies within\n"
+            "that frame, so mux --split-at takes it as well as --split-at-frame takes the\n"
+            "frame. When the whole video fits, fits is yes and frame is N/A (null).\n",
             {}, 3, 3, run_size_to_frame};
 }
 

@@ -1,3 +1,4 @@
+#include <cmath>
 #include <cstdio>
 #include <sstream>
 
@@ -13,25 +14,38 @@ std::optional<std::string> Arguments::value(const std::string& name) const {
 }
 
 void Report::add(const std::string& key, const std::string& text) {
-    fields_.push_back({key, {text}, Kind::text, false});
+    fields_.push_back({key, {text}, Kind::text, false, {}});
 }
 
 void Report::add(const std::string& key, std::int64_t number) {
-    fields_.push_back({key, {std::to_string(number)}, Kind::number, false});
+    fields_.push_back({key, {std::to_string(number)}, Kind::number, false, {}});
 }
 
 void Report::add(const std::string& key, double number, int decimals) {
-    char text[64];
+    // JSON has no NaN or infinity.
+    if (!std::isfinite(number)) return add_null(key);
+    char text[400];  // the largest double has 309 digits
     std::snprintf(text, sizeof text, "%.*f", decimals, number);
-    fields_.push_back({key, {text}, Kind::number, false});
+    fields_.push_back({key, {text}, Kind::number, false, {}});
 }
 
 void Report::add_flag(const std::string& key, bool flag) {
-    fields_.push_back({key, {flag ? "yes" : "no"}, Kind::flag, false});
+    fields_.push_back({key, {flag ? "yes" : "no"}, Kind::flag, false, {}});
 }
 
+void Report::add_null(const std::string& key) { fields_.push_back({key, {"N/A"}, Kind::null, false, {}}); }
+
 void Report::add_list(const std::string& key, const std::vector<std::string>& texts) {
-    fields_.push_back({key, texts, Kind::text, true});
+    fields_.push_back({key, texts, Kind::text, true, {}});
+}
+
+void Report::add_objects(const std::string& key, const std::vector<Report>& objects) {
+    fields_.push_back({key, {}, Kind::objects, true, objects});
+}
+
+void Report::add_record(const Report& record) {
+    records_only_ = true;
+    records_.push_back(record);
 }
 
 // Through UTF-16, where malformed bytes become U+FFFD, and back.
@@ -65,17 +79,19 @@ std::string json_string(const std::string& text) {
 
 }  // namespace
 
-void Report::print(bool json) const {
-    if (!json) {
-        for (const auto& field : fields_) {
-            if (!field.list) {
-                std::printf("%s: %s\n", field.key.c_str(), field.texts[0].c_str());
-                continue;
-            }
-            for (const auto& text : field.texts) std::printf("%s: %s\n", field.key.c_str(), text.c_str());
+void Report::print_lines(const std::string& prefix) const {
+    for (const auto& field : fields_) {
+        const std::string key = prefix + field.key;
+        if (field.kind == Kind::objects) {
+            for (std::size_t i = 0; i < field.objects.size(); ++i)
+                field.objects[i].print_lines(key + "[" + std::to_string(i) + "].");
+            continue;
         }
-        return;
+        for (const auto& text : field.texts) std::printf("%s: %s\n", key.c_str(), text.c_str());
     }
+}
+
+std::string Report::json_object() const {
     std::ostringstream out;
     out << "{";
     const char* separator = "";
@@ -86,7 +102,9 @@ void Report::print(bool json) const {
             switch (field.kind) {
                 case Kind::text: return json_string(t);
                 case Kind::flag: return std::string(t == "yes" ? "true" : "false");
-                case Kind::number: break;
+                case Kind::null: return std::string("null");
+                case Kind::number:
+                case Kind::objects: break;
             }
             return t;
         };
@@ -95,11 +113,34 @@ void Report::print(bool json) const {
             continue;
         }
         out << "[";
-        for (std::size_t i = 0; i < field.texts.size(); ++i) out << (i ? ", " : "") << value(field.texts[i]);
+        if (field.kind == Kind::objects) {
+            for (std::size_t i = 0; i < field.objects.size(); ++i)
+                out << (i ? ", " : "") << field.objects[i].json_object();
+        } else {
+            for (std::size_t i = 0; i < field.texts.size(); ++i) out << (i ? ", " : "") << value(field.texts[i]);
+        }
         out << "]";
     }
-    out << "}\n";
-    std::fputs(out.str().c_str(), stdout);
+    out << "}";
+    return out.str();
+}
+
+void Report::print(bool json) const {
+    if (!records_only_) {
+        if (json) std::printf("%s\n", json_object().c_str());
+        else print_lines("");
+        return;
+    }
+    if (json) std::printf("[");
+    for (std::size_t i = 0; i < records_.size(); ++i) {
+        if (json) {
+            std::printf("%s%s", i ? ", " : "", records_[i].json_object().c_str());
+            continue;
+        }
+        if (i > 0) std::printf("\n");
+        records_[i].print_lines("");
+    }
+    if (json) std::printf("]\n");
 }
 
 }  // namespace cli
