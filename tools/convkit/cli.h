@@ -45,12 +45,17 @@ public:
     void add_list(const std::string& key, const std::vector<std::string>& texts);
     // An array of objects; in lines each field as "key[i].field: value".
     void add_objects(const std::string& key, const std::vector<Report>& objects);
+    void add_object(const std::string& key, const Report& object);
     void add_record(const Report& record);
+    // A run that reports what it could and still failed (one of several
+    // inputs): the report is printed and the tool exits with kFailed.
+    void set_failed() { failed_ = true; }
+    bool failed() const { return failed_; }
     void print(bool json) const;
 
 private:
     // How a value stands in JSON: a string, a number, true/false or null.
-    enum class Kind { text, number, flag, null, objects };
+    enum class Kind { text, number, flag, null, object, objects };
     struct Field {
         std::string key;
         std::vector<std::string> texts;  // already formatted for the lines
@@ -64,6 +69,7 @@ private:
     std::vector<Field> fields_;
     std::vector<Report> records_;
     bool records_only_ = false;
+    bool failed_ = false;
 };
 
 // The text with each byte that belongs to no UTF-8 character (a file name

@@ -122,7 +122,7 @@ int main(int argc, char** argv) {
         command->run(args, report);
         report.print(json);
         if (!stdout_written()) throw cli::OperationFailed{"cannot write the result to standard output"};
-        return cli::kSuccess;
+        return report.failed() ? cli::kFailed : cli::kSuccess;
     } catch (const cli::UsageError& error) {
         std::fprintf(stderr, "convkit %s: %s\n", command->name, error.message.c_str());
         return cli::kUsage;

@@ -43,6 +43,10 @@ void Report::add_objects(const std::string& key, const std::vector<Report>& obje
     fields_.push_back({key, {}, Kind::objects, true, objects});
 }
 
+void Report::add_object(const std::string& key, const Report& object) {
+    fields_.push_back({key, {}, Kind::object, false, {object}});
+}
+
 void Report::add_record(const Report& record) {
     records_only_ = true;
     records_.push_back(record);
@@ -82,6 +86,10 @@ std::string json_string(const std::string& text) {
 void Report::print_lines(const std::string& prefix) const {
     for (const auto& field : fields_) {
         const std::string key = prefix + field.key;
+        if (field.kind == Kind::object) {
+            field.objects[0].print_lines(key + ".");
+            continue;
+        }
         if (field.kind == Kind::objects) {
             for (std::size_t i = 0; i < field.objects.size(); ++i)
                 field.objects[i].print_lines(key + "[" + std::to_string(i) + "].");
@@ -104,10 +112,15 @@ std::string Report::json_object() const {
                 case Kind::flag: return std::string(t == "yes" ? "true" : "false");
                 case Kind::null: return std::string("null");
                 case Kind::number:
+                case Kind::object:
                 case Kind::objects: break;
             }
             return t;
         };
+        if (field.kind == Kind::object) {
+            out << field.objects[0].json_object();
+            continue;
+        }
         if (!field.list) {
             out << value(field.texts[0]);
             continue;
