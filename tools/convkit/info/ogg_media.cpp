@@ -106,9 +106,10 @@ StreamFacts describe(const LogicalStream& stream) {
     if (facts.codec == "vorbis" && p.size() >= 16) {
         audio(le32(p, 12), p[11], 0);
     } else if (facts.codec == "opus" && p.size() >= 16) {
-        // Granules count at 48 kHz whatever rate the input had; the pre-skip is no audio.
+        // Opus decodes at 48 kHz whatever rate the input had (the header's
+        // rate is only a hint), and its granules count at that rate; the
+        // pre-skip is no audio.
         audio(48000, p[9], p[10] | (p[11] << 8));
-        facts.samplerate_hz = le32(p, 12);
     } else if (facts.codec == "flac" && p.size() >= 30) {
         audio((p[27] << 12) | (p[28] << 4) | (p[29] >> 4), ((p[29] >> 1) & 7) + 1, 0);
     } else if (facts.codec == "speex" && p.size() >= 52) {
