@@ -128,3 +128,34 @@ TEST_F(MuxCli, InputsItCannotTakeFailWithAReason) {
 }
 
 }  // namespace
+
+// size-to-frame's answer feeds mux: its frame through --split-at-frame, its
+// time through --split-at, both splitting at that very frame of 24000/1001
+// video (a time at the library's whole rate of 23 would land 4 % later).
+TEST_F(MuxCli, SplitsWhereSizeToFrameSays) {
+    const std::string avi = dir.file("ntsc.avi"), ogg = dir.file("ntsc.ogg");
+    for (const std::vector<std::string>& make :
+         {std::vector<std::string>{"-f", "lavfi", "-i", "testsrc=size=160x120:rate=24000/1001:duration=40", "-c:v",
+                                   "mpeg4", "-vtag", "XVID", "-g", "24", avi},
+          {"-f", "lavfi", "-i", "sine=duration=40", "-c:a", "libvorbis", ogg}}) {
+        std::vector<std::string> argv = {"ffmpeg", "-nostdin", "-v", "error", "-y"};
+        argv.insert(argv.end(), make.begin(), make.end());
+        ASSERT_EQ(run_tool(argv).exit_status, 0);
+    }
+    const auto budget = run_tool({kTool, "size-to-frame", avi, "650kB", "0"});
+    ASSERT_EQ(budget.exit_status, 0) << budget.err;
+    const std::string frame = line_value(budget.out, "frame"), time = line_value(budget.out, "frame_time");
+    // Far enough in for 4 % to be more than the 24 frames between key frames.
+    ASSERT_GT(std::stoi(frame), 600) << budget.out;
+    for (const std::vector<std::string>& split : {std::vector<std::string>{"--split-at-frame", frame},
+                                                  {"--split-at", time}}) {
+        SCOPED_TRACE(split[0] + " " + split[1]);
+        const auto r = run_tool({kTool, "mux", avi, ogg, dir.file("ntsc.ogm"), split[0], split[1]});
+        ASSERT_EQ(r.exit_status, 0) << r.err;
+        EXPECT_EQ(line_value(r.out, "outputs[0].frame_count"), frame) << r.out;
+        EXPECT_EQ(ffprobe(dir.file("ntsc0.ogm"), {"-count_packets", "-select_streams", "v", "-show_entries",
+                                                  "stream=nb_read_packets"}),
+                  frame);
+    }
+}
+
