@@ -8,6 +8,7 @@
 
 #include "formats/ogg/page_fields.h"
 #include "formats/ogg/stream_codec.h"
+#include "ogg_page_reader.h"
 #include "ogm_facts.h"
 #include "platform/byte_order.h"
 #include "platform/large_file.h"
@@ -31,8 +32,7 @@ struct LogicalStream {
     std::int64_t last_granule = -1;
 };
 
-std::uint32_t be24(const unsigned char* p) { return (p[0] << 16) | (p[1] << 8) | p[2]; }
-std::uint32_t be32(const unsigned char* p) { return (be24(p) << 8) | p[3]; }
+std::uint32_t be24(const unsigned char* p) { return platform::read_be32(p) >> 8; }
 std::uint32_t le32(const Bytes& b, std::size_t at) { return at + 4 <= b.size() ? platform::read_le32(&b[at]) : 0; }
 bool begins(const Bytes& b, const char* magic, std::size_t length) {
     return b.size() >= length && std::memcmp(b.data(), magic, length) == 0;
@@ -109,7 +109,7 @@ StreamFacts describe(const LogicalStream& stream) {
         // Opus decodes at 48 kHz whatever rate the input had (the header's
         // rate is only a hint), and its granules count at that rate; the
         // pre-skip is no audio.
-        audio(48000, p[9], p[10] | (p[11] << 8));
+        audio(48000, p[9], platform::read_le16(&p[10]));
     } else if (facts.codec == "flac" && p.size() >= 30) {
         audio((p[27] << 12) | (p[28] << 4) | (p[29] >> 4), ((p[29] >> 1) & 7) + 1, 0);
     } else if (facts.codec == "speex" && p.size() >= 52) {
@@ -118,7 +118,7 @@ StreamFacts describe(const LogicalStream& stream) {
         facts.kind = "video";
         facts.width = be24(&p[14]);
         facts.height = be24(&p[17]);
-        const std::uint32_t numerator = be32(&p[22]), denominator = be32(&p[26]);
+        const std::uint32_t numerator = platform::read_be32(&p[22]), denominator = platform::read_be32(&p[26]);
         const int shift = ((p[40] & 0x03) << 3) | (p[41] >> 5);
         // From 3.2.1 on a granule counts the frames up to and including its own.
         const bool counts_from_one = (p[7] << 16 | p[8] << 8 | p[9]) >= 0x030201;
@@ -149,7 +149,7 @@ StreamFacts describe(const LogicalStream& stream) {
         } else if (begins(p, "\x01" "audio", 6)) {
             const std::string tag(reinterpret_cast<const char*>(&p[9]), 4);
             facts.codec = wave_format_codec(static_cast<std::uint16_t>(std::strtoul(tag.c_str(), nullptr, 16)));
-            audio(per_unit, p[45] | (p[46] << 8), 0);
+            audio(per_unit, platform::read_le16(&p[45]), 0);
         } else {
             facts.kind = "text";
             facts.codec = "text";
@@ -176,19 +176,15 @@ bool read_ogg_media(const std::string& path, MediaFacts& facts) {
     if (file == nullptr) return false;
     std::map<std::uint32_t, LogicalStream> streams;
     std::vector<std::uint32_t> order;  // serials as their streams begin
-    unsigned char header[page::page_header_bytes + 255];
+    unsigned char header[kMaxPageHeader];
     std::vector<unsigned char> body;
     std::int64_t at = 0;
     for (;;) {
-        if (platform::seek64(file, at, SEEK_SET) != 0 ||
-            std::fread(header, 1, page::page_header_bytes, file) != page::page_header_bytes ||
-            std::memcmp(header, "OggS", 4) != 0)
-            break;
+        const std::int64_t page_body = read_page_header(file, at, header);
+        if (page_body < 0) break;
         const std::size_t segments = static_cast<std::size_t>(page::segment_count(header));
-        if (std::fread(header + page::page_header_bytes, 1, segments, file) != segments) break;
         const unsigned char* lacing = page::lacing_values(header);
-        std::size_t size = 0;
-        for (std::size_t i = 0; i < segments; ++i) size += lacing[i];
+        const std::size_t size = static_cast<std::size_t>(page_body);
         const std::uint32_t serial = page::serial_number(header);
         if (streams.find(serial) == streams.end()) order.push_back(serial);
         LogicalStream& stream = streams[serial];
