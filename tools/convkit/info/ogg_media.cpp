@@ -174,6 +174,8 @@ void keep(LogicalStream& stream, const unsigned char* bytes, std::size_t count) 
 bool read_ogg_media(const std::string& path, MediaFacts& facts) {
     std::FILE* file = std::fopen(path.c_str(), "rb");
     if (file == nullptr) return false;
+    platform::seek64(file, 0, SEEK_END);
+    facts.size_bytes = platform::tell64(file);
     std::map<std::uint32_t, LogicalStream> streams;
     std::vector<std::uint32_t> order;  // serials as their streams begin
     unsigned char header[kMaxPageHeader];
@@ -185,6 +187,8 @@ bool read_ogg_media(const std::string& path, MediaFacts& facts) {
         const std::size_t segments = static_cast<std::size_t>(page::segment_count(header));
         const unsigned char* lacing = page::lacing_values(header);
         const std::size_t size = static_cast<std::size_t>(page_body);
+        // A page cut short (a download that stopped) is not counted.
+        if (at + static_cast<std::int64_t>(page::header_length(header) + size) > facts.size_bytes) break;
         const std::uint32_t serial = page::serial_number(header);
         if (streams.find(serial) == streams.end()) order.push_back(serial);
         LogicalStream& stream = streams[serial];
@@ -210,8 +214,6 @@ bool read_ogg_media(const std::string& path, MediaFacts& facts) {
         if (page::granule_position(header) >= 0) stream.last_granule = page::granule_position(header);
         at += static_cast<std::int64_t>(page::header_length(header) + size);
     }
-    platform::seek64(file, 0, SEEK_END);
-    facts.size_bytes = platform::tell64(file);
     std::fclose(file);
     if (order.empty()) return false;
     facts.format = "ogg";
@@ -235,7 +237,7 @@ bool read_ogg_media(const std::string& path, MediaFacts& facts) {
     }
     if (at < facts.size_bytes)
         facts.warnings.push_back("the Ogg pages end at byte " + std::to_string(at) + " of " +
-                                 std::to_string(facts.size_bytes) + ": the rest is not read");
+                                 std::to_string(facts.size_bytes) + ": the rest is no whole page");
     return true;
 }
 
