@@ -86,7 +86,7 @@ TEST_F(InfoCli, AgreesWithFfprobeOnEveryWritersFiles) {
     const auto add = [&](const std::string& name) { return files.emplace_back(dir.file(name)); };
 
     // ffmpeg: XviD at 24000/1001 with MP3 and a stream title (strn); Theora
-    // first and tagged Vorbis in an .ogv; Opus; FLAC in Ogg.
+    // first and tagged Vorbis in an .ogv; Opus; FLAC and Speex in Ogg.
     ffmpeg({"-f", "lavfi", "-i", "testsrc=size=160x120:rate=24000/1001:duration=3", "-i", tone, "-c:v", "mpeg4",
             "-vtag", "XVID", "-c:a", "libmp3lame", "-metadata:s:v:0", "title=Picture", add("ffmpeg.avi")});
     ffmpeg({"-f", "lavfi", "-i", "testsrc=size=128x96:rate=30000/1001:duration=3", "-i", tone, "-map", "0:v", "-map",
@@ -94,6 +94,7 @@ TEST_F(InfoCli, AgreesWithFfprobeOnEveryWritersFiles) {
             "title=Ton", add("ffmpeg.ogv")});
     ffmpeg({"-i", tone, "-c:a", "libopus", add("ffmpeg.opus")});
     ffmpeg({"-i", tone, "-c:a", "flac", add("ffmpeg.oga")});
+    ffmpeg({"-i", tone, "-ar", "32000", "-ac", "1", "-c:a", "libspeex", add("ffmpeg.spx")});
     // oggenc, with its own title and a language comment.
     make({"oggenc", "-Q", "-t", "Tune", "-c", "LANGUAGE=eng", "-o", add("oggenc.ogg"), tone});
     if (tool_available("mencoder")) {
