@@ -38,7 +38,6 @@ VideoCheck check_video(AviFileService& service, const char* name) {
     if (service.open_video_stream(name, &stream) == 0) {
         check.status = VideoStatus::video;
         check.frames_present = count_present(service, stream, check.frame_count);
-        check.first_key_frame = service.find_key_frame(stream, 0, KeyFrameSearch::at_or_after);
         service.release_stream(stream);
     }
     service.exit();

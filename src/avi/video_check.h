@@ -24,9 +24,6 @@ struct VideoCheck {
     // How many frames, from the first on, the stream gives a size for: fewer
     // than frame_count in a file cut short (a download that stopped).
     std::uint32_t frames_present = 0;
-    // The first key frame at or after frame 0, -1 when there is none: the
-    // key frame that frame 0 starts from.
-    std::int32_t first_key_frame = -1;
 };
 
 // Opens the file and its first video stream through `service`, within one

@@ -26,6 +26,21 @@ avi::VideoCheck require_video(const std::string& name, const std::string& path) 
     return check;
 }
 
+// The first key frame of the first video stream, -1 when there is none: the
+// key frame that frame 0 belongs to.
+std::int32_t first_key_frame(const std::string& path) {
+    avi::AviFileService& service = avi::default_file_service();
+    service.init();
+    std::int32_t key_frame = -1;
+    avi::AviStream* stream = nullptr;
+    if (service.open_video_stream(path.c_str(), &stream) == 0) {
+        key_frame = service.find_key_frame(stream, 0, avi::KeyFrameSearch::at_or_after);
+        service.release_stream(stream);
+    }
+    service.exit();
+    return key_frame;
+}
+
 // The true frame rate (the stream's rate/scale) under frame_rate, the
 // library's whole number beside it under frame_rate_whole.
 void add_frame_rates(Report& report, const std::optional<VideoRate>& rate, double whole_rate) {
@@ -63,7 +78,7 @@ void run_keyframe(const Arguments& args, Report& report) {
                          args.positional[1] + "'"};
     const SeekableInput input(name);
     std::string path = input.path();
-    const avi::VideoCheck check = require_video(name, path);
+    require_video(name, path);
     long key_frame = kNotWritten;
     double frame_rate = 0;
     get_nearest_keyframe(path.data(), static_cast<int>(time), &key_frame, &frame_rate);
@@ -71,7 +86,7 @@ void run_keyframe(const Arguments& args, Report& report) {
     // The library's search never answers the target frame itself, so at the
     // start (target 0) it finds no key frame before and answers -1: the key
     // frame that frame 0 belongs to is the first one.
-    if (key_frame < 0) key_frame = check.first_key_frame;
+    if (key_frame < 0) key_frame = first_key_frame(path);
     if (key_frame < 0) throw OperationFailed{"'" + name + "' has no key frame"};
     const std::optional<VideoRate> rate = read_video_rate(path);
     report.add("input", name);
