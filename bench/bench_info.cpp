@@ -17,17 +17,8 @@
 
 namespace {
 
+using bench::best_of;
 using bench::ProcessRun;
-
-ProcessRun best_of(const std::vector<std::string>& argv, int repeats) {
-    ProcessRun best;
-    for (int i = 0; i < repeats; ++i) {
-        const ProcessRun run = bench::run_program(argv);
-        if (!run.ok) return run;
-        if (!best.ok || run.seconds < best.seconds) best = run;
-    }
-    return best;
-}
 
 void compare(const char* what, const ProcessRun& ours, const ProcessRun& peer) {
     if (!ours.ok || !peer.ok) {
