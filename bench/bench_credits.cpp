@@ -4,20 +4,26 @@
 //  1. A two-hour film at 25 fps: a log of 180 000 frame lines.
 //  2. A log of about 1 GiB, made here and removed afterwards, with the raw
 //     fread speed of the same file beside it as the ceiling.
-//  3. Peak resident memory of a fresh run of this program that detects on the
+//  3. The encoders' first-pass logs of the same two-hour film (x264's and
+//     Xvid's layouts, frames of x264's written in coding order), read by their
+//     readers, beside the statistics log's reader.
+//  4. Peak resident memory of a fresh run of this program that detects on the
 //     1 GiB log, beside one that only starts and exits: the difference is
 //     what the detection holds (its block table and its read buffer).
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <functional>
+#include <optional>
 #include <string>
 #include <vector>
 
 #include "convkit/convkit.h"
+#include "credits/any_log.h"
 #include "process_run.h"
 #include "support/credits_fixtures.h"
 #include "support/credits_reference.h"
@@ -90,6 +96,33 @@ long fresh_run_peak_kib(const char* argument, const std::string& path) {
     });
 }
 
+// The film's frames as an encoder's first pass writes them: x264 in coding
+// order (each P frame before the two B frames it follows), or Xvid's stats.
+void write_encoder_log(const std::string& path, const testing_support::CreditsFilm& film, bool x264) {
+    std::FILE* file = std::fopen(path.c_str(), "wb");
+    if (file == nullptr) return;
+    std::fputs(x264 ? "#options: 1920x1080 fps=25/1 timebase=1/25 bitdepth=8 cabac=1 ref=3\n"
+                    : "# ffmpeg 2-pass log file, using xvid codec\n# Do not modify. libxvidcore version: 1.3.7\n\n",
+               file);
+    const auto value_of = [&](std::size_t frame) { return film.blocks[std::min(frame / 25, film.blocks.size() - 1)]; };
+    const std::size_t frames = film.blocks.size() * 25;
+    for (std::size_t group = 0; group < frames; group += 3) {
+        for (std::size_t k : {std::size_t{2}, std::size_t{0}, std::size_t{1}}) {
+            const std::size_t frame = group + k;
+            if (frame >= frames) continue;
+            const long bits = value_of(frame) * 100L;
+            if (x264)
+                std::fprintf(file,
+                             "in:%zu out:%zu type:%c dur:2 cpbdur:2 q:24.53 aq:23.71 tex:%ld mv:%ld misc:412 "
+                             "imb:40 pmb:3000 smb:4000 d:- ref:0 ;\n",
+                             frame, group + (k + 1) % 3, k == 2 ? 'P' : 'B', bits, bits / 9);
+            else
+                std::fprintf(file, "%c 4 40 3000 4000 %ld 412\n", k == 2 ? 'p' : 'b', bits / 8);
+        }
+    }
+    std::fclose(file);
+}
+
 bool same(const Answer& a, const Answer& b) {
     return a.last_frame == b.last_frame && a.credits_start == b.credits_start;
 }
@@ -142,7 +175,24 @@ int main(int argc, char** argv) {
     }
     if (big_mb / big_ours_s < 300) status = 1;
 
-    // 3. Memory.
+    // 3. The encoders' logs of the two-hour film, beside the statistics log's reader.
+    for (const bool x264 : {true, false}) {
+        const std::string path = dir.file(x264 ? "two-hours.x264.log" : "two-hours.xvid.log");
+        write_encoder_log(path, film_of(180000 / 25), x264);
+        const double mb = std::filesystem::file_size(path) / 1e6;
+        credits::BlockTable table;
+        std::optional<credits::LogDetection> found;
+        const double reader_s =
+            seconds_of([&] { found = credits::detect_end_credits_in_any_log(path.c_str(), 11, table); }, 5);
+        std::printf("two-hour %s log (%.1f MB): %s, last frame %d, credits at %d\n", x264 ? "x264" : "Xvid", mb,
+                    found ? credits::log_kind_name(found->kind) : "not read", found ? found->detection.last_frame : -1,
+                    found ? found->detection.credits_start : -1);
+        std::printf("  reader    %8.2f ms  %7.0f MB/s  %6.0f k frames/s (the statistics log: %.0f k frames/s)\n",
+                    reader_s * 1e3, mb / reader_s, 180.0 / reader_s, 180.0 / ours_s);
+        std::filesystem::remove(path);
+    }
+
+    // 4. Memory.
     const long idle_kib = fresh_run_peak_kib("--idle", big_path);
     const long detect_kib = fresh_run_peak_kib("--detect", big_path);
     const double table_kib = (ours.last_frame / 25 + 10) * 4 / 1024.0;

@@ -1,5 +1,6 @@
-// The end-credits detector on arbitrary bytes as a statistics log, and its
-// frame-line reader against the C library's sscanf on the input's first line.
+// The end-credits detector on arbitrary bytes as a statistics log and as each
+// encoder's first-pass log, and its frame-line reader against the C library's
+// sscanf on the input's first line.
 #include <algorithm>
 #include <cstdint>
 #include <cstdio>
@@ -8,6 +9,8 @@
 #include <string>
 #include <vector>
 
+#include "credits/any_log.h"
+#include "credits/credits_drop.h"
 #include "credits/end_credits.h"
 #include "credits/frame_line_masks.h"
 #include "credits/log_reader.h"
@@ -51,15 +54,20 @@ void check_against_sscanf(const std::string& line) {
     }
 }
 
-void check_detection(const std::uint8_t* data, std::size_t size) {
+void check_detection(const std::uint8_t* data, std::size_t size, credits::LogKind kind) {
     if (size == 0) return;
     std::FILE* log = fmemopen(const_cast<std::uint8_t*>(data), size, "r");
     if (log == nullptr) return;
     credits::BlockTable table;
-    const credits::Detection detection = credits::detect_end_credits(log, data[0] & 1 ? 11 : 10, table);
+    const std::int32_t selector = data[0] & 1 ? 11 : 10;
+    const credits::Detection detection = kind == credits::LogKind::statistics
+                                             ? credits::detect_end_credits(log, selector, table)
+                                             : credits::detect_end_credits_in_encoder_log(log, kind, selector, table);
     std::fclose(log);
+    const credits::CreditsDrop drop = credits::measure_drop(table, detection);
     if (detection.credits_start > detection.last_frame || table.count() > table.capacity() ||
-        (detection.scanned && detection.start_index != static_cast<std::int64_t>(table.count()) - 60)) {
+        (detection.scanned && detection.start_index != static_cast<std::int64_t>(table.count()) - 60) ||
+        (drop.block >= 0 && static_cast<std::size_t>(drop.block) >= table.count())) {
         std::fprintf(stderr, "detection out of bounds\n");
         std::abort();
     }
@@ -72,6 +80,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const std::size_t line_end = std::find(text, text + size, '\n') - text;
     std::string line(text, line_end);
     if (line.find('\0') == std::string::npos) check_against_sscanf(line);
-    check_detection(data, size);
+    for (const auto kind : {credits::LogKind::statistics, credits::LogKind::ffmpeg, credits::LogKind::x264,
+                             credits::LogKind::xvid})
+        check_detection(data, size, kind);
     return 0;
 }

@@ -1,14 +1,13 @@
 #include "credits/end_credits.h"
 
-#include <limits>
-
+#include "credits/block_sums.h"
+#include "credits/saturate.h"
 #include "platform/large_file.h"
 
 namespace credits {
 namespace {
 
-constexpr std::int32_t kFramesPerBlock = 25;
-constexpr double kBlockScale = 0.04;  // one 25th: a block's value is its lines' mean over 25 frames
+constexpr std::int32_t kFramesPerBlock = BlockSums::kFramesPerBlock;
 constexpr std::int32_t kExtraEntries = 10;
 constexpr std::int32_t kBlocksNotScanned = 60;
 // The credits begin (run length + 31) blocks after the block where the run completes.
@@ -17,13 +16,6 @@ constexpr std::int64_t kTailBytes = 100;
 constexpr int kHeaderWords = 8;
 // The shortest frame line, "a 0:b 0,c 0,d 0,e 0,f 0,g 0", and its line end.
 constexpr std::int64_t kShortestFrameLine = 27 + 1;
-
-// Truncation toward zero, held to the 32-bit range.
-std::int32_t saturate_to_int32(double value) {
-    if (value >= 2147483648.0) return std::numeric_limits<std::int32_t>::max();
-    if (!(value > -2147483649.0)) return std::numeric_limits<std::int32_t>::min();
-    return static_cast<std::int32_t>(value);
-}
 
 // The frame number of the log's last frame line. It is looked for after the
 // first line end of the last 100 bytes; while there is none there (a log
@@ -59,19 +51,11 @@ std::size_t table_entries(std::int32_t last_frame, std::int64_t log_length) {
 }
 
 double read_blocks(LogReader& reader, BlockTable& table) {
-    double running_sum = 0;
-    double total = 0;
+    BlockSums sums(table);
     FrameLine line;
-    while (reader.next_frame_line(line)) {
-        running_sum += line.statistic;
-        if (line.frame % kFramesPerBlock != 0 || line.frame == 0) continue;
-        if (table.full()) break;
-        const double value = running_sum * kBlockScale;
-        total += value;
-        table.append(saturate_to_int32(value + 0.5));
-        running_sum = 0;
-    }
-    return total;
+    while (reader.next_frame_line(line))
+        if (!sums.add(line.frame, line.statistic)) break;
+    return sums.total();
 }
 
 void scan_for_credits(const BlockTable& table, Detection& detection) {

@@ -217,4 +217,30 @@ bool LogReader::next_frame_line(FrameLine& line) {
     }
 }
 
+bool LogReader::next_line(const char*& begin, const char*& end) {
+    for (;;) {
+        const void* line_end = std::memchr(buffer_ + begin_, '\n', end_ - begin_);
+        if (line_end != nullptr) {
+            begin = buffer_ + begin_;
+            end = static_cast<const char*>(line_end);
+            begin_ = static_cast<std::size_t>(end - buffer_) + 1;
+            return true;
+        }
+        if (!at_end_) {
+            if (begin_ == 0 && end_ == kBufferSize) {
+                begin_ = end_ = 0;
+                skip_past_line_end();
+            } else {
+                refill();
+            }
+            continue;
+        }
+        if (begin_ == end_) return false;
+        begin = buffer_ + begin_;
+        end = buffer_ + end_;
+        begin_ = end_;
+        return true;
+    }
+}
+
 }  // namespace credits

@@ -48,6 +48,11 @@ public:
     // file with no frame line read.
     bool next_frame_line(FrameLine& line);
 
+    // The next line, without its line end, as [begin, end) in the reader's
+    // buffer, valid until the reader is used again. A line longer than the
+    // buffer is passed over whole. False at the end of the file.
+    bool next_line(const char*& begin, const char*& end);
+
 private:
     // Reads more of the file behind what is still unread, moving the unread
     // part to the front first. False when nothing more could be read.

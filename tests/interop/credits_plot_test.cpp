@@ -20,11 +20,13 @@ TEST(CreditsPlot, ReadByXmllintAndRsvg) {
         const char* name;
         testing_support::CreditsFilm film;
         const char* answer;  // the tool's credits_start line
+        bool inset;          // a long film's end is drawn again, magnified
     } cases[] = {
-        {"credits found", {testing_support::block_runs({{70, 1000}, {30, 100}}), 10, 100}, "credits_start: 1800"},
-        {"no scan", {testing_support::block_runs({{40, 1000}}), 3, 100}, "credits_start: 1003"},
+        {"credits found", {testing_support::block_runs({{70, 1000}, {30, 100}}), 10, 100}, "credits_start: 1800",
+         false},
+        {"no scan", {testing_support::block_runs({{40, 1000}}), 3, 100}, "credits_start: 1003", false},
         // (4999 + 32) x 25: the last film block is 4999.
-        {"a long film", {testing_support::block_runs({{5000, 700}, {400, 90}})}, "credits_start: 125775"},
+        {"a long film", {testing_support::block_runs({{5000, 700}, {400, 90}})}, "credits_start: 125775", true},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -42,6 +44,16 @@ TEST(CreditsPlot, ReadByXmllintAndRsvg) {
         const auto rendered = run_tool({"rsvg-convert", "-o", png, svg});
         EXPECT_EQ(rendered.exit_status, 0) << rendered.err;
         EXPECT_TRUE(testing_support::file_exists(png));
+
+        // What a reader needs without hovering: a time axis with round
+        // ticks, a y-axis label, a legend naming every mark.
+        const auto text = testing_support::read_file(svg);
+        const std::string plot(text.begin(), text.end());
+        for (const char* wanted : {"time (h:mm:ss)", ">0:00:00<", "block value (mean over 25 frames)",
+                                   "block values: the figure per frame", "blocks the backward scan looks at",
+                                   "never looked at", "credits start"})
+            EXPECT_NE(plot.find(wanted), std::string::npos) << wanted;
+        EXPECT_EQ(plot.find("id=\"inset\"") != std::string::npos, c.inset);
     }
 }
 

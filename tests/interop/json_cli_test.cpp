@@ -87,7 +87,9 @@ TEST(JsonCli, EveryCommandsOutputFollowsItsSchema) {
          "[o['frame_count'] for o in d['outputs']] == [75, 125]"},
         {{"mux", film, audio, dir.file("film.ogm"), "--split-at-frame", "100"},
          "d['split_at_frame'] == 100 and [o['frame_count'] for o in d['outputs']] == [100, 100]"},
-        {{"credits", log}, "d['credits_found'] is True and d['fps'] is None and d['credits_start_time'] is None"},
+        {{"credits", log},
+         "d['credits_found'] is True and d['log_format'] == 'statistics' and d['fps'] is None and "
+         "d['credits_start_time'] is None and d['drop_time'] is None and d['drop_frame'] < d['credits_start']"},
         {{"credits", log, "--fps", "25", "--plot", dir.file("plot.svg")},
          "d['credits_start_seconds'] == d['credits_start'] / 25 and d['plot'].endswith('plot.svg')"},
         {{"codecs"}, "d['graph'] is False and d['count'] == len(d['compressors'])"},

@@ -7,14 +7,31 @@
 #include <vector>
 
 #include "cli.h"
+#include "credits/credits_drop.h"
 #include "units.h"
 
 namespace cli {
 namespace {
 
-constexpr double kWidth = 960, kHeight = 400;
-constexpr double kLeft = 70, kRight = 20, kTop = 40, kBottom = 50;
+constexpr double kWidth = 960;
+constexpr double kLeft = 80, kRight = 20;
+constexpr double kPanelHeight = 330;    // the plot area of the whole film
+constexpr double kInsetHeight = 200;    // the plot area of the last minutes
+constexpr double kPanelGap = 70;        // between the panels: the first's tick labels and the inset's title
+constexpr double kTop = 40, kLegendHeight = 92;
 constexpr std::size_t kMostPoints = 1600;  // more blocks than this are drawn as bucket means
+// A film longer than this many blocks gets an inset of its end: past it, the
+// 60 blocks that decide are a few pixels wide in the whole.
+constexpr std::size_t kInsetFromBlocks = 400;
+constexpr std::int32_t kInsetMargin = 40;  // blocks shown before the first mark of the decision
+constexpr double kFramesPerBlock = 25;
+
+const char* const kValueColour = "#1f5fbf";
+const char* const kThresholdColour = "#d08000";
+const char* const kAnswerColour = "#c02020";
+const char* const kDropColour = "#208040";
+const char* const kScannedColour = "#eef4ff";
+const char* const kUnscannedColour = "#f2f2f2";
 
 std::string xml_text(const std::string& text) {
     std::string out;
@@ -43,101 +60,233 @@ std::string xml_text(const std::string& text) {
     return out;
 }
 
-class Axes {
+// The step between round tick values that puts about `ticks` of them over
+// `span`: 1, 2 or 5 times a power of ten.
+double round_step(double span, int ticks) {
+    if (!(span > 0)) return 1;
+    const double rough = span / ticks;
+    const double power = std::pow(10.0, std::floor(std::log10(rough)));
+    for (double factor : {1.0, 2.0, 5.0})
+        if (factor * power >= rough) return factor * power;
+    return 10 * power;
+}
+
+// The same in seconds, for a time axis: steps a clock reads at a glance.
+double round_time_step(double span, int ticks) {
+    const double rough = span / ticks;
+    for (double step : {1.0, 2.0, 5.0, 10.0, 15.0, 30.0, 60.0, 120.0, 300.0, 600.0, 900.0, 1800.0, 3600.0})
+        if (step >= rough) return step;
+    return 3600 * std::ceil(rough / 3600);
+}
+
+// h:mm:ss, or m:ss.s where ticks are closer than a second.
+std::string clock_text(double seconds, double step) {
+    return format_time(seconds, step < 1 ? 1 : 0);
+}
+
+// One plot area: blocks [first, last) of the table over a rectangle, values
+// from 0 to `top`.
+class Panel {
 public:
-    Axes(std::size_t blocks, double top_value) : blocks_(std::max<std::size_t>(blocks, 1)), top_(top_value) {}
-    double x(double block) const { return kLeft + block / blocks_ * (kWidth - kLeft - kRight); }
-    double y(double value) const { return kHeight - kBottom - value / top_ * (kHeight - kTop - kBottom); }
+    Panel(double y, double height, double first, double last, double top)
+        : y_(y), height_(height), first_(first), last_(std::max(last, first + 1)), top_(top) {}
+
+    double x(double block) const {
+        return kLeft + (block - first_) / (last_ - first_) * (kWidth - kLeft - kRight);
+    }
+    double y(double value) const { return y_ + height_ - value / top_ * height_; }
+    double top() const { return y_; }
+    double bottom() const { return y_ + height_; }
+    double first() const { return first_; }
+    double last() const { return last_; }
+    bool shows(double block) const { return block >= first_ && block <= last_; }
+    // A block position held to the panel.
+    double clamp(double block) const { return std::clamp(block, first_, last_); }
 
 private:
-    double blocks_;
-    double top_;
+    double y_, height_, first_, last_, top_;
 };
+
+void shaded_range(std::ostringstream& svg, const Panel& panel, double from, double to, const char* colour) {
+    from = panel.clamp(from);
+    to = panel.clamp(to);
+    if (to <= from) return;
+    svg << "<rect x=\"" << panel.x(from) << "\" y=\"" << panel.top() << "\" width=\"" << panel.x(to) - panel.x(from)
+        << "\" height=\"" << panel.bottom() - panel.top() << "\" fill=\"" << colour << "\"/>\n";
+}
+
+void vertical_mark(std::ostringstream& svg, const Panel& panel, double block, const char* colour, const char* dash) {
+    if (!panel.shows(block)) return;
+    const double x = panel.x(block);
+    svg << "<line x1=\"" << x << "\" y1=\"" << panel.top() << "\" x2=\"" << x << "\" y2=\"" << panel.bottom()
+        << "\" stroke=\"" << colour << "\" stroke-width=\"2\"" << dash << "/>\n";
+}
+
+// Everything of one detection that falls into the panel, and its axes.
+void draw_panel(std::ostringstream& svg, const Panel& panel, const credits::BlockTable& table,
+                const credits::Detection& detection, const credits::CreditsDrop& drop, double fps,
+                double value_top) {
+    const std::size_t count = table.count();
+    // The blocks the scan looks at (1 to block count - 60), and the end it never reaches.
+    if (detection.scanned) shaded_range(svg, panel, 1, detection.start_index + 1, kScannedColour);
+    shaded_range(svg, panel, std::max(0, detection.start_index + 1), static_cast<double>(count), kUnscannedColour);
+
+    // Block values over the panel's range; many blocks as bucket means, one per point.
+    const std::size_t first = static_cast<std::size_t>(panel.first());
+    const std::size_t last = std::min(count, static_cast<std::size_t>(std::ceil(panel.last())));
+    if (last > first) {
+        const std::size_t blocks = last - first;
+        const std::size_t points = std::min(blocks, kMostPoints);
+        svg << "<polyline fill=\"none\" stroke=\"" << kValueColour << "\" stroke-width=\"1.2\" points=\"";
+        for (std::size_t p = 0; p < points; ++p) {
+            const std::size_t from = first + p * blocks / points, to = first + (p + 1) * blocks / points;
+            double sum = 0;
+            for (std::size_t i = from; i < to; ++i) sum += table[i];
+            svg << panel.x((from + to) / 2.0) << "," << panel.y(sum / static_cast<double>(to - from)) << " ";
+        }
+        svg << "\"/>\n";
+    }
+    if (detection.scanned) {
+        const double y = panel.y(detection.threshold);
+        svg << "<line x1=\"" << kLeft << "\" y1=\"" << y << "\" x2=\"" << kWidth - kRight << "\" y2=\"" << y
+            << "\" stroke=\"" << kThresholdColour << "\" stroke-dasharray=\"6,4\"/>\n";
+    }
+    if (drop.block >= 0) vertical_mark(svg, panel, drop.block, kDropColour, " stroke-dasharray=\"3,3\"");
+    vertical_mark(svg, panel, detection.credits_start / kFramesPerBlock, kAnswerColour, "");
+    if (detection.run_index >= 0 && panel.shows(detection.run_index + 0.5)) {
+        svg << "<circle cx=\"" << panel.x(detection.run_index + 0.5) << "\" cy=\""
+            << panel.y(table[static_cast<std::size_t>(detection.run_index)]) << "\" r=\"4\" fill=\""
+            << kThresholdColour << "\"/>\n";
+    }
+
+    // The axes, with round ticks: frames or times below, values at the side.
+    svg << "<line x1=\"" << kLeft << "\" y1=\"" << panel.bottom() << "\" x2=\"" << kWidth - kRight << "\" y2=\""
+        << panel.bottom() << "\" stroke=\"black\"/>\n"
+        << "<line x1=\"" << kLeft << "\" y1=\"" << panel.top() << "\" x2=\"" << kLeft << "\" y2=\""
+        << panel.bottom() << "\" stroke=\"black\"/>\n";
+    const double first_frame = panel.first() * kFramesPerBlock, last_frame = panel.last() * kFramesPerBlock;
+    const double unit = fps > 0 ? fps : 1;  // frames per unit of the axis
+    const double step = fps > 0 ? round_time_step((last_frame - first_frame) / unit, 6)
+                                : round_step(last_frame - first_frame, 6);
+    for (double tick = std::ceil(first_frame / unit / step) * step; tick * unit <= last_frame + 1e-9; tick += step) {
+        const double x = panel.x(tick * unit / kFramesPerBlock);
+        const std::string label = fps > 0 ? clock_text(tick, step) : std::to_string(std::llround(tick));
+        svg << "<line x1=\"" << x << "\" y1=\"" << panel.bottom() << "\" x2=\"" << x << "\" y2=\""
+            << panel.bottom() + 5 << "\" stroke=\"black\"/>\n"
+            << "<text x=\"" << x << "\" y=\"" << panel.bottom() + 18 << "\" text-anchor=\"middle\">" << label
+            << "</text>\n";
+    }
+    const double value_step = round_step(value_top, 4);
+    for (double value = 0; value <= value_top + 1e-9; value += value_step) {
+        const double y = panel.y(value);
+        svg << "<line x1=\"" << kLeft - 5 << "\" y1=\"" << y << "\" x2=\"" << kLeft << "\" y2=\"" << y
+            << "\" stroke=\"black\"/>\n"
+            << "<text x=\"" << kLeft - 8 << "\" y=\"" << y + 4 << "\" text-anchor=\"end\">" << std::llround(value)
+            << "</text>\n";
+    }
+    svg << "<text x=\"" << (kLeft + kWidth - kRight) / 2 << "\" y=\"" << panel.bottom() + 36
+        << "\" text-anchor=\"middle\">" << (fps > 0 ? "time (h:mm:ss)" : "frame") << "</text>\n"
+        << "<text transform=\"translate(18," << (panel.top() + panel.bottom()) / 2
+        << ") rotate(-90)\" text-anchor=\"middle\">block value (mean over 25 frames)</text>\n";
+}
+
+// One entry of the legend: its sample mark, then its text.
+void legend_entry(std::ostringstream& svg, double x, double y, const std::string& mark, const std::string& text) {
+    svg << "<g transform=\"translate(" << x << "," << y << ")\">" << mark << "<text x=\"30\" y=\"4\">"
+        << xml_text(text) << "</text></g>\n";
+}
+
+std::string one_decimal(double value) {
+    char text[64];
+    std::snprintf(text, sizeof text, "%.1f", value);
+    return text;
+}
+
+std::string frame_text(double frame, double fps) {
+    std::string text = "frame " + std::to_string(std::llround(frame));
+    if (fps > 0) text += " (" + format_time(frame / fps, 2) + ")";
+    return text;
+}
+
+void draw_legend(std::ostringstream& svg, double y, const credits::Detection& detection,
+                 const credits::CreditsDrop& drop, double fps) {
+    const double left = kLeft, right = kLeft + (kWidth - kLeft - kRight) / 2;
+    const auto line = [](const char* colour, const char* dash) {
+        return std::string("<line x1=\"0\" y1=\"0\" x2=\"24\" y2=\"0\" stroke=\"") + colour +
+               "\" stroke-width=\"2\"" + dash + "/>";
+    };
+    const auto box = [](const char* colour) {
+        return std::string("<rect x=\"0\" y=\"-7\" width=\"24\" height=\"14\" fill=\"") + colour +
+               "\" stroke=\"#c0c0c0\"/>";
+    };
+    legend_entry(svg, left, y, line(kValueColour, ""), "block values: the figure per frame, averaged over 25 frames");
+    legend_entry(svg, left, y + 20, line(kThresholdColour, " stroke-dasharray=\"6,4\""),
+                 detection.scanned ? "threshold " + std::to_string(detection.threshold) + ": 3/4 of the mean block value"
+                                   : "no threshold: 60 blocks or fewer, nothing scanned");
+    legend_entry(svg, left, y + 40, box(kScannedColour), "blocks the backward scan looks at");
+    legend_entry(svg, left, y + 60, box(kUnscannedColour), "the last 59 blocks, never looked at");
+    const std::string dot = std::string("<circle cx=\"12\" cy=\"0\" r=\"4\" fill=\"") + kThresholdColour + "\"/>";
+    legend_entry(svg, right, y,  dot,
+                 detection.run_index >= 0 ? "the run of " + std::to_string(detection.run_length) +
+                                                " blocks above the threshold completes at block " +
+                                                std::to_string(detection.run_index)
+                                          : "no run of blocks above the threshold");
+    if (drop.block >= 0)
+        legend_entry(svg, right, y + 20, line(kDropColour, " stroke-dasharray=\"3,3\""),
+                     "drop: " + frame_text(static_cast<double>(drop.first_frame), fps) + ", the film " +
+                         one_decimal(drop.contrast) + "x as busy as the rest");
+    legend_entry(svg, right, y + 40, line(kAnswerColour, ""),
+                 "credits start, 31 blocks after the drop: " + frame_text(detection.credits_start, fps));
+    legend_entry(svg, right, y + 60, "",
+                 drop.clear ? "credits found: the picture goes quiet there and stays so"
+                            : "no credits found: nothing after the answer is quieter than the film");
+}
 
 }  // namespace
 
 void write_credits_plot(const std::string& path, const std::string& title, const credits::BlockTable& table,
                         const credits::Detection& detection, double fps) {
     const std::size_t count = table.count();
+    const credits::CreditsDrop drop = credits::measure_drop(table, detection);
     double top = std::max(1.0, static_cast<double>(detection.threshold));
     for (std::size_t i = 0; i < count; ++i) top = std::max(top, static_cast<double>(table[i]));
-    top *= 1.08;
-    const Axes axes(count, top);
+    const double value_top = round_step(top, 4) * std::ceil(top / round_step(top, 4));
+
+    const bool inset = count > kInsetFromBlocks;
+    const double main_top = kTop + kLegendHeight;
+    const double inset_top = main_top + kPanelHeight + kPanelGap;
+    const double height = (inset ? inset_top + kInsetHeight : main_top + kPanelHeight) + 50;
+
     std::ostringstream svg;
     svg.precision(6);
     svg << "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
-        << "<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"" << kWidth << "\" height=\"" << kHeight
-        << "\" viewBox=\"0 0 " << kWidth << " " << kHeight << "\" font-family=\"sans-serif\" font-size=\"12\">\n"
+        << "<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"" << kWidth << "\" height=\"" << height
+        << "\" viewBox=\"0 0 " << kWidth << " " << height << "\" font-family=\"sans-serif\" font-size=\"12\">\n"
         << "<rect width=\"100%\" height=\"100%\" fill=\"white\"/>\n"
-        << "<text x=\"" << kLeft << "\" y=\"22\" font-size=\"14\">" << xml_text(title) << "</text>\n";
+        << "<text x=\"" << kLeft << "\" y=\"24\" font-size=\"15\">" << xml_text(title) << "</text>\n";
+    draw_legend(svg, kTop + 8, detection, drop, fps);
 
-    // The blocks the scan looks at (1 to block count - 60) and the end it never reaches.
-    if (detection.scanned) {
-        svg << "<rect x=\"" << axes.x(1) << "\" y=\"" << kTop << "\" width=\""
-            << axes.x(detection.start_index + 1) - axes.x(1) << "\" height=\"" << kHeight - kTop - kBottom
-            << "\" fill=\"#eef4ff\"><title>blocks the backward scan looks at</title></rect>\n"
-            << "<text x=\"" << axes.x(1) + 4 << "\" y=\"" << kHeight - kBottom - 6
-            << "\" fill=\"#6080b0\">scanned from block " << detection.start_index << " back to 1</text>\n";
+    svg << "<g id=\"film\">\n";
+    draw_panel(svg, Panel(main_top, kPanelHeight, 0, static_cast<double>(count), value_top), table, detection, drop,
+               fps, value_top);
+    svg << "</g>\n";
+    if (inset) {
+        // The end of the film, from a little before the first of the scan's
+        // start, its run and the drop, to the last block.
+        std::int32_t from = detection.scanned ? detection.start_index : static_cast<std::int32_t>(count);
+        if (detection.run_index >= 0) from = std::min(from, detection.run_index);
+        from = std::max(0, from - kInsetMargin);
+        const double minutes = (static_cast<double>(count) - from) * kFramesPerBlock / (fps > 0 ? fps * 60 : 1);
+        svg << "<g id=\"inset\">\n"
+            << "<text x=\"" << kLeft << "\" y=\"" << inset_top - 10 << "\" font-size=\"13\">the end magnified: the last "
+            << (fps > 0 ? std::to_string(std::llround(minutes)) + " minutes"
+                        : std::to_string(count - static_cast<std::size_t>(from)) + " blocks")
+            << ", where the decision is made</text>\n";
+        draw_panel(svg, Panel(inset_top, kInsetHeight, from, static_cast<double>(count), value_top), table,
+                   detection, drop, fps, value_top);
+        svg << "</g>\n";
     }
-    svg << "<rect x=\"" << axes.x(std::max(0, detection.start_index + 1)) << "\" y=\"" << kTop << "\" width=\""
-        << axes.x(static_cast<double>(count)) - axes.x(std::max(0, detection.start_index + 1)) << "\" height=\""
-        << kHeight - kTop - kBottom << "\" fill=\"#f2f2f2\"><title>the last blocks, never looked at</title></rect>\n"
-        << "<text x=\"" << kWidth - kRight - 4 << "\" y=\"" << kHeight - kBottom - 6
-        << "\" text-anchor=\"end\" fill=\"#808080\">never looked at</text>\n";
-
-    // Block values; a long log as bucket means, one per point.
-    const std::size_t points = std::min(count, kMostPoints);
-    svg << "<polyline fill=\"none\" stroke=\"#1f5fbf\" stroke-width=\"1.2\" points=\"";
-    for (std::size_t p = 0; p < points; ++p) {
-        const std::size_t first = p * count / points, last = (p + 1) * count / points;
-        double sum = 0;
-        for (std::size_t i = first; i < last; ++i) sum += table[i];
-        const double block = (first + last - 1) / 2.0;
-        svg << axes.x(block + 0.5) << "," << axes.y(sum / (last - first)) << " ";
-    }
-    svg << "\"><title>block values (mean statistic over 25 frames)</title></polyline>\n";
-
-    if (detection.scanned) {
-        const double y = axes.y(detection.threshold);
-        svg << "<line x1=\"" << kLeft << "\" y1=\"" << y << "\" x2=\"" << kWidth - kRight << "\" y2=\"" << y
-            << "\" stroke=\"#d08000\" stroke-dasharray=\"6,4\"/>\n"
-            << "<text x=\"" << kLeft + 4 << "\" y=\"" << y - 4 << "\" fill=\"#d08000\">threshold "
-            << detection.threshold << " (3/4 of the mean block value)</text>\n";
-    }
-    if (detection.run_index >= 0) {
-        const double x = axes.x(detection.run_index + 0.5);
-        svg << "<circle cx=\"" << x << "\" cy=\"" << axes.y(table[detection.run_index])
-            << "\" r=\"4\" fill=\"#d08000\">"
-            << "<title>the run of " << detection.run_length << " completes at block " << detection.run_index
-            << "</title></circle>\n";
-    }
-    {
-        const double x = axes.x(detection.credits_start / 25.0);
-        std::string label = "credits at frame " + std::to_string(detection.credits_start);
-        if (fps > 0) label += " (" + format_time(detection.credits_start / fps, 2) + ")";
-        if (detection.run_index < 0) label += ": none found, the last frame";
-        svg << "<line x1=\"" << x << "\" y1=\"" << kTop << "\" x2=\"" << x << "\" y2=\"" << kHeight - kBottom
-            << "\" stroke=\"#c02020\" stroke-width=\"2\"/>\n"
-            << "<text x=\"" << (x > kWidth * 0.6 ? x - 4 : x + 4) << "\" y=\"" << kTop + 14 << "\" fill=\"#c02020\""
-            << (x > kWidth * 0.6 ? " text-anchor=\"end\"" : "") << ">" << xml_text(label) << "</text>\n";
-    }
-
-    // Axes: block numbers below, values at the side.
-    svg << "<line x1=\"" << kLeft << "\" y1=\"" << kHeight - kBottom << "\" x2=\"" << kWidth - kRight << "\" y2=\""
-        << kHeight - kBottom << "\" stroke=\"black\"/>\n"
-        << "<line x1=\"" << kLeft << "\" y1=\"" << kTop << "\" x2=\"" << kLeft << "\" y2=\"" << kHeight - kBottom
-        << "\" stroke=\"black\"/>\n";
-    for (int tick = 0; tick <= 5; ++tick) {
-        const double block = static_cast<double>(count) * tick / 5;
-        svg << "<text x=\"" << axes.x(block) << "\" y=\"" << kHeight - kBottom + 16 << "\" text-anchor=\"middle\">"
-            << static_cast<long long>(block) << "</text>\n";
-        const double value = top / 1.08 * tick / 5;
-        svg << "<text x=\"" << kLeft - 6 << "\" y=\"" << axes.y(value) + 4 << "\" text-anchor=\"end\">"
-            << std::llround(value) << "</text>\n";
-    }
-    svg << "<text x=\"" << (kLeft + kWidth - kRight) / 2 << "\" y=\"" << kHeight - 12
-        << "\" text-anchor=\"middle\">block (25 frames each)</text>\n"
-        << "</svg>\n";
+    svg << "</svg>\n";
 
     std::FILE* out = std::fopen(path.c_str(), "wb");
     if (out == nullptr) throw OperationFailed{"cannot write '" + path + "'"};

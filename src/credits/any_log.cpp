@@ -1,0 +1,121 @@
+#include "credits/any_log.h"
+
+#include <algorithm>
+#include <cstdint>
+#include <functional>
+#include <queue>
+#include <vector>
+
+#include "credits/block_sums.h"
+#include "credits/log_reader.h"
+#include "platform/large_file.h"
+
+namespace credits {
+namespace {
+
+constexpr std::size_t kHeadBytes = 4096;  // enough to pass any encoder's option line
+constexpr std::size_t kReorderWindow = 64;
+// A table for a log whose length cannot be read: 25 million frames.
+constexpr std::size_t kEntriesOfUnknownLength = 1u << 20;
+
+// Frames in display order from frames in coding order: the earliest of the
+// last 64 frames read goes on first.
+class DisplayOrder {
+public:
+    DisplayOrder() {
+        std::vector<EncoderFrame> storage;
+        storage.reserve(kReorderWindow + 1);
+        waiting_ = Queue(Later{}, std::move(storage));
+    }
+    // Takes a frame; hands on the earliest when the window is full. False
+    // when the consumer wants no more.
+    template <typename Consumer>
+    bool push(const EncoderFrame& frame, Consumer&& consume) {
+        waiting_.push(frame);
+        if (waiting_.size() <= kReorderWindow) return true;
+        const EncoderFrame earliest = waiting_.top();
+        waiting_.pop();
+        return consume(earliest);
+    }
+    template <typename Consumer>
+    void flush(Consumer&& consume) {
+        while (!waiting_.empty()) {
+            const EncoderFrame earliest = waiting_.top();
+            waiting_.pop();
+            if (!consume(earliest)) return;
+        }
+    }
+
+private:
+    struct Later {
+        bool operator()(const EncoderFrame& a, const EncoderFrame& b) const { return a.number > b.number; }
+    };
+    using Queue = std::priority_queue<EncoderFrame, std::vector<EncoderFrame>, Later>;
+    Queue waiting_;
+};
+
+std::size_t encoder_table_entries(LogKind kind, std::int64_t log_length) {
+    if (log_length < 0) return kEntriesOfUnknownLength;
+    const std::int64_t lines = log_length / static_cast<std::int64_t>(shortest_frame_line(kind)) + 1;
+    return static_cast<std::size_t>(lines / BlockSums::kFramesPerBlock + 10);
+}
+
+LogKind recognise_open_log(std::FILE* log) {
+    char head[kHeadBytes];
+    const std::size_t got = std::fread(head, 1, sizeof head, log);
+    return recognise_log(head, got);
+}
+
+}  // namespace
+
+Detection detect_end_credits_in_encoder_log(std::FILE* log, LogKind kind, std::int32_t run_selector,
+                                            BlockTable& table) {
+    Detection detection;
+    detection.run_length = run_length_for(run_selector);
+    LogReader reader(log);
+    reader.seek(0);
+    if (!table.reserve(encoder_table_entries(kind, platform::length_by_seeking(log)))) return detection;
+    reader.seek(0);
+    detection.table_reserved = true;
+
+    BlockSums sums(table);
+    DisplayOrder order;
+    std::int64_t counted = 0, last = -1;
+    const auto sum = [&](const EncoderFrame& frame) { return sums.add(frame.number, frame.complexity); };
+    const char* begin;
+    const char* end;
+    EncoderFrame frame;
+    bool more = true;
+    while (more && reader.next_line(begin, end)) {
+        if (!parse_encoder_line(kind, begin, end, frame)) continue;
+        if (frame.number < 0) frame.number = counted;
+        ++counted;
+        last = std::max(last, frame.number);
+        more = order.push(frame, sum);
+    }
+    if (more) order.flush(sum);
+
+    detection.frame_lines = counted > 0;
+    detection.last_frame = static_cast<std::int32_t>(std::min<std::int64_t>(std::max<std::int64_t>(last, 0), INT32_MAX));
+    detection.credits_start = detection.last_frame;
+    detection.total = sums.total();
+    scan_for_credits(table, detection);
+    return detection;
+}
+
+std::optional<LogDetection> detect_end_credits_in_any_log(const char* log_name, std::int32_t run_selector,
+                                                          BlockTable& table) {
+    std::FILE* log = std::fopen(log_name, "rt");
+    if (log == nullptr) return std::nullopt;
+    LogDetection result;
+    result.kind = recognise_open_log(log);
+    if (result.kind == LogKind::statistics) {
+        result.detection = detect_end_credits(log, run_selector, table);
+    } else {
+        result.detection = detect_end_credits_in_encoder_log(log, result.kind, run_selector, table);
+    }
+    std::fclose(log);
+    return result;
+}
+
+}  // namespace credits

@@ -1,0 +1,171 @@
+#include "credits/encoder_log.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstdio>
+#include <string>
+#include <vector>
+
+#include "credits/any_log.h"
+#include "credits/credits_drop.h"
+#include "support/files.h"
+#include "support/temp_dir.h"
+
+using credits::LogKind;
+
+namespace {
+
+bool parse(LogKind kind, const std::string& line, credits::EncoderFrame& frame) {
+    return credits::parse_encoder_line(kind, line.data(), line.data() + line.size(), frame);
+}
+
+LogKind recognise(const std::string& head) { return credits::recognise_log(head.data(), head.size()); }
+
+}  // namespace
+
+// Each encoder's lines as its first pass writes them, and the figure read.
+TEST(EncoderLog, FrameLinesOfEachEncoder) {
+    const double x264_step = 0.85 * std::exp2((28.40 - 12) / 6);
+    const struct {
+        LogKind kind;
+        std::string line;
+        std::int64_t number;
+        double complexity;
+    } cases[] = {
+        {LogKind::ffmpeg,
+         "in:1 out:1 type:2 q:236 itex:267693 ptex:247853 mv:748 misc:3803 fcode:1 bcode:1 mc-var:78973 "
+         "var:149207 icount:179 skipcount:0 hbits:55;",
+         1, (267693.0 + 247853 + 748) * 2},
+        {LogKind::x264,
+         "in:4 out:1 type:P dur:2 cpbdur:2 q:28.40 aq:30.19 tex:142169 mv:1740 misc:123 imb:217 pmb:83 smb:0 d:- "
+         "ref:0 ;",
+         4, (142169.0 + 1740) * x264_step},
+        {LogKind::x265,
+         "in:0 out:0 type:I q:28.40 q-aq:32.75 q-noVbv:33.40 q-Rceq:1.00 tex:109270 mv:1142 misc:150 icu:300.00 "
+         "pcu:0.00 scu:0.00 sc:0 ;",
+         0, (109270.0 + 1142) * x264_step},
+        {LogKind::xvid, "p 2 0 300 0 73259 694", -1, (73259.0 - 694) * 8 * 2},
+        {LogKind::xvid, "i 3 300 0 0 61248 1352\r", -1, (61248.0 - 1352) * 8 * 3},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.line);
+        credits::EncoderFrame frame;
+        ASSERT_TRUE(parse(c.kind, c.line, frame));
+        EXPECT_EQ(frame.number, c.number);
+        EXPECT_NEAR(frame.complexity, c.complexity, c.complexity * 1e-12);
+    }
+}
+
+// Comments, option lines and damaged lines are no frames.
+TEST(EncoderLog, LinesThatAreNoFrames) {
+    const struct {
+        LogKind kind;
+        std::string line;
+    } cases[] = {
+        {LogKind::x264, "#options: 320x240 fps=25/1 timebase=1/25 bitdepth=8 cabac=1 ref=1"},
+        {LogKind::x264, "in:4 out:1 type:P q:28.40 tex:142169"},              // no motion bits
+        {LogKind::x264, "in:4 out:1 type:P q:2x.40 tex:142169 mv:1740;"},      // a broken number
+        {LogKind::x264, "in:-4 out:1 type:P q:28.40 tex:142169 mv:1740;"},     // a negative frame
+        {LogKind::ffmpeg, "in:1 out:1 type:2 q:236 itex:267693 mv:748;"},      // no ptex
+        {LogKind::ffmpeg, ""},
+        {LogKind::xvid, "# ffmpeg 2-pass log file, using xvid codec"},
+        {LogKind::xvid, "p 2 0 300 0 73259"},                                 // one number short
+        {LogKind::xvid, "p 2 0 300 0 73259 694 12"},                          // one too many
+        {LogKind::xvid, "q 2 0 300 0 73259 694"},                             // no frame type
+        {LogKind::xvid, "p 2 0 -300 0 73259 694"},
+    };
+    for (const auto& c : cases) {
+        credits::EncoderFrame frame;
+        EXPECT_FALSE(parse(c.kind, c.line, frame)) << c.line;
+    }
+}
+
+TEST(EncoderLog, KindFromTheFirstLines) {
+    const struct {
+        std::string head;
+        LogKind kind;
+    } cases[] = {
+        {"in:0 out:0 type:1 q:448 itex:325311 ptex:0 mv:0 misc:2310 fcode:1;\n", LogKind::ffmpeg},
+        {"#options: 320x240 fps=25/1\nin:0 out:0 type:I dur:2 q:28.40 aq:30.18 tex:149402 mv:6414 misc:5840;\n",
+         LogKind::x264},
+        {"#options: cpuid=1111039 frame-threads=3\nin:0 out:0 type:I q:33.40 q-aq:32.75 tex:109270 mv:1142;\n",
+         LogKind::x265},
+        {"# ffmpeg 2-pass log file, using xvid codec\n# Do not modify.\n\ni 2 300 0 0 61248 1352\n", LogKind::xvid},
+        {"# demo film\nframe 1: kind 1, quant 3, bytes 34694, stat 1156, mv 326, header 49\n", LogKind::statistics},
+        {"", LogKind::statistics},
+        {"\x7f" "ELF binary", LogKind::statistics},
+    };
+    for (const auto& c : cases) EXPECT_EQ(credits::log_kind_name(recognise(c.head)), credits::log_kind_name(c.kind)) << c.head;
+}
+
+// Frames written in coding order (an I frame, then each P frame before the
+// B frames it follows in display order) are summed by display number: block
+// values come out as if the log were in display order.
+TEST(EncoderLog, FramesAreSummedInDisplayOrder) {
+    testing_support::TempDir dir;
+    const std::string path = dir.file("x264.log");
+    std::string log = "#options: 160x120 fps=25/1\n";
+    // 200 blocks: a busy film to block 129, then quiet credits; tex = block value at QP 12 (step 0.85).
+    const auto tex_of = [](int frame) { return frame <= 130 * 25 ? 100000 : 1000; };
+    const auto line = [&](int frame) {
+        return "in:" + std::to_string(frame) + " out:0 type:P q:12.00 tex:" + std::to_string(tex_of(frame)) +
+               " mv:0 misc:0;\n";
+    };
+    log += line(0);
+    for (int group = 1; group + 3 <= 5000; group += 4) {
+        log += line(group + 3);
+        for (int b = 0; b < 3; ++b) log += line(group + b);
+    }
+    testing_support::write_file(path, testing_support::Bytes(log.begin(), log.end()));
+
+    credits::BlockTable table;
+    const auto found = credits::detect_end_credits_in_any_log(path.c_str(), 11, table);
+    ASSERT_TRUE(found);
+    EXPECT_STREQ(credits::log_kind_name(found->kind), "x264");
+    const auto& detection = found->detection;
+    EXPECT_EQ(detection.last_frame, 5000);
+    ASSERT_EQ(table.count(), 200u);
+    for (std::size_t block = 0; block < 200; ++block) {
+        const double expected = (block < 130 ? 100000 : 1000) * 0.85 * (block == 0 ? 26.0 / 25 : 1);
+        EXPECT_NEAR(table[block], expected, 1) << block;
+    }
+    EXPECT_EQ(detection.credits_start, (129 + 32) * 25);
+    const auto drop = credits::measure_drop(table, detection);
+    EXPECT_EQ(drop.block, 130);
+    EXPECT_TRUE(drop.clear);
+}
+
+// A flat log has a run wherever the scan starts, and no drop.
+TEST(EncoderLog, FlatLogHasNoClearDrop) {
+    testing_support::TempDir dir;
+    const std::string path = dir.file("xvid.log");
+    std::string log = "# ffmpeg 2-pass log file, using xvid codec\n";
+    for (int frame = 0; frame <= 5000; ++frame) log += "p 2 0 300 0 " + std::to_string(9000 + frame % 7) + " 500\n";
+    testing_support::write_file(path, testing_support::Bytes(log.begin(), log.end()));
+    credits::BlockTable table;
+    const auto found = credits::detect_end_credits_in_any_log(path.c_str(), 11, table);
+    ASSERT_TRUE(found);
+    EXPECT_GE(found->detection.run_index, 0);
+    const auto drop = credits::measure_drop(table, found->detection);
+    EXPECT_NEAR(drop.contrast, 1.0, 0.01);
+    EXPECT_FALSE(drop.clear);
+}
+
+// Frame numbers far beyond the log's length close no more blocks than the
+// table sized from the length holds: the pass ends when it is full.
+TEST(EncoderLog, HugeFrameNumbersStayInTheTable) {
+    testing_support::TempDir dir;
+    const std::string path = dir.file("x264.log");
+    std::string log;
+    for (int i = 1; i <= 2000; ++i)
+        log += "in:" + std::to_string(i * 25) + " q:20 tex:5 mv:1;\n";
+    log += "in:9223372036854775807 q:20 tex:5 mv:1;\n";
+    testing_support::write_file(path, testing_support::Bytes(log.begin(), log.end()));
+    credits::BlockTable table;
+    const auto found = credits::detect_end_credits_in_any_log(path.c_str(), 11, table);
+    ASSERT_TRUE(found);
+    EXPECT_TRUE(table.full());
+    EXPECT_LT(table.capacity(), 2000u);
+    EXPECT_LE(found->detection.credits_start, found->detection.last_frame);
+}
