@@ -9,6 +9,20 @@
 include(GNUInstallDirs)
 include(CMakePackageConfigHelpers)
 
+# Before anything is installed: the folders this install will create are
+# recorded beside install_manifest.txt (install_dirs.txt; both with
+# "_COMPONENT" when one component is installed), so that uninstalling
+# (cmake/install/uninstall.cmake) removes them again and no folder that was
+# there before.
+set(convkit_install_dirs ${CMAKE_INSTALL_BINDIR} ${CMAKE_INSTALL_INCLUDEDIR}/convkit
+    ${CMAKE_INSTALL_LIBDIR}/pkgconfig ${CMAKE_INSTALL_LIBDIR}/cmake/convkit ${CMAKE_INSTALL_MANDIR}/man1
+    ${CMAKE_INSTALL_DATADIR}/bash-completion/completions)
+install(CODE "
+  set(CONVKIT_INSTALL_DIRS \"${convkit_install_dirs}\")
+  set(CONVKIT_BUILD_DIR \"${PROJECT_BINARY_DIR}\")
+  include(\"${CMAKE_CURRENT_LIST_DIR}/install/record_install_dirs.cmake\")
+")
+
 set(CONVKIT_ABI_VERSION 0)
 if(PROJECT_VERSION_PATCH STREQUAL "")
   set(convkit_library_version ${PROJECT_VERSION}.0)
@@ -25,13 +39,18 @@ install(FILES ${PROJECT_SOURCE_DIR}/include/convkit/convkit.h
         DESTINATION ${CMAKE_INSTALL_INCLUDEDIR}/convkit)
 install(TARGETS convkit_tool RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
 
-# The .pc file finds the prefix from its own place, so `cmake --install
-# --prefix` anywhere gives a working file.
-file(RELATIVE_PATH pc_to_prefix ${CMAKE_INSTALL_PREFIX}/${CMAKE_INSTALL_LIBDIR}/pkgconfig ${CMAKE_INSTALL_PREFIX})
-string(REGEX REPLACE "/$" "" pc_to_prefix "${pc_to_prefix}")
-configure_file(${CMAKE_CURRENT_LIST_DIR}/install/convkit.pc.in
-               ${PROJECT_BINARY_DIR}/convkit.pc @ONLY)
-install(FILES ${PROJECT_BINARY_DIR}/convkit.pc DESTINATION ${CMAKE_INSTALL_LIBDIR}/pkgconfig)
+# convkit.pc is written when installing, for the prefix installed to
+# (`cmake --install --prefix` may name another than the build's): absolute,
+# normalised paths, as pkg-config users and packagers expect them.
+install(CODE "
+  set(CONVKIT_PC_TEMPLATE \"${CMAKE_CURRENT_LIST_DIR}/install/convkit.pc.in\")
+  set(CONVKIT_PC_FILE \"${PROJECT_BINARY_DIR}/install/convkit.pc\")
+  set(CONVKIT_LIBDIR \"${CMAKE_INSTALL_LIBDIR}\")
+  set(CONVKIT_INCLUDEDIR \"${CMAKE_INSTALL_INCLUDEDIR}\")
+  set(CONVKIT_VERSION \"${PROJECT_VERSION}\")
+  include(\"${CMAKE_CURRENT_LIST_DIR}/install/write_pkg_config.cmake\")
+")
+install(FILES ${PROJECT_BINARY_DIR}/install/convkit.pc DESTINATION ${CMAKE_INSTALL_LIBDIR}/pkgconfig)
 
 set(package_dir ${CMAKE_INSTALL_LIBDIR}/cmake/convkit)
 install(EXPORT convkitTargets NAMESPACE convkit:: DESTINATION ${package_dir})

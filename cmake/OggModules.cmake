@@ -3,7 +3,8 @@
 # the POSIX build loads. Only the libraries are compiled (no configure run,
 # no docs or examples). Each module links the C runtime's helpers statically,
 # so that it needs only system DLLs, and imports the others under the names
-# above. They land in ${CONVKIT_OGG_MODULES_DIR}; convkit never links them.
+# above, and carries a version resource naming its library, version and
+# licence. They land in ${CONVKIT_OGG_MODULES_DIR}; convkit never links them.
 set(CONVKIT_SOURCE_CACHE "$ENV{HOME}/.cache/convkit/debian-sources" CACHE PATH
     "Where the Debian source packages of libogg and libvorbis are unpacked")
 execute_process(COMMAND ${PROJECT_SOURCE_DIR}/scripts/fetch-xiph-sources ${CONVKIT_SOURCE_CACHE}
@@ -14,6 +15,22 @@ endif()
 string(REPLACE "\n" ";" xiph_folders "${xiph_folders}")
 list(GET xiph_folders 0 ogg_source)
 list(GET xiph_folders 1 vorbis_source)
+
+# A source package's upstream and Debian versions, from the folder names
+# that fetch-xiph-sources makes: CACHE/libogg_1.3.5-3/libogg-1.3.5.
+function(convkit_xiph_versions source upstream_out debian_out)
+  get_filename_component(package ${source} DIRECTORY)
+  get_filename_component(package ${package} NAME)
+  string(REGEX REPLACE "^[^_]+_" "" debian ${package})
+  string(REGEX REPLACE "^.*-([0-9.]+)$" "\\1" upstream ${source})
+  set(${upstream_out} ${upstream} PARENT_SCOPE)
+  set(${debian_out} ${debian} PARENT_SCOPE)
+endfunction()
+convkit_xiph_versions(${ogg_source} CONVKIT_OGG_VERSION CONVKIT_OGG_DEBIAN_VERSION)
+convkit_xiph_versions(${vorbis_source} CONVKIT_VORBIS_VERSION CONVKIT_VORBIS_DEBIAN_VERSION)
+# The holders, as the libraries' own COPYING files name them.
+file(STRINGS ${ogg_source}/COPYING ogg_copyright REGEX "^Copyright" LIMIT_COUNT 1)
+file(STRINGS ${vorbis_source}/COPYING vorbis_copyright REGEX "^Copyright" LIMIT_COUNT 1)
 
 set(CONVKIT_OGG_MODULES_DIR ${PROJECT_BINARY_DIR}/ogg-modules)
 set(module_work ${CMAKE_BINARY_DIR}/ogg-module-build)
@@ -34,17 +51,22 @@ function(convkit_module_def out upstream_def module drop)
   file(WRITE ${out} "${text}")
 endfunction()
 
-function(convkit_ogg_module target module def)
+function(convkit_ogg_module target module def library version debian_version copyright description)
   add_library(${target} SHARED ${ARGN} ${def})
+  convkit_version_resource(${target} FILE_NAME ${module}.dll VERSION ${version} PRODUCT ${library}
+    PRODUCT_VERSION "${version} (Debian ${debian_version})" DESCRIPTION "${description}"
+    COPYRIGHT "${copyright}" LICENCE BSD-3-Clause
+    COMMENTS "Built for convkit from Debian's source package, notices in NOTICES.txt of the kit")
   set_target_properties(${target} PROPERTIES PREFIX "" OUTPUT_NAME ${module} IMPORT_PREFIX "lib"
                         RUNTIME_OUTPUT_DIRECTORY ${CONVKIT_OGG_MODULES_DIR}
                         ARCHIVE_OUTPUT_DIRECTORY ${module_work}
                         C_VISIBILITY_PRESET default)
-  # Upstream's code, compiled as it is: its warnings are not ours.
-  target_compile_options(${target} PRIVATE -w)
+  # Upstream's code, compiled as it is: its warnings are not ours. Its
+  # debug information names the sources inside the unpacked package.
+  target_compile_options(${target} PRIVATE -w -ffile-prefix-map=${CONVKIT_SOURCE_CACHE}=.)
   target_include_directories(${target} PRIVATE ${module_work}/include ${ogg_source}/include
                              ${vorbis_source}/include ${vorbis_source}/lib)
-  target_link_options(${target} PRIVATE -static -static-libgcc -s)
+  target_link_options(${target} PRIVATE -static -static-libgcc)
 endfunction()
 
 # The one header that libogg's configure writes.
@@ -63,16 +85,21 @@ convkit_module_def(${module_work}/ogg.def ${ogg_source}/win32/ogg.def ogg "")
 convkit_module_def(${module_work}/vorbis.def ${vorbis_source}/win32/vorbis.def vorbis "^vorbis_encode_")
 convkit_module_def(${module_work}/vorbisenc.def ${vorbis_source}/win32/vorbisenc.def vorbisenc "")
 
-convkit_ogg_module(ogg_module ogg ${module_work}/ogg.def ${ogg_source}/src/bitwise.c ${ogg_source}/src/framing.c)
+set(ogg_versions libogg ${CONVKIT_OGG_VERSION} ${CONVKIT_OGG_DEBIAN_VERSION} "${ogg_copyright}")
+set(vorbis_versions libvorbis ${CONVKIT_VORBIS_VERSION} ${CONVKIT_VORBIS_DEBIAN_VERSION} "${vorbis_copyright}")
+convkit_ogg_module(ogg_module ogg ${module_work}/ogg.def ${ogg_versions} "libogg: the Ogg bitstream library"
+                   ${ogg_source}/src/bitwise.c ${ogg_source}/src/framing.c)
 
 set(vorbis_files mdct smallft block envelope window lsp lpc analysis synthesis psy info floor1 floor0
     res0 mapping0 registry codebook sharedbook lookup bitrate)
 list(TRANSFORM vorbis_files PREPEND ${vorbis_source}/lib/)
 list(TRANSFORM vorbis_files APPEND .c)
-convkit_ogg_module(vorbis_module vorbis ${module_work}/vorbis.def ${vorbis_files})
+convkit_ogg_module(vorbis_module vorbis ${module_work}/vorbis.def ${vorbis_versions}
+                   "libvorbis: the Vorbis audio decoder and encoder core" ${vorbis_files})
 target_link_libraries(vorbis_module PRIVATE ogg_module)
 
-convkit_ogg_module(vorbisenc_module vorbisenc ${module_work}/vorbisenc.def ${vorbis_source}/lib/vorbisenc.c)
+convkit_ogg_module(vorbisenc_module vorbisenc ${module_work}/vorbisenc.def ${vorbis_versions}
+                   "libvorbisenc: the Vorbis encoder's set-up" ${vorbis_source}/lib/vorbisenc.c)
 target_link_libraries(vorbisenc_module PRIVATE vorbis_module ogg_module)
 
 add_custom_target(ogg_modules DEPENDS ogg_module vorbis_module vorbisenc_module)

@@ -1,10 +1,21 @@
-# The kit for Windows integrators (target dist-win32, `make dist-win32`):
-# one folder, dist/convkit-VERSION-win32, and a zip of it, holding the DLL,
-# its header, its .def, an import library for MinGW and one for MSVC, the
-# Ogg modules and a text on calling convention, string ownership and the
-# modules' search order. The import libraries are made in every build, so
-# that the Wine harness links one.
+# The kit for Windows integrators (target dist-win32, `make dist-win32`, part
+# of every build so that its test runs): one folder,
+# dist/convkit-VERSION-win32, and a zip of it.
+#
+#   README.txt LICENSE.txt NOTICES.txt
+#   include/convkit/convkit.h
+#   bin/        convkit.dll, ogg.dll, vorbis.dll, vorbisenc.dll, stripped
+#   bin/.debug/ their debug information, each named by its DLL's debuglink
+#   lib/        convkit.def (decorated names and ordinals)
+#   lib/mingw/  the import library for MinGW, as libconvkit.dll.a and libconvkit.a
+#   lib/msvc/   convkit.lib, the import library for MSVC
+#
+# The import libraries have folders of their own: in one folder, `-static
+# -lconvkit` (which looks for libconvkit.a and convkit.lib only) would take
+# the MSVC one, whose names no g++ call refers to. The import libraries are
+# made in every build, so that the Wine harness links one.
 find_program(CONVKIT_MINGW_DLLTOOL NAMES i686-w64-mingw32-dlltool REQUIRED)
+find_program(CONVKIT_MINGW_OBJCOPY NAMES i686-w64-mingw32-objcopy REQUIRED)
 find_program(CONVKIT_LLVM_DLLTOOL NAMES llvm-dlltool llvm-dlltool-14 REQUIRED)
 find_program(CONVKIT_LLVM_NM NAMES llvm-nm llvm-nm-14 REQUIRED)
 
@@ -26,26 +37,50 @@ add_custom_command(OUTPUT ${msvc_import_library}
   DEPENDS ${kit_work}/convkit.def VERBATIM)
 add_custom_target(import_libraries ALL DEPENDS ${CONVKIT_MINGW_IMPORT_LIBRARY} ${msvc_import_library})
 
-# The versions of the Ogg modules, from their source folders' names.
-get_filename_component(ogg_package ${ogg_source} DIRECTORY)
-get_filename_component(vorbis_package ${vorbis_source} DIRECTORY)
-get_filename_component(ogg_package ${ogg_package} NAME)
-get_filename_component(vorbis_package ${vorbis_package} NAME)
-string(REPLACE "_" " " ogg_package ${ogg_package})
-string(REPLACE "_" " " vorbis_package ${vorbis_package})
-set(CONVKIT_XIPH_VERSIONS "built from Debian's ${ogg_package} and ${vorbis_package}")
+set(CONVKIT_XIPH_VERSIONS "libogg ${CONVKIT_OGG_VERSION} and libvorbis ${CONVKIT_VORBIS_VERSION}, built from Debian's
+                     source packages (${CONVKIT_OGG_DEBIAN_VERSION} and ${CONVKIT_VORBIS_DEBIAN_VERSION})")
 configure_file(${kit_tools}/README.txt.in ${kit_work}/README.txt @ONLY)
+include(${kit_tools}/notices.cmake)
+convkit_write_notices(${kit_work}/NOTICES.txt)
 
 set(kit_name convkit-${PROJECT_VERSION}-win32)
 set(kit_dir ${PROJECT_BINARY_DIR}/dist/${kit_name})
+set(kit_zip ${kit_dir}.zip)
+set(kit_dlls $<TARGET_FILE:convkit> ${CONVKIT_OGG_MODULES})
+# Each DLL: its debug sections into bin/.debug/NAME.debug, then a stripped
+# copy in bin/ that names that file in its .gnu_debuglink (GDB looks for it
+# in the DLL's folder and in .debug/ there).
+set(strip_commands "")
+foreach(dll IN LISTS kit_dlls)
+  if(dll MATCHES "TARGET_FILE")
+    set(name convkit.dll)
+  else()
+    get_filename_component(name ${dll} NAME)
+  endif()
+  list(APPEND strip_commands
+    COMMAND ${CONVKIT_MINGW_OBJCOPY} --only-keep-debug ${dll} ${kit_dir}/bin/.debug/${name}.debug
+    COMMAND ${CONVKIT_MINGW_OBJCOPY} --strip-all --add-gnu-debuglink=${kit_dir}/bin/.debug/${name}.debug
+            ${dll} ${kit_dir}/bin/${name})
+endforeach()
 file(MAKE_DIRECTORY ${PROJECT_BINARY_DIR}/dist)
-add_custom_target(dist-win32
-  COMMAND ${CMAKE_COMMAND} -E rm -rf ${kit_dir} ${kit_dir}.zip
-  COMMAND ${CMAKE_COMMAND} -E make_directory ${kit_dir}
-  COMMAND ${CMAKE_COMMAND} -E copy $<TARGET_FILE:convkit> ${PROJECT_SOURCE_DIR}/include/convkit/convkit.h
-          ${kit_work}/convkit.def ${CONVKIT_MINGW_IMPORT_LIBRARY} ${msvc_import_library}
-          ${kit_work}/README.txt ${CONVKIT_OGG_MODULES} ${kit_dir}
-  COMMAND ${CMAKE_COMMAND} -E tar cf ${kit_name}.zip --format=zip ${kit_name}
+add_custom_command(OUTPUT ${kit_zip}
+  COMMAND ${CMAKE_COMMAND} -E rm -rf ${kit_dir} ${kit_zip}
+  COMMAND ${CMAKE_COMMAND} -E make_directory ${kit_dir}/include/convkit ${kit_dir}/bin/.debug
+          ${kit_dir}/lib/mingw ${kit_dir}/lib/msvc
+  COMMAND ${CMAKE_COMMAND} -E copy ${kit_work}/README.txt ${kit_work}/NOTICES.txt ${kit_dir}
+  COMMAND ${CMAKE_COMMAND} -E copy ${PROJECT_SOURCE_DIR}/LICENSE ${kit_dir}/LICENSE.txt
+  COMMAND ${CMAKE_COMMAND} -E copy ${PROJECT_SOURCE_DIR}/include/convkit/convkit.h ${kit_dir}/include/convkit
+  ${strip_commands}
+  COMMAND ${CMAKE_COMMAND} -E copy ${kit_work}/convkit.def ${kit_dir}/lib
+  COMMAND ${CMAKE_COMMAND} -E copy ${CONVKIT_MINGW_IMPORT_LIBRARY} ${kit_dir}/lib/mingw/libconvkit.dll.a
+  COMMAND ${CMAKE_COMMAND} -E copy ${CONVKIT_MINGW_IMPORT_LIBRARY} ${kit_dir}/lib/mingw/libconvkit.a
+  COMMAND ${CMAKE_COMMAND} -E copy ${msvc_import_library} ${kit_dir}/lib/msvc
+  COMMAND ${CMAKE_COMMAND} -E tar cf ${kit_zip} --format=zip ${kit_name}
   WORKING_DIRECTORY ${PROJECT_BINARY_DIR}/dist
-  DEPENDS convkit ogg_modules import_libraries
+  DEPENDS convkit ogg_modules import_libraries ${kit_dlls} ${kit_work}/README.txt ${kit_work}/NOTICES.txt
+          ${PROJECT_SOURCE_DIR}/LICENSE ${PROJECT_SOURCE_DIR}/include/convkit/convkit.h
+          ${kit_work}/convkit.def ${CONVKIT_MINGW_IMPORT_LIBRARY} ${msvc_import_library}
   COMMENT "The Windows kit: ${kit_dir} and ${kit_name}.zip" VERBATIM)
+add_custom_target(dist-win32 ALL DEPENDS ${kit_zip})
+set(CONVKIT_KIT_ZIP ${kit_zip})
+set(CONVKIT_KIT_NAME ${kit_name})

@@ -10,16 +10,22 @@
 
 namespace codecs {
 
+// The most names either list gives, in every build: the caller's array has
+// no length, so this is the room a host must give it (the header says so).
+// A system lists far fewer compressors than that.
+constexpr int kMostNamesListed = 4096;
+
 // GetCodecs: the descriptions of the video compressors that open for
 // compression, in enumeration order, as strdup copies in names[0..n-1];
-// returns n. 0 (and names untouched) when memory for the records runs out;
-// `allocate` gives that memory.
+// returns n, at most kMostNamesListed (the enumeration stops there). 0 (and
+// names untouched) when memory for the records runs out; `allocate` gives
+// that memory.
 int list_compressors(CompressorManager& manager, TextConversion& conversion, char** names,
                      Allocate allocate = std::malloc);
 
 // GetCodecInfo: the friendly names of the video-compressor category, as
-// strdup copies in names[0..n-1]; returns n. Entries without a readable
-// string name are skipped without using an entry.
+// strdup copies in names[0..n-1]; returns n, at most kMostNamesListed.
+// Entries without a readable string name are skipped without using an entry.
 int list_compressor_category(DeviceCategory& category, TextConversion& conversion, char** names);
 
 }  // namespace codecs

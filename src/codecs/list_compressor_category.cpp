@@ -15,7 +15,9 @@ int list_compressor_category(DeviceCategory& category, TextConversion& conversio
     NameBuffer buffer(conversion);
     int count = 0;
     if (entries != nullptr) {
-        while (Moniker* moniker = category.next(entries)) {
+        while (count < kMostNamesListed) {
+            Moniker* moniker = category.next(entries);
+            if (moniker == nullptr) break;
             if (PropertyBag* bag = category.bind_property_bag(moniker)) {
                 PropertyValue value;
                 category.init_value(value);

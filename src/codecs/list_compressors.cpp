@@ -14,7 +14,7 @@ int list_compressors(CompressorManager& manager, TextConversion& conversion, cha
     // the compressor that ICInfo names.
     CompressorInfo scratch{};
     // The index advances whether or not the compressor at it opened.
-    for (std::uint32_t index = 0; manager.info_at(kTypeVideo, index, &scratch); ++index) {
+    for (std::uint32_t index = 0; count < kMostNamesListed && manager.info_at(kTypeVideo, index, &scratch); ++index) {
         Compressor* compressor = manager.open_for_compression(scratch.fccType, scratch.fccHandler);
         if (compressor == nullptr) continue;
         if (!records.make_room(count)) {

@@ -105,7 +105,7 @@ Detection detect_end_credits_in_encoder_log(std::FILE* log, LogKind kind, std::i
 
 std::optional<LogDetection> detect_end_credits_in_any_log(const char* log_name, std::int32_t run_selector,
                                                           BlockTable& table) {
-    std::FILE* log = std::fopen(log_name, "rt");
+    std::FILE* log = open_log(log_name);
     if (log == nullptr) return std::nullopt;
     LogDetection result;
     result.kind = recognise_open_log(log);

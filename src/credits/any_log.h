@@ -26,8 +26,8 @@ struct LogDetection {
 Detection detect_end_credits_in_encoder_log(std::FILE* log, LogKind kind, std::int32_t run_selector,
                                             BlockTable& table);
 
-// Opens the log ("rt"), recognises its kind, detects and closes it; nothing
-// when it cannot be opened.
+// Opens the log (open_log), recognises its kind, detects and closes it;
+// nothing when it cannot be opened.
 std::optional<LogDetection> detect_end_credits_in_any_log(const char* log_name, std::int32_t run_selector,
                                                           BlockTable& table);
 

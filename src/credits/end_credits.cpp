@@ -2,6 +2,7 @@
 
 #include "credits/block_sums.h"
 #include "credits/saturate.h"
+#include "platform/file_kind.h"
 #include "platform/large_file.h"
 
 namespace credits {
@@ -100,8 +101,21 @@ Detection detect_end_credits(std::FILE* log, std::int32_t run_selector, BlockTab
     return detection;
 }
 
-std::optional<Detection> detect_end_credits(const char* log_name, std::int32_t run_selector, BlockTable& table) {
+std::FILE* open_log(const char* log_name) {
     std::FILE* log = std::fopen(log_name, "rt");
+    if (log == nullptr) return nullptr;
+    // The tail is found from the log's length, which only a regular file
+    // has: a folder, a device or a pipe is a log that cannot be opened.
+    if (platform::file_kind(log) != platform::FileKind::regular || platform::length_by_seeking(log) < 0 ||
+        platform::seek64(log, 0, SEEK_SET) != 0) {
+        std::fclose(log);
+        return nullptr;
+    }
+    return log;
+}
+
+std::optional<Detection> detect_end_credits(const char* log_name, std::int32_t run_selector, BlockTable& table) {
+    std::FILE* log = open_log(log_name);
     if (log == nullptr) return std::nullopt;
     const Detection detection = detect_end_credits(log, run_selector, table);
     std::fclose(log);

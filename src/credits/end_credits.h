@@ -50,7 +50,13 @@ void scan_for_credits(const BlockTable& table, Detection& detection);
 // anywhere). The block values are left in `table`.
 Detection detect_end_credits(std::FILE* log, std::int32_t run_selector, BlockTable& table);
 
-// Opens the log ("rt"), detects and closes it; nothing when it cannot be opened.
+// Opens a log for reading as text ("rt"), at its start. Null when it cannot
+// be opened, and when it is no regular file of a length that can be read (a
+// folder, a device, a pipe), as the tail is found from the length.
+std::FILE* open_log(const char* log_name);
+
+// Opens the log (open_log), detects and closes it; nothing when it cannot be
+// opened.
 std::optional<Detection> detect_end_credits(const char* log_name, std::int32_t run_selector, BlockTable& table);
 
 }  // namespace credits

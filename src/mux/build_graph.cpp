@@ -97,15 +97,17 @@ GraphResult build_graph(MediaGraph& graph, const WideNames& names, GraphHandles&
     if (failed(result = graph.query_media_event(held.builder, held.event))) return result;
     if (failed(result = graph.query_media_seeking(held.builder, held.seeking))) return result;
 
-    if (failed(result = graph.render_file(held.builder, names.avi))) return result;
+    if (failed(result = graph.render_file(held.builder, names.avi.c_str()))) return result;
     if (failed(result = graph.query_filter_graph(held.builder, held.filters))) return result;
     if (failed(result = take_out_playback(graph, held))) return result;
     if (failed(result = route_video(graph, held))) return result;
-    if (failed(result = graph.render_file(held.builder, names.ogg))) return result;
+    if (failed(result = graph.render_file(held.builder, names.ogg.c_str()))) return result;
 
     // Without a file name the writer would have nowhere to write.
     if (failed(result = graph.query_file_sink(held.writer, held.sink))) return result;
-    if (failed(result = graph.set_file_name(held.sink, names.out))) return result;
+    // Not examined: a writer without the mode may still write whole files.
+    graph.set_overwrite_mode(held.sink);
+    if (failed(result = graph.set_file_name(held.sink, names.out.c_str()))) return result;
     return kOk;
 }
 

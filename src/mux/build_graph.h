@@ -5,6 +5,8 @@
 #ifndef CONVKIT_MUX_BUILD_GRAPH_H
 #define CONVKIT_MUX_BUILD_GRAPH_H
 
+#include <string>
+
 #include "mux/graph_handles.h"
 #include "mux/media_graph.h"
 
@@ -12,9 +14,7 @@ namespace mux {
 
 // The three names in the graph's text.
 struct WideNames {
-    char16_t avi[kWideNameSize];
-    char16_t ogg[kWideNameSize];
-    char16_t out[kWideNameSize];
+    std::u16string avi, ogg, out;
 };
 
 // Builds the graph into `held`, which keeps whatever was obtained also when

@@ -36,12 +36,12 @@ std::int64_t split_position(std::int32_t split_ms) {
 
 GraphResult combine_avi_ogg(MediaGraph& graph, const char* avi_file, const char* ogg_file, const char* out_file,
                             std::int32_t split_ms) {
+    if (avi_file == nullptr || ogg_file == nullptr || out_file == nullptr) return kNoName;
     const MuxFiles files{avi_file, ogg_file, out_file};
     if (is_input(out_file, files)) return kOutputIsInput;
     WideNames names;
-    if (graph.to_wide(avi_file, names.avi, kWideNameSize) == 0 ||
-        graph.to_wide(ogg_file, names.ogg, kWideNameSize) == 0 ||
-        graph.to_wide(out_file, names.out, kWideNameSize) == 0)
+    if (!graph.to_wide(avi_file, names.avi) || !graph.to_wide(ogg_file, names.ogg) ||
+        !graph.to_wide(out_file, names.out))
         return kNameNotConvertible;
 
     // Not examined: without a usable component model the graph cannot be

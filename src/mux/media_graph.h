@@ -33,6 +33,7 @@
 #define CONVKIT_MUX_MEDIA_GRAPH_H
 
 #include <cstdint>
+#include <string>
 
 namespace mux {
 
@@ -40,7 +41,7 @@ using GraphResult = std::int32_t;
 
 constexpr bool failed(GraphResult result) { return result < 0; }
 
-// Room for a name in wide text, terminator included (MAX_PATH).
+// Room for a name in DirectShow's wide text, terminator included (MAX_PATH).
 constexpr int kWideNameSize = 260;
 
 // Event codes that wait_for_completion() reports (evcode.h).
@@ -72,12 +73,13 @@ class MediaGraph {
 public:
     virtual ~MediaGraph() = default;
 
-    // MultiByteToWideChar(CP_ACP, 0, name, -1, buffer, size): the wide form
-    // of `name`, terminator included, in `buffer`; the units written, or 0
-    // when it does not fit in `size` units or cannot be converted (the
-    // buffer's content is then undefined). Windows converts from the ANSI
-    // code page; elsewhere names are UTF-8 and 0 also means "not UTF-8".
-    virtual int to_wide(const char* name, char16_t* buffer, int size) = 0;
+    // MultiByteToWideChar(CP_ACP, 0, name, -1, buffer, kWideNameSize): the
+    // wide form of `name` in `wide`; false when it does not fit there or is
+    // no text of the ANSI code page. That limit and that conversion are
+    // Windows' own: elsewhere a name is bytes of any length that the file
+    // system takes, and every one has a wide form that gives those bytes
+    // back.
+    virtual bool to_wide(const char* name, std::u16string& wide) = 0;
 
     // CoInitialize(NULL): a success (S_OK, or S_FALSE when the thread had it
     // already) is balanced by one uninitialize(); a failure is not.
@@ -141,6 +143,12 @@ public:
     // IPin::QueryDirection; `direction` is left as it was on failure.
     virtual GraphResult query_direction(Pin* pin, PinDirection& direction) = 0;
 
+    // IFileSinkFilter2::SetMode(AM_FILE_OVERWRITE) through QueryInterface on
+    // the file sink: the file is truncated when it is opened, so no tail of
+    // a longer file stays behind the output. E_NOINTERFACE from a writer
+    // that offers no IFileSinkFilter2; S_OK from one that always truncates.
+    virtual GraphResult set_overwrite_mode(FileSink* sink) = 0;
+
     // IFileSinkFilter::SetFileName(name, NULL): every later run writes the
     // multiplexer's output to that file, creating it or replacing what was
     // there; the file is opened when the graph runs and complete and closed
@@ -153,7 +161,9 @@ public:
     virtual GraphResult get_positions(MediaSeeking* seeking, std::int64_t& current, std::int64_t& stop) = 0;
     // IMediaSeeking::SetPositions(&start, AM_SEEKING_AbsolutePositioning,
     // &stop, AM_SEEKING_AbsolutePositioning): the next run covers the
-    // material from start to stop.
+    // material from start to stop. Fails (E_INVALIDARG from the portable
+    // engine) when a position cannot be sought to, such as one inside the
+    // material with no key frame after the first to begin a part at.
     virtual GraphResult set_positions(MediaSeeking* seeking, std::int64_t start, std::int64_t stop) = 0;
 
     // IMediaControl::Run: the graph starts streaming and returns at once.

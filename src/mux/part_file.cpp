@@ -1,18 +1,16 @@
 #include "mux/part_file.h"
 
 #include "platform/path_separators.h"
-#include "platform/replace_file.h"
 
 namespace mux {
 namespace {
 
-// Where the index goes: the last '.' of the file's own name, past its first
-// character, else the end of the name.
+// Where the index goes: the last '.' of the file's own name, else the end
+// of the name. No lead or trail byte of a code page is a '.'.
 std::size_t split_point(const std::string& name) {
-    const std::size_t separator = name.find_last_of(platform::kPathSeparators);
-    const std::size_t leaf = separator == std::string::npos ? 0 : separator + 1;
+    const std::size_t leaf = platform::file_name_start(name);
     const std::size_t dot = name.find_last_of('.');
-    return dot != std::string::npos && dot > leaf ? dot : name.size();
+    return dot != std::string::npos && dot >= leaf ? dot : name.size();
 }
 
 }  // namespace
@@ -21,10 +19,6 @@ std::string part_file_name(const char* name, int index) {
     std::string part = name;
     part.insert(split_point(part), std::to_string(index));
     return part;
-}
-
-int rename_part_file(const char* name, int index) {
-    return platform::replace_file(name, part_file_name(name, index).c_str()) ? 0 : -1;
 }
 
 }  // namespace mux

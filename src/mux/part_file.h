@@ -7,16 +7,13 @@
 
 namespace mux {
 
-// `name` with the decimal `index` put in front of its last '.' (a.b.ogm →
-// a.b0.ogm). Only a '.' inside the file's own name counts, and not one that
-// begins it: a name without one gets the index at its end (film → film0,
-// dir.d/film → dir.d/film0, .ogm → .ogm0). Any length.
+// `name` with the decimal `index` put in front of the last '.' of the
+// file's own name (a.b.ogm → a.b0.ogm), also one that begins it
+// (dir/.ogm → dir/0.ogm); a name without one gets the index at its end
+// (film → film0, dir.d/film → dir.d/film0). Any length. On Windows the
+// name is read by characters of the ANSI code page, so a double-byte
+// character whose second byte is 0x5C is not taken for a '\'.
 std::string part_file_name(const char* name, int index);
-
-// Renames the file `name` to part_file_name(name, index), replacing a file
-// of that name, on every platform. 0 on success, -1 when the file could not
-// be renamed (both names are then as they were).
-int rename_part_file(const char* name, int index);
 
 }  // namespace mux
 

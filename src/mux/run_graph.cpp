@@ -1,11 +1,14 @@
 #include "mux/run_graph.h"
 
+#include <cerrno>
 #include <cstdio>
 #include <string>
 
 #include "mux/combine.h"
 #include "mux/part_file.h"
 #include "platform/file_identity.h"
+#include "platform/output_place.h"
+#include "platform/safe_output.h"
 
 namespace mux {
 namespace {
@@ -51,9 +54,9 @@ bool absent(const char* name) {
     return platform::identify_path(name, identity) == platform::PathLookup::absent;
 }
 
-// The file writer's output of one run: removed again when the run fails,
-// unless the file was there before the run (the writer may not have
-// opened it at all then).
+// The file writer's output of a single run, which the writer writes under
+// its own name: removed again when the run fails, unless the file was there
+// before the run (the writer may not have opened it at all then).
 class RunOutput {
 public:
     explicit RunOutput(const char* name) : name_(name), created_(absent(name)) {}
@@ -69,42 +72,64 @@ private:
 GraphResult write_whole(MediaGraph& graph, const GraphHandles& held, const char* out) {
     const RunOutput output(out);
     const RunEnd end = run_to_completion(graph, held);
-    if (failed(end.failure)) {
-        output.discard();
-        return end.failure;
-    }
-    return end.stopped;
+    const GraphResult result = failed(end.failure) ? end.failure : end.stopped;
+    if (failed(result)) output.discard();
+    return result;
 }
 
-// One part: the run from start to stop, its output moved to the part's name.
-GraphResult write_part(MediaGraph& graph, const GraphHandles& held, const char* out, int index,
-                       std::int64_t start, std::int64_t stop) {
-    graph.set_positions(held.seeking, start, stop);
-    const RunOutput output(out);
+// The two parts of a split. Each run writes a file of the call's own,
+// reserved beside the part's name before anything is written, and the
+// parts take their names together once both are complete: OUT is no
+// output of a split, and a split that fails or is interrupted leaves OUT
+// and both parts' names as they were.
+class SplitParts {
+public:
+    GraphResult reserve(MediaGraph& graph, const MuxFiles& files) {
+        // A split renames nothing but its own files; OUT, a device or any
+        // other file that is not a regular one, is no place for parts.
+        if (!absent(files.out) && platform::output_place(files.out).direct) return kOutputNotAFile;
+        for (int part = 0; part < 2; ++part) {
+            const std::string name = part_file_name(files.out, part);
+            if (is_input(name.c_str(), files)) return kOutputIsInput;
+            if (!files_[part].reserve(name.c_str()))
+                return errno == ENAMETOOLONG ? kNameNotConvertible : errno == EINVAL ? kOutputNotAFile : kPartNotWritten;
+            if (!graph.to_wide(files_[part].temporary_name().c_str(), wide_[part])) return kNameNotConvertible;
+        }
+        return 0;
+    }
+
+    const char16_t* wide_name(int part) const { return wide_[part].c_str(); }
+
+    // Both parts in place, one right after the other.
+    GraphResult commit() { return files_[0].commit() && files_[1].commit() ? 1 : kPartNotWritten; }
+
+private:
+    platform::SafeOutput files_[2];  // removed unless committed
+    std::u16string wide_[2];
+};
+
+// One part: a run, its positions set, into the part's own file.
+GraphResult run_part(MediaGraph& graph, const GraphHandles& held, const SplitParts& parts, int part) {
+    const GraphResult named = graph.set_file_name(held.sink, parts.wide_name(part));
+    if (failed(named)) return named;
     const RunEnd end = run_to_completion(graph, held);
-    if (failed(end.failure)) {
-        output.discard();
-        return end.failure;
-    }
-    // A part left under `out` would be overwritten by the next run.
-    if (rename_part_file(out, index) != 0) {
-        output.discard();
-        return kRenameFailed;
-    }
-    return 0;
+    // A graph that cannot stop cleanly may not have written the part out.
+    return failed(end.failure) ? end.failure : failed(end.stopped) ? end.stopped : 0;
 }
 
 GraphResult write_parts(MediaGraph& graph, const GraphHandles& held, const MuxFiles& files, std::int64_t split,
                         std::int64_t stop) {
-    const std::string first = part_file_name(files.out, 0), second = part_file_name(files.out, 1);
-    if (is_input(first.c_str(), files) || is_input(second.c_str(), files)) return kOutputIsInput;
-    GraphResult result = write_part(graph, held, files.out, 0, 0, split);
+    SplitParts parts;
+    GraphResult result = parts.reserve(graph, files);
     if (failed(result)) return result;
-    if (failed(result = write_part(graph, held, files.out, 1, split, stop))) {
-        std::remove(first.c_str());
-        return result;
-    }
-    return 1;
+    // A graph that cannot place the split (no key frame after the first one
+    // to begin a second part at) would write one part whole and one empty:
+    // it writes OUT whole instead, as a single run.
+    if (failed(graph.set_positions(held.seeking, 0, split))) return write_whole(graph, held, files.out);
+    if (failed(result = run_part(graph, held, parts, 0))) return result;
+    if (failed(result = graph.set_positions(held.seeking, split, stop))) return result;
+    if (failed(result = run_part(graph, held, parts, 1))) return result;
+    return parts.commit();
 }
 
 }  // namespace

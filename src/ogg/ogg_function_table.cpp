@@ -1,6 +1,7 @@
 #include "ogg/ogg_function_table.h"
 
 #include <cstddef>
+#include <initializer_list>
 
 #include "platform/export_guard.h"
 
@@ -96,6 +97,12 @@ OggFunctionTable& ogg_function_table() {
 }
 
 int bind_ogg_libraries(platform::ModuleLoader& loader, OggLibraryHandles* handles, OggFunctionTable& table) {
+    // A record that still holds handles released by an earlier close or a
+    // failed binding, which the host should have set to null: on POSIX they
+    // point to freed memory, so the binding fails before anything is looked
+    // up, loaded or released.
+    for (void* module : {handles->ogg, handles->vorbis, handles->vorbisenc})
+        if (module != nullptr && !loader.is_loaded(module)) return 1;
     // A handle the host placed in the record counts as loaded, and is
     // released on the failure paths like one loaded here.
     if (handles->ogg == nullptr) handles->ogg = loader.load("ogg.dll");

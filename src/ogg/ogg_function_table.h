@@ -58,7 +58,8 @@ OggFunctionTable& ogg_function_table();
 
 // Kel_Init_Ogg_dll over `loader` into `table`: 0 when the three modules
 // are loaded and the 35 entries resolved (found or not), 1 when a module
-// cannot be loaded.
+// cannot be loaded or the record holds a handle that `loader` finds is not
+// loaded (nothing is loaded or released then).
 int bind_ogg_libraries(platform::ModuleLoader& loader, OggLibraryHandles* handles, OggFunctionTable& table);
 
 // Kel_Close_Ogg_dll over `loader`: releases vorbisenc, vorbis, ogg; always 0.

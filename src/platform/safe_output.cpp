@@ -1,5 +1,7 @@
 #include "platform/safe_output.h"
 
+#include <cerrno>
+
 #include "platform/output_place.h"
 #include "platform/replace_file.h"
 
@@ -10,7 +12,7 @@ namespace {
 // the first choice taken: later attempts number on.
 constexpr int kTemporaryNameAttempts = 100;
 
-std::string temporary_name(const std::string& path, int attempt) {
+std::string temporary_file_name(const std::string& path, int attempt) {
     std::string name = path + "." + std::to_string(process_id());
     if (attempt > 0) name += "-" + std::to_string(attempt);
     return name + ".part";
@@ -18,26 +20,44 @@ std::string temporary_name(const std::string& path, int attempt) {
 
 }  // namespace
 
+bool SafeOutput::open_temporary(const OutputPlace& place) {
+    for (int attempt = 0; attempt < kTemporaryNameAttempts; ++attempt) {
+        temporary_ = temporary_file_name(place.path, attempt);
+        bool exists = false;
+        file_ = create_new_file(temporary_, place.path, exists);
+        if (file_ != nullptr) {
+            target_ = place.path;
+            return true;
+        }
+        if (!exists) break;
+    }
+    temporary_.clear();
+    return false;
+}
+
 bool SafeOutput::open(const char* name) {
     abandon();
     const OutputPlace place = output_place(name);
-    if (!place.direct) {
-        for (int attempt = 0; attempt < kTemporaryNameAttempts; ++attempt) {
-            temporary_ = temporary_name(place.path, attempt);
-            bool exists = false;
-            file_ = create_new_file(temporary_, place.path, exists);
-            if (file_ != nullptr) {
-                target_ = place.path;
-                return true;
-            }
-            if (!exists) break;
-        }
-        temporary_.clear();
-    }
+    if (!place.direct && open_temporary(place)) return true;
     file_ = std::fopen(name, "wb");
     if (file_ == nullptr) return false;
     target_ = name;
     return true;
+}
+
+bool SafeOutput::reserve(const char* name) {
+    abandon();
+    errno = 0;
+    const OutputPlace place = output_place(name);
+    if (place.direct) {
+        // Why the name could not be looked at, or: it is no regular file.
+        if (errno == 0) errno = EINVAL;
+        return false;
+    }
+    if (!open_temporary(place)) return false;
+    if (finish()) return true;
+    abandon();
+    return false;
 }
 
 bool SafeOutput::finish() {
@@ -69,7 +89,7 @@ void SafeOutput::abandon() {
 
 std::string pending_output_name(const char* name) {
     const OutputPlace place = output_place(name);
-    return place.direct ? std::string(name) : temporary_name(place.path, 0);
+    return place.direct ? std::string(name) : temporary_file_name(place.path, 0);
 }
 
 }  // namespace platform

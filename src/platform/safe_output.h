@@ -17,6 +17,8 @@
 
 namespace platform {
 
+struct OutputPlace;
+
 class SafeOutput {
 public:
     SafeOutput() = default;
@@ -27,6 +29,19 @@ public:
     // Opens `name` for binary writing; false when it cannot be. Nothing by
     // that name is touched until commit().
     bool open(const char* name);
+
+    // Creates the temporary file for `name`, empty and closed, for another
+    // writer to fill by its name (temporary_name()) before commit() puts it
+    // in place. Unlike open(), never writes `name` directly: false, touching
+    // nothing, when `name` is neither a regular file this user may write nor
+    // missing, or no file can be created beside it (a name too long for the
+    // file system, a folder this user may not write); errno says which,
+    // EINVAL for a name that is no regular file.
+    bool reserve(const char* name);
+
+    // The file written until commit(): the temporary one, or the name
+    // itself when it is written directly; empty when nothing is open.
+    const std::string& temporary_name() const { return temporary_.empty() ? target_ : temporary_; }
 
     // The stream to write; null until open() succeeded, and after
     // finish(), commit() or abandon().
@@ -48,6 +63,8 @@ public:
     void abandon();
 
 private:
+    bool open_temporary(const OutputPlace& place);
+
     std::FILE* file_ = nullptr;
     // Where commit() puts the file (links followed); empty unless opened and
     // neither failed, abandoned nor placed yet.

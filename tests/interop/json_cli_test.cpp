@@ -21,18 +21,30 @@ const std::string kTool = CONVKIT_TOOL;
 const std::string kSamples = CONVKIT_SAMPLES_DIR;
 const std::string kSchemas = CONVKIT_SCHEMA_DIR;
 
-// Validates the JSON on stdin against the schema file argv[1] (its $refs
-// resolved beside it), then evaluates the Python expression argv[2] over it
-// as `d`; prints what failed.
+// Validates the JSON on stdin against the schema file argv[1], its $refs
+// into the files beside it put in place first, then evaluates the Python
+// expression argv[2] over it as `d`; prints what failed.
 const char* const kChecker = R"(
 import json, pathlib, sys
 import jsonschema
-schema_path = pathlib.Path(sys.argv[1]).resolve()
+schema_path = pathlib.Path(sys.argv[1])
+def resolved(node):
+    if isinstance(node, dict):
+        if '$ref' in node:
+            name, pointer = node['$ref'].split('#')
+            target = json.loads((schema_path.parent / name).read_text())
+            for part in pointer.strip('/').split('/'):
+                target = target[part]
+            return resolved(target)
+        return {k: resolved(v) for k, v in node.items()}
+    if isinstance(node, list):
+        return [resolved(v) for v in node]
+    return node
 schema = json.loads(schema_path.read_text())
 jsonschema.Draft202012Validator.check_schema(schema)
-resolver = jsonschema.RefResolver(base_uri=schema_path.as_uri(), referrer=schema)
+schema = resolved(schema)
 d = json.load(sys.stdin)
-errors = [e.message for e in jsonschema.Draft202012Validator(schema, resolver=resolver).iter_errors(d)]
+errors = [e.message for e in jsonschema.Draft202012Validator(schema).iter_errors(d)]
 if errors:
     print('\n'.join(errors))
     sys.exit(1)
@@ -81,7 +93,8 @@ TEST(JsonCli, EveryCommandsOutputFollowsItsSchema) {
         {{"size-to-frame", avi, "60kB", "32"}, "d['fits'] is False and d['frame'] >= 0"},
         {{"size-to-frame", avi, "4.7GB", "128"}, "d['fits'] is True and d['frame'] is None and d['frame_time'] is None"},
         {{"mux", film, audio, dir.file("film.ogm")},
-         "d['split'] is False and d['split_at_seconds'] is None and [o['frame_count'] for o in d['outputs']] == [200]"},
+         "d['split'] is False and d['split_at_seconds'] is None and [o['frame_count'] for o in d['outputs']] == [200] "
+         "and d['left_out_streams'] == []"},
         {{"mux", film, audio, dir.file("film.ogm"), "--split-at", "3.5"},
          "d['split'] is True and d['split_at_time'] == '0:00:03.500' and "
          "[o['frame_count'] for o in d['outputs']] == [75, 125]"},

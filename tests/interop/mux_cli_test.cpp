@@ -3,6 +3,8 @@
 // and exit status 1, leaving an existing output as it was.
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+
 #include <string>
 #include <vector>
 
@@ -70,7 +72,8 @@ TEST_F(MuxCli, ReportsWhatEachOutputHolds) {
     // The key frame at 3 s begins the second part.
     expect_reported(r.out, 0, dir.file("film0.ogm"), "75");
     expect_reported(r.out, 1, dir.file("film1.ogm"), "125");
-    EXPECT_FALSE(testing_support::file_exists(out));
+    // OUT is no output of a split: the file of the first run stays.
+    EXPECT_TRUE(testing_support::file_exists(out));
 
     // Past the end there is nothing to split.
     r = run_tool({kTool, "mux", kAvi, kOgg, out, "--split-at", "9"});
@@ -86,6 +89,10 @@ TEST_F(MuxCli, InputsItCannotTakeFailWithAReason) {
     testing_support::write_file(empty, std::string());
     testing_support::write_file(ogg, testing_support::read_file(kOgg));
     const std::string raw = dir.file("raw.avi");
+    const std::string pipe = dir.file("pipe"), pipe0 = dir.file("pipe0.ogm");
+    const std::string longest = dir.file(std::string(251, 'n') + ".ogm");
+    ASSERT_EQ(mkfifo(pipe.c_str(), 0600), 0);
+    ASSERT_EQ(mkfifo(pipe0.c_str(), 0600), 0);
     const std::vector<std::vector<std::string>> makes = {
         {"-f", "lavfi", "-i", "testsrc=size=64x48:rate=10:duration=1", "-c:v", "mjpeg", mjpeg},
         {"-f", "lavfi", "-i", "testsrc=size=64x48:rate=10:duration=1", "-c:v", "rawvideo", "-pix_fmt", "bgr24", raw},
@@ -107,11 +114,16 @@ TEST_F(MuxCli, InputsItCannotTakeFailWithAReason) {
         {{mjpeg, kOgg, kept}, "is MJPG, which cannot be muxed; muxable are MPEG-4 Part 2 (XVID"},
         {{raw, kOgg, kept}, "is uncompressed, which cannot be muxed"},
         {{kAvi, text, kept}, "'" + text + "' is not an Ogg file"},
-        {{kAvi, opus, kept}, "holds a stream of opus; only Vorbis streams can be muxed"},
+        {{kAvi, opus, kept}, "holds no Vorbis stream (only opus); only Vorbis streams can be muxed"},
         {{kAvi, ogg, ogg}, "is the input '" + ogg + "' itself; nothing written"},
         // The first part would be the Ogg input.
         {{kAvi, ogg, dir.file("part.ogg"), "--split-at", "2"}, "'" + ogg + "' is the input"},
         {{kAvi, kOgg, "/dev/full"}, "the mux failed"},
+        // A split renames its own files onto the parts' names: a pipe there
+        // would be replaced, and a name a byte too long fails only then.
+        {{kAvi, kOgg, pipe, "--split-at", "2"}, "'" + pipe + "' is no regular file"},
+        {{kAvi, kOgg, dir.file("pipe.ogm"), "--split-at", "2"}, "'" + pipe0 + "' is no regular file"},
+        {{kAvi, kOgg, longest, "--split-at", "2"}, "a name is too long for the file system"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.args[0] + " " + c.args[1] + " " + c.args[2]);
@@ -125,6 +137,9 @@ TEST_F(MuxCli, InputsItCannotTakeFailWithAReason) {
         EXPECT_EQ(testing_support::read_file(kept), testing_support::Bytes({'o', 'l', 'd'}));
     }
     EXPECT_EQ(testing_support::read_file(ogg), testing_support::read_file(kOgg));
+    // Nothing was written beside the names refused.
+    EXPECT_EQ(testing_support::names_in(dir.path().string(), ".part"), std::vector<std::string>{});
+    EXPECT_FALSE(testing_support::file_exists(longest));
 }
 
 }  // namespace

@@ -47,7 +47,8 @@ TEST(VersionCli, FirstLineNamesTheLibrarysVersion) {
     const auto lines = lines_of(result.out);
     ASSERT_FALSE(lines.empty());
     EXPECT_EQ(lines[0], std::string("convkit ") + get_version());
-    EXPECT_EQ(lines.size(), 4u) << result.out;
+    EXPECT_EQ(lines.size(), 5u) << result.out;
+    EXPECT_EQ(value_of(lines, "licence"), "MIT");
     EXPECT_EQ(result.err, "");
 }
 
@@ -93,10 +94,10 @@ TEST(VersionCli, JsonIsOneObjectWithTheVersion) {
         testing_support::write_file(file, result.out);
         const auto read = run_tool({"python3", "-c",
                                     "import json, sys; d = json.load(open(sys.argv[1])); "
-                                    "print(d['version'], sorted(d))",
+                                    "print(d['version'], d['licence'], sorted(d))",
                                     file});
         EXPECT_EQ(read.exit_status, 0) << result.out << read.err;
-        EXPECT_EQ(read.out, std::string(get_version()) + " ['libavcodec', 'libogg', 'libvorbis', 'version']\n");
+        EXPECT_EQ(read.out, std::string(get_version()) + " MIT ['libavcodec', 'libogg', 'libvorbis', 'licence', 'version']\n");
     }
 }
 

@@ -8,6 +8,7 @@
 
 #include <initializer_list>
 #include <string>
+#include <vector>
 
 #include "convkit/convkit.h"
 #include "support/credits_cases.h"
@@ -76,12 +77,20 @@ inline void expect_credits_odd_logs(GetEndcreditsPos get_endcredits_pos) {
     }
 }
 
-// A log that cannot be opened: neither output is written.
-inline void expect_credits_nothing_written_for_missing_log(GetEndcreditsPos get_endcredits_pos) {
+// A log that cannot be opened: neither output is written. That is also the
+// answer for a folder and for each of `devices` (the platform's device
+// names): none has a length to find the log's tail by.
+inline void expect_credits_nothing_written_for_logs_that_cannot_be_opened(GetEndcreditsPos get_endcredits_pos,
+                                                                          std::initializer_list<const char*> devices) {
     TempDir dir;
-    const CreditsAnswer answer = credits_answer(get_endcredits_pos, dir.file("absent.log"), 11);
-    EXPECT_EQ(answer.last_frame, -77);
-    EXPECT_EQ(answer.credits_start, -77);
+    std::vector<std::string> names = {dir.file("absent.log"), dir.path().string()};
+    names.insert(names.end(), devices.begin(), devices.end());
+    for (const std::string& name : names) {
+        SCOPED_TRACE(name);
+        const CreditsAnswer answer = credits_answer(get_endcredits_pos, name, 11);
+        EXPECT_EQ(answer.last_frame, -77);
+        EXPECT_EQ(answer.credits_start, -77);
+    }
 }
 
 }  // namespace testing_support

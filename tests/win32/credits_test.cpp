@@ -34,5 +34,5 @@ TEST(Credits, OddLogs) {
 }
 
 TEST(Credits, LogThatCannotBeOpenedWritesNothing) {
-    if (auto function = dll_function()) testing_support::expect_credits_nothing_written_for_missing_log(function);
+    if (auto function = dll_function()) testing_support::expect_credits_nothing_written_for_logs_that_cannot_be_opened(function, {"NUL"});
 }

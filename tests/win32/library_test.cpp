@@ -31,6 +31,8 @@ TEST(Library, FileSizeCases) {
     long size = 12345;
     EXPECT_EQ(getfilesize(CName(dir.file("absent")), &size), -1);
     EXPECT_EQ(size, 12345);
+    EXPECT_EQ(getfilesize(CName(dir.path().string()), &size), -1) << "a folder";
+    EXPECT_EQ(size, 12345);
 
     testing_support::write_file(dir.file("empty"), Bytes{});
     EXPECT_EQ(getfilesize(CName(dir.file("empty")), &size), 0);

@@ -17,6 +17,7 @@ enum ExitCode { kSuccess = 0, kFailed = 1, kUsage = 2 };
 struct OptionInfo {
     const char* name;  // without the leading dashes
     bool takes_value;
+    bool value_is_file = false;  // a file name (the completion offers files), not a number or time
 };
 
 // A subcommand's words after the command name.
@@ -86,6 +87,13 @@ struct OperationFailed {
     std::string message;
 };
 
+// A command line that shows a command at work, and what it does: the end of
+// the command's --help and the manual page's EXAMPLES.
+struct Example {
+    const char* command_line;  // from "convkit" on
+    const char* what;          // one line, no final full stop
+};
+
 struct Command {
     const char* name;
     const char* synopsis;  // the words after the name, for the usage line
@@ -95,6 +103,7 @@ struct Command {
     std::size_t min_positional;
     std::size_t max_positional;
     void (*run)(const Arguments& args, Report& report);
+    std::vector<Example> examples;  // one or two
 };
 
 // The subcommands, in the order the help lists them.

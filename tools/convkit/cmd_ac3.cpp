@@ -82,7 +82,9 @@ Command ac3_info_command() {
             "\nThe values are those of the stream's third syncframe, brought into the ranges\n"
             "hosts expect: bit rates outside 192..448 kbit/s read 192 (2 channels) or 384,\n"
             "4 channels read 5, and the LFE channel is not counted.\n",
-            {}, 1, 1, run_ac3_info};
+            {}, 1, 1, run_ac3_info,
+            {{"convkit ac3-info film.ac3", "bit rate, channels and sample rate of film.ac3"},
+             {"cat film.ac3 | convkit ac3-info /dev/stdin", "the same, read from a pipe"}}};
 }
 
 Command ac3_to_wav_command() {
@@ -94,7 +96,9 @@ Command ac3_to_wav_command() {
             "Sources too long for the header's 32-bit sizes get 0xFFFFFFFF (\"unknown\") in both.\n\n"
             "  --bitrate KBPS  the header's bit rate in kbit/s, as given (with --channels)\n"
             "  --channels N    the header's channel count, as given (with --bitrate)\n",
-            {{"bitrate", true}, {"channels", true}}, 2, 2, run_ac3_to_wav};
+            {{"bitrate", true}, {"channels", true}}, 2, 2, run_ac3_to_wav,
+            {{"convkit ac3-to-wav film.ac3 film.wav", "film.ac3 in a WAVE file, the header's values probed"},
+             {"convkit ac3-to-wav film.ac3 film.wav --bitrate 448 --channels 5", "the same with the values given"}}};
 }
 
 }  // namespace cli

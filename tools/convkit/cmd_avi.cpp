@@ -140,7 +140,9 @@ Command avi_info_command() {
             "duration is counted at it; frame_rate_whole and duration_whole_seconds are the\n"
             "library's figures, the whole number of frames per second (29) and the running\n"
             "time in whole seconds counted at that number.\n",
-            {}, 1, 1, run_avi_info};
+            {}, 1, 1, run_avi_info,
+            {{"convkit avi-info film.avi", "frame rate, frame count and running time of film.avi"},
+             {"convkit --json avi-info film.avi | jq .frame_count", "the frame count alone"}}};
 }
 
 Command keyframe_command() {
@@ -151,7 +153,8 @@ Command keyframe_command() {
             "the nearer of the key frames before and after that frame (never the frame\n"
             "itself), the later one on a tie; at the start, where there is none before,\n"
             "the first key frame. Its time is counted at the true rate (frame_rate).\n",
-            {}, 2, 2, run_keyframe};
+            {}, 2, 2, run_keyframe,
+            {{"convkit keyframe film.avi 1:23", "the key frame nearest to 1 minute 23 seconds"}}};
 }
 
 Command size_to_frame_command() {
@@ -163,7 +166,8 @@ Command size_to_frame_command() {
             "that still fitted, and its time at the true frame rate: the time lies within\n"
             "that frame, so mux --split-at takes it as well as --split-at-frame takes the\n"
             "frame. When the whole video fits, fits is yes and frame is N/A (null).\n",
-            {}, 3, 3, run_size_to_frame};
+            {}, 3, 3, run_size_to_frame,
+            {{"convkit size-to-frame film.avi 700MiB 128", "where the video and 128 kbit/s audio fill a CD"}}};
 }
 
 }  // namespace cli

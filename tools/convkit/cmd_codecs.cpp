@@ -44,7 +44,9 @@ Command codecs_command() {
             "encoders of the installed libavcodec; --graph lists every one of them, the\n"
             "plain list those that AVI can carry, that compress and that can run on this\n"
             "machine, well-known codecs first, then alphabetically.\n",
-            {{"graph", false}}, 0, 0, run_codecs};
+            {{"graph", false}}, 0, 0, run_codecs,
+            {{"convkit codecs", "the compressors a host can make an AVI file with"},
+             {"convkit --json codecs --graph | jq -r '.filter[]'", "every video encoder, one a line"}}};
 }
 
 }  // namespace cli

@@ -109,10 +109,12 @@ Command credits_command() {
             "  --run-selector N  above 10: runs of 3 blocks; 10 or less: runs of 5 (default 10)\n"
             "  --fps F           also print the frames as times, h:mm:ss.mmm (25, 23.976 or 24000/1001)\n"
             "  --plot FILE.svg   draw the block values, the threshold and the credits start\n",
-            {{"run-selector", true}, {"fps", true}, {"plot", true}},
+            {{"run-selector", true}, {"fps", true}, {"plot", true, true}},
             1,
             1,
-            run_credits};
+            run_credits,
+            {{"convkit credits divx2pass.log --fps 25", "where the credits begin, as frames and times"},
+             {"convkit credits divx2pass.log --plot credits.svg", "the same, and a plot of why"}}};
 }
 
 }  // namespace cli

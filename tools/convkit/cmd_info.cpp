@@ -102,7 +102,9 @@ Command info_command() {
             "a stream does not have are N/A (null in JSON). With --json the files are one\n"
             "array of objects, one per FILE. A FILE that cannot be read is named with the\n"
             "reason, the others are still reported, and the run exits 1.\n",
-            {}, 1, static_cast<std::size_t>(-1), run_info};
+            {}, 1, static_cast<std::size_t>(-1), run_info,
+            {{"convkit info film.avi film.ogm", "the streams of both files"},
+             {"convkit --json info *.ogm | jq -r '.[].duration_time'", "each file's running time"}}};
 }
 
 }  // namespace cli

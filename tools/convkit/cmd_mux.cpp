@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "cli.h"
+#include "avi/video_check.h"
 #include "convkit/convkit.h"
 #include "files.h"
 #include "formats/riff/avi_headers.h"
@@ -44,18 +45,37 @@ void require_muxable_video(const std::string& name, const std::string& path) {
                               (fourcc == 0 ? std::string("uncompressed") : mux::graph::fourcc_text(fourcc)) +
                               ", which cannot be muxed; muxable are MPEG-4 Part 2 (XVID, DIVX, DX50, FMP4, MP4V…) "
                               "and MS-MPEG-4 v3 (DIV3, MP43…)"};
+    if (avi::check_video(avi::default_file_service(), path.c_str()).frames_present == 0)
+        throw OperationFailed{"'" + name + "' has no video frames"};
+    // The muxer takes out "DivX Decoder Filter" before the other one: a
+    // later MPEG-4 Part 2 video's decoder would go, and the first video's
+    // output would stay taken.
+    if (decoder != u"DivX Decoder Filter")
+        for (std::size_t i = static_cast<std::size_t>(video) + 1; i < headers.streams.size(); ++i)
+            if (headers.streams[i].is_video() &&
+                mux::graph::video_decoder_name(headers.streams[i].compression()) == u"DivX Decoder Filter")
+                throw OperationFailed{"the first video of '" + name + "' is MS-MPEG-4 v3 and a later one MPEG-4 Part 2 (" +
+                                      mux::graph::fourcc_text(headers.streams[i].compression()) +
+                                      "), which the muxer's graph cannot tell apart; remux the AVI with its "
+                                      "first video only"};
 }
 
-// Every stream of the Ogg file must be Vorbis.
-void require_vorbis(const std::string& name, const std::string& path) {
+// The Ogg file must hold a Vorbis stream; the codecs of its other streams,
+// which the mux leaves out (the library names each on stderr).
+std::vector<std::string> require_vorbis(const std::string& name, const std::string& path) {
     std::FILE* file = std::fopen(path.c_str(), "rb");
     char magic[4] = {};
     const bool ogg = file != nullptr && std::fread(magic, 1, 4, file) == 4 && std::string(magic, 4) == "OggS";
     if (file != nullptr) std::fclose(file);
     if (!ogg) throw OperationFailed{"'" + name + "' is not an Ogg file"};
-    for (const std::string& codec : stream_codecs(path))
-        if (codec != "vorbis")
-            throw OperationFailed{"'" + name + "' holds a stream of " + codec + "; only Vorbis streams can be muxed"};
+    const std::vector<std::string> codecs = stream_codecs(path);
+    std::vector<std::string> others;
+    for (const std::string& codec : codecs)
+        if (codec != "vorbis") others.push_back(codec);
+    if (!codecs.empty() && others.size() == codecs.size())
+        throw OperationFailed{"'" + name + "' holds no Vorbis stream (only " + others.front() +
+                              "); only Vorbis streams can be muxed"};
+    return others;
 }
 
 // The outputs a run may write: OUT, and the two parts of a split.
@@ -70,23 +90,35 @@ void refuse_inputs_as_outputs(const std::vector<std::string>& outputs, const std
     for (const std::string& output : outputs) {
         std::error_code error;
         if (std::filesystem::is_directory(output, error)) throw OperationFailed{"'" + output + "' is a folder"};
+        // A split writes files of its own and renames them: a device or a
+        // pipe among its names would be replaced by a file.
+        const auto status = std::filesystem::status(output, error);
+        if (outputs.size() > 1 && std::filesystem::exists(status) && !std::filesystem::is_regular_file(status))
+            throw OperationFailed{"'" + output + "' is no regular file; a split writes its parts only as files "
+                                  "of their own; nothing written"};
         for (const std::string& input : {avi, ogg})
             if (platform::same_file(output.c_str(), input.c_str()))
                 throw OperationFailed{"'" + output + "' is the input '" + input + "' itself; nothing written"};
     }
 }
 
+// Why the mux failed. The muxer's own refusals come before the graph is
+// built or run, so the library has said nothing; the graph's failures it
+// has described on stderr.
 std::string failure_text(mux::GraphResult result) {
     switch (result) {
         case mux::kOutputIsInput: return "an output would be one of the inputs";
-        case mux::kNameNotConvertible: return "a name is too long or not valid UTF-8";
-        case mux::kRenameFailed: return "the first part could not take its name";
-        case mux::kGraphAborted: return "the graph gave up before its streams ended";
+        case mux::kNameNotConvertible: return "a name is too long for the file system (a part's name is a byte longer than OUT's)";
+        case mux::kPartNotWritten: return "a part cannot be written beside its name (is the folder writable?)";
+        case mux::kOutputNotAFile: return "a split writes its parts only as regular files of their own";
+        case mux::kNoName: return "a name is missing";
         default: break;
     }
     char code[16];
     std::snprintf(code, sizeof code, "0x%08X", static_cast<unsigned>(result));
-    return std::string("code ") + code;
+    const std::string text = result == mux::kGraphAborted ? "the graph gave up before its streams ended"
+                                                            : std::string("code ") + code;
+    return text + " (the library's messages are above)";
 }
 
 // What an output holds, read back from it.
@@ -132,7 +164,7 @@ void run_mux(const Arguments& args, Report& report) {
     const SeekableInput avi(avi_name), ogg(ogg_name);
     require_muxable_video(avi_name, avi.path());
     const std::int64_t split_ms = split_milliseconds(args, avi_name, avi.path());
-    require_vorbis(ogg_name, ogg.path());
+    const std::vector<std::string> left_out = require_vorbis(ogg_name, ogg.path());
     const std::vector<std::string> outputs = output_names(out, split_ms > 0);
     refuse_inputs_as_outputs(outputs, avi.path(), ogg.path());
 
@@ -142,14 +174,19 @@ void run_mux(const Arguments& args, Report& report) {
         // The AVI's other streams stay behind, so a mux may end short of 100 %.
         Progress progress("muxing", size_or_zero(avi_path) + size_or_zero(ogg_path), [&] {
             std::int64_t written = 0;
-            for (const std::string& name : outputs)
-                written += size_or_zero(name) + size_or_zero(platform::pending_output_name(name.c_str()));
+            // A split's part grows under the name the engine writes the
+            // part's own file under.
+            for (const std::string& name : outputs) {
+                const std::string pending = platform::pending_output_name(name.c_str());
+                written += size_or_zero(name) + size_or_zero(pending) +
+                           size_or_zero(platform::pending_output_name(pending.c_str()));
+            }
             return written;
         });
         result = combine_avi_ogg(avi_path.data(), ogg_path.data(), out_path.data(), static_cast<long>(split_ms));
     }
     if (mux::failed(result))
-        throw OperationFailed{"the mux failed: " + failure_text(result) + " (the library's messages are above)"};
+        throw OperationFailed{"the mux failed: " + failure_text(result)};
     report.add("input", avi_name);
     report.add("ogg", ogg_name);
     add_time(report, "split_at",
@@ -157,6 +194,7 @@ void run_mux(const Arguments& args, Report& report) {
     if (const auto frame = args.value("split-at-frame")) report.add("split_at_frame", parse_integer(*frame, 1, INT32_MAX, "frame number"));
     else report.add_null("split_at_frame");
     report.add_flag("split", result == 1);
+    report.add_list("left_out_streams", left_out);
     std::vector<Report> written;
     if (result == 1) {
         written.push_back(output_facts(outputs[1]));
@@ -174,7 +212,9 @@ Command mux_command() {
             "mux an AVI's video and an Ogg file's Vorbis streams into an Ogg media file",
             "\nOUT gets the AVI's video packets as they are stored (MPEG-4 Part 2 such as\n"
             "XviD and DivX, or MS-MPEG-4 v3) and every Vorbis stream of OGG, each decoding\n"
-            "to the input's samples. The AVI's other streams (an MP3 track) are left out.\n\n"
+            "to the input's samples. The AVI's other streams (an MP3 track) are left out,\n"
+            "and so are OGG's streams of other codecs (Theora, Opus, FLAC), named under\n"
+            "left_out_streams.\n\n"
             "  --split-at TIME  write two parts instead, split at the last key frame at or\n"
             "                   before TIME (seconds, m:ss or h:mm:ss.sss) and at the same\n"
             "                   instant, to the sample, in the audio: OUT's name with 0\n"
@@ -184,7 +224,10 @@ Command mux_command() {
             "                   at the stream's true frame rate), so size-to-frame's frame\n"
             "                   splits exactly there.\n\n"
             "A file of an output's name is replaced; a failed mux leaves it as it was.\n",
-            {{"split-at", true}, {"split-at-frame", true}}, 3, 3, run_mux};
+            {{"split-at", true}, {"split-at-frame", true}}, 3, 3, run_mux,
+            {{"convkit mux film.avi film.ogg film.ogm", "the film's video and audio in one Ogg media file"},
+             {"convkit mux film.avi film.ogg film.ogm --split-at 45:00",
+              "two parts, film0.ogm and film1.ogm, split near 45 minutes"}}};
 }
 
 }  // namespace cli

@@ -127,7 +127,11 @@ Command ogg_cut_command() {
             "or past the end is a failure that keeps both: FIRST holds the whole stream,\n"
             "SECOND its headers only. Only the first logical stream is cut, and it must be\n"
             "Vorbis; others beside it are named under left_out_streams.\n",
-            {{"at", true}, {"at-time", true}}, 3, 3, run_ogg_cut};
+            {{"at", true}, {"at-time", true}}, 3, 3, run_ogg_cut,
+            {{"convkit ogg-cut concert.ogg part1.ogg part2.ogg --at-time 45:10.250",
+              "cut at 45 minutes 10.25 seconds"},
+             {"convkit ogg-cut concert.ogg part1.ogg part2.ogg --at 441000",
+              "cut after the first 441000 samples (10 s at 44.1 kHz)"}}};
 }
 
 }  // namespace cli

@@ -41,7 +41,7 @@ std::string copy_all(int in, int out) {
 // `name` opened for reading; throws as require_readable says.
 int open_readable(const std::string& name) {
     const int in = open(name.c_str(), O_RDONLY);
-    if (in < 0) throw OperationFailed{"cannot open '" + name + "'"};
+    if (in < 0) throw OperationFailed{"cannot open '" + name + "': " + std::strerror(errno)};
     struct stat info;
     if (fstat(in, &info) == 0 && S_ISDIR(info.st_mode)) {
         close(in);

@@ -3,7 +3,15 @@
 namespace cli {
 
 const char* const kToolSummary = "Media facts and file operations for video conversion.";
-const char* const kExitStatusText = "Exit status: 0 success, 1 the operation failed, 2 bad usage.";
+
+const std::vector<ExitStatus>& exit_statuses() {
+    static const std::vector<ExitStatus> statuses = {
+        {kSuccess, "success"},
+        {kFailed, "the operation failed"},
+        {kUsage, "bad usage"},
+    };
+    return statuses;
+}
 
 const std::vector<GlobalOption>& global_options() {
     static const std::vector<GlobalOption> options = {
@@ -30,11 +38,19 @@ void print_overview(std::FILE* out) {
     for (const auto& command : commands()) std::fprintf(out, "  %-14s %s\n", command.name, command.summary);
     std::fprintf(out, "\noptions:\n");
     for (const auto& option : global_options()) std::fprintf(out, "  %-14s %s\n", option.name, option.summary);
-    std::fprintf(out, "\n%s\n", kExitStatusText);
+    std::fprintf(out, "\nExit status:");
+    const char* separator = " ";
+    for (const auto& status : exit_statuses()) {
+        std::fprintf(out, "%s%d %s", separator, static_cast<int>(status.code), status.meaning);
+        separator = ", ";
+    }
+    std::fprintf(out, ".\n");
 }
 
 void print_command_help(const Command& command, std::FILE* out) {
     std::fprintf(out, "usage: %s\n\n%s\n%s", usage_line(command).c_str(), command.summary, command.help);
+    std::fprintf(out, "\nexample%s:\n", command.examples.size() == 1 ? "" : "s");
+    for (const auto& example : command.examples) std::fprintf(out, "  %s\n      %s\n", example.command_line, example.what);
 }
 
 }  // namespace cli

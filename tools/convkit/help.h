@@ -19,8 +19,12 @@ const std::vector<GlobalOption>& global_options();
 
 // One line on what the tool is for.
 extern const char* const kToolSummary;
-// The last lines of the overview.
-extern const char* const kExitStatusText;
+// What each exit code means; the overview ends with them.
+struct ExitStatus {
+    ExitCode code;
+    const char* meaning;
+};
+const std::vector<ExitStatus>& exit_statuses();
 
 // "convkit NAME SYNOPSIS", without a trailing blank for a command that takes nothing.
 std::string usage_line(const Command& command);

@@ -9,6 +9,7 @@
 #include "cli.h"
 #include "codecs/posix/libavcodec_module.h"
 #include "convkit/convkit.h"
+#include "library/version_text.h"
 
 namespace cli {
 namespace {
@@ -57,6 +58,7 @@ void print_version(bool json) {
     Report report;
     if (json) report.add("version", std::string(get_version()));
     else std::printf("convkit %s\n", get_version());
+    report.add("licence", std::string(CONVKIT_LICENCE));
     for (const FoundLibrary& library : runtime_libraries(platform::default_module_loader()))
         report.add(library.name, library.found);
     report.print(json);

@@ -116,6 +116,11 @@ GraphResult render_avi(FilterSet& graph, const std::string& path) {
     errno = 0;
     auto avi = std::make_shared<AviVideoInput>(path.c_str());
     if (avi->status() != OpenStatus::opened) return open_failure(path, avi->status());
+    // A 0-frame encode, or a file cut inside its headers: nothing to mux.
+    if (avi->ok() && avi->frame_count() == 0) {
+        report_failure(path + ": has no video frames");
+        return kInvalidFileFormat;
+    }
 
     auto splitter = std::make_shared<FilterNode>(FilterKind::splitter, u"AVI Splitter");
     splitter->avi = avi;

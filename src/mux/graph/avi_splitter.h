@@ -28,7 +28,8 @@ std::string fourcc_text(std::uint32_t fourcc);
 bool has_subtitle_file(const std::string& avi_path);
 
 // Adds the AVI's playback filters. Fails, adding nothing and saying why on
-// stderr, when the file cannot be read or is no AVI.
+// stderr, when the file cannot be read, is no AVI, or its video has no
+// frames.
 GraphResult render_avi(FilterSet& graph, const std::string& path);
 
 }  // namespace mux::graph

@@ -4,11 +4,11 @@
 #include <string>
 
 #include "mux/graph/avi_splitter.h"
+#include "mux/graph/engine_names.h"
 #include "mux/graph/filter_graph.h"
 #include "mux/graph/graph_run.h"
 #include "mux/graph/ogg_multiplexer.h"
 #include "mux/graph/ogg_source_filter.h"
-#include "platform/utf16.h"
 
 namespace mux::graph {
 
@@ -80,13 +80,9 @@ class EngineMediaGraph final : public MediaGraph {
 public:
     explicit EngineMediaGraph(platform::ModuleLoader& loader) : loader_(loader) {}
 
-    int to_wide(const char* name, char16_t* buffer, int size) override {
-        const std::string bytes(name);
-        const std::u16string text = platform::utf16_from_utf8(bytes);
-        // Only well-formed UTF-8 comes back unchanged.
-        if (platform::utf8_from_utf16(text.c_str()) != bytes || static_cast<int>(text.size()) + 1 > size) return 0;
-        std::char_traits<char16_t>::copy(buffer, text.c_str(), text.size() + 1);
-        return static_cast<int>(text.size()) + 1;
+    bool to_wide(const char* name, std::u16string& wide) override {
+        wide = wide_from_file_name(name);
+        return true;
     }
 
     GraphResult initialize() override { return initialized_on_thread++ == 0 ? kOk : 1; }  // S_FALSE: had it
@@ -127,7 +123,7 @@ public:
     GraphResult render_file(GraphBuilder* builder, const char16_t* name) override {
         Engine& engine = *builder->engine;
         if (engine.run.running()) return kWrongState;
-        const std::string path = platform::utf8_from_utf16(name);
+        const std::string path = file_name_from_wide(name);
         if (is_ogg_file(path)) return render_ogg(engine.filters, path, name, engine.loader, engine.libraries);
         return render_avi(engine.filters, path);
     }
@@ -166,9 +162,12 @@ public:
         return kOk;
     }
 
+    // The writer's safe output always writes a file anew.
+    GraphResult set_overwrite_mode(FileSink*) override { return kOk; }
+
     GraphResult set_file_name(FileSink* sink, const char16_t* name) override {
         if (name == nullptr || *name == u'\0') return kInvalidArgument;
-        sink->node->file_name = platform::utf8_from_utf16(name);
+        sink->node->file_name = file_name_from_wide(name);
         return kOk;
     }
 
@@ -181,6 +180,11 @@ public:
     }
     GraphResult set_positions(MediaSeeking* seeking, std::int64_t start, std::int64_t stop) override {
         if (start < 0 || stop < start) return kInvalidArgument;
+        // A bound inside the material that no key frame can begin a part at
+        // would leave one part whole and the other empty.
+        const std::int64_t end = material_end(seeking->engine->filters);
+        for (const std::int64_t bound : {start, stop})
+            if (bound > 0 && bound < end && !can_split_at(seeking->engine->filters, bound)) return kInvalidArgument;
         seeking->engine->start = start;
         seeking->engine->stop = stop;
         return kOk;

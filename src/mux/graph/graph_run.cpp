@@ -3,7 +3,10 @@
 #include <algorithm>
 #include <cerrno>
 #include <chrono>
+#include <new>
+#include <cstdio>
 #include <cstring>
+#include <system_error>
 
 #include "mux/graph/write_part.h"
 
@@ -94,6 +97,13 @@ std::int64_t material_end(const FilterSet& graph) {
     return end;
 }
 
+bool can_split_at(const FilterSet& graph, std::int64_t time) {
+    SplitPlan plan;
+    for (const auto& filter : graph.filters())
+        if (filter->avi != nullptr && (!filter->avi->ok() || !plan_split(*filter->avi, {}, time, plan))) return false;
+    return true;
+}
+
 PartRange range_between(const VideoInput& video, const OggInput& ogg, std::int64_t start, std::int64_t stop,
                         std::int64_t end) {
     PartRange range = whole_range(ogg.rates.size());
@@ -111,6 +121,10 @@ PartRange range_between(const VideoInput& video, const OggInput& ogg, std::int64
         range.end_frame = plan.frame;
         range.audio_end = plan.samples;
     }
+    // A stream that ends before the part begins (a truncated file's) has
+    // nothing in it: the part holds it empty.
+    for (std::size_t i = 0; i < ogg.samples.size(); ++i)
+        if (range.audio_begin[i] > 0 && range.audio_begin[i] >= ogg.samples[i]) range.audio_end[i] = range.audio_begin[i];
     return range;
 }
 
@@ -118,15 +132,40 @@ GraphResult GraphRun::start(RunInputs inputs, const PartRange& range) {
     if (running_) return kOk;
     inputs_ = std::move(inputs);
     range_ = range;
-    running_ = true;
     done_ = false;
     event_ = 0;
     cancel_ = false;
-    thread_ = std::thread(&GraphRun::stream, this);
+    try {
+        thread_ = std::thread(&GraphRun::stream, this);
+    } catch (const std::system_error& error) {
+        report_failure(std::string("the muxing graph cannot start its streaming thread: ") + error.what());
+        inputs_ = RunInputs{};
+        return kOutOfMemory;
+    }
+    running_ = true;
     return kOk;
 }
 
 void GraphRun::stream() {
+    // Nothing thrown may leave the thread: it ends the run as a failure,
+    // said without asking for memory.
+    bool completed = false;
+    try {
+        const std::string why = write_output();
+        completed = why.empty();
+        if (!completed && !cancel_) report_failure(why);
+    } catch (const std::bad_alloc&) {
+        if (!cancel_) std::fputs("the muxing ran out of memory\n", stderr);
+    } catch (const std::exception& error) {
+        if (!cancel_) std::fprintf(stderr, "the muxing stopped: %s\n", error.what());
+    }
+    std::lock_guard<std::mutex> lock(mutex_);
+    done_ = true;
+    event_ = completed ? kEventComplete : kEventErrorAbort;
+    ended_.notify_all();
+}
+
+std::string GraphRun::write_output() {
     const auto unwritable = [this] { return inputs_.out + ": cannot be written (" + std::strerror(errno) + ")"; };
     std::string why;
     if (!output_.open(inputs_.out.c_str())) {
@@ -140,11 +179,7 @@ void GraphRun::stream() {
         else if (std::fflush(output_.file()) != 0 || std::ferror(output_.file()))
             why = unwritable();
     }
-    if (!why.empty() && !cancel_) report_failure(why);
-    std::lock_guard<std::mutex> lock(mutex_);
-    done_ = true;
-    event_ = why.empty() ? kEventComplete : kEventErrorAbort;
-    ended_.notify_all();
+    return why;
 }
 
 GraphResult GraphRun::wait(std::int32_t timeout_ms, std::int32_t& event_code) {

@@ -37,6 +37,11 @@ GraphResult trace_run_inputs(const FilterSet& graph, RunInputs& inputs);
 // graph's AVI videos and Ogg files' streams; 0 when there is none.
 std::int64_t material_end(const FilterSet& graph);
 
+// Whether a split at `time` (100 ns units) gives two parts that each begin
+// with a key frame: true when every AVI video of the graph has a key frame
+// after its first one for split_plan to place the split at.
+bool can_split_at(const FilterSet& graph, std::int64_t time);
+
 // The part of the material from `start` to `stop` (100 ns units): each
 // bound that lies inside the material (after 0, before `end`) falls on a
 // split as split_plan places it; a start with nothing to split at leaves
@@ -53,7 +58,8 @@ public:
     GraphRun& operator=(const GraphRun&) = delete;
 
     // Starts streaming `range` of the inputs; S_OK also when running
-    // already (the run going on is kept).
+    // already (the run going on is kept), E_OUTOFMEMORY when no thread can
+    // be started. Whatever the streaming throws ends the run as an abort.
     GraphResult start(RunInputs inputs, const PartRange& range);
     // WaitForCompletion: S_OK with EC_COMPLETE or EC_ERRORABORT once the
     // run has ended, kWaitTimedOut first when `timeout_ms` (negative: no
@@ -67,6 +73,8 @@ public:
 
 private:
     void stream();
+    // The part into the output; why it failed, or empty.
+    std::string write_output();
 
     std::thread thread_;
     std::mutex mutex_;

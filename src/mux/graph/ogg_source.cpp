@@ -69,6 +69,9 @@ bool OggSource::open(const char* path) {
         // second page has been read no new stream can start.
         if (complete && !formats::ogg::begins_stream(page.header)) break;
     }
+    if (states_.empty() && !left_out_.empty())
+        return fail(std::string("holds a stream of ") + left_out_.front().name +
+                    " and no Vorbis stream; only Vorbis streams can be muxed");
     if (states_.empty()) return fail("is not an Ogg file");
     for (std::size_t i = 0; i < states_.size(); ++i)
         if (states_[i]->headers < 3) return fail("ends inside the headers of its stream " + std::to_string(i + 1));
@@ -84,6 +87,8 @@ bool OggSource::take_page(ogg_page& page) {
     const std::uint32_t serial = static_cast<std::uint32_t>(lib_.ogg_page_serialno(&page));
     std::size_t index = 0;
     while (index < streams_.size() && streams_[index].serial != serial) ++index;
+    if (std::find(left_out_serials_.begin(), left_out_serials_.end(), serial) != left_out_serials_.end())
+        return true;
     if (index == streams_.size()) {
         if (!formats::ogg::begins_stream(page.header)) return true;  // a stray page of no stream we know
         if (data_seen_) return fail("is a chained Ogg file (one stream after another), which cannot be muxed");
@@ -109,11 +114,18 @@ bool OggSource::take_page(ogg_page& page) {
         if (result < 0) continue;  // a gap: the packets after it still play
         if (state.headers < 3) {
             const auto bytes = static_cast<std::size_t>(packet.bytes);
-            if (!state.timing.read_header(state.headers, packet.packet, bytes))
-                return fail(state.headers == 0 ? std::string("holds a stream of ") +
-                                                     formats::ogg::stream_codec(packet.packet, bytes).name +
-                                                     "; only Vorbis streams can be muxed"
-                                               : "holds a Vorbis stream with damaged headers");
+            if (!state.timing.read_header(state.headers, packet.packet, bytes)) {
+                if (state.headers > 0 || index + 1 != states_.size())
+                    return fail("holds a Vorbis stream with damaged headers");
+                // Another codec's first packet, on the page that began its
+                // stream, the last stream taken up.
+                left_out_.push_back(formats::ogg::stream_codec(packet.packet, bytes));
+                left_out_serials_.push_back(serial);
+                lib_.ogg_stream_clear(&state.stream);
+                states_.pop_back();
+                streams_.pop_back();
+                return true;
+            }
             streams_[index].headers[state.headers].assign(packet.packet, packet.packet + packet.bytes);
             ++state.headers;
             continue;

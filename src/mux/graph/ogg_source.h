@@ -1,6 +1,7 @@
 // An Ogg file's Vorbis streams as a multiplexer takes them: each stream's
 // three header packets, then the data packets of all streams in file
-// order, each with the sample positions where it begins and ends.
+// order, each with the sample positions where it begins and ends. Streams
+// of other codecs (Theora, Opus, FLAC…) are passed over and named.
 #ifndef CONVKIT_MUX_GRAPH_OGG_SOURCE_H
 #define CONVKIT_MUX_GRAPH_OGG_SOURCE_H
 
@@ -13,6 +14,7 @@
 #include <string>
 #include <vector>
 
+#include "formats/ogg/stream_codec.h"
 #include "mux/graph/ogm_stream_header.h"
 #include "mux/graph/vorbis_timing.h"
 #include "ogg/ogg_function_table.h"
@@ -53,10 +55,12 @@ public:
     OggSource& operator=(const OggSource&) = delete;
 
     // Opens `path` and reads the headers of every logical stream. False (see
-    // error()) when the file cannot be read, is no Ogg file, or holds a
-    // stream that is not Vorbis.
+    // error()) when the file cannot be read, is no Ogg file, or holds no
+    // Vorbis stream.
     bool open(const char* path);
     const std::vector<VorbisStream>& streams() const { return streams_; }
+    // The codecs of the streams passed over, in file order.
+    const std::vector<formats::ogg::StreamCodec>& left_out() const { return left_out_; }
 
     // The next data packet of any stream: 1 with one, 0 at the end of the
     // file, -1 on a read error or a second chained link (see error()).
@@ -78,6 +82,8 @@ private:
     ogg_sync_state sync_{};
     std::vector<std::unique_ptr<StreamState>> states_;
     std::vector<VorbisStream> streams_;
+    std::vector<std::uint32_t> left_out_serials_;
+    std::vector<formats::ogg::StreamCodec> left_out_;
     std::deque<SourcePacket> pending_;
     bool data_seen_ = false;
     bool opened_ = false;

@@ -33,7 +33,7 @@ GraphResult read_streams(const OggLibraries& libraries, OggInput& input) {
         return cannot_open(input.path);
     if (!source.open(input.path.c_str())) {
         report_failure(source.error());
-        return source.streams().empty() ? kUnknownFileType : kUnsupportedStream;
+        return source.streams().empty() && source.left_out().empty() ? kUnknownFileType : kUnsupportedStream;
     }
     for (const VorbisStream& stream : source.streams()) input.rates.push_back(stream.rate);
     input.samples.assign(source.streams().size(), 0);
@@ -45,7 +45,10 @@ GraphResult read_streams(const OggLibraries& libraries, OggInput& input) {
         report_failure(source.error());
         return kInvalidFileFormat;
     }
-    return kOk;
+    // As DirectShow renders what it can: the other streams stay unconnected.
+    for (const formats::ogg::StreamCodec& codec : source.left_out())
+        report_failure(input.path + ": a stream of " + codec.name + " is left out; only Vorbis streams are muxed");
+    return source.left_out().empty() ? kOk : kPartialRender;
 }
 
 }  // namespace
@@ -80,7 +83,7 @@ GraphResult render_ogg(FilterSet& graph, const std::string& path, const std::u16
             return result;
         }
     }
-    return kOk;
+    return read;
 }
 
 }  // namespace mux::graph

@@ -13,7 +13,8 @@ namespace mux::graph {
 
 // What one output file covers: video frames [first_frame, end_frame) and,
 // per audio stream, samples [audio_begin, audio_end). An end of -1 is the
-// end of the stream.
+// end of the stream; an end at or before the begin leaves the stream
+// empty in the part (headers and end of stream only).
 struct PartRange {
     std::int32_t first_frame = 0;
     std::int32_t end_frame = -1;

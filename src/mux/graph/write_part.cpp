@@ -36,6 +36,8 @@ public:
             cursors_[i].begin = range.audio_begin[i];
             cursors_[i].end = range.audio_end[i];
             cursors_[i].inside = cursors_[i].begin <= 0;
+            // A part that ends the stream where it begins holds none of it.
+            cursors_[i].passed = cursors_[i].end >= 0 && cursors_[i].end <= cursors_[i].begin;
         }
     }
 
@@ -54,7 +56,7 @@ public:
         if (cursor.done) return true;
         if (!cursor.inside) {
             if (packet.end <= cursor.begin) {
-                cursor.passed = packet.last;
+                cursor.passed = cursor.passed || packet.last;
                 cursor.before = std::move(packet);
                 cursor.has_before = true;
                 return true;
@@ -81,6 +83,11 @@ public:
     // Ends the streams still open where their input ended, which may cut
     // the last packet short.
     bool end_open_tracks() {
+        // Before anything was written: a stream the part has not reached
+        // (a truncated file's, which ends without its last packet) has
+        // nothing in it, and begins silent.
+        if (!begun_)
+            for (TrackCursor& cursor : cursors_) cursor.passed = cursor.passed || !cursor.inside;
         if (!begin()) return false;
         for (std::size_t i = 0; i < cursors_.size(); ++i)
             if (!cursors_[i].done && !end_track(i, cursors_[i].inside ? cursors_[i].last_end : 0)) return false;

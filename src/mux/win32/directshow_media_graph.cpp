@@ -19,6 +19,7 @@ const IID kFilterGraphInterface = {0x56A8689F, 0x0AD4, 0x11CE, {0xB0, 0x3A, 0x00
 const IID kBaseFilter = {0x56A86895, 0x0AD4, 0x11CE, {0xB0, 0x3A, 0x00, 0x20, 0xAF, 0x0B, 0xA7, 0x70}};
 const CLSID kFileWriter = {0x8596E5F0, 0x0DA5, 0x11D0, {0xBD, 0x21, 0x00, 0xA0, 0xC9, 0x11, 0xCE, 0x86}};
 const IID kFileSinkFilter = {0xA2104830, 0x7C70, 0x11CF, {0x8B, 0xCE, 0x00, 0xAA, 0x00, 0xA3, 0xF1, 0xA6}};
+const IID kFileSinkFilter2 = {0x00855B90, 0xCE1B, 0x11D0, {0xBD, 0x4F, 0x00, 0xA0, 0xC9, 0x11, 0xCE, 0x86}};
 const CLSID kOggMultiplexer = {0x8CAE96B7, 0x85B1, 0x4605, {0xB2, 0x3C, 0x17, 0xFF, 0x52, 0x62, 0xB2, 0x96}};
 
 // The filters come as in-process servers or handlers.
@@ -50,8 +51,11 @@ GraphResult create(const CLSID& type, DWORD context, const IID& id, Handle*& han
 
 class DirectShowGraph final : public MediaGraph {
 public:
-    int to_wide(const char* name, char16_t* buffer, int size) override {
-        return MultiByteToWideChar(CP_ACP, 0, name, -1, reinterpret_cast<WCHAR*>(buffer), size);
+    bool to_wide(const char* name, std::u16string& wide) override {
+        WCHAR buffer[kWideNameSize];
+        if (MultiByteToWideChar(CP_ACP, 0, name, -1, buffer, kWideNameSize) == 0) return false;
+        wide.assign(reinterpret_cast<const char16_t*>(buffer));
+        return true;
     }
 
     GraphResult initialize() override { return CoInitialize(nullptr); }
@@ -122,6 +126,15 @@ public:
         PIN_DIRECTION found = PINDIR_INPUT;
         const HRESULT result = as<IPin>(pin)->QueryDirection(&found);
         if (SUCCEEDED(result)) direction = found == PINDIR_INPUT ? PinDirection::input : PinDirection::output;
+        return result;
+    }
+
+    GraphResult set_overwrite_mode(FileSink* sink) override {
+        IFileSinkFilter2* sink2 = nullptr;
+        HRESULT result = as<IFileSinkFilter>(sink)->QueryInterface(kFileSinkFilter2, reinterpret_cast<void**>(&sink2));
+        if (FAILED(result)) return result;
+        result = sink2->SetMode(AM_FILE_OVERWRITE);
+        sink2->Release();
         return result;
     }
 

@@ -26,7 +26,11 @@ public:
     // other name fails without reaching the search path.
     void* load(const char* name) override;
     void* symbol(void* module, const char* name) override;
+    // A handle that is not loaded any more is left alone: dlclose would
+    // read the freed record it points to.
     void release(void* module) override;
+    // True for the handle of any object loaded now, whoever opened it.
+    bool is_loaded(void* module) override;
 
 private:
     const ModuleSoname* rows_;

@@ -71,7 +71,7 @@ public:
         note("Read " + std::to_string(k));
         const FakeEntry& entry = setup_.entries[k - 1];
         if (!entry.readable) return false;
-        value.storage[0] = entry.is_string ? static_cast<unsigned char>(k) : 0;
+        value.storage[0] = entry.is_string ? 1 : 0;
         texts_.push_back(platform::utf16_from_utf8(entry.name));
         return true;
     }
@@ -196,3 +196,17 @@ TEST(ListCompressorCategory, PlatformRefusalsGiveFewerNamesNeverACrash) {
 }
 
 }  // namespace
+
+// As many names as the most a list gives, then no more: every moniker taken
+// is released, and no entry beyond is written.
+TEST(ListCompressorCategory, NoMoreNamesThanTheMostAListGives) {
+    for (int extra : {0, 1, 100}) {
+        CategorySetup setup;
+        for (int k = 0; k < kMostNamesListed + extra; ++k) setup.entries.push_back({"filter " + std::to_string(k)});
+        const Listing result = list(setup);
+        EXPECT_EQ(result.count, kMostNamesListed) << extra;
+        EXPECT_EQ(result.written_past, 0u) << extra;
+        EXPECT_EQ(result.held, 0) << extra;
+        EXPECT_EQ(result.names.back(), "filter " + std::to_string(kMostNamesListed - 1));
+    }
+}

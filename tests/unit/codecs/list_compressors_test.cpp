@@ -252,3 +252,16 @@ TEST(CompressorRecords, GrowsBySixteenKeepingTheRecordsInOrder) {
 }
 
 }  // namespace
+
+// The caller's array has no length: past the most a list gives, the
+// enumeration stops, every compressor opened is closed, and no entry beyond
+// is written.
+TEST(ListCompressors, NoMoreNamesThanTheMostAListGives) {
+    for (int extra : {0, 1, 100}) {
+        const Listing result = list(numbered(codecs::kMostNamesListed + extra));
+        EXPECT_EQ(result.count, codecs::kMostNamesListed) << extra;
+        EXPECT_EQ(result.written_past, 0u) << extra;
+        EXPECT_EQ(result.still_open, 0u) << extra;
+        EXPECT_EQ(result.names.back(), "compressor " + std::to_string(codecs::kMostNamesListed - 1));
+    }
+}

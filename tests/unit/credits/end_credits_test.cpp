@@ -1,6 +1,9 @@
 #include "credits/end_credits.h"
 
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include <climits>
 #include <cstdint>
@@ -124,7 +127,26 @@ TEST(CreditsDetector, BlocksCloseAtMultiplesOf25) {
 }
 
 TEST(CreditsDetector, LogThatCannotBeOpenedWritesNothing) {
-    testing_support::expect_credits_nothing_written_for_missing_log(get_endcredits_pos);
+    testing_support::expect_credits_nothing_written_for_logs_that_cannot_be_opened(get_endcredits_pos,
+                                                                                   {"/dev/null", "/dev/zero"});
+}
+
+TEST(CreditsDetector, PipeHasNoLengthAndCountsAsALogThatCannotBeOpened) {
+    // A FIFO whose writer holds it open (O_RDWR does not wait for a reader)
+    // and has put a whole log into it: every frame line could be read, but
+    // the pipe has no end to find the last frame by.
+    TempDir dir;
+    const std::string fifo = dir.file("pass1.log");
+    ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
+    const int writer = open(fifo.c_str(), O_RDWR);
+    ASSERT_GE(writer, 0);
+    const std::string log = testing_support::credits_log(CreditsFilm{block_runs({{2, 1000}}), 10, 100});
+    ASSERT_LT(log.size(), 65536u) << "the log fits the pipe's buffer";
+    ASSERT_EQ(write(writer, log.data(), log.size()), static_cast<ssize_t>(log.size()));
+    const Answer answer = exported_answer(fifo, 11);
+    close(writer);
+    EXPECT_EQ(answer.last_frame, -77);
+    EXPECT_EQ(answer.credits_start, -77);
 }
 
 TEST(CreditsDetector, OddLogs) { testing_support::expect_credits_odd_logs(get_endcredits_pos); }

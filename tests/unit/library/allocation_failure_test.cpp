@@ -3,10 +3,12 @@
 // answer its failure result instead of letting std::bad_alloc end the host.
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <cstdlib>
 #include <functional>
 #include <new>
 #include <string>
+#include <thread>
 
 #include "convkit/convkit.h"
 #include "support/avi_fixtures.h"
@@ -16,11 +18,14 @@
 
 namespace {
 bool allocations_fail = false;
+// While set, allocations fail on every thread but this one.
+std::atomic<bool> other_threads_fail{false};
+std::thread::id spared_thread;
 int failed_allocations = 0;
 
 // Null when allocations are to fail or the system has no memory.
 void* allocate(std::size_t size) {
-    if (allocations_fail) {
+    if (allocations_fail || (other_threads_fail && std::this_thread::get_id() != spared_thread)) {
         ++failed_allocations;
         return nullptr;
     }
@@ -122,6 +127,32 @@ TEST(ExportsWithoutMemory, EachAnswersItsFailureResult) {
         }
         EXPECT_EQ(result, row.failure) << row.name;
     }
+}
+
+// The muxer streams on a thread of its own: memory running out there ends
+// the run as the graph's abort, never the host.
+TEST(ExportsWithoutMemory, TheMuxersStreamingThreadAbortsTheRun) {
+    TempDir dir;
+    testing_support::AviStreamPlan video;
+    video.handler = video.compression = "XVID";
+    video.frames = testing_support::frames_with_gop(50, 10, 600);
+    for (std::size_t i = 0; i < video.frames.size(); ++i)
+        video.frames[i].head = testing_support::mpeg4_frame_head(video.frames[i].key ? 0 : 1, video.frames[i].key);
+    testing_support::AviPlan plan;
+    plan.streams = {video};
+    testing_support::write_avi(dir.file("film.avi"), plan);
+    testing_support::write_file(dir.file("sound.ogg"), testing_support::encode_vorbis({}).bytes);
+    CName avi(dir.file("film.avi")), ogg(dir.file("sound.ogg")), out(dir.file("film.ogm"));
+
+    spared_thread = std::this_thread::get_id();
+    other_threads_fail = true;
+    testing::internal::CaptureStderr();
+    const int result = combine_avi_ogg(avi, ogg, out, 0);
+    const std::string said = testing::internal::GetCapturedStderr();
+    other_threads_fail = false;
+    EXPECT_EQ(result, static_cast<int>(0x80004004u));  // E_ABORT: the graph gave up
+    EXPECT_EQ(said, "the muxing ran out of memory\n");
+    EXPECT_FALSE(testing_support::file_exists(dir.file("film.ogm")));
 }
 
 }  // namespace

@@ -9,11 +9,15 @@ using testing_support::Bytes;
 using testing_support::CName;
 using testing_support::TempDir;
 
-TEST(FileSize, MissingFileGivesMinusOneAndLeavesSizeAlone) {
+// A folder opens for reading here but not on Windows; both answer as for a
+// name that does not exist.
+TEST(FileSize, MissingFileOrFolderGivesMinusOneAndLeavesSizeAlone) {
     TempDir dir;
-    long size = 12345;
-    EXPECT_EQ(getfilesize(CName(dir.file("absent")), &size), -1);
-    EXPECT_EQ(size, 12345);
+    for (const std::string& name : {dir.file("absent"), dir.path().string(), dir.path().string() + "/."}) {
+        long size = 12345;
+        EXPECT_EQ(getfilesize(CName(name), &size), -1) << name;
+        EXPECT_EQ(size, 12345) << name;
+    }
 }
 
 TEST(FileSize, ReportsLengthOfSmallFiles) {

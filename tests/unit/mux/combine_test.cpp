@@ -3,6 +3,9 @@
 // waits, the renames and the outputs that would be inputs.
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <algorithm>
 #include <filesystem>
 #include <string>
@@ -61,6 +64,17 @@ struct MuxCase {
         EXPECT_EQ(text_of(ogg), "ogg");
     }
 
+    // OUT and both parts from an earlier call.
+    void write_earlier_outputs() const {
+        write_file(out, std::string("film"));
+        write_file(part0, std::string("old 0"));
+        write_file(part1, std::string("old 1"));
+    }
+    std::vector<std::string> earlier_outputs() const { return {text_of(out), text_of(part0), text_of(part1)}; }
+
+    // Everything in the folder, by name.
+    std::vector<std::string> listing() const { return testing_support::names_in(dir.path().string()); }
+
     // The outputs there are, by their names in the folder.
     std::vector<std::string> outputs() const { return testing_support::names_in(dir.path().string(), ".ogm"); }
 };
@@ -83,7 +97,7 @@ long count(const std::vector<std::string>& log, const std::string& entry) {
     return std::count(log.begin(), log.end(), entry);
 }
 
-TEST(Combine, BuildsRunsAndReleasesInTheGraphsOrder) {
+TEST(MuxCombine, BuildsRunsAndReleasesInTheGraphsOrder) {
     MuxCase m;
     FakeMediaGraph graph({});
     EXPECT_EQ(m.combine(graph), 0);
@@ -127,6 +141,7 @@ TEST(Combine, BuildsRunsAndReleasesInTheGraphsOrder) {
         "ConnectDirect Ogg Multiplexer 1 -> File Writer 0",
         "RenderFile sound.ogg",
         "QueryInterface IFileSinkFilter",
+        "SetMode AM_FILE_OVERWRITE",
         "SetFileName film.ogm",
         "GetPositions",
         "Run",
@@ -173,7 +188,7 @@ std::string with_names(std::string entry, const MuxCase& m) {
     return entry;
 }
 
-TEST(Combine, AnExaminedStepThatFailsEndsTheCallWithItsResult) {
+TEST(MuxCombine, AnExaminedStepThatFailsEndsTheCallWithItsResult) {
     const ExaminedStep steps[] = {
         {"CoCreateInstance FilterGraph", kNotRegistered},
         {"QueryInterface IMediaControl", kNoInterface},
@@ -215,7 +230,41 @@ TEST(Combine, AnExaminedStepThatFailsEndsTheCallWithItsResult) {
     }
 }
 
-TEST(Combine, ComponentModelStartIsNotExamined) {
+struct UnexaminedStep {
+    const char* entry;
+    GraphResult failure;
+    GraphResult result;  // what the call gives all the same
+    std::vector<std::string> connections;
+};
+
+TEST(MuxCombine, AStepThatIsNotExaminedDoesNotEndTheCall) {
+    const std::string video = "ConnectDirect AVI Splitter 1 -> Ogg Multiplexer 0";
+    const std::string writer = "ConnectDirect Ogg Multiplexer 1 -> File Writer 0";
+    const UnexaminedStep steps[] = {
+        {"RemoveFilter DirectVobSub (auto-loading version)", kFail, 1, {video, writer}},
+        {"SetMode AM_FILE_OVERWRITE", kNoInterface, 1, {video, writer}},
+        // A pin whose direction cannot be told is passed over.
+        {"QueryDirection AVI Splitter 1", kFail, 1, {"ConnectDirect AVI Splitter 2 -> Ogg Multiplexer 0", writer}},
+        {"QueryDirection File Writer 0", kFail, kPointer, {video, "ConnectDirect Ogg Multiplexer 1 -> null"}},
+        // Pins that cannot be listed are missing: the connection fails.
+        {"EnumPins AVI Splitter", kFail, kPointer, {"ConnectDirect null -> Ogg Multiplexer 0"}},
+        {"EnumPins Ogg Multiplexer", kFail, kPointer, {"ConnectDirect AVI Splitter 1 -> null"}},
+        {"EnumPins File Writer", kFail, kPointer, {video, "ConnectDirect Ogg Multiplexer 1 -> null"}},
+    };
+    for (const auto& step : steps) {
+        SCOPED_TRACE(step.entry);
+        MuxCase m;
+        FakeSetup setup;
+        setup.avi_filters.push_back(u"DirectVobSub (auto-loading version)");
+        setup.answers[step.entry] = step.failure;
+        FakeMediaGraph graph(setup);
+        EXPECT_EQ(m.combine(graph, 30000), step.result);
+        EXPECT_EQ(graph.calls("ConnectDirect"), step.connections);
+        expect_tidy(graph);
+    }
+}
+
+TEST(MuxCombine, ComponentModelStartIsNotExamined) {
     {
         // Already initialised on this thread: balanced all the same.
         MuxCase m;
@@ -243,7 +292,7 @@ struct PlaybackGraph {
     const char* removed;  // the RemoveFilter entry expected for the decoder
 };
 
-TEST(Combine, TakesOutEitherDivxDecoderTheDisplayAndSubtitles) {
+TEST(MuxCombine, TakesOutEitherDivxDecoderTheDisplayAndSubtitles) {
     const PlaybackGraph graphs[] = {
         {"first decoder", {u"AVI Splitter", u"DivX Decoder Filter", u"Video Renderer"}, 0,
          "RemoveFilter DivX Decoder Filter"},
@@ -284,7 +333,7 @@ struct PinLayout {
     std::vector<std::string> connections;
 };
 
-TEST(Combine, ConnectsTheVideoPinAndTheMultiplexersLastPinsOfEachDirection) {
+TEST(MuxCombine, ConnectsTheVideoPinAndTheMultiplexersLastPinsOfEachDirection) {
     using D = PinDirection;
     const std::vector<D> in{D::input}, in_out{D::input, D::output}, splitter{D::input, D::output, D::output};
     std::vector<D> many{D::output};
@@ -326,7 +375,7 @@ struct SplitCase {
     bool two_runs;
 };
 
-TEST(Combine, SplitsOnlyStrictlyInsideTheMaterial) {
+TEST(MuxCombine, SplitsOnlyStrictlyInsideTheMaterial) {
     const std::int64_t minute = 60 * kSecond;
     const SplitCase cases[] = {
         {"inside", 0, minute, 30000, true, true},
@@ -368,7 +417,7 @@ TEST(Combine, SplitsOnlyStrictlyInsideTheMaterial) {
     }
 }
 
-TEST(Combine, SplitPositionIsExactForEvery32BitTime) {
+TEST(MuxCombine, SplitPositionIsExactForEvery32BitTime) {
     EXPECT_EQ(mux::split_position(2147483647), 21474836470000LL);
     EXPECT_EQ(mux::split_position(-2147483647 - 1), -21474836480000LL);
     EXPECT_EQ(mux::split_position(1), 10000);
@@ -380,7 +429,7 @@ TEST(Combine, SplitPositionIsExactForEvery32BitTime) {
     EXPECT_EQ(graph.calls("SetPositions")[0], "SetPositions 0 21474836470000");
 }
 
-TEST(Combine, ResultOfOneRunIsWhatStoppingGave) {
+TEST(MuxCombine, ResultOfOneRunIsWhatStoppingGave) {
     MuxCase m;
     FakeSetup setup;
     setup.answers["Stop"] = kFalse;
@@ -388,7 +437,7 @@ TEST(Combine, ResultOfOneRunIsWhatStoppingGave) {
     EXPECT_EQ(m.combine(graph), kFalse);
 }
 
-TEST(Combine, TimeOutsOnlyStartTheNextWait) {
+TEST(MuxCombine, TimeOutsOnlyStartTheNextWait) {
     MuxCase m;
     FakeSetup setup;
     setup.waits = {kTimedOut, kTimedOut, {0, 0}};
@@ -405,7 +454,7 @@ struct WaitEnd {
     GraphResult result;
 };
 
-TEST(Combine, AGraphThatGivesUpEndsTheWaitAndLeavesNoOutput) {
+TEST(MuxCombine, AGraphThatGivesUpEndsTheWaitAndLeavesNoOutput) {
     const WaitEnd ends[] = {
         {"error abort", {0, mux::kEventErrorAbort}, mux::kGraphAborted},
         {"error abort with a text", {0, mux::kEventErrorAbortEx}, mux::kGraphAborted},
@@ -436,7 +485,7 @@ TEST(Combine, AGraphThatGivesUpEndsTheWaitAndLeavesNoOutput) {
     }
 }
 
-TEST(Combine, AGraphThatDoesNotStartEndsTheWaitAndKeepsAFileThatWasThere) {
+TEST(MuxCombine, AGraphThatDoesNotStartEndsTheWaitAndKeepsAFileThatWasThere) {
     MuxCase m;
     write_file(m.out, std::string("an older film"));
     FakeSetup setup;
@@ -449,30 +498,140 @@ TEST(Combine, AGraphThatDoesNotStartEndsTheWaitAndKeepsAFileThatWasThere) {
     expect_tidy(graph);
 }
 
-TEST(Combine, PartsReplaceFilesOfTheirNames) {
+TEST(MuxCombine, PartsReplaceFilesOfTheirNamesAndOutStaysAsItWas) {
     MuxCase m;
-    write_file(m.part0, std::string("old 0"));
-    write_file(m.part1, std::string("old 1"));
-    FakeMediaGraph graph({});
+    m.write_earlier_outputs();
+    const std::vector<std::string> earlier = m.earlier_outputs();
+    FakeSetup setup;
+    // What the folder holds while each run writes: the old files all, so
+    // that a split cut short anywhere leaves them as a matching pair.
+    std::vector<std::vector<std::string>> during;
+    setup.on_run = [&](int) { during.push_back(m.earlier_outputs()); };
+    FakeMediaGraph graph(setup);
     EXPECT_EQ(m.combine(graph, 30000), 1);
+    EXPECT_EQ(text_of(m.out), "film");
     EXPECT_EQ(text_of(m.part0), "run 1\n");
     EXPECT_EQ(text_of(m.part1), "run 2\n");
-    EXPECT_FALSE(file_exists(m.out));
+    EXPECT_EQ(during, (std::vector<std::vector<std::string>>{earlier, earlier}));
+    // Each run wrote a file of the call's own beside its part, none left.
+    const auto names = graph.calls("SetFileName");
+    ASSERT_EQ(names.size(), 3u);
+    EXPECT_EQ(names[0], "SetFileName " + m.out);
+    EXPECT_EQ(names[1].rfind("SetFileName " + m.part0 + ".", 0), 0u) << names[1];
+    EXPECT_EQ(names[2].rfind("SetFileName " + m.part1 + ".", 0), 0u) << names[2];
+    EXPECT_EQ(m.listing(), (std::vector<std::string>{"film.avi", "film.ogm", "film0.ogm", "film1.ogm", "sound.ogg"}));
+    expect_tidy(graph);
 }
 
-TEST(Combine, AFailedRenameEndsTheCallBeforeTheNextRun) {
-    for (const int blocked : {0, 1}) {
-        SCOPED_TRACE("part " + std::to_string(blocked));
+struct FailedSplit {
+    const char* what;
+    void (*arrange)(FakeSetup& setup);
+    GraphResult result;
+    std::size_t runs;
+};
+
+TEST(MuxCombine, AFailedSplitLeavesOutAndBothPartsAsTheyWere) {
+    const FailedSplit cases[] = {
+        {"the first run aborts", [](FakeSetup& s) { s.waits = {{0, mux::kEventErrorAbort}}; }, mux::kGraphAborted, 1},
+        {"the second run aborts", [](FakeSetup& s) { s.waits = {kCompleted, {0, mux::kEventErrorAbort}}; },
+         mux::kGraphAborted, 2},
+        {"the first part's name is refused",
+         [](FakeSetup& s) { s.failing_file_name = 2; }, kAccessDenied, 0},
+        {"the second part's name is refused",
+         [](FakeSetup& s) { s.failing_file_name = 3; }, kAccessDenied, 1},
+        {"the second positions are refused", [](FakeSetup& s) { s.answers["SetPositions 300000000 600000000"] = kFail; },
+         kFail, 1},
+        {"the second run cannot stop", [](FakeSetup& s) { s.stop_answers = {0, kFail}; }, kFail, 2},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
         MuxCase m;
-        // A folder of the part's name, with something in it, cannot be replaced.
-        const std::string part = blocked == 0 ? m.part0 : m.part1;
-        std::filesystem::create_directory(part);
-        write_file(part + "/keep", std::string("kept"));
+        m.write_earlier_outputs();
+        const std::vector<std::string> earlier = m.earlier_outputs(), listing = m.listing();
+        FakeSetup setup;
+        c.arrange(setup);
+        FakeMediaGraph graph(setup);
+        EXPECT_EQ(m.combine(graph, 30000), c.result);
+        EXPECT_EQ(graph.calls("Run").size(), c.runs);
+        EXPECT_EQ(m.earlier_outputs(), earlier);
+        EXPECT_EQ(m.listing(), listing);  // no file of the call's own left
+        expect_tidy(graph);
+    }
+}
+
+TEST(MuxCombine, AGraphThatCannotPlaceTheSplitWritesOutWhole) {
+    MuxCase m;
+    write_file(m.part0, std::string("old 0"));
+    FakeSetup setup;
+    setup.answers["SetPositions 0 300000000"] = kFail;
+    FakeMediaGraph graph(setup);
+    EXPECT_EQ(m.combine(graph, 30000), 0);
+    EXPECT_EQ(graph.calls("Run").size(), 1u);
+    EXPECT_EQ(graph.calls("SetFileName").size(), 1u);
+    EXPECT_EQ(text_of(m.out), "run 1\n");
+    EXPECT_EQ(text_of(m.part0), "old 0");
+    EXPECT_EQ(m.outputs(), (std::vector<std::string>{"film.ogm", "film0.ogm"}));
+    expect_tidy(graph);
+}
+
+TEST(MuxCombine, ASplitsRunsAreJudgedByTheirEndAndAFailedStopOnly) {
+    // Stopping with S_FALSE is a success: the split is still the result.
+    MuxCase m;
+    FakeSetup setup;
+    setup.stop_answers = {kFalse, kFalse};
+    FakeMediaGraph graph(setup);
+    EXPECT_EQ(m.combine(graph, 30000), 1);
+    EXPECT_EQ(m.outputs(), (std::vector<std::string>{"film0.ogm", "film1.ogm"}));
+    // Positions are asked once, after building: the second part ends where
+    // the material did then, not where the first part's positions end.
+    EXPECT_EQ(graph.calls("GetPositions").size(), 1u);
+    EXPECT_EQ(graph.calls("SetPositions"),
+              (std::vector<std::string>{"SetPositions 0 300000000", "SetPositions 300000000 600000000"}));
+    expect_tidy(graph);
+}
+
+struct RefusedSplit {
+    const char* what;
+    // Puts something in the way; returns the folder's listing it must keep.
+    void (*arrange)(const MuxCase& m);
+    GraphResult result;
+};
+
+void make_fifo(const std::string& name) { ASSERT_EQ(mkfifo(name.c_str(), 0600), 0) << name; }
+
+TEST(MuxCombine, ASplitRefusesNamesThatAreNoRegularFilesBeforeWriting) {
+    const RefusedSplit cases[] = {
+        {"OUT is a pipe", [](const MuxCase& m) { make_fifo(m.out); }, mux::kOutputNotAFile},
+        {"the first part is a pipe", [](const MuxCase& m) { make_fifo(m.part0); }, mux::kOutputNotAFile},
+        {"the second part is a pipe", [](const MuxCase& m) { make_fifo(m.part1); }, mux::kOutputNotAFile},
+        {"the first part is a folder",
+         [](const MuxCase& m) {
+             std::filesystem::create_directory(m.part0);
+             write_file(m.part0 + "/keep", std::string("kept"));
+         },
+         mux::kOutputNotAFile},
+        {"the second part is a folder", [](const MuxCase& m) { std::filesystem::create_directory(m.part1); },
+         mux::kOutputNotAFile},
+        {"the folder cannot be written",
+         [](const MuxCase& m) { std::filesystem::permissions(m.dir.path(), std::filesystem::perms::owner_read |
+                                                                              std::filesystem::perms::owner_exec); },
+         mux::kPartNotWritten},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        MuxCase m;
+        c.arrange(m);
+        if (std::string(c.what) == "the folder cannot be written" && access(m.dir.path().c_str(), W_OK) == 0) {
+            std::filesystem::permissions(m.dir.path(), std::filesystem::perms::owner_all);
+            continue;  // root writes any folder
+        }
+        const auto before = m.listing();
         FakeMediaGraph graph({});
-        EXPECT_EQ(m.combine(graph, 30000), mux::kRenameFailed);
-        EXPECT_EQ(graph.calls("Run").size(), static_cast<std::size_t>(blocked + 1));
-        EXPECT_EQ(m.outputs(), std::vector<std::string>{std::filesystem::path(part).filename().string()});
-        EXPECT_EQ(text_of(part + "/keep"), "kept");
+        EXPECT_EQ(m.combine(graph, 30000), c.result);
+        EXPECT_EQ(graph.calls("Run"), std::vector<std::string>{});
+        EXPECT_EQ(graph.calls("SetPositions"), std::vector<std::string>{});
+        EXPECT_EQ(m.listing(), before);
+        std::filesystem::permissions(m.dir.path(), std::filesystem::perms::owner_all);
         expect_tidy(graph);
     }
 }
@@ -484,7 +643,7 @@ struct InputAsOutput {
     std::string (*arrange)(MuxCase& m);
 };
 
-TEST(Combine, RefusesAnOutputOrPartThatIsAnInput) {
+TEST(MuxCombine, RefusesAnOutputOrPartThatIsAnInput) {
     const InputAsOutput cases[] = {
         {"the AVI's own name", 0, [](MuxCase& m) { return m.avi; }},
         {"the Ogg file by another spelling", 0,
@@ -528,7 +687,7 @@ TEST(Combine, RefusesAnOutputOrPartThatIsAnInput) {
     }
 }
 
-TEST(Combine, PartNamesMatterOnlyForTwoRuns) {
+TEST(MuxCombine, PartNamesMatterOnlyForTwoRuns) {
     MuxCase m;
     std::filesystem::rename(m.ogg, m.part0);
     m.ogg = m.part0;
@@ -537,7 +696,7 @@ TEST(Combine, PartNamesMatterOnlyForTwoRuns) {
     m.expect_inputs_intact();
 }
 
-TEST(Combine, RefusesANameTooLongForTheGraphBeforeStarting) {
+TEST(MuxCombine, RefusesANameTooLongForTheGraphBeforeStarting) {
     MuxCase m;
     for (const std::size_t length : {259u, 260u}) {
         SCOPED_TRACE(length);

@@ -35,6 +35,10 @@ Type* FakeMediaGraph::hand_out(const std::string& label, FakeFilter* filter, int
 }
 
 FakeMediaGraph::Handle* FakeMediaGraph::handle(const void* pointer) {
+    if (pointer == nullptr) {
+        misuses_.push_back("a null handle passed where the port takes none");
+        return nullptr;
+    }
     for (auto& h : handles_)
         if (&h == pointer) return &h;
     misuses_.push_back("a handle that was never handed out");
@@ -60,12 +64,11 @@ FakeMediaGraph::FakeFilter* FakeMediaGraph::add(const std::string& name, const s
     return &filters_.back();
 }
 
-int FakeMediaGraph::to_wide(const char* name, char16_t* buffer, int size) {
+// As DirectShow's adapter does: a name must fit MAX_PATH wide units.
+bool FakeMediaGraph::to_wide(const char* name, std::u16string& wide) {
     log_.push_back(std::string("MultiByteToWideChar ") + name);
-    const std::u16string text = platform::utf16_from_utf8(name);
-    if (static_cast<int>(text.size()) + 1 > size) return 0;
-    std::copy(text.c_str(), text.c_str() + text.size() + 1, buffer);
-    return static_cast<int>(text.size()) + 1;
+    wide = platform::utf16_from_utf8(name);
+    return static_cast<int>(wide.size()) < mux::kWideNameSize;
 }
 
 GraphResult FakeMediaGraph::initialize() {
@@ -216,6 +219,8 @@ GraphResult FakeMediaGraph::connect_direct(mux::FilterGraph*, mux::Pin* output, 
 
 GraphResult FakeMediaGraph::enum_pins(mux::Filter* filter, mux::PinEnumerator*& pins) {
     Handle* h = handle(filter);
+    pins = nullptr;
+    if (h == nullptr) return kPointer;
     const GraphResult result = call("EnumPins " + h->filter->name);
     pins = mux::failed(result) ? nullptr : hand_out<mux::PinEnumerator>("pins of " + h->filter->name, h->filter, 0);
     return result;
@@ -223,6 +228,7 @@ GraphResult FakeMediaGraph::enum_pins(mux::Filter* filter, mux::PinEnumerator*& 
 
 mux::Pin* FakeMediaGraph::next_pin(mux::PinEnumerator* pins) {
     Handle* h = handle(pins);
+    if (h == nullptr) return nullptr;
     log_.push_back("Next " + h->filter->name);
     if (h->pin >= static_cast<int>(h->filter->pins.size())) return nullptr;
     const int k = h->pin++;
@@ -231,13 +237,20 @@ mux::Pin* FakeMediaGraph::next_pin(mux::PinEnumerator* pins) {
 
 GraphResult FakeMediaGraph::query_direction(mux::Pin* pin, PinDirection& direction) {
     const Handle* h = handle(pin);
+    if (h == nullptr) return kPointer;
     const GraphResult result = call("QueryDirection " + h->filter->name + " " + std::to_string(h->pin));
     if (!mux::failed(result)) direction = h->filter->pins[h->pin];
     return result;
 }
 
+GraphResult FakeMediaGraph::set_overwrite_mode(mux::FileSink* sink) {
+    if (handle(sink) == nullptr) return kPointer;
+    return call("SetMode AM_FILE_OVERWRITE");
+}
+
 GraphResult FakeMediaGraph::set_file_name(mux::FileSink*, const char16_t* name) {
-    const GraphResult result = call("SetFileName " + platform::utf8_from_utf16(name));
+    const bool refused = ++file_names_ == setup_.failing_file_name;
+    const GraphResult result = call("SetFileName " + platform::utf8_from_utf16(name), refused ? kAccessDenied : 0);
     if (!mux::failed(result)) file_name_ = platform::utf8_from_utf16(name);
     return result;
 }
@@ -249,7 +262,10 @@ GraphResult FakeMediaGraph::get_positions(mux::MediaSeeking*, std::int64_t& curr
 }
 
 GraphResult FakeMediaGraph::set_positions(mux::MediaSeeking*, std::int64_t start, std::int64_t stop) {
-    return call("SetPositions " + std::to_string(start) + " " + std::to_string(stop));
+    const GraphResult result = call("SetPositions " + std::to_string(start) + " " + std::to_string(stop));
+    // As DirectShow's graph: the positions reported from now on.
+    if (!mux::failed(result)) setup_.current = start, setup_.stop = stop;
+    return result;
 }
 
 GraphResult FakeMediaGraph::run(mux::MediaControl*) {
@@ -257,6 +273,7 @@ GraphResult FakeMediaGraph::run(mux::MediaControl*) {
     if (mux::failed(result)) return result;
     running_ = true;
     ++runs_;
+    if (setup_.on_run) setup_.on_run(runs_);
     // The writer's output: which run wrote it.
     if (std::FILE* file = std::fopen(file_name_.c_str(), "wb")) {
         std::fprintf(file, "run %d\n", runs_);
@@ -289,7 +306,12 @@ GraphResult FakeMediaGraph::wait_for_completion(mux::MediaEvent*, std::int32_t t
 
 GraphResult FakeMediaGraph::stop(mux::MediaControl*) {
     running_ = false;
-    return call("Stop");
+    GraphResult result = 0;
+    if (!setup_.stop_answers.empty()) {
+        result = setup_.stop_answers.front();
+        setup_.stop_answers.pop_front();
+    }
+    return call("Stop", result);
 }
 
 }  // namespace mux_testing

@@ -8,6 +8,7 @@
 
 #include <cstdint>
 #include <deque>
+#include <functional>
 #include <map>
 #include <string>
 #include <vector>
@@ -61,6 +62,13 @@ struct FakeSetup {
     // Answers of WaitForCompletion while the graph runs, in turn; once they
     // are used up, every wait completes.
     std::deque<WaitAnswer> waits;
+    // Answers of Stop, in turn (then S_OK), unless `answers` has one.
+    std::deque<GraphResult> stop_answers;
+    // The SetFileName call (1: the first) that answers E_ACCESSDENIED; 0: none.
+    int failing_file_name = 0;
+    // Called as each run starts, with its number (1: the first), before the
+    // writer writes.
+    std::function<void(int)> on_run;
 };
 
 class FakeMediaGraph final : public mux::MediaGraph {
@@ -78,7 +86,7 @@ public:
     // The wait time-outs asked for.
     const std::vector<std::int32_t>& timeouts() const { return timeouts_; }
 
-    int to_wide(const char* name, char16_t* buffer, int size) override;
+    bool to_wide(const char* name, std::u16string& wide) override;
     GraphResult initialize() override;
     void uninitialize() override;
     GraphResult create_filter_graph(mux::GraphBuilder*& builder) override;
@@ -97,6 +105,7 @@ public:
     GraphResult enum_pins(mux::Filter* filter, mux::PinEnumerator*& pins) override;
     mux::Pin* next_pin(mux::PinEnumerator* pins) override;
     GraphResult query_direction(mux::Pin* pin, PinDirection& direction) override;
+    GraphResult set_overwrite_mode(mux::FileSink* sink) override;
     GraphResult set_file_name(mux::FileSink* sink, const char16_t* name) override;
     GraphResult get_positions(mux::MediaSeeking* seeking, std::int64_t& current, std::int64_t& stop) override;
     GraphResult set_positions(mux::MediaSeeking* seeking, std::int64_t start, std::int64_t stop) override;
@@ -152,6 +161,7 @@ private:
     std::string file_name_;  // UTF-8
     int renders_ = 0;
     int runs_ = 0;
+    int file_names_ = 0;
     bool running_ = false;
     std::vector<std::string> log_;
     std::vector<std::string> misuses_;

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <fcntl.h>
+#include <ogg/ogg.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -13,11 +14,13 @@
 #include <thread>
 #include <vector>
 
+#include "convkit/convkit.h"
 #include "mux/build_graph.h"
 #include "mux/combine.h"
 #include "mux/graph_results.h"
 #include "mux/graph/avi_splitter.h"
 #include "mux/graph/engine_media_graph.h"
+#include "mux/graph/engine_names.h"
 #include "mux/run_graph.h"
 #include "support/avi_fixtures.h"
 #include "support/files.h"
@@ -45,10 +48,10 @@ struct Files {
     std::string ogg = dir.file("sound.ogg");
     std::string out = dir.file("film.ogm");
 
-    explicit Files(const std::string& fourcc = "XVID") {
+    explicit Files(const std::string& fourcc = "XVID", int frames = 50, int gop = 10) {
         AviStreamPlan video;
         video.handler = video.compression = fourcc;
-        video.frames = testing_support::frames_with_gop(50, 10, 600);
+        video.frames = testing_support::frames_with_gop(frames, gop, 600);
         for (std::size_t i = 0; i < video.frames.size(); ++i)
             video.frames[i].head = testing_support::mpeg4_frame_head(video.frames[i].key ? 0 : 1, video.frames[i].key);
         AviPlan plan;
@@ -75,9 +78,9 @@ public:
 
     GraphResult build(const Files& files) { return build(files.avi, files.ogg, files.out); }
     GraphResult build(const std::string& avi, const std::string& ogg, const std::string& out) {
-        EXPECT_GT(graph().to_wide(avi.c_str(), names.avi, mux::kWideNameSize), 0);
-        EXPECT_GT(graph().to_wide(ogg.c_str(), names.ogg, mux::kWideNameSize), 0);
-        EXPECT_GT(graph().to_wide(out.c_str(), names.out, mux::kWideNameSize), 0);
+        EXPECT_TRUE(graph().to_wide(avi.c_str(), names.avi));
+        EXPECT_TRUE(graph().to_wide(ogg.c_str(), names.ogg));
+        EXPECT_TRUE(graph().to_wide(out.c_str(), names.out));
         return mux::build_graph(graph(), names, held);
     }
 
@@ -85,8 +88,8 @@ public:
     void render_avi(const std::string& avi) {
         ASSERT_EQ(graph().create_filter_graph(held.builder), 0);
         ASSERT_EQ(graph().query_filter_graph(held.builder, held.filters), 0);
-        ASSERT_GT(graph().to_wide(avi.c_str(), names.avi, mux::kWideNameSize), 0);
-        ASSERT_EQ(graph().render_file(held.builder, names.avi), 0);
+        ASSERT_TRUE(graph().to_wide(avi.c_str(), names.avi));
+        ASSERT_EQ(graph().render_file(held.builder, names.avi.c_str()), 0);
     }
 
     bool has_filter(const char16_t* name) {
@@ -206,23 +209,128 @@ TEST(EngineMediaGraph, TheComponentModelIsCountedPerThread) {
     EXPECT_EQ(graph->create_filter_graph(builder), kNotInitialized);
 }
 
-TEST(EngineMediaGraph, WideNamesAreUtf8ThatFits) {
+TEST(EngineMediaGraph, WideNamesGiveBackEveryByteOfAnyLength) {
     auto graph = mux::graph::make_engine_media_graph(platform::default_module_loader());
-    char16_t buffer[8];
     const struct {
-        const char* name;
-        int size;
-        int units;
+        std::string name;
+        std::u16string wide;
     } cases[] = {
-        {"film", 8, 5},           {"f\xc3\xa9lm", 8, 5},  // é is one unit
-        {"\xf0\x9f\x8e\xac", 8, 3},                        // a surrogate pair
-        {"1234567", 8, 8},        {"12345678", 8, 0},     // no room for the terminator
-        {"f\xff", 8, 0},          {"\xc3", 8, 0},          // not UTF-8
-        {"\xef\xbf\xbd", 8, 2},                             // U+FFFD itself is fine
+        {"film", u"film"},
+        {"f\xc3\xa9lm", u"f\u00e9lm"},                      // UTF-8 is text
+        {"\xf0\x9f\x8e\xac", u"\U0001F3AC"},                 // a surrogate pair
+        {"f\xe9", u"f\xdce9"},                              // Latin-1 bytes pass as they are
+        {"\xc3", u"\xdcc3"},                                // a sequence cut short
+        {"\xed\xb2\x80", u"\xdced\xdcb2\xdc80"},            // a surrogate's UTF-8 is no text
+        {"\xc0\xaf", u"\xdcc0\xdcaf"},                      // an overlong form neither
+        {"\xef\xbf\xbd", u"\ufffd"},
+        {std::string(1000, 'n'), std::u16string(1000, u'n')},  // no MAX_PATH here
     };
-    for (const auto& c : cases) EXPECT_EQ(graph->to_wide(c.name, buffer, c.size), c.units) << c.name;
-    EXPECT_EQ(graph->to_wide("f\xc3\xa9", buffer, 8), 3);
-    EXPECT_EQ(buffer[1], u'\u00e9');
+    for (const auto& c : cases) {
+        std::u16string wide;
+        ASSERT_TRUE(graph->to_wide(c.name.c_str(), wide)) << c.name;
+        EXPECT_EQ(wide, c.wide) << c.name;
+        EXPECT_EQ(mux::graph::file_name_from_wide(wide.c_str()), c.name);
+    }
+}
+
+TEST(EngineMediaGraph, MuxesFilesWhoseNamesAreNoUtf8AndLongerThanWindowsTakes) {
+    Files files;
+    std::filesystem::path folder = files.dir.path() / std::string(250, 'd');
+    std::filesystem::create_directory(folder);
+    const std::string avi = (folder / "f\xe9lm.avi").string(), ogg = (folder / "s\xf6und.ogg").string(),
+                      out = (folder / "\xff.ogm").string();
+    ASSERT_GT(out.size(), 260u);
+    std::filesystem::copy_file(files.avi, avi);
+    std::filesystem::copy_file(files.ogg, ogg);
+    auto graph = mux::graph::make_engine_media_graph(platform::default_module_loader());
+    EXPECT_EQ(mux::combine_avi_ogg(*graph, avi.c_str(), ogg.c_str(), out.c_str(), 0), 0);
+    EXPECT_GT(std::filesystem::file_size(out), 1000u);
+    EXPECT_EQ(mux::combine_avi_ogg(*graph, avi.c_str(), ogg.c_str(), out.c_str(), 1000), 1);
+    EXPECT_TRUE(std::filesystem::exists(folder / "\xff" "0.ogm"));
+    EXPECT_TRUE(std::filesystem::exists(folder / "\xff" "1.ogm"));
+}
+
+TEST(EngineMediaGraph, TheExportRefusesAMissingNameAndSplitsNothingPast32BitsOfMilliseconds) {
+    Files files;
+    char* avi = files.avi.data();
+    char* ogg = files.ogg.data();
+    char* out = files.out.data();
+    constexpr GraphResult kNoName = static_cast<GraphResult>(0x80004003u);  // E_POINTER
+    EXPECT_EQ(::combine_avi_ogg(nullptr, ogg, out, 1000), kNoName);
+    EXPECT_EQ(::combine_avi_ogg(avi, nullptr, out, 1000), kNoName);
+    EXPECT_EQ(::combine_avi_ogg(avi, ogg, nullptr, 1000), kNoName);
+    EXPECT_EQ(files.listing(), (std::vector<std::string>{"film.avi", "sound.ogg"}));
+    if (sizeof(long) > 4) {
+        // 2^32 + 1 s would be 1 s once narrowed to 32 bits.
+        const long past = static_cast<long>((std::int64_t{1} << 32) + 1000);
+        for (const long split_ms : {past, -past}) {
+            EXPECT_EQ(::combine_avi_ogg(avi, ogg, out, split_ms), 0) << split_ms;
+            EXPECT_EQ(files.listing(), (std::vector<std::string>{"film.avi", "film.ogm", "sound.ogg"}));
+        }
+    }
+}
+
+struct UnsplittableVideo {
+    const char* what;
+    int frames, gop;
+};
+
+TEST(EngineMediaGraph, AVideoWithNoKeyFrameToBeginASecondPartIsWrittenWhole) {
+    const UnsplittableVideo cases[] = {
+        {"one group of pictures", 50, 300},
+        {"a single frame", 1, 10},
+        {"three frames, one key frame", 3, 10},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        Files files("XVID", c.frames, c.gop);
+        auto graph = mux::graph::make_engine_media_graph(platform::default_module_loader());
+        // Inside the audio's 2.5 s, and inside the video where it has 2 s.
+        EXPECT_EQ(mux::combine_avi_ogg(*graph, files.avi.c_str(), files.ogg.c_str(), files.out.c_str(), 1000), 0);
+        EXPECT_EQ(files.listing(), (std::vector<std::string>{"film.avi", "film.ogm", "sound.ogg"}));
+    }
+}
+
+TEST(EngineMediaGraph, AnAviWithoutVideoFramesIsRefusedWithNoOutput) {
+    Files files("XVID", 0, 10);
+    auto graph = mux::graph::make_engine_media_graph(platform::default_module_loader());
+    testing::internal::CaptureStderr();
+    EXPECT_EQ(mux::combine_avi_ogg(*graph, files.avi.c_str(), files.ogg.c_str(), files.out.c_str(), 0),
+              static_cast<GraphResult>(0x8004022Fu));  // VFW_E_INVALID_FILE_FORMAT
+    EXPECT_EQ(testing::internal::GetCapturedStderr(), files.avi + ": has no video frames\n");
+    EXPECT_EQ(files.listing(), (std::vector<std::string>{"film.avi", "sound.ogg"}));
+}
+
+struct RefusedSplit {
+    const char* what;
+    std::string out;  // in the files' folder
+    GraphResult result;
+};
+
+TEST(EngineMediaGraph, ASplitThatCannotNameItsPartsWritesNothing) {
+    const RefusedSplit cases[] = {
+        {"OUT is a pipe", "pipe.ogm", mux::kOutputNotAFile},
+        // Its parts' names are a byte longer than the file system takes.
+        {"OUT's name is as long as a name can be", std::string(251, 'n') + ".ogm", mux::kNameNotConvertible},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        Files files;
+        const std::string out = files.dir.file(c.out);
+        if (c.result == mux::kOutputNotAFile) {
+            ASSERT_EQ(mkfifo(out.c_str(), 0600), 0);
+        } else {
+            testing_support::write_file(out, std::string("an older film"));
+        }
+        const auto before = files.listing();
+        auto graph = mux::graph::make_engine_media_graph(platform::default_module_loader());
+        EXPECT_EQ(mux::combine_avi_ogg(*graph, files.avi.c_str(), files.ogg.c_str(), out.c_str(), 1000), c.result);
+        EXPECT_EQ(files.listing(), before);
+        if (c.result != mux::kOutputNotAFile) {
+            const auto kept = testing_support::read_file(out);
+            EXPECT_EQ(std::string(kept.begin(), kept.end()), "an older film");
+        }
+    }
 }
 
 TEST(EngineMediaGraph, CombineWritesOneFileOrTwoParts) {
@@ -262,6 +370,35 @@ TEST(EngineMediaGraph, AnOggStreamOfAnotherCodecEndsTheRenderWithAMessage) {
     const std::string said = testing::internal::GetCapturedStderr();
     EXPECT_NE(said.find("Theora"), std::string::npos) << said;
     EXPECT_EQ(said.find('\n'), said.size() - 1) << said;
+}
+
+TEST(EngineMediaGraph, TheVorbisStreamsBesideAnotherCodecsAreMuxedAndTheOtherNamed) {
+    Files files;
+    // A Theora stream's first page before the Vorbis stream's.
+    ogg_stream_state theora;
+    ogg_stream_init(&theora, 99);
+    unsigned char header[] = {0x80, 't', 'h', 'e', 'o', 'r', 'a', 3, 2, 1};
+    ogg_packet packet{};
+    packet.packet = header;
+    packet.bytes = sizeof header;
+    packet.b_o_s = packet.e_o_s = 1;
+    ogg_stream_packetin(&theora, &packet);
+    ogg_page page;
+    testing_support::Bytes bytes;
+    while (ogg_stream_flush(&theora, &page) != 0) {
+        bytes.insert(bytes.end(), page.header, page.header + page.header_len);
+        bytes.insert(bytes.end(), page.body, page.body + page.body_len);
+    }
+    ogg_stream_clear(&theora);
+    const testing_support::Bytes vorbis = testing_support::read_file(files.ogg);
+    bytes.insert(bytes.end(), vorbis.begin(), vorbis.end());
+    testing_support::write_file(files.ogg, bytes);
+    auto graph = mux::graph::make_engine_media_graph(platform::default_module_loader());
+    testing::internal::CaptureStderr();
+    EXPECT_EQ(mux::combine_avi_ogg(*graph, files.avi.c_str(), files.ogg.c_str(), files.out.c_str(), 0), 0);
+    EXPECT_EQ(testing::internal::GetCapturedStderr(),
+              files.ogg + ": a stream of Theora is left out; only Vorbis streams are muxed\n");
+    EXPECT_GT(std::filesystem::file_size(files.out), 1000u);
 }
 
 TEST(EngineMediaGraph, AMachineWithoutLibvorbisGetsANegativeCodeAndAMessage) {

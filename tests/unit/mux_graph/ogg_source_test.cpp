@@ -142,6 +142,40 @@ TEST(OggSource, LeavesOutEmptyPacketsAndReadsAFileWithoutEndMark) {
     }
 }
 
+TEST(OggSource, PassesOverStreamsOfOtherCodecsBesideVorbisAndNamesThem) {
+    const auto fixture = testing_support::encode_vorbis({});
+    const Bytes theora = one_packet_stream({0x80, 't', 'h', 'e', 'o', 'r', 'a', 3, 2, 1});
+    const Bytes opus = one_packet_stream({'O', 'p', 'u', 's', 'H', 'e', 'a', 'd', 1, 2});
+    const std::size_t first_page_end = fixture.pages[0].length;
+    struct Row {
+        const char* what;
+        Bytes bytes;
+        std::vector<std::string> left_out;
+    };
+    Row rows[] = {{"theora first", theora, {"theora"}}, {"opus after vorbis", {}, {"opus"}}};
+    rows[0].bytes.insert(rows[0].bytes.end(), fixture.bytes.begin(), fixture.bytes.end());
+    rows[1].bytes.assign(fixture.bytes.begin(), fixture.bytes.begin() + static_cast<long>(first_page_end));
+    rows[1].bytes.insert(rows[1].bytes.end(), opus.begin(), opus.end());
+    rows[1].bytes.insert(rows[1].bytes.end(), fixture.bytes.begin() + static_cast<long>(first_page_end),
+                         fixture.bytes.end());
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.what);
+        testing_support::TempDir dir;
+        const std::string path = dir.file("in.ogg");
+        testing_support::write_file(path, row.bytes);
+        mux::graph::OggSource source(installed_ogg_table());
+        ASSERT_TRUE(source.open(path.c_str())) << source.error();
+        ASSERT_EQ(source.streams().size(), 1u);
+        std::vector<std::string> left_out;
+        for (const auto& codec : source.left_out()) left_out.push_back(codec.id);
+        EXPECT_EQ(left_out, row.left_out);
+        mux::graph::SourcePacket packet;
+        std::vector<std::int64_t> ends;
+        while (source.next(packet) == 1) ends.push_back(packet.end);
+        EXPECT_EQ(ends, fixture.packet_ends);
+    }
+}
+
 TEST(OggSource, RefusesWhatItCannotMux) {
     testing_support::TempDir dir;
     const auto fixture = testing_support::encode_vorbis({});
@@ -151,9 +185,9 @@ TEST(OggSource, RefusesWhatItCannotMux) {
         const char* message;
     };
     const std::vector<Row> rows = {
-        {"theora", one_packet_stream({0x80, 't', 'h', 'e', 'o', 'r', 'a', 3, 2, 1}), "Theora; only Vorbis"},
-        {"ogm video", one_packet_stream({0x01, 'v', 'i', 'd', 'e', 'o', 0, 0}), "OGM video; only Vorbis"},
-        {"unknown", one_packet_stream({'x', 'y', 'z'}), "unknown codec; only Vorbis"},
+        {"theora", one_packet_stream({0x80, 't', 'h', 'e', 'o', 'r', 'a', 3, 2, 1}), "Theora and no Vorbis stream; only Vorbis"},
+        {"ogm video", one_packet_stream({0x01, 'v', 'i', 'd', 'e', 'o', 0, 0}), "OGM video and no Vorbis stream; only Vorbis"},
+        {"unknown", one_packet_stream({'x', 'y', 'z'}), "an unknown codec and no Vorbis stream; only Vorbis"},
         {"text", Bytes{'h', 'e', 'l', 'l', 'o', '\n'}, "not an Ogg file"},
         {"empty", Bytes{}, "not an Ogg file"},
         {"headers cut", testing_support::bytes_before_page(fixture, 1), "ends inside the headers"},

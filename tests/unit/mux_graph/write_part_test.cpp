@@ -106,23 +106,32 @@ TEST_F(WritePart, TheWholeMaterial) {
 }
 
 TEST_F(WritePart, APartFromASplitPastTheAudiosEndHasAnEmptyAudioStream) {
-    CountingVideo video(30);
-    mux::graph::SplitPlan plan;
-    ASSERT_TRUE(mux::graph::plan_split(video, {44100}, 20000000, plan));
-    EXPECT_EQ(plan.frame, 20);
-    const Written first = write(video, mux::graph::part_before(plan), out, ogg);
-    ASSERT_TRUE(first.ok) << first.report.error;
-    EXPECT_EQ(first.report.frames, 20);
-    EXPECT_EQ(first.report.samples[0], audio.frames);
+    // The whole file, and one cut short: its last page, the one that ends
+    // the stream, is missing.
+    const Bytes truncated(audio.bytes.begin(), audio.bytes.begin() + static_cast<long>(audio.bytes.size() * 7 / 10));
+    const std::string cut = dir.file("cut.ogg");
+    testing_support::write_file(cut, truncated);
+    for (const std::string& input : {ogg, cut}) {
+        SCOPED_TRACE(input);
+        CountingVideo video(30);
+        mux::graph::SplitPlan plan;
+        ASSERT_TRUE(mux::graph::plan_split(video, {44100}, 20000000, plan));
+        EXPECT_EQ(plan.frame, 20);
+        const Written first = write(video, mux::graph::part_before(plan), out, input);
+        ASSERT_TRUE(first.ok) << first.report.error;
+        EXPECT_EQ(first.report.frames, 20);
+        if (input == ogg) EXPECT_EQ(first.report.samples[0], audio.frames);
 
-    const Written second = write(video, mux::graph::part_from(plan), out, ogg);
-    ASSERT_TRUE(second.ok) << second.report.error;
-    EXPECT_EQ(second.report.frames, 10);
-    EXPECT_EQ(second.report.samples[0], 0);
-    for (const auto& [serial, count] : second.packets) {
-        EXPECT_TRUE(second.ended.at(serial));
-        // The audio stream: its three headers only, the last page ending it.
-        EXPECT_EQ(count, serial == 0x4f474d00 ? 2u + 10u : 3u);
+        const Written second = write(video, mux::graph::part_from(plan), out, input);
+        ASSERT_TRUE(second.ok) << second.report.error;
+        EXPECT_EQ(second.report.frames, 10);
+        EXPECT_EQ(second.report.samples[0], 0);
+        for (const auto& [serial, count] : second.packets) {
+            EXPECT_TRUE(second.ended.at(serial));
+            // The audio stream: its three headers only, the last page ending
+            // it; no empty packet, which decoders refuse.
+            EXPECT_EQ(count, serial == 0x4f474d00 ? 2u + 10u : 3u);
+        }
     }
 }
 

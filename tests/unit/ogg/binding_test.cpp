@@ -39,6 +39,9 @@ public:
         return reinterpret_cast<void*>(static_cast<std::uintptr_t>(0x1000 + lookups.size()));
     }
     void release(void* module) override { releases.push_back(module); }
+    // Handles the case says were released for good (dlopen's freed records).
+    std::set<void*> not_loaded;
+    bool is_loaded(void* module) override { return not_loaded.count(module) == 0; }
 };
 
 // The 35 names in the order they are resolved, with their modules.
@@ -79,6 +82,7 @@ struct LoadCase {
     std::vector<std::string> loads;
     std::vector<void*> releases;
     OggLibraryHandles on_return;
+    std::set<void*> not_loaded = {};
 };
 
 TEST(OggBinding, LoadsReleasesAndHandlesOnEveryPath) {
@@ -96,11 +100,20 @@ TEST(OggBinding, LoadsReleasesAndHandlesOnEveryPath) {
          {"ogg.dll", "vorbis.dll"}, {&ogg_module}, {&ogg_module, nullptr, &host_module}},
         {"host's ogg released like a loaded one", {&host_module, nullptr, nullptr}, {"vorbisenc.dll"}, 1,
          {"vorbis.dll", "vorbisenc.dll"}, {&vorbis_module, &host_module}, {&host_module, &vorbis_module, nullptr}},
+        // A record passed again without being set to null: nothing is looked
+        // up, loaded or released.
+        {"all three released by a close", all, {}, 1, {}, {}, all,
+         {&ogg_module, &vorbis_module, &vorbisenc_module}},
+        {"ogg released by a failed bind", {&ogg_module, nullptr, nullptr}, {}, 1, {}, {},
+         {&ogg_module, nullptr, nullptr}, {&ogg_module}},
+        {"host's vorbisenc beside a released ogg", {&ogg_module, nullptr, &host_module}, {}, 1, {}, {},
+         {&ogg_module, nullptr, &host_module}, {&ogg_module}},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         RecordingLoader loader;
         loader.absent_modules = c.absent;
+        loader.not_loaded = c.not_loaded;
         ogg::OggFunctionTable table{};
         OggLibraryHandles handles = c.on_entry;
         EXPECT_EQ(ogg::bind_ogg_libraries(loader, &handles, table), c.result);

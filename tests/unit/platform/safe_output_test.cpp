@@ -128,3 +128,57 @@ TEST(SafeOutput, FailedWritesLeaveFilesAsTheyWere) {
     EXPECT_TRUE(text_of(old) == "keep");
     EXPECT_EQ(entries(dir), 1u);
 }
+
+namespace {
+
+struct Reservation {
+    const char* what;
+    std::string name;  // in the test's folder
+    int error;         // 0: the reservation succeeds
+};
+
+TEST(SafeOutput, AReservationIsAnEmptyFileBesideTheNameForAnotherWriterToFill) {
+    TempDir dir;
+    ASSERT_EQ(mkfifo(dir.file("pipe").c_str(), 0600), 0);
+    std::filesystem::create_directory(dir.file("folder"));
+    testing_support::write_file(dir.file("old"), std::string("old"));
+    const Reservation cases[] = {
+        {"a new name", "new", 0},
+        {"an existing file", "old", 0},
+        {"a pipe", "pipe", EINVAL},
+        {"a folder", "folder", EINVAL},
+        {"a name too long for the file system", std::string(256, 'n'), ENAMETOOLONG},
+        {"a name in a folder that is not there", "missing/new", ENOENT},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        const std::string name = dir.file(c.name);
+        const auto before = testing_support::names_in(dir.path().string());
+        platform::SafeOutput output;
+        errno = 0;
+        ASSERT_EQ(output.reserve(name.c_str()), c.error == 0);
+        if (c.error != 0) {
+            EXPECT_EQ(errno, c.error);
+            EXPECT_EQ(testing_support::names_in(dir.path().string()), before);
+            continue;
+        }
+        // Nothing written to the name itself; the other writer fills the
+        // reserved file, which then takes the name.
+        EXPECT_EQ(output.temporary_name(), platform::pending_output_name(name.c_str()));
+        EXPECT_EQ(std::filesystem::file_size(output.temporary_name()), 0u);
+        EXPECT_EQ(testing_support::file_exists(name), c.name == "old");
+        testing_support::write_file(output.temporary_name(), std::string("new"));
+        ASSERT_TRUE(output.commit());
+        EXPECT_EQ(text_of(name), "new");
+        EXPECT_FALSE(testing_support::file_exists(platform::pending_output_name(name.c_str())));
+    }
+    // Abandoned, the reservation goes and the name stays as it was.
+    platform::SafeOutput output;
+    ASSERT_TRUE(output.reserve(dir.file("old").c_str()));
+    const std::string reserved = output.temporary_name();
+    output.abandon();
+    EXPECT_FALSE(testing_support::file_exists(reserved));
+    EXPECT_TRUE(testing_support::file_exists(dir.file("old")));
+}
+
+}  // namespace

@@ -1,8 +1,11 @@
 #include "docs/manual_page.h"
 
+#include <cctype>
 #include <string>
+#include <vector>
 
 #include "help.h"
+#include "library/version_text.h"
 
 namespace docs {
 namespace {
@@ -26,27 +29,105 @@ std::string roff(const std::string& text) {
     return out;
 }
 
+std::vector<std::string> lines_of(const std::string& text) {
+    std::vector<std::string> lines;
+    std::size_t start = 0;
+    while (start < text.size()) {
+        std::size_t end = text.find('\n', start);
+        if (end == std::string::npos) end = text.size();
+        lines.push_back(text.substr(start, end - start));
+        start = end + 1;
+    }
+    return lines;
+}
+
+std::string trimmed(const std::string& line) {
+    const std::size_t first = line.find_first_not_of(' ');
+    return first == std::string::npos ? std::string() : line.substr(first);
+}
+
+// A help text as the page has it, to be filled to the reader's width: its
+// paragraphs (blank lines between them) as paragraphs, and its option
+// lists ("  --name VALUE  what it does", continued by indented lines) as
+// tagged paragraphs.
+void write_help_text(std::FILE* out, const std::string& help) {
+    bool in_paragraph = false;
+    for (const std::string& line : lines_of(help)) {
+        const std::string text = trimmed(line);
+        if (text.empty()) {
+            in_paragraph = false;
+            continue;
+        }
+        if (line.compare(0, 3, "  -") == 0) {
+            const std::size_t gap = line.find("  ", 2);
+            const std::string tag = line.substr(2, gap == std::string::npos ? std::string::npos : gap - 2);
+            std::fprintf(out, ".TP\n.B %s\n", roff(tag).c_str());
+            if (gap != std::string::npos) std::fprintf(out, "%s\n", roff(trimmed(line.substr(gap))).c_str());
+            in_paragraph = true;
+            continue;
+        }
+        if (!in_paragraph) std::fprintf(out, ".PP\n");
+        std::fprintf(out, "%s\n", roff(text).c_str());
+        in_paragraph = true;
+    }
+}
+
+const char* const kEnvironment =
+    "An input that cannot seek (a pipe, such as /dev/stdin) is copied to a temporary file\n"
+    "in this folder while the command runs, since every command reads its input more\n"
+    "than once; the copy is removed when the command ends. /tmp when unset or empty.\n";
+
+const char* const kBugs[] = {
+    "filesize answers -1 for a file of 2 GiB or more: the library's answer is 32-bit.",
+    "The AVI commands count whole frames per second (29.97 fps counts as 29), as the\n"
+    "library's hosts expect; running times come out longer than the true ones.",
+    "ac3-info brings the values into the ranges hosts expect instead of giving the\n"
+    "stream's own (the LFE channel is not counted).",
+    "ogg-cut cuts only the file's first logical stream.",
+};
+
 }  // namespace
 
-void write_manual_page(std::FILE* out, const char* version) {
-    std::fprintf(out, ".TH CONVKIT 1 \"\" \"convkit %s\" \"User Commands\"\n", version);
+void write_manual_page(std::FILE* out, const char* version, const char* date) {
+    std::fprintf(out, ".TH CONVKIT 1 \"%s\" \"convkit %s\" \"User Commands\"\n", date, version);
+    // Hyphenation would break option and file names at their hyphens.
+    std::fprintf(out, ".nh\n");
     std::fprintf(out, ".SH NAME\nconvkit \\- %s\n", roff(cli::kToolSummary).c_str());
     std::fprintf(out,
                  ".SH SYNOPSIS\n.B convkit\n[\\fB\\-\\-json\\fR] \\fICOMMAND\\fR [\\fIARGS\\fR...]\n.br\n"
-                 ".B convkit\n\\fICOMMAND\\fR \\fB\\-\\-help\\fR\n");
+                 ".B convkit\n\\fICOMMAND\\fR \\fB\\-\\-help\\fR\n.br\n.B convkit \\-\\-version\n");
     std::fprintf(out, ".SH DESCRIPTION\n%s\nEach command prints its result as \\(lqkey: value\\(rq lines, "
-                      "or as one JSON object with \\fB\\-\\-json\\fR.\n",
+                      "or as one JSON object with \\fB\\-\\-json\\fR.\nErrors go to standard error.\n",
                  roff(cli::kToolSummary).c_str());
     std::fprintf(out, ".SH COMMANDS\n");
     for (const auto& command : cli::commands()) {
-        std::fprintf(out, ".SS %s\n.B %s\n.PP\n%s\n.PP\n.nf\n%s.fi\n", command.name,
-                     roff(cli::usage_line(command)).c_str(), roff(command.summary).c_str(),
-                     roff(command.help).c_str());
+        std::fprintf(out, ".SS %s\n.B %s\n.PP\n%s\n", command.name, roff(cli::usage_line(command)).c_str(),
+                     roff(command.summary).c_str());
+        write_help_text(out, command.help);
     }
     std::fprintf(out, ".SH OPTIONS\n");
     for (const auto& option : cli::global_options())
         std::fprintf(out, ".TP\n.B %s\n%s\n", roff(option.name).c_str(), roff(option.summary).c_str());
-    std::fprintf(out, ".SH EXIT STATUS\n%s\n", roff(cli::kExitStatusText).c_str());
+    std::fprintf(out, ".SH EXIT STATUS\n");
+    for (const auto& status : cli::exit_statuses())
+        std::fprintf(out, ".TP\n.B %d\n%s\n", static_cast<int>(status.code), roff(status.meaning).c_str());
+    std::fprintf(out, ".SH ENVIRONMENT\n.TP\n.B TMPDIR\n%s", roff(kEnvironment).c_str());
+    std::fprintf(out, ".SH EXAMPLES\n");
+    for (const auto& command : cli::commands()) {
+        for (const auto& example : command.examples) {
+            std::string what = example.what;
+            what[0] = static_cast<char>(std::toupper(static_cast<unsigned char>(what[0])));
+            std::fprintf(out, ".PP\n%s:\n.PP\n.RS 4\n.EX\n%s\n.EE\n.RE\n", roff(what).c_str(),
+                         roff(example.command_line).c_str());
+        }
+    }
+    std::fprintf(out, ".SH BUGS\n");
+    for (const char* bug : kBugs) std::fprintf(out, ".PP\n%s\n", roff(bug).c_str());
+    std::fprintf(out,
+                 ".SH COPYRIGHT\nconvkit is released under the %s licence; the licence text comes with "
+                 "convkit\n(on Debian in /usr/share/doc/convkit/copyright).\n",
+                 CONVKIT_LICENCE);
+    std::fprintf(out, ".SH SEE ALSO\n.BR ffprobe (1),\n.BR ogmmerge (1),\n.BR vcut (1),\n.BR mkvmerge (1)\n");
 }
 
 }  // namespace docs

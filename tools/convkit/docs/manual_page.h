@@ -6,7 +6,8 @@
 
 namespace docs {
 
-void write_manual_page(std::FILE* out, const char* version);
+// date: the page's date, YYYY-MM-DD.
+void write_manual_page(std::FILE* out, const char* version, const char* date);
 
 }  // namespace docs
 

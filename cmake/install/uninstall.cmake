@@ -1,0 +1,43 @@
+# Removes what the last `cmake --install` of a build put in place: the files
+# its install_manifest.txt lists, then the folders that install created
+# (install_dirs.txt, recorded by record_install_dirs.cmake) where they are
+# empty now. Folders that were there before the install stay.
+#   cmake -DBUILD_DIR=build/default [-DCOMPONENT=NAME] -P cmake/install/uninstall.cmake
+# COMPONENT: undo `cmake --install --component NAME`, whose records carry its name.
+if(NOT DEFINED BUILD_DIR)
+  message(FATAL_ERROR "usage: cmake -DBUILD_DIR=BUILD [-DCOMPONENT=NAME] -P uninstall.cmake")
+endif()
+if(COMPONENT)
+  set(manifest "${BUILD_DIR}/install_manifest_${COMPONENT}.txt")
+  set(record "${BUILD_DIR}/install_dirs_${COMPONENT}.txt")
+else()
+  set(manifest "${BUILD_DIR}/install_manifest.txt")
+  set(record "${BUILD_DIR}/install_dirs.txt")
+endif()
+if(NOT EXISTS "${manifest}")
+  message(STATUS "Nothing to uninstall: ${manifest} lists no install")
+  return()
+endif()
+file(STRINGS "${manifest}" files)
+foreach(file IN LISTS files)
+  if(EXISTS "${file}" OR IS_SYMLINK "${file}")
+    message(STATUS "Removing: ${file}")
+    file(REMOVE "${file}")
+  endif()
+endforeach()
+if(EXISTS "${record}")
+  file(STRINGS "${record}" dirs)
+  list(POP_FRONT dirs root)
+  # A folder sorts after the folders it lies in: reversed, the deepest come first.
+  list(SORT dirs)
+  list(REVERSE dirs)
+  foreach(dir IN LISTS dirs)
+    file(GLOB left LIST_DIRECTORIES true "${dir}/*" "${dir}/.*")
+    if(IS_DIRECTORY "${dir}" AND NOT left)
+      message(STATUS "Removing: ${dir}/")
+      file(REMOVE_RECURSE "${dir}")
+    endif()
+  endforeach()
+  file(REMOVE "${record}")
+endif()
+file(REMOVE "${manifest}")

@@ -1,0 +1,17 @@
+#include <io.h>
+#include <windows.h>
+
+#include "platform/file_kind.h"
+
+namespace platform {
+
+FileKind file_kind(std::FILE* stream) {
+    HANDLE handle = reinterpret_cast<HANDLE>(_get_osfhandle(_fileno(stream)));
+    // NUL, CON and COM ports are character devices, pipes FILE_TYPE_PIPE.
+    if (handle == INVALID_HANDLE_VALUE || GetFileType(handle) != FILE_TYPE_DISK) return FileKind::other;
+    BY_HANDLE_FILE_INFORMATION info;
+    if (!GetFileInformationByHandle(handle, &info)) return FileKind::other;
+    return (info.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) != 0 ? FileKind::folder : FileKind::regular;
+}
+
+}  // namespace platform
