@@ -4,14 +4,15 @@
 #include <vector>
 
 #include "cli.h"
+#include "codecs/codec_lists.h"
 #include "convkit/convkit.h"
 
 namespace cli {
 namespace {
 
 // The lists take no length: the caller gives room for every compressor the
-// system may list. convkit's own services list at most 4096 encoders.
-constexpr std::size_t kRoom = 4096;
+// system may list, as many as the library ever lists.
+constexpr std::size_t kRoom = codecs::kMostNamesListed;
 
 // The strings are the library's strdup copies and belong to the caller; on
 // POSIX the library shares the tool's heap, so free() releases them.
