@@ -11,12 +11,16 @@
 
 namespace {
 
-// Best wall time of `runs` runs of the program.
+// Best wall time of `runs` runs of the program; a failed run counts as
+// no time at all, so that it cannot pass unseen.
 double best_of(int runs, const std::vector<std::string>& argv) {
     double best = 1e9;
     for (int i = 0; i < runs; ++i) {
         const bench::ProcessRun run = bench::run_program(argv);
-        if (!run.ok) std::printf("%s failed\n", argv[0].c_str());
+        if (!run.ok) {
+            std::printf("%s failed\n", argv[0].c_str());
+            return -1;
+        }
         best = std::min(best, run.seconds);
     }
     return best;
@@ -37,8 +41,10 @@ int main() {
     const int runs = 20;
     const double convkit = best_of(runs, {CONVKIT_TOOL, "ac3-info", file});
     const double ffprobe = best_of(runs, {"ffprobe", "-v", "error", "-show_streams", file});
+    if (convkit < 0 || ffprobe < 0) return 1;
     std::printf("convkit ac3-info: %.2f ms; ffprobe -show_streams: %.2f ms (best of %d, whole process)\n",
                 convkit * 1e3, ffprobe * 1e3, runs);
-    std::printf("ratio ffprobe / convkit: %.1f\n", ffprobe / convkit);
+    std::printf("figure ac3_info_vs_ffprobe %.1f x; peer: ffprobe -show_streams %.2f ms, convkit %.2f ms\n",
+                ffprobe / convkit, ffprobe * 1e3, convkit * 1e3);
     return 0;
 }

@@ -1,6 +1,6 @@
 // GetAc3Info on 256 MiB that hold no sync word, so the search reads it all:
 // the library's byte-at-a-time search against the bit-at-a-time reference
-// on the same file. Targets: at least 1.5 GB/s and 20 times the reference.
+// on the same file. Its goal (bench/goals): the search's GB/s.
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
@@ -54,10 +54,10 @@ int main() {
 
     const double gbps = kSize / fast / 1e9;
     const double ratio = slow / fast;
-    std::printf("GetAc3Info, 256 MiB without a sync word: %.3f s, %.2f GB/s (target >= 1.5: %s)\n", fast, gbps,
-                gbps >= 1.5 ? "met" : "NOT met");
+    std::printf("GetAc3Info, 256 MiB without a sync word: %.3f s, %.2f GB/s\n", fast, gbps);
     std::printf("bit-at-a-time reference (ReadBits(1) per bit, position asked once per search): %.3f s, %.3f GB/s\n",
                 slow, kSize / slow / 1e9);
-    std::printf("ratio reference / GetAc3Info: %.1f (target >= 20: %s)\n", ratio, ratio >= 20 ? "met" : "NOT met");
-    return gbps >= 1.5 && ratio >= 20 ? 0 : 1;
+    std::printf("figure ac3_scan_gbps %.2f GB/s; peer: the bit-at-a-time reference, %.3f GB/s (%.1fx slower)\n", gbps,
+                kSize / slow / 1e9, ratio);
+    return found ? 1 : 0;
 }

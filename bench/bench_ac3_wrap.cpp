@@ -1,5 +1,5 @@
 // AddWaveHeaderToAc3 on a 1 GiB AC-3 source (probed, then copied) against
-// `cp` of the same file to the same disk. Target: at most 1.2 times cp.
+// `cp` of the same file to the same disk; its goal is in bench/goals.
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
@@ -49,10 +49,12 @@ int main() {
         convkit = std::min(convkit, seconds_since(start));
     }
     const double size = static_cast<double>(std::filesystem::file_size(source));
-    if (std::filesystem::file_size(by_convkit) != size + 48) std::printf("unexpected output size\n");
-    const double ratio = convkit / cp;
+    if (std::filesystem::file_size(by_convkit) != size + 48) {
+        std::printf("unexpected output size\n");
+        return 1;
+    }
     std::printf("AddWaveHeaderToAc3, %.2f GiB: %.3f s (%.2f GB/s); cp: %.3f s (%.2f GB/s) (best of 3)\n",
                 size / (1 << 30), convkit, size / convkit / 1e9, cp, size / cp / 1e9);
-    std::printf("ratio AddWaveHeaderToAc3 / cp: %.2f (target <= 1.2: %s)\n", ratio, ratio <= 1.2 ? "met" : "NOT met");
-    return ratio <= 1.2 ? 0 : 1;
+    std::printf("figure wave_wrap_vs_cp %.2f x cp's time; peer: cp %.3f s, convkit %.3f s\n", convkit / cp, cp, convkit);
+    return 0;
 }

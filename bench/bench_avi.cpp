@@ -2,13 +2,14 @@
 // frames at 25 fps with an interleaved audio stream, written as a sparse
 // file (real headers and indexes, holes for the frame data).
 //
-//   avi-info       vs ffprobe -show_streams                       (target >= 20x,
-//                                                                 flat in file size)
+//   avi-info       vs ffprobe -show_streams, and against itself on a
+//                  ten-minute file (it reads the headers only)
 //   keyframe       vs ffprobe -select_streams v:0 -show_entries packet=pts,flags,size
-//   size-to-frame  vs the same                                    (target >= 10x)
+//   size-to-frame  vs the same
 //
 // and convkit's peak memory, which should follow the video index (a few
-// bytes per frame), not the file. Usage: bench_avi [CONVKIT]
+// bytes per frame), not the file. The goals are in bench/goals.
+// Usage: bench_avi [CONVKIT]
 #include <sys/resource.h>
 #include <unistd.h>
 
@@ -40,16 +41,33 @@ void write_film(const std::string& path, std::int32_t video_frames) {
     testing_support::write_avi(path, film);
 }
 
-bool compare(const char* what, const ProcessRun& ours, const ProcessRun& peer, double target) {
+// The best of `repeats` runs of each program, taken in turn, so that a slow
+// moment of the machine does not fall on one of them only.
+std::vector<ProcessRun> best_in_turn(const std::vector<std::vector<std::string>>& programs, int repeats) {
+    std::vector<ProcessRun> best(programs.size());
+    for (int i = 0; i < repeats; ++i)
+        for (std::size_t p = 0; p < programs.size(); ++p) {
+            const ProcessRun run = bench::run_program(programs[p]);
+            if (!run.ok) return {};
+            if (!best[p].ok || run.seconds < best[p].seconds) best[p] = run;
+        }
+    return best;
+}
+
+// Prints the comparison and the goal's figure line; false when either failed.
+bool compare(const char* what, const char* goal, const ProcessRun& ours, const ProcessRun& peer,
+             const char* peer_name) {
     if (!ours.ok || !peer.ok) {
-        std::printf("%-34s failed to run (convkit %s, ffprobe %s)\n", what, ours.ok ? "ok" : "failed",
+        std::printf("%-34s failed to run (convkit %s, %s %s)\n", what, ours.ok ? "ok" : "failed", peer_name,
                     peer.ok ? "ok" : "failed");
         return false;
     }
     const double ratio = peer.seconds / ours.seconds;
-    std::printf("%-34s convkit %8.2f ms   ffprobe %8.2f ms   %6.1fx  (target %.0fx%s)\n", what,
-                ours.seconds * 1e3, peer.seconds * 1e3, ratio, target, ratio >= target ? "" : ", MISSED");
-    return ratio >= target;
+    std::printf("%-34s convkit %8.2f ms   %s %8.2f ms   %6.1fx\n", what, ours.seconds * 1e3, peer_name,
+                peer.seconds * 1e3, ratio);
+    std::printf("figure %s %.1f x; peer: %s %.2f ms, convkit %.2f ms\n", goal, ratio, peer_name, peer.seconds * 1e3,
+                ours.seconds * 1e3);
+    return true;
 }
 
 }  // namespace
@@ -84,22 +102,32 @@ int main(int argc, char** argv) {
         argv.push_back(file);
         return argv;
     };
-    bool all_met = true;
+    bool all_ran = true;
 
-    const ProcessRun info_long = best_of({convkit, "avi-info", two_hours}, 9);
-    const ProcessRun info_short = best_of({convkit, "avi-info", ten_minutes}, 9);
+    const std::vector<ProcessRun> info =
+        best_in_turn({{convkit, "avi-info", two_hours}, {convkit, "avi-info", ten_minutes}}, 15);
     const ProcessRun streams = best_of({"ffprobe", "-v", "error", "-show_streams", two_hours}, 3);
-    all_met &= compare("avi-info vs ffprobe -show_streams", info_long, streams, 20);
+    if (info.empty()) {
+        std::printf("convkit avi-info failed\n");
+        return 1;
+    }
+    const ProcessRun& info_long = info[0];
+    const ProcessRun& info_short = info[1];
+    all_ran &= compare("avi-info vs ffprobe -show_streams", "avi_info_vs_ffprobe", info_long, streams,
+                       "ffprobe -show_streams");
     std::printf("%-34s two hours %.2f ms, ten minutes %.2f ms (%.2fx)\n", "avi-info by file size",
                 info_long.seconds * 1e3, info_short.seconds * 1e3, info_long.seconds / info_short.seconds);
+    std::printf("figure avi_info_flat %.2f x; peer: convkit avi-info on the ten-minute file, %.2f ms against %.2f ms\n",
+                info_long.seconds / info_short.seconds, info_short.seconds * 1e3, info_long.seconds * 1e3);
 
     const ProcessRun dump = best_of(with_file(packets, two_hours), 2);
     const ProcessRun keyframe = best_of({convkit, "keyframe", two_hours, "3600"}, 5);
-    all_met &= compare("keyframe vs ffprobe packets", keyframe, dump, 10);
+    all_ran &= compare("keyframe vs ffprobe packets", "keyframe_vs_ffprobe", keyframe, dump, "ffprobe packet dump");
     // 700 MiB with 128 kbit/s audio runs out about 1:55 into the film: the
     // walk visits some 173,000 of the 180,000 frames.
     const ProcessRun budget = best_of({convkit, "size-to-frame", two_hours, "700MiB", "128"}, 5);
-    all_met &= compare("size-to-frame vs ffprobe packets", budget, dump, 10);
+    all_ran &= compare("size-to-frame vs ffprobe packets", "size_budget_vs_ffprobe", budget, dump,
+                       "ffprobe packet dump");
 
     const ProcessRun keyframe_short = best_of({convkit, "keyframe", ten_minutes, "300"}, 3);
     const double per_frame = (keyframe.peak_kib - keyframe_short.peak_kib) * 1024.0 /
@@ -111,7 +139,11 @@ int main(int argc, char** argv) {
                 " (floor: this program's %ld KiB)\n",
                 "peak memory", keyframe.peak_kib, keyframe_short.peak_kib, per_frame, "", budget.peak_kib,
                 info_long.peak_kib, dump.peak_kib, self.ru_maxrss);
+    if (keyframe.ok && keyframe_short.ok)
+        std::printf("figure avi_memory_per_frame %.1f bytes; peer: ffprobe's packet dump peaks at %ld KiB, convkit at "
+                    "%ld KiB\n",
+                    per_frame, dump.peak_kib, keyframe.peak_kib);
 
     std::filesystem::remove_all(folder);
-    return all_met ? 0 : 1;
+    return all_ran ? 0 : 1;
 }

@@ -20,7 +20,8 @@ namespace {
 using bench::best_of;
 using bench::ProcessRun;
 
-void compare(const char* what, const ProcessRun& ours, const ProcessRun& peer) {
+// Prints the comparison and the goal's figure line (bench/goals).
+void compare(const char* what, const char* goal, const ProcessRun& ours, const ProcessRun& peer) {
     if (!ours.ok || !peer.ok) {
         std::printf("%-28s failed to run (convkit %s, ffprobe %s)\n", what, ours.ok ? "ok" : "failed",
                     peer.ok ? "ok" : "failed");
@@ -28,6 +29,8 @@ void compare(const char* what, const ProcessRun& ours, const ProcessRun& peer) {
     }
     std::printf("%-28s convkit %8.2f ms %6ld KiB   ffprobe %8.2f ms %6ld KiB   %6.1fx faster\n", what,
                 ours.seconds * 1e3, ours.peak_kib, peer.seconds * 1e3, peer.peak_kib, peer.seconds / ours.seconds);
+    std::printf("figure %s %.1f x; peer: ffprobe %.2f ms, convkit %.2f ms\n", goal, peer.seconds / ours.seconds,
+                peer.seconds * 1e3, ours.seconds * 1e3);
 }
 
 }  // namespace
@@ -57,10 +60,17 @@ int main(int argc, char** argv) {
     }
     std::printf("files: %s (two hours, %.0f MB, sparse), %s (twenty minutes, %.1f MB)\n", avi.c_str(),
                 std::filesystem::file_size(avi) / 1e6, ogg.c_str(), std::filesystem::file_size(ogg) / 1e6);
-    for (const auto& [what, file] : {std::pair{"info, two-hour AVI", avi}, std::pair{"info, 20 min Ogg Vorbis", ogg}}) {
+    struct Case {
+        const char* what;
+        const char* goal;
+        std::string file;
+    };
+    for (const Case& c : {Case{"info, two-hour AVI", "info_avi_vs_ffprobe", avi},
+                          Case{"info, 20 min Ogg Vorbis", "info_ogg_vs_ffprobe", ogg}}) {
+        const std::string& file = c.file;
         const ProcessRun ours = best_of({convkit, "--json", "info", file}, 5);
         const ProcessRun peer = best_of({"ffprobe", "-v", "error", "-count_packets", "-show_streams", file}, 3);
-        compare(what, ours, peer);
+        compare(c.what, c.goal, ours, peer);
     }
     std::filesystem::remove_all(folder);
     return 0;

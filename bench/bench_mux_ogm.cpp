@@ -2,7 +2,9 @@
 // ogmmerge on the same inputs, each the best of five runs on a warm page
 // cache, and the floor of any muxer that writes checksummed Ogg pages:
 // reading both inputs, writing the output's bytes, and libogg's checksum
-// over every page of it.
+// over every page of it. The same on a long film of small frames (24
+// minutes of 160x120 video, 36,000 packets), where the cost per packet
+// counts more than the cost per byte.
 //
 // Then the peak resident size of a process that muxes a ten-minute and a
 // two-hour film (sparse AVI frames, 8 kHz Vorbis, the output thrown away),
@@ -143,6 +145,43 @@ long film_peak_kib(const testing_support::TempDir& dir, int minutes, int audio_m
     return run.exit_status == 0 ? std::atol(run.out.c_str()) : -1;
 }
 
+bool make(const std::vector<std::string>& argv) {
+    const auto result = testing_support::run_tool(argv);
+    if (result.exit_status != 0) std::printf("%s", result.err.c_str());
+    return result.exit_status == 0;
+}
+
+// Muxes AVI and OGG beside ogmmerge and the floor, and prints the figures
+// of the two goals; false when a run failed.
+bool compare(const testing_support::TempDir& dir, const char* film, const std::string& avi, const std::string& ogg,
+             const char* peer_goal, const char* floor_goal) {
+    const std::string out = dir.file("ours.ogm"), theirs = dir.file("theirs.ogm"), copy = dir.file("copy.ogm");
+    const double input_mb =
+        static_cast<double>(testing_support::read_file(avi).size() + testing_support::read_file(ogg).size()) / 1e6;
+    if (!mux_files(avi, ogg, out)) return false;
+    auto output = testing_support::read_file(out);
+    const std::vector<double> best = best_seconds({
+        {out, [&] { return mux_files(avi, ogg, out); }},
+        {theirs, [&] { return bench::run_program({"ogmmerge", "-q", "-o", theirs, avi, ogg}).ok; }},
+        {copy, [&] { return floor_work(avi, ogg, output, copy); }},
+    });
+    if (best.empty()) {
+        std::printf("bench_mux_ogm: a run failed\n");
+        return false;
+    }
+    const double ours = best[0], peer = best[1], floor = best[2];
+    std::printf("%s, %.1f MB: convkit %.3f s (%.0f MB/s), ogmmerge %.3f s (%.0f MB/s), ratio %.2f\n", film, input_mb,
+                ours, input_mb / ours, peer, input_mb / peer, peer / ours);
+    std::printf("  floor (read inputs, write output, page checksums) %.3f s; mux takes %.2f times the floor\n", floor,
+                ours / floor);
+    std::printf("figure %s %.2f x ogmmerge's throughput; peer: ogmmerge %.3f s, convkit %.3f s\n", peer_goal,
+                peer / ours, peer, ours);
+    std::printf("figure %s %.2f x the floor; peer: the floor %.3f s, convkit %.3f s\n", floor_goal, ours / floor, floor,
+                ours);
+    for (const std::string& file : {out, theirs, copy}) std::remove(file.c_str());
+    return true;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -159,39 +198,36 @@ int main(int argc, char** argv) {
         }
     testing_support::TempDir dir;
     const std::string avi = dir.file("film.avi"), wav = dir.file("film.wav"), ogg = dir.file("film.ogg");
-    const std::string out = dir.file("ours.ogm"), theirs = dir.file("theirs.ogm"), copy = dir.file("copy.ogm");
-    auto made = testing_support::run_tool({"ffmpeg", "-nostdin", "-v", "error", "-y", "-f", "lavfi", "-i",
-                                           "testsrc2=size=1280x720:rate=25", "-t", "60", "-c:v", "mpeg4", "-vtag",
-                                           "XVID", "-q:v", "1", avi});
-    made = testing_support::run_tool({"ffmpeg", "-nostdin", "-v", "error", "-y", "-f", "lavfi", "-i",
-                                      "sine=frequency=440:sample_rate=48000:duration=60", "-ac", "2", wav});
-    made = testing_support::run_tool({"oggenc", "-Q", "-q", "6", "-o", ogg, wav});
-    if (made.exit_status != 0) {
+    const std::string small_avi = dir.file("small.avi"), small_wav = dir.file("small.wav"),
+                      small_ogg = dir.file("small.ogg");
+    const bool made =
+        make({"ffmpeg", "-nostdin", "-v", "error", "-y", "-f", "lavfi", "-i", "testsrc2=size=1280x720:rate=25", "-t",
+              "60", "-c:v", "mpeg4", "-vtag", "XVID", "-q:v", "1", avi}) &&
+        make({"ffmpeg", "-nostdin", "-v", "error", "-y", "-f", "lavfi", "-i",
+              "sine=frequency=440:sample_rate=48000:duration=60", "-ac", "2", wav}) &&
+        make({"oggenc", "-Q", "-q", "6", "-o", ogg, wav}) &&
+        make({"ffmpeg", "-nostdin", "-v", "error", "-y", "-f", "lavfi", "-i", "testsrc2=size=160x120:rate=25", "-t",
+              "1440", "-c:v", "mpeg4", "-vtag", "XVID", "-b:v", "64k", small_avi}) &&
+        make({"ffmpeg", "-nostdin", "-v", "error", "-y", "-f", "lavfi", "-i",
+              "sine=frequency=440:sample_rate=22050:duration=1440", wav}) &&
+        make({"oggenc", "-Q", "-q", "0", "-o", small_ogg, wav});
+    if (!made) {
         std::printf("bench_mux_ogm: inputs could not be made\n");
         return 1;
     }
-    const double input_mb =
-        static_cast<double>(testing_support::read_file(avi).size() + testing_support::read_file(ogg).size()) / 1e6;
-    if (!mux_files(avi, ogg, out)) return 1;
-    auto output = testing_support::read_file(out);
-    const std::vector<double> best = best_seconds({
-        {out, [&] { return mux_files(avi, ogg, out); }},
-        {theirs, [&] { return bench::run_program({"ogmmerge", "-q", "-o", theirs, avi, ogg}).ok; }},
-        {copy, [&] { return floor_work(avi, ogg, output, copy); }},
-    });
-    if (best.empty()) {
-        std::printf("bench_mux_ogm: a run failed\n");
+    if (!compare(dir, "a minute of 720p XviD", avi, ogg, "mux_vs_ogmmerge", "mux_floor") ||
+        !compare(dir, "24 minutes of 160x120 XviD", small_avi, small_ogg, "mux_small_vs_ogmmerge", "mux_small_floor"))
         return 1;
-    }
-    const double ours = best[0], peer = best[1], floor = best[2];
-    std::printf("mux of %.1f MB: convkit %.3f s (%.0f MB/s), ogmmerge %.3f s (%.0f MB/s), ratio %.2f\n", input_mb,
-                ours, input_mb / ours, peer, input_mb / peer, peer / ours);
-    std::printf("floor (read inputs, write output, page checksums) %.3f s; mux takes %.2f times the floor\n", floor,
-                ours / floor);
     const long short_film = film_peak_kib(dir, 10, 10), long_film = film_peak_kib(dir, 120, 120),
                short_audio = film_peak_kib(dir, 120, 10);
-    std::printf("peak resident size: ten-minute film %ld KiB, two-hour film %ld KiB (its index: %d KiB more), "
+    const long index_kib = (120 - 10) * 60 * 25 * 16 / 1024;
+    std::printf("peak resident size: ten-minute film %ld KiB, two-hour film %ld KiB (its index: %ld KiB more), "
                 "two-hour film with ten minutes of audio %ld KiB\n",
-                short_film, long_film, (120 - 10) * 60 * 25 * 16 / 1024, short_audio);
-    return short_film > 0 && long_film > 0 && short_audio > 0 ? 0 : 1;
+                short_film, long_film, index_kib, short_audio);
+    if (short_film <= 0 || long_film <= 0 || short_audio <= 0) return 1;
+    std::printf("figure mux_memory %.3f x; peer: the ten-minute film, %ld KiB, and its index's growth, %ld KiB, against "
+                "%ld KiB\n",
+                static_cast<double>(std::max(long_film, short_audio)) / static_cast<double>(short_film + index_kib),
+                short_film, index_kib, std::max(long_film, short_audio));
+    return 0;
 }

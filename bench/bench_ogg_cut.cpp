@@ -199,8 +199,8 @@ int main(int argc, char** argv) {
                 result != 0 ? "  (the cut FAILED)" : "");
     std::printf("vcut:                 %7.3f s  %7.1f MB/s\n", vcut, megabytes / vcut);
     std::printf("cp (one copy):        %7.3f s  %7.1f MB/s\n", copy, megabytes / copy);
-    std::printf("throughput, convkit / vcut: %.2fx (goal: at least 2x)\n", vcut / convkit);
-    std::printf("time, convkit / cp:         %.2fx (goal: at most 2x)\n", convkit / copy);
+    std::printf("throughput, convkit / vcut: %.2fx\n", vcut / convkit);
+    std::printf("time, convkit / cp:         %.2fx\n", convkit / copy);
     // A cut moves the input's bytes in and out as a copy does, and computes
     // the checksums on top: their sum bounds what it can reach.
     const double floor = copy + checksums;
@@ -209,5 +209,10 @@ int main(int argc, char** argv) {
                 floor / copy, vcut / floor);
     std::printf("peak memory of a cut: %ld KiB at %.0f MB, %ld KiB at %.0f MB\n", peak_big, megabytes, peak_small,
                 megabytes / 10);
-    return result;
+    if (result != 0) return result;
+    std::printf("figure ogg_cut_vs_vcut %.2f x vcut's throughput; peer: vcut %.3f s, convkit %.3f s\n", vcut / convkit,
+                vcut, convkit);
+    std::printf("figure ogg_cut_memory %.3f x; peer: the same cut of a tenth of the input, %ld KiB against %ld KiB\n",
+                static_cast<double>(peak_big) / static_cast<double>(peak_small), peak_small, peak_big);
+    return 0;
 }

@@ -2,6 +2,13 @@
 
 namespace avi {
 
+AviFileFacts facts_from_info(const AviFileInfo& info) {
+    AviFileFacts facts;
+    facts.frame_rate = info.dwScale == 0 ? 0.0 : static_cast<double>(info.dwRate / info.dwScale);
+    facts.frame_count = info.dwLength;
+    return facts;
+}
+
 AviFileFacts read_avi_file_facts(AviFileService& service, const char* name) {
     AviFileFacts facts;
     service.init();
@@ -12,8 +19,7 @@ AviFileFacts read_avi_file_facts(AviFileService& service, const char* name) {
         // as a file of no frames at rate 0.
         service.file_info(file, &info);
         service.release_file(file);
-        facts.frame_rate = info.dwScale == 0 ? 0.0 : static_cast<double>(info.dwRate / info.dwScale);
-        facts.frame_count = info.dwLength;
+        facts = facts_from_info(info);
     }
     service.exit();
     return facts;

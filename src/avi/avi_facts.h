@@ -19,6 +19,9 @@ struct AviFileFacts {
     std::uint32_t frame_count = 0;
 };
 
+// The facts of an open file's information.
+AviFileFacts facts_from_info(const AviFileInfo& info);
+
 // Opens `name` through `service`, reads its information and releases it
 // again, all inside one init/exit pair: no handle outlives the call.
 AviFileFacts read_avi_file_facts(AviFileService& service, const char* name);

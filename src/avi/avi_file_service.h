@@ -42,11 +42,17 @@ public:
     virtual std::int32_t file_info(AviFile* file, AviFileInfo* info) = 0;
     // AVIFileRelease.
     virtual void release_file(AviFile* file) = 0;
+    // Whether the open file may hold fewer frames than its headers count: it
+    // ends before its chunks do. A service that cannot tell says true.
+    virtual bool file_cut_short(AviFile* file) = 0;
 
     // AVIStreamOpenFromFileA(&stream, name, streamtypeVIDEO, 0,
     // OF_SHARE_DENY_WRITE, no handler): the first video stream. 0 when
     // opened; otherwise *stream stays as it was.
     virtual std::int32_t open_video_stream(const char* name, AviStream** stream) = 0;
+    // AVIFileGetStream(file, &stream, streamtypeVIDEO, 0): the first video
+    // stream of a file already open. The same answers as open_video_stream.
+    virtual std::int32_t get_video_stream(AviFile* file, AviStream** stream) = 0;
     // AVIStreamFindSample(stream, position, FIND_KEY | direction): the key
     // frame found, or -1 when there is none.
     virtual std::int32_t find_key_frame(AviStream* stream, std::int32_t position,

@@ -5,16 +5,24 @@
 
 namespace avi {
 
-int avi_info(AviFileService& service, const char* name, double* frame_rate, long* frame_count,
-             long* duration) {
-    const AviFileFacts facts = read_avi_file_facts(service, name);
-    *frame_rate = facts.frame_rate;
+AviInfoFigures avi_info_figures(const AviFileFacts& facts) {
+    AviInfoFigures figures;
+    figures.frame_rate = facts.frame_rate;
     // dwLength keeps its 32-bit meaning: a count past 2^31 reads as the
     // negative number a 32-bit long holds.
-    *frame_count = static_cast<std::int32_t>(facts.frame_count);
-    *duration = facts.frame_rate == 0.0
-                    ? 0
-                    : to_int32_like_x86(static_cast<double>(facts.frame_count) / facts.frame_rate);
+    figures.frame_count = static_cast<std::int32_t>(facts.frame_count);
+    figures.duration = facts.frame_rate == 0.0
+                           ? 0
+                           : to_int32_like_x86(static_cast<double>(facts.frame_count) / facts.frame_rate);
+    return figures;
+}
+
+int avi_info(AviFileService& service, const char* name, double* frame_rate, long* frame_count,
+             long* duration) {
+    const AviInfoFigures figures = avi_info_figures(read_avi_file_facts(service, name));
+    *frame_rate = figures.frame_rate;
+    *frame_count = figures.frame_count;
+    *duration = figures.duration;
     return 0;
 }
 

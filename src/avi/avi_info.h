@@ -6,9 +6,18 @@
 
 #include <cstdint>
 
+#include "avi/avi_facts.h"
 #include "avi/avi_file_service.h"
 
 namespace avi {
+
+// get_avi_info's three answers for a file of these facts.
+struct AviInfoFigures {
+    double frame_rate = 1.0;
+    long frame_count = 0;
+    long duration = 0;
+};
+AviInfoFigures avi_info_figures(const AviFileFacts& facts);
 
 // Writes all three results on every call; returns 0. A file that does not
 // open reads as 1.0 frames per second, 0 frames, 0 seconds.

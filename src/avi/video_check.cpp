@@ -31,15 +31,16 @@ VideoCheck check_video(AviFileService& service, const char* name) {
     }
     AviFileInfo info;
     service.file_info(file, &info);
-    service.release_file(file);
     check.status = VideoStatus::no_video;
-    check.frame_count = info.dwLength;
+    check.facts = facts_from_info(info);
     AviStream* stream = nullptr;
-    if (service.open_video_stream(name, &stream) == 0) {
+    if (service.get_video_stream(file, &stream) == 0) {
         check.status = VideoStatus::video;
-        check.frames_present = count_present(service, stream, check.frame_count);
+        check.frames_present =
+            service.file_cut_short(file) ? count_present(service, stream, info.dwLength) : info.dwLength;
         service.release_stream(stream);
     }
+    service.release_file(file);
     service.exit();
     return check;
 }

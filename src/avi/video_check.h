@@ -7,27 +7,31 @@
 
 #include <cstdint>
 
+#include "avi/avi_facts.h"
 #include "avi/avi_file_service.h"
 
 namespace avi {
 
 enum class VideoStatus {
     not_avi,   // the file does not open as an AVI file
-    no_video,  // it opens, but has no video stream that opens
+    no_video,  // it opens, but has no video stream
     video,
 };
 
 struct VideoCheck {
     VideoStatus status = VideoStatus::not_avi;
-    // The frame count of the file's facts: what its headers promise.
-    std::uint32_t frame_count = 0;
+    // The file's facts, as get_avi_info reads them; their frame_count is
+    // what its headers promise.
+    AviFileFacts facts;
     // How many frames, from the first on, the stream gives a size for: fewer
-    // than frame_count in a file cut short (a download that stopped).
+    // than facts.frame_count in a file cut short (a download that stopped).
     std::uint32_t frames_present = 0;
 };
 
-// Opens the file and its first video stream through `service`, within one
-// init/exit pair, and releases both again.
+// Opens the file once through `service`, within one init/exit pair, takes
+// its first video stream from it, and releases both again. The answer comes
+// from the headers; only a file that ends before its chunks do has its
+// frames counted, from the index.
 VideoCheck check_video(AviFileService& service, const char* name);
 
 }  // namespace avi

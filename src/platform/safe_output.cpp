@@ -27,6 +27,7 @@ bool SafeOutput::open_temporary(const OutputPlace& place) {
         file_ = create_new_file(temporary_, place.path, exists);
         if (file_ != nullptr) {
             target_ = place.path;
+            buffer_stream();
             return true;
         }
         if (!exists) break;
@@ -42,6 +43,7 @@ bool SafeOutput::open(const char* name) {
     file_ = std::fopen(name, "wb");
     if (file_ == nullptr) return false;
     target_ = name;
+    buffer_stream();
     return true;
 }
 
@@ -58,6 +60,12 @@ bool SafeOutput::reserve(const char* name) {
     if (finish()) return true;
     abandon();
     return false;
+}
+
+void SafeOutput::buffer_stream() {
+    constexpr std::size_t bytes = 64 * 1024;
+    if (buffer_ == nullptr) buffer_ = std::make_unique<char[]>(bytes);
+    std::setvbuf(file_, buffer_.get(), _IOFBF, bytes);
 }
 
 bool SafeOutput::finish() {

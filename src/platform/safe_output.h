@@ -13,6 +13,7 @@
 #define CONVKIT_PLATFORM_SAFE_OUTPUT_H
 
 #include <cstdio>
+#include <memory>
 #include <string>
 
 namespace platform {
@@ -64,7 +65,11 @@ public:
 
 private:
     bool open_temporary(const OutputPlace& place);
+    // Gives the stream a buffer of 64 KiB: writers hand it many small pieces
+    // (an Ogg page's header, then its body).
+    void buffer_stream();
 
+    std::unique_ptr<char[]> buffer_;  // outlives every stream that uses it
     std::FILE* file_ = nullptr;
     // Where commit() puts the file (links followed); empty unless opened and
     // neither failed, abandoned nor placed yet.

@@ -114,7 +114,8 @@ TEST(AviCli, RefusesFilesWithoutVideo) {
 
 // A download that stopped halfway: the header promises 501 frames, 253 are
 // there. A limit those frames reach is answered; one they do not reach is
-// no answer, and the tool says why.
+// no answer, and the tool says why; the file's facts are those of the
+// frames there.
 TEST(AviCli, IncompleteFile) {
     testing_support::TempDir dir;
     const std::string whole = dir.file("whole.avi"), part = dir.file("part.avi");
@@ -145,6 +146,17 @@ TEST(AviCli, IncompleteFile) {
     r = run_tool({kTool, "keyframe", part, "9"});
     EXPECT_EQ(r.exit_status, 0) << r.err;
     EXPECT_NE(r.out.find("key_frame: 250\n"), std::string::npos) << r.out;
+    // avi-info reports the frames there, and warns; of the whole file it
+    // says nothing more than its figures.
+    r = run_tool({kTool, "avi-info", part});
+    EXPECT_EQ(r.exit_status, 0) << r.err;
+    EXPECT_NE(r.out.find("frame_count: 253\nduration_seconds: 10.120\n"), std::string::npos) << r.out;
+    EXPECT_EQ(r.err, "convkit avi-info: warning: '" + part +
+                         "' is incomplete: its header counts 501 video frames, only 253 are there\n");
+    r = run_tool({kTool, "avi-info", whole});
+    EXPECT_EQ(r.exit_status, 0) << r.err;
+    EXPECT_NE(r.out.find("frame_count: 501\nduration_seconds: 20.040\n"), std::string::npos) << r.out;
+    EXPECT_EQ(r.err, "");
 }
 
 // Times come from the stream's true rate (rate/scale); the library's whole

@@ -147,7 +147,7 @@ protected:
         EXPECT_NE(info.find("(a" + std::to_string(audio_tracks) + "/"), std::string::npos) << info;
         EXPECT_EQ(info.find("exit status"), std::string::npos) << info;
         if (testing_support::tool_available("mplayer")) {
-            const ogm_checks::MplayerPlay play = ogm_checks::mplayer_play(file);
+            const ogm_checks::MplayerPlay play = ogm_checks::mplayer_play(file, dir.path().string());
             EXPECT_EQ(play.video, 1) << play.report;
             EXPECT_EQ(play.audio, static_cast<int>(audio_tracks)) << play.report;
             EXPECT_TRUE(play.to_the_end) << play.report;

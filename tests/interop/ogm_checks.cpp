@@ -142,9 +142,12 @@ int mkvmerge_tracks(const std::string& file, const std::string& type) {
     return count;
 }
 
-MplayerPlay mplayer_play(const std::string& file) {
+MplayerPlay mplayer_play(const std::string& file, const std::string& scratch) {
+    // %length% quotes the name, whatever it holds, for mplayer's option parser.
+    const std::string sound = scratch + "/mplayer.wav";
+    const std::string output = "pcm:fast:file=%" + std::to_string(sound.size()) + "%" + sound;
     const auto result = run_tool({"mplayer", "-really-quiet", "-identify", "-noconfig", "all", "-nolirc", "-demuxer",
-                                  "ogg", "-vo", "null", "-ao", "null", "-benchmark", file});
+                                  "ogg", "-vo", "null", "-ao", output, "-benchmark", file});
     MplayerPlay play;
     play.report = result.out + result.err;
     std::istringstream lines(play.report);

@@ -48,16 +48,18 @@ std::vector<testing_support::Bytes> vorbis_pcm(const std::string& file, const st
 int mkvmerge_tracks(const std::string& file, const std::string& type);
 std::string ogminfo(const std::string& file);
 
-// What mplayer's own Ogg demuxer finds playing the file to its end with no
-// output (-vo null -ao null): the streams of each kind ("VIDEO", "AUDIO"),
-// and whether it reached the end of the file.
+// What mplayer's own Ogg demuxer finds playing the file to its end, the
+// pictures thrown away and the sound written as fast as it decodes into a
+// file in the folder `scratch` (its null sound output would play in real
+// time): the streams of each kind ("VIDEO", "AUDIO"), and whether it
+// reached the end of the file.
 struct MplayerPlay {
     int video = 0;
     int audio = 0;
     bool to_the_end = false;
     std::string report;  // everything it said
 };
-MplayerPlay mplayer_play(const std::string& file);
+MplayerPlay mplayer_play(const std::string& file, const std::string& scratch);
 
 }  // namespace ogm_checks
 

@@ -3,6 +3,7 @@
 // it does for the file itself.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -22,6 +23,24 @@ std::string replaced(std::string text, const std::string& from, const std::strin
     for (std::size_t at = text.find(from); at != std::string::npos; at = text.find(from, at + to.size()))
         text.replace(at, from.size(), to);
     return text;
+}
+
+// `file` with the serial number and checksum of every Ogg page zeroed. The
+// cutter draws the second half's serial number from the clock's seconds, so
+// two cuts a second apart differ there and nowhere else; any other file
+// passes unchanged.
+Bytes without_ogg_serials(Bytes file) {
+    std::size_t at = 0;
+    while (at + 27 <= file.size() && std::equal(file.begin() + at, file.begin() + at + 4, "OggS")) {
+        const std::size_t segments = file[at + 26];
+        if (at + 27 + segments > file.size()) break;
+        std::size_t body = 0;
+        for (std::size_t i = 0; i < segments; ++i) body += file[at + 27 + i];
+        std::fill(file.begin() + at + 14, file.begin() + at + 18, 0);  // serial number
+        std::fill(file.begin() + at + 22, file.begin() + at + 26, 0);  // checksum
+        at += 27 + segments + body;
+    }
+    return file;
 }
 
 }  // namespace
@@ -60,7 +79,8 @@ TEST(PipeCli, InputsThatArePipes) {
             const auto r = piped ? run_tool(argv, std::string(bytes.begin(), bytes.end())) : run_tool(argv);
             ASSERT_EQ(r.exit_status, 0) << r.err;
             reports[piped] = replaced(r.out, name, "INPUT");
-            for (const auto& output : c.outputs) written[piped].push_back(testing_support::read_file(dir.file(output)));
+            for (const auto& output : c.outputs)
+                written[piped].push_back(without_ogg_serials(testing_support::read_file(dir.file(output))));
         }
         EXPECT_EQ(reports[1], reports[0]);
         EXPECT_TRUE(written[1] == written[0]);

@@ -1,9 +1,11 @@
 // convkit avi-info, convkit keyframe, convkit size-to-frame
 #include <climits>
 #include <cmath>
+#include <cstdio>
 #include <optional>
 #include <string>
 
+#include "avi/avi_info.h"
 #include "avi/video_check.h"
 #include "cli.h"
 #include "convkit/convkit.h"
@@ -18,12 +20,18 @@ namespace {
 constexpr long kNotWritten = LONG_MIN;
 
 // The exports answer a file that is no AVI, or has no video, with figures
-// that look like answers; the file service itself tells.
+// that look like answers; the file service itself tells. It reads the file's
+// headers once, and get_avi_info's answers follow from the facts it read.
 avi::VideoCheck require_video(const std::string& name, const std::string& path) {
     const avi::VideoCheck check = avi::check_video(avi::default_file_service(), path.c_str());
     if (check.status == avi::VideoStatus::not_avi) throw OperationFailed{"'" + name + "' is not an AVI file"};
     if (check.status == avi::VideoStatus::no_video) throw OperationFailed{"'" + name + "' has no video stream"};
     return check;
+}
+
+std::string incomplete(const std::string& name, const avi::VideoCheck& check) {
+    return "'" + name + "' is incomplete: its header counts " + std::to_string(check.facts.frame_count) +
+           " video frames, only " + std::to_string(check.frames_present) + " are there";
 }
 
 // The first key frame of the first video stream, -1 when there is none: the
@@ -54,20 +62,23 @@ void add_frame_time(Report& report, const std::string& name, long frame, const s
     add_time(report, name, frame >= 0 && rate ? std::optional<double>(rate->frame_start_seconds(frame)) : std::nullopt);
 }
 
+// A file cut short is reported with the frames it holds, and a warning.
 void run_avi_info(const Arguments& args, Report& report) {
     const std::string name = args.positional[0];
     const SeekableInput input(name);
-    std::string path = input.path();
-    require_video(name, path);
-    const std::optional<VideoRate> rate = read_video_rate(path);
-    double frame_rate = 0;
-    long frame_count = 0, duration = 0;
-    get_avi_info(path.data(), &frame_rate, &frame_count, &duration);
+    const avi::VideoCheck check = require_video(name, input.path());
+    avi::AviFileFacts facts = check.facts;
+    if (check.frames_present < facts.frame_count) {
+        std::fprintf(stderr, "convkit avi-info: warning: %s\n", incomplete(name, check).c_str());
+        facts.frame_count = check.frames_present;
+    }
+    const avi::AviInfoFigures figures = avi::avi_info_figures(facts);
+    const std::optional<VideoRate> rate = read_video_rate(input.path());
     report.add("input", name);
-    add_frame_rates(report, rate, frame_rate);
-    report.add("frame_count", static_cast<std::int64_t>(frame_count));
-    add_time(report, "duration", rate ? std::optional<double>(rate->seconds(frame_count)) : std::nullopt);
-    report.add("duration_whole_seconds", static_cast<std::int64_t>(duration));
+    add_frame_rates(report, rate, figures.frame_rate);
+    report.add("frame_count", static_cast<std::int64_t>(figures.frame_count));
+    add_time(report, "duration", rate ? std::optional<double>(rate->seconds(figures.frame_count)) : std::nullopt);
+    report.add("duration_whole_seconds", static_cast<std::int64_t>(figures.duration));
 }
 
 void run_keyframe(const Arguments& args, Report& report) {
@@ -110,20 +121,16 @@ void run_size_to_frame(const Arguments& args, Report& report) {
     const int status = filesize2frame(path.data(), static_cast<long>(size), static_cast<int>(audio_kbps), &frame);
     // A failed size query means the walk got past every frame that answers
     // without reaching the limit.
-    if (status != 0 && check.frames_present < check.frame_count)
-        throw OperationFailed{"'" + name + "' is incomplete: its header counts " + std::to_string(check.frame_count) +
-                              " video frames, only " + std::to_string(check.frames_present) +
-                              " are there, and those fit in " + args.positional[1]};
+    if (status != 0 && check.frames_present < check.facts.frame_count)
+        throw OperationFailed{incomplete(name, check) + ", and those fit in " + args.positional[1]};
     if (status != 0) throw OperationFailed{"cannot read the sizes of the video frames of '" + name + "'"};
-    double frame_rate = 0;
-    long frame_count = 0, duration = 0;
-    get_avi_info(path.data(), &frame_rate, &frame_count, &duration);
+    const avi::AviInfoFigures figures = avi::avi_info_figures(check.facts);
     const std::optional<VideoRate> rate = read_video_rate(path);
     report.add("input", name);
     report.add("size_limit_bytes", size);
     report.add("audio_kbps", audio_kbps);
-    add_frame_rates(report, rate, frame_rate);
-    report.add("frame_count", static_cast<std::int64_t>(frame_count));
+    add_frame_rates(report, rate, figures.frame_rate);
+    report.add("frame_count", static_cast<std::int64_t>(figures.frame_count));
     // Nothing passed the limit: the whole video fits, and there is no frame to name.
     const bool fits = frame == kNotWritten;
     report.add_flag("fits", fits);
@@ -139,7 +146,9 @@ Command avi_info_command() {
             "\nframe_rate is the stream's true rate (30000/1001 gives 29.970030) and the\n"
             "duration is counted at it; frame_rate_whole and duration_whole_seconds are the\n"
             "library's figures, the whole number of frames per second (29) and the running\n"
-            "time in whole seconds counted at that number.\n",
+            "time in whole seconds counted at that number. A file cut short (its header\n"
+            "counts more frames than it holds) is reported with the frames it holds, and\n"
+            "a warning.\n",
             {}, 1, 1, run_avi_info,
             {{"convkit avi-info film.avi", "frame rate, frame count and running time of film.avi"},
              {"convkit --json avi-info film.avi | jq .frame_count", "the frame count alone"}}};

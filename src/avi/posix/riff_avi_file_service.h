@@ -40,10 +40,13 @@ public:
     std::int32_t open_file(const char* name, AviFile** file) override;
     std::int32_t file_info(AviFile* file, AviFileInfo* info) override;
     void release_file(AviFile* file) override;
+    bool file_cut_short(AviFile* file) override;
 
-    // Reads the stream's whole index now (4 bytes per frame are kept) and
-    // closes the file: the searches and sizes need nothing else.
+    // A stream opens on the headers alone. Its whole index is read at the
+    // first search or size (4 bytes per frame are kept), and the file is
+    // closed then: the searches and sizes need nothing else.
     std::int32_t open_video_stream(const char* name, AviStream** stream) override;
+    std::int32_t get_video_stream(AviFile* file, AviStream** stream) override;
     std::int32_t find_key_frame(AviStream* stream, std::int32_t position, KeyFrameSearch direction) override;
     std::int32_t frame_size(AviStream* stream, std::int32_t position, std::int32_t* bytes) override;
     void release_stream(AviStream* stream) override;

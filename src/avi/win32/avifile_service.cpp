@@ -35,9 +35,19 @@ public:
 
     void release_file(AviFile* file) override { AVIFileRelease(as_platform(file)); }
 
+    // AVIFile does not say where a file's chunks end.
+    bool file_cut_short(AviFile*) override { return true; }
+
     std::int32_t open_video_stream(const char* name, AviStream** stream) override {
         PAVISTREAM opened = nullptr;
         const HRESULT status = AVIStreamOpenFromFileA(&opened, name, streamtypeVIDEO, 0, OF_SHARE_DENY_WRITE, nullptr);
+        if (status == 0) *stream = reinterpret_cast<AviStream*>(opened);
+        return static_cast<std::int32_t>(status);
+    }
+
+    std::int32_t get_video_stream(AviFile* file, AviStream** stream) override {
+        PAVISTREAM opened = nullptr;
+        const HRESULT status = AVIFileGetStream(as_platform(file), &opened, streamtypeVIDEO, 0);
         if (status == 0) *stream = reinterpret_cast<AviStream*>(opened);
         return static_cast<std::int32_t>(status);
     }

@@ -159,6 +159,7 @@ bool read_avi_headers(RiffFile& file, AviHeaders& headers) {
             break;
         }
         if (riff.declared_size == unknown_chunk_size) headers.sizes_unknown = true;
+        if (riff.truncated) headers.cut_short = true;
         ChunkWalker walker(file, riff);
         Chunk chunk;
         while (walker.next(chunk)) {
@@ -174,6 +175,9 @@ bool read_avi_headers(RiffFile& file, AviHeaders& headers) {
         }
         offset = riff.next();
     }
+    for (const StreamInfo& stream : headers.streams)
+        for (const SuperIndexEntry& entry : stream.super_index)
+            if (entry.qwOffset + entry.dwSize > static_cast<std::uint64_t>(file.length())) headers.cut_short = true;
     return has_hdrl;
 }
 

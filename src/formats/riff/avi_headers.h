@@ -96,6 +96,10 @@ struct AviHeaders {
     bool has_dmlh = false;
     std::uint32_t dmlh_total_frames = 0;  // odml/dmlh; not trustworthy (ffmpeg counts audio too)
     bool sizes_unknown = false;  // a RIFF or movi size of 0xFFFFFFFF: headers never finalised
+    // The file ends before its chunks do: a RIFF chunk's size, or where a
+    // super index puts a standard index, runs past the end of the file (a
+    // download that stopped). Frames the headers count may then be missing.
+    bool cut_short = false;
     std::vector<MoviList> movi;  // in file order
     std::int64_t idx1_data = -1;  // first idx1 entry, -1 without idx1
     std::int64_t idx1_end = -1;

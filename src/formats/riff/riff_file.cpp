@@ -4,7 +4,23 @@
 
 namespace formats::riff {
 
-RiffFile::RiffFile(const char* name) : file_(std::fopen(name, "rb")) { measure(); }
+namespace {
+
+// A gap up to this many bytes ahead is read past rather than sought over: a
+// seek costs a system call and drops the stream's buffer, and the frames of
+// a stream lie only a chunk header or another stream's chunk apart.
+constexpr std::int64_t max_skipped_gap = 16 * 1024;
+
+}  // namespace
+
+RiffFile::RiffFile(const char* name) : file_(std::fopen(name, "rb")) {
+    // Small frames read one after another: fewer, larger reads.
+    if (file_ != nullptr) {
+        buffer_ = std::make_unique<char[]>(buffer_bytes);
+        std::setvbuf(file_, buffer_.get(), _IOFBF, buffer_bytes);
+    }
+    measure();
+}
 
 RiffFile::RiffFile(std::FILE* stream) : file_(stream) { measure(); }
 
@@ -29,8 +45,15 @@ bool RiffFile::read_at(std::int64_t offset, void* buffer, std::size_t count) {
         static_cast<std::uint64_t>(length_ - offset) < count) {
         return false;
     }
-    // A seek drops the stream's buffer, so only seek when the reads are not
-    // already consecutive.
+    if (offset > position_ && position_ >= 0 && offset - position_ <= max_skipped_gap) {
+        char gap[max_skipped_gap];
+        const std::size_t skip = static_cast<std::size_t>(offset - position_);
+        if (std::fread(gap, 1, skip, file_) != skip) {
+            position_ = -1;
+            return false;
+        }
+        position_ = offset;
+    }
     if (offset != position_ && platform::seek64(file_, offset, SEEK_SET) != 0) {
         position_ = -1;
         return false;

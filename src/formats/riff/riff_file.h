@@ -5,6 +5,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
+#include <memory>
 
 namespace formats::riff {
 
@@ -32,6 +33,8 @@ public:
 private:
     void measure();
 
+    static constexpr std::size_t buffer_bytes = 64 * 1024;
+    std::unique_ptr<char[]> buffer_;  // the stream's, for a file this object opened
     std::FILE* file_ = nullptr;
     std::int64_t length_ = 0;
     std::int64_t position_ = -1;  // where the stream stands, -1 when unknown

@@ -103,11 +103,8 @@ bool OggSource::take_page(ogg_page& page) {
     StreamState& state = *states_[index];
     if (lib_.ogg_stream_pagein(&state.stream, &page) != 0) return true;
 
-    struct Taken {
-        ogg_packet packet;
-        std::int32_t samples;
-    };
-    std::vector<Taken> taken;
+    std::vector<TakenPacket>& taken = taken_;
+    taken.clear();
     ogg_packet packet;
     int result;
     while ((result = lib_.ogg_stream_packetout(&state.stream, &packet)) != 0) {
@@ -141,7 +138,7 @@ bool OggSource::take_page(ogg_page& page) {
         // The first data page places the stream: its granule less what its
         // packets add is where the first packet begins.
         std::int64_t added = 0;
-        for (const Taken& t : taken) added += t.samples;
+        for (const TakenPacket& t : taken) added += t.samples;
         const std::int64_t start = granule >= 0 ? granule - added : 0;
         state.origin = std::max<std::int64_t>(start, 0);
         state.running = start;
@@ -149,10 +146,14 @@ bool OggSource::take_page(ogg_page& page) {
         state.anchored = true;
     }
     const bool eos = lib_.ogg_page_eos(&page) != 0;
-    for (const Taken& t : taken) {
+    for (const TakenPacket& t : taken) {
         SourcePacket out;
         out.last = eos && &t == &taken.back();
         out.stream = index;
+        if (!spare_.empty()) {
+            out.data = std::move(spare_.back());
+            spare_.pop_back();
+        }
         out.data.assign(t.packet.packet, t.packet.packet + t.packet.bytes);
         out.start = state.running - state.origin;
         state.running += t.samples;
@@ -174,7 +175,9 @@ int OggSource::next(SourcePacket& packet) {
         if (result <= 0) return result;
         if (!take_page(page)) return -1;
     }
-    packet = std::move(pending_.front());
+    // The caller's last packet goes back to be filled again.
+    std::swap(packet, pending_.front());
+    spare_.push_back(std::move(pending_.front().data));
     pending_.pop_front();
     return 1;
 }

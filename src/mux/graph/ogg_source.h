@@ -85,6 +85,15 @@ private:
     std::vector<std::uint32_t> left_out_serials_;
     std::vector<formats::ogg::StreamCodec> left_out_;
     std::deque<SourcePacket> pending_;
+    // Kept from page to page and packet to packet, so that a stream of
+    // small packets costs no allocation each: the data packets of the page
+    // being taken, and the buffers of packets handed out before.
+    struct TakenPacket {
+        ogg_packet packet;
+        std::int32_t samples;
+    };
+    std::vector<TakenPacket> taken_;
+    std::vector<Bytes> spare_;
     bool data_seen_ = false;
     bool opened_ = false;
     std::string error_;

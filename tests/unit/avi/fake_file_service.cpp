@@ -46,8 +46,24 @@ void FakeFileService::release_file(avi::AviFile* file) {
     if (!is_file(file) || open_files_-- == 0) misuse_ = true;
 }
 
+bool FakeFileService::file_cut_short(avi::AviFile* file) {
+    record("cut_short");
+    if (!is_file(file) || open_files_ == 0) misuse_ = true;
+    return avi_.cut_short;
+}
+
 std::int32_t FakeFileService::open_video_stream(const char*, avi::AviStream** stream) {
     record("open_stream");
+    return hand_out_stream(stream);
+}
+
+std::int32_t FakeFileService::get_video_stream(avi::AviFile* file, avi::AviStream** stream) {
+    record("get_stream");
+    if (!is_file(file) || open_files_ == 0) misuse_ = true;
+    return hand_out_stream(stream);
+}
+
+std::int32_t FakeFileService::hand_out_stream(avi::AviStream** stream) {
     if (!avi_.stream_opens) return avi_.failure_status;
     *stream = reinterpret_cast<avi::AviStream*>(&stream_token_);
     ++open_streams_;

@@ -17,6 +17,7 @@ namespace avi_testing {
 struct FakeAvi {
     bool file_opens = true;
     bool stream_opens = true;
+    bool cut_short = false;  // what file_cut_short answers
     avi::AviFileInfo info;
     std::set<std::int32_t> key_frames;
     std::vector<std::int32_t> frame_sizes;     // one per frame; positions past it fail
@@ -43,7 +44,9 @@ public:
     std::int32_t open_file(const char* name, avi::AviFile** file) override;
     std::int32_t file_info(avi::AviFile* file, avi::AviFileInfo* info) override;
     void release_file(avi::AviFile* file) override;
+    bool file_cut_short(avi::AviFile* file) override;
     std::int32_t open_video_stream(const char* name, avi::AviStream** stream) override;
+    std::int32_t get_video_stream(avi::AviFile* file, avi::AviStream** stream) override;
     std::int32_t find_key_frame(avi::AviStream* stream, std::int32_t position,
                                 avi::KeyFrameSearch direction) override;
     std::int32_t frame_size(avi::AviStream* stream, std::int32_t position, std::int32_t* bytes) override;
@@ -51,6 +54,7 @@ public:
 
 private:
     void record(const std::string& call);
+    std::int32_t hand_out_stream(avi::AviStream** stream);
     bool is_file(avi::AviFile* file) const { return static_cast<const void*>(file) == &file_token_; }
     bool is_stream(avi::AviStream* stream) const { return static_cast<const void*>(stream) == &stream_token_; }
 

@@ -33,11 +33,12 @@ TEST(VideoCheck, WhatTheServiceSays) {
     for (int present : {0, 1, 250, 253, 500}) {
         FakeAvi cut = avi_testing::uniform_avi(25, 1, present, 100, {0});
         cut.info.dwLength = 501;
+        cut.cut_short = true;
         SCOPED_TRACE(present);
         FakeFileService service(cut);
         const avi::VideoCheck check = avi::check_video(service, "cut.avi");
         EXPECT_EQ(check.status, VideoStatus::video);
-        EXPECT_EQ(check.frame_count, 501u);
+        EXPECT_EQ(check.facts.frame_count, 501u);
         EXPECT_EQ(check.frames_present, static_cast<std::uint32_t>(present));
         EXPECT_TRUE(service.balanced());
     }
@@ -46,8 +47,23 @@ TEST(VideoCheck, WhatTheServiceSays) {
         FakeFileService service(c.avi);
         const avi::VideoCheck check = avi::check_video(service, "f.avi");
         EXPECT_EQ(check.status, c.status);
-        EXPECT_EQ(check.frame_count, c.frame_count);
+        EXPECT_EQ(check.facts.frame_count, c.frame_count);
         EXPECT_EQ(check.frames_present, c.frames_present);
         EXPECT_TRUE(service.balanced());
     }
+}
+
+// A whole file is answered from its headers: one open, and not one frame
+// asked for; the frames are counted only in a file cut short.
+TEST(VideoCheck, AsksForFramesOnlyInAFileCutShort) {
+    FakeFileService whole(avi_testing::uniform_avi(30000, 1001, 900, 100, {0}));
+    const avi::VideoCheck check = avi::check_video(whole, "f.avi");
+    EXPECT_DOUBLE_EQ(check.facts.frame_rate, 29.0);
+    EXPECT_EQ(whole.calls(), (std::vector<std::string>{"init", "open_file", "file_info", "get_stream", "cut_short",
+                                                       "release_stream", "release_file", "exit"}));
+    FakeAvi cut = avi_testing::uniform_avi(25, 1, 900, 100, {0});
+    cut.cut_short = true;
+    FakeFileService counted(cut);
+    EXPECT_EQ(avi::check_video(counted, "f.avi").frames_present, 900u);
+    EXPECT_FALSE(counted.sized_positions().empty());
 }

@@ -2,6 +2,8 @@
 // searches and frame sizes as the AVIFile operations give them.
 #include <gtest/gtest.h>
 
+#include <filesystem>
+#include <functional>
 #include <limits>
 
 #include "avi/posix/riff_avi_file_service.h"
@@ -303,4 +305,52 @@ TEST(RiffAviFileService, RefusesWhatIsNotAnAviFileOrHasNoVideo) {
     AviStream* stream = nullptr;
     EXPECT_NE(service.open_video_stream(path.c_str(), &stream), 0);
     EXPECT_EQ(stream, nullptr);
+}
+
+// Whether frames may be missing is told from the chunks' sizes against the
+// file's, the index unread: a cut inside movi, one that leaves idx1 out,
+// and an OpenDML file that lost its second RIFF; not the whole files, nor
+// one whose sizes were never written (its frames are counted anyway).
+TEST(RiffAviFileService, TellsAFileCutShortFromItsChunks) {
+    TempDir dir;
+    AviPlan plain;
+    plain.streams = {video_with_keys(40, {0, 20}), mp3_audio(30)};
+    AviPlan odml = plain;
+    odml.index = AviIndex::opendml;
+    odml.riff_limit = 20000;
+    AviPlan piped = plain;
+    piped.index = AviIndex::none;
+    piped.unknown_sizes = true;
+    struct Case {
+        const char* name;
+        const AviPlan* plan;
+        std::function<std::int64_t(const testing_support::AviLayout&)> cut;  // -1: kept whole
+        bool cut_short;
+    } cases[] = {
+        {"whole", &plain, [](const auto&) { return -1; }, false},
+        {"inside movi", &plain, [](const auto& l) { return l.chunk_offsets[0][25]; }, true},
+        {"before idx1", &plain, [](const auto& l) { return l.idx1_offset; }, true},
+        {"whole OpenDML", &odml, [](const auto&) { return -1; }, false},
+        {"second RIFF lost", &odml, [](const auto& l) { return l.riff_offsets.at(1); }, true},
+        {"sizes never written", &piped, [](const auto& l) { return l.chunk_offsets[0][25]; }, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::string path = dir.file("f.avi");
+        const testing_support::AviLayout layout = testing_support::write_avi(path, *c.plan);
+        const std::int64_t cut = c.cut(layout);
+        if (cut >= 0) std::filesystem::resize_file(path, static_cast<std::uintmax_t>(cut));
+        RiffAviFileService service;
+        AviFile* file = nullptr;
+        ASSERT_EQ(service.open_file(path.c_str(), &file), 0);
+        EXPECT_EQ(service.file_cut_short(file), c.cut_short);
+        AviStream* stream = nullptr;
+        ASSERT_EQ(service.get_video_stream(file, &stream), 0);
+        service.release_file(file);
+        // The stream outlives the file it was taken from.
+        std::int32_t bytes = 0;
+        EXPECT_EQ(service.frame_size(stream, 3, &bytes), 0);
+        EXPECT_EQ(bytes, 1003);
+        service.release_stream(stream);
+    }
 }
