@@ -104,7 +104,8 @@ Command info_command() {
             "reason, the others are still reported, and the run exits 1.\n",
             {}, 1, static_cast<std::size_t>(-1), run_info,
             {{"convkit info film.avi film.ogm", "the streams of both files"},
-             {"convkit --json info *.ogm | jq -r '.[].duration_time'", "each file's running time"}}};
+             {"convkit --json info *.ogm | jq -r '.[].duration_time'", "each file's running time"}},
+            {{0}, {}, {}}};
 }
 
 }  // namespace cli

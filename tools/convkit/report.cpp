@@ -1,6 +1,5 @@
 #include <cmath>
 #include <cstdio>
-#include <sstream>
 
 #include "cli.h"
 #include "platform/utf16.h"
@@ -33,11 +32,11 @@ void Report::add_flag(const std::string& key, bool flag) {
     fields_.push_back({key, {flag ? "yes" : "no"}, Kind::flag, false, {}});
 }
 
-void Report::add_null(const std::string& key) { fields_.push_back({key, {"N/A"}, Kind::null, false, {}}); }
-
 void Report::add_list(const std::string& key, const std::vector<std::string>& texts) {
-    fields_.push_back({key, texts, Kind::text, true, {}});
+    fields_.push_back({key, texts, Kind::text, true});
 }
+
+void Report::add_null(const std::string& key) { fields_.push_back({key, {"N/A"}, Kind::null, false, {}}); }
 
 void Report::add_objects(const std::string& key, const std::vector<Report>& objects) {
     fields_.push_back({key, {}, Kind::objects, true, objects});
@@ -50,6 +49,25 @@ void Report::add_object(const std::string& key, const Report& object) {
 void Report::add_record(const Report& record) {
     records_only_ = true;
     records_.push_back(record);
+}
+
+void Report::warn(const std::string& text) { warnings_.push_back(text); }
+
+void Report::add_library_messages(const std::string& text) {
+    std::size_t start = 0;
+    while (start < text.size()) {
+        std::size_t end = text.find('\n', start);
+        if (end == std::string::npos) end = text.size();
+        std::string line = text.substr(start, end - start);
+        if (!line.empty() && line.back() == '\r') line.pop_back();
+        if (!line.empty()) messages_.push_back(line);
+        start = end + 1;
+    }
+}
+
+void Report::set_failure(const std::optional<std::string>& input, const std::string& message) {
+    failed_input_ = input;
+    failure_ = message;
 }
 
 // Through UTF-16, where malformed bytes become U+FFFD, and back.
@@ -81,31 +99,19 @@ std::string json_string(const std::string& text) {
     return out + "\"";
 }
 
-}  // namespace
-
-void Report::print_lines(const std::string& prefix) const {
-    for (const auto& field : fields_) {
-        const std::string key = prefix + field.key;
-        if (field.kind == Kind::object) {
-            field.objects[0].print_lines(key + ".");
-            continue;
-        }
-        if (field.kind == Kind::objects) {
-            for (std::size_t i = 0; i < field.objects.size(); ++i)
-                field.objects[i].print_lines(key + "[" + std::to_string(i) + "].");
-            continue;
-        }
-        for (const auto& text : field.texts) std::printf("%s: %s\n", key.c_str(), text.c_str());
-    }
+std::string json_list(const std::vector<std::string>& texts) {
+    std::string out = "[";
+    for (std::size_t i = 0; i < texts.size(); ++i) out += (i ? ", " : "") + json_string(texts[i]);
+    return out + "]";
 }
 
-std::string Report::json_object() const {
-    std::ostringstream out;
-    out << "{";
-    const char* separator = "";
+}  // namespace
+
+std::string Report::json_fields() const {
+    std::string out;
     for (const auto& field : fields_) {
-        out << separator << json_string(field.key) << ": ";
-        separator = ", ";
+        if (!out.empty()) out += ", ";
+        out += json_string(field.key) + ": ";
         auto value = [&](const std::string& t) {
             switch (field.kind) {
                 case Kind::text: return json_string(t);
@@ -118,42 +124,75 @@ std::string Report::json_object() const {
             return t;
         };
         if (field.kind == Kind::object) {
-            out << field.objects[0].json_object();
+            out += "{" + field.objects[0].json_fields() + "}";
             continue;
         }
         if (!field.list) {
-            out << value(field.texts[0]);
+            out += value(field.texts[0]);
             continue;
         }
-        out << "[";
+        out += "[";
         if (field.kind == Kind::objects) {
             for (std::size_t i = 0; i < field.objects.size(); ++i)
-                out << (i ? ", " : "") << field.objects[i].json_object();
+                out += (i ? ", " : "") + ("{" + field.objects[i].json_fields() + "}");
         } else {
-            for (std::size_t i = 0; i < field.texts.size(); ++i) out << (i ? ", " : "") << value(field.texts[i]);
+            for (std::size_t i = 0; i < field.texts.size(); ++i) out += (i ? ", " : "") + value(field.texts[i]);
         }
-        out << "]";
+        out += "]";
     }
-    out << "}";
-    return out.str();
+    return out;
 }
 
-void Report::print(bool json) const {
-    if (!records_only_) {
-        if (json) std::printf("%s\n", json_object().c_str());
-        else print_lines("");
-        return;
-    }
-    if (json) std::printf("[");
-    for (std::size_t i = 0; i < records_.size(); ++i) {
-        if (json) {
-            std::printf("%s%s", i ? ", " : "", records_[i].json_object().c_str());
+void Report::print_lines(const std::string& prefix, std::FILE* out) const {
+    for (const auto& field : fields_) {
+        const std::string key = prefix + field.key;
+        if (field.kind == Kind::object) {
+            field.objects[0].print_lines(key + ".", out);
             continue;
         }
-        if (i > 0) std::printf("\n");
-        records_[i].print_lines("");
+        if (field.kind == Kind::objects) {
+            for (std::size_t i = 0; i < field.objects.size(); ++i)
+                field.objects[i].print_lines(key + "[" + std::to_string(i) + "].", out);
+            continue;
+        }
+        for (const auto& text : field.texts) std::fprintf(out, "%s: %s\n", key.c_str(), text.c_str());
     }
-    if (json) std::printf("]\n");
+}
+
+void Report::print(bool json, std::FILE* out) const {
+    if (records_only_) {
+        // One record per file, each with its own keys (its warnings among them).
+        if (json) std::fputs("[", out);
+        for (std::size_t i = 0; i < records_.size(); ++i) {
+            if (json) std::fprintf(out, "%s{%s}", i ? ", " : "", records_[i].json_fields().c_str());
+            else {
+                if (i > 0) std::fputs("\n", out);
+                records_[i].print_lines("", out);
+            }
+        }
+        if (json) std::fputs("]\n", out);
+        return;
+    }
+    if (!json) {
+        if (failed_input_) return;
+        print_lines("", out);
+        return;
+    }
+    std::string object = "{";
+    if (failed_input_)
+        object += "\"input\": " + (*failed_input_ ? json_string(**failed_input_) : std::string("null")) +
+                  ", \"error\": {\"message\": " + json_string(failure_) + "}";
+    else
+        object += json_fields();
+    if (object.size() > 1) object += ", ";
+    object += "\"warnings\": " + json_list(warnings_) + ", \"messages\": " + json_list(messages_) + "}\n";
+    std::fputs(object.c_str(), out);
+}
+
+void Report::print_notes(const char* command, std::FILE* out) const {
+    if (quiet_) return;
+    for (const auto& message : messages_) std::fprintf(out, "convkit: library: %s\n", message.c_str());
+    for (const auto& warning : warnings_) std::fprintf(out, "convkit %s: warning: %s\n", command, warning.c_str());
 }
 
 }  // namespace cli

@@ -12,7 +12,7 @@ namespace {
 
 std::string printed(const cli::Report& report, bool json) {
     testing::internal::CaptureStdout();
-    report.print(json);
+    report.print(json, stdout);
     std::fflush(stdout);
     return testing::internal::GetCapturedStdout();
 }
@@ -45,5 +45,5 @@ TEST(ToolReport, NullsObjectsAndRecords) {
     // No JSON number for what is not one.
     cli::Report odd;
     odd.add("rate", std::nan(""), 3);
-    EXPECT_EQ(printed(odd, true), "{\"rate\": null}\n");
+    EXPECT_EQ(printed(odd, true), "{\"rate\": null, \"warnings\": [], \"messages\": []}\n");
 }
