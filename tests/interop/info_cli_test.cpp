@@ -146,10 +146,15 @@ TEST_F(InfoCli, NamesWhatItCannotReadAndWarnsOfIncompleteFiles) {
 
     auto r = run_tool({kTool, "--json", "info", avi, text, dir.file("absent.avi"), part});
     EXPECT_EQ(r.exit_status, 1);
-    EXPECT_NE(r.err.find("'" + text + "' is neither an AVI nor an Ogg file"), std::string::npos) << r.err;
-    EXPECT_NE(r.err.find("cannot open '" + dir.file("absent.avi") + "'"), std::string::npos) << r.err;
-    EXPECT_NE(r.err.find("warning: '" + part + "': the header of stream 0 counts 200 frames, only"), std::string::npos)
-        << r.err;
+    // With --json all of it is in the records; the lines name it on stderr.
+    EXPECT_EQ(r.err, "");
+    const auto lines = run_tool({kTool, "info", avi, text, dir.file("absent.avi"), part});
+    EXPECT_EQ(lines.exit_status, 1);
+    EXPECT_NE(lines.err.find("'" + text + "' is neither an AVI nor an Ogg file"), std::string::npos) << lines.err;
+    EXPECT_NE(lines.err.find("cannot open '" + dir.file("absent.avi") + "'"), std::string::npos) << lines.err;
+    EXPECT_NE(lines.err.find("warning: '" + part + "': the header of stream 0 counts 200 frames, only"),
+              std::string::npos)
+        << lines.err;
     const std::string saved = dir.file("out.json");
     testing_support::write_file(saved, r.out);
     const auto checked = run_tool(

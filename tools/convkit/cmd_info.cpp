@@ -48,13 +48,13 @@ Report stream_report(const StreamFacts& stream, std::size_t index) {
 }
 
 // One file's record; throws OperationFailed for a file that is neither.
-Report file_report(const std::string& name) {
+Report file_report(const std::string& name, Report& run) {
     const SeekableInput input(name);
     MediaFacts facts;
     if (!read_avi_media(input.path(), facts) && !read_ogg_media(input.path(), facts))
         throw OperationFailed{"'" + name + "' is neither an AVI nor an Ogg file"};
-    for (const std::string& warning : facts.warnings)
-        std::fprintf(stderr, "convkit info: warning: '%s': %s\n", name.c_str(), warning.c_str());
+    // In the lines the run's warnings name the file; in JSON each record carries its own.
+    for (const std::string& warning : facts.warnings) run.warn("'" + name + "': " + warning);
     Report report;
     report.add("input", name);
     report.add("format", facts.format);
@@ -77,9 +77,9 @@ void run_info(const Arguments& args, Report& report) {
     // and the run fails once all are done.
     for (const std::string& name : args.positional) {
         try {
-            report.add_record(file_report(name));
+            report.add_record(file_report(name, report));
         } catch (const OperationFailed& failure) {
-            std::fprintf(stderr, "convkit info: %s\n", failure.message.c_str());
+            report.warn(failure.message);
             Report error, record;
             error.add("message", failure.message);
             record.add("input", name);
