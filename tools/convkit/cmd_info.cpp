@@ -1,5 +1,4 @@
 // convkit info FILE...
-#include <cstdio>
 #include <optional>
 #include <string>
 #include <type_traits>
