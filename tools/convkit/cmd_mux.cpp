@@ -4,6 +4,7 @@
 #include <cmath>
 #include <cstdio>
 #include <filesystem>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -24,6 +25,7 @@
 #include "platform/file_identity.h"
 #include "platform/safe_output.h"
 #include "units.h"
+#include "video_rate.h"
 
 namespace cli {
 namespace {
@@ -123,42 +125,62 @@ std::string failure_text(mux::GraphResult result) {
     return text + " (the library's messages say why)";
 }
 
-void add_facts(Report& report, const std::string& prefix, const std::string& name) {
-    // Standard output or a device: reading it back would take another
-    // reader's data (a pipe's) or nothing at all.
+// What an output holds, read back from it. Standard output or a device is
+// not read back: that would take another reader's data (a pipe's) or
+// nothing at all; its figures are null.
+Report output_facts(Report& report, const std::string& name) {
+    Report output;
+    output.add("file", name);
     std::error_code error;
     if (!std::filesystem::is_regular_file(name, error)) {
-        report.add(prefix, name);
         report.warn("'" + name + "' is no file, so what it holds is not read back");
-        return;
+        for (const char* key : {"size_bytes", "frame_count", "duration_seconds", "duration_time", "audio_stream_count"})
+            output.add_null(key);
+        return output;
     }
     OgmFacts facts;
     if (!read_ogm_facts(name, facts)) throw OperationFailed{"the output '" + name + "' cannot be read back"};
-    report.add(prefix, name);
-    report.add(prefix + "_size", facts.bytes);
-    report.add(prefix + "_frames", facts.frames);
-    report.add(prefix + "_duration", facts.seconds(), 3);
-    report.add(prefix + "_duration_time", format_time(facts.seconds(), 3));
-    report.add(prefix + "_audio_streams", static_cast<std::int64_t>(facts.audio.size()));
+    output.add("size_bytes", facts.bytes);
+    output.add("frame_count", facts.frames);
+    add_time(output, "duration", facts.seconds());
+    output.add("audio_stream_count", static_cast<std::int64_t>(facts.audio.size()));
+    return output;
 }
 
-void run_mux(const Arguments& args, Report& report) {
-    const std::string avi_name = args.positional[0], ogg_name = args.positional[1], out = args.positional[2];
-    const auto split_at = args.value("split-at");
+// The split as the library takes it, in milliseconds: --split-at's time, or
+// where --split-at-frame's frame begins at the AVI's true frame rate (rounded
+// up, so that the split lands on that frame, or on the key frame before it).
+std::int64_t split_milliseconds(const Arguments& args, const std::string& avi_name, const std::string& avi_path) {
+    const auto split_at = args.value("split-at"), split_frame = args.value("split-at-frame");
+    if (split_at && split_frame) throw UsageError{"give the split with either --split-at or --split-at-frame"};
     std::int64_t split_ms = 0;
     if (split_at) {
-        const double seconds = parse_time(*split_at);
-        split_ms = static_cast<std::int64_t>(std::llround(seconds * 1000));
+        split_ms = static_cast<std::int64_t>(std::llround(parse_time(*split_at) * 1000));
         if (split_ms <= 0 || split_ms > INT32_MAX)
             throw UsageError{"split time '" + *split_at + "' must lie after 0 and at most " +
                              format_time(INT32_MAX / 1000.0, 3)};
     }
-    if (split_at && is_standard_output(out))
+    if (split_frame) {
+        const std::int64_t frame = parse_integer(*split_frame, 1, INT32_MAX, "frame number");
+        const std::optional<VideoRate> rate = read_video_rate(avi_path);
+        if (!rate) throw OperationFailed{"'" + avi_name + "' gives its video no frame rate"};
+        split_ms = rate->frame_start_ms(frame);
+        if (split_ms > INT32_MAX)
+            throw UsageError{"frame " + *split_frame + " begins after " + format_time(INT32_MAX / 1000.0, 3) +
+                             ", the latest split the library takes"};
+    }
+    return split_ms;
+}
+
+void run_mux(const Arguments& args, Report& report) {
+    const std::string avi_name = args.positional[0], ogg_name = args.positional[1], out = args.positional[2];
+    if ((args.has("split-at") || args.has("split-at-frame")) && is_standard_output(out))
         throw UsageError{"a split writes two files named after OUT, which cannot be standard output then"};
     const SeekableInput avi(avi_name), ogg(ogg_name);
     const std::size_t avi_left_out = require_muxable_video(avi_name, avi.path());
+    const std::int64_t split_ms = split_milliseconds(args, avi_name, avi.path());
     const std::vector<std::string> left_out = require_vorbis(ogg_name, ogg.path());
-    const std::vector<std::string> outputs = output_names(out, split_at.has_value());
+    const std::vector<std::string> outputs = output_names(out, split_ms > 0);
     refuse_inputs_as_outputs(outputs, avi.path(), ogg.path());
 
     std::string avi_path = avi.path(), ogg_path = ogg.path(), out_path = out;
@@ -194,33 +216,42 @@ void run_mux(const Arguments& args, Report& report) {
     }
     report.add("input", avi_name);
     report.add("ogg", ogg_name);
-    if (split_at) report.add("split_at", format_time(static_cast<double>(split_ms) / 1000, 3));
+    add_time(report, "split_at",
+             split_ms > 0 ? std::optional<double>(static_cast<double>(split_ms) / 1000) : std::nullopt);
+    if (const auto frame = args.value("split-at-frame")) report.add("split_at_frame", parse_integer(*frame, 1, INT32_MAX, "frame number"));
+    else report.add_null("split_at_frame");
     report.add_flag("split", result == 1);
-    if (!left_out.empty()) report.add_list("left_out", left_out);
-    if (result != 1) {
-        add_facts(report, "output", out);
-        return;
+    report.add_list("left_out_streams", left_out);
+    std::vector<Report> written;
+    if (result == 1) {
+        written.push_back(output_facts(report, outputs[1]));
+        written.push_back(output_facts(report, outputs[2]));
+    } else {
+        written.push_back(output_facts(report, out));
     }
-    add_facts(report, "first", outputs[1]);
-    add_facts(report, "second", outputs[2]);
+    report.add_objects("outputs", written);
 }
 
 }  // namespace
 
 Command mux_command() {
-    return {"mux", "AVI OGG OUT [--split-at TIME]",
+    return {"mux", "AVI OGG OUT [--split-at TIME | --split-at-frame N]",
             "mux an AVI's video and an Ogg file's Vorbis streams into an Ogg media file",
             "\nOUT gets the AVI's video packets as they are stored (MPEG-4 Part 2 such as\n"
             "XviD and DivX, or MS-MPEG-4 v3) and every Vorbis stream of OGG, each decoding\n"
             "to the input's samples. The AVI's other streams (an MP3 track) are left out,\n"
-            "and so are OGG's streams of other codecs (Theora, Opus, FLAC), named under left_out.\n\n"
+            "and so are OGG's streams of other codecs (Theora, Opus, FLAC), named under\n"
+            "left_out_streams.\n\n"
             "  --split-at TIME  write two parts instead, split at the last key frame at or\n"
             "                   before TIME (seconds, m:ss or h:mm:ss.sss) and at the same\n"
             "                   instant, to the sample, in the audio: OUT's name with 0\n"
             "                   and 1 before its extension (film.ogm: film0.ogm, film1.ogm).\n"
-            "                   A time at or past the end writes OUT whole.\n\n"
+            "                   A time at or past the end writes OUT whole.\n"
+            "  --split-at-frame N  the same at the start of video frame N (counted from 0\n"
+            "                   at the stream's true frame rate), so size-to-frame's frame\n"
+            "                   splits exactly there.\n\n"
             "A file of an output's name is replaced; a failed mux leaves it as it was.\n",
-            {{"split-at", true}}, 3, 3, run_mux,
+            {{"split-at", true}, {"split-at-frame", true}}, 3, 3, run_mux,
             {{"convkit mux film.avi film.ogg film.ogm", "the film's video and audio in one Ogg media file"},
              {"convkit mux film.avi film.ogg film.ogm --split-at 45:00",
               "two parts, film0.ogm and film1.ogm, split near 45 minutes"}},
