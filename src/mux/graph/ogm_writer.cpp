@@ -24,6 +24,16 @@ ogg_packet header_packet(const Bytes& bytes, std::int64_t packetno) {
     return packet;
 }
 
+// Whether ogg_stream_pageout can close a page now: libogg closes one only
+// once more than 4096 bytes or 255 lacing values wait, at the stream's end
+// or for its first page. Before that, pageout would still scan every
+// lacing value waiting, which after each of many small packets costs more
+// than making the pages.
+bool page_may_be_ready(const ogg_stream_state& stream) {
+    return stream.body_fill - stream.body_returned > 4096 || stream.lacing_fill >= 255 ||
+           (stream.lacing_fill > 0 && (stream.e_o_s != 0 || stream.b_o_s == 0));
+}
+
 }  // namespace
 
 OgmWriter::OgmWriter(const ogg::OggFunctionTable& lib, std::FILE* out, std::size_t queue_bytes)
@@ -107,7 +117,8 @@ bool OgmWriter::begin(const VideoFormat& video, const std::vector<AudioTrack>& t
 
 void OgmWriter::queue_pages(std::size_t index, ogg_stream_state& stream, bool flush) {
     ogg_page page;
-    while ((flush ? lib_.ogg_stream_flush(&stream, &page) : lib_.ogg_stream_pageout(&stream, &page)) != 0) {
+    while (flush ? lib_.ogg_stream_flush(&stream, &page) != 0
+                 : page_may_be_ready(stream) && lib_.ogg_stream_pageout(&stream, &page) != 0) {
         // A page is due when its first samples play, which is about where
         // the stream's page before it ended: a long page of audio goes out
         // ahead of the video it plays with rather than after it.
