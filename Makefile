@@ -77,7 +77,8 @@ check-win32: build build-win32
 
 check: check-posix check-asan check-tsan check-win32
 
-bench: deps-check build
+# bench_mux_wine runs the DLL under Wine beside the POSIX build.
+bench: deps-check build build-win32
 	scripts/bench build/default
 
 fuzz: deps-check

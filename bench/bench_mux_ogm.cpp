@@ -28,6 +28,7 @@
 #include <string>
 #include <vector>
 
+#include "bench_film.h"
 #include "convkit/convkit.h"
 #include "process_run.h"
 #include "support/avi_fixtures.h"
@@ -336,11 +337,7 @@ int main(int argc, char** argv) {
     const std::string small_avi = dir.file("small.avi"), small_wav = dir.file("small.wav"),
                       small_ogg = dir.file("small.ogg");
     const bool made =
-        make({"ffmpeg", "-nostdin", "-v", "error", "-y", "-f", "lavfi", "-i", "testsrc2=size=1280x720:rate=25", "-t",
-              "60", "-c:v", "mpeg4", "-vtag", "XVID", "-q:v", "1", avi}) &&
-        make({"ffmpeg", "-nostdin", "-v", "error", "-y", "-f", "lavfi", "-i",
-              "sine=frequency=440:sample_rate=48000:duration=60", "-ac", "2", wav}) &&
-        make({"oggenc", "-Q", "-q", "6", "-o", ogg, wav}) &&
+        bench::make_bench_film(avi, wav, ogg) &&
         make({"ffmpeg", "-nostdin", "-v", "error", "-y", "-f", "lavfi", "-i", "testsrc2=size=160x120:rate=25", "-t",
               "1440", "-c:v", "mpeg4", "-vtag", "XVID", "-b:v", "64k", small_avi}) &&
         make({"ffmpeg", "-nostdin", "-v", "error", "-y", "-f", "lavfi", "-i",

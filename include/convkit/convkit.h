@@ -7,9 +7,9 @@
  * Common to all:
  * - File names are 8-bit, zero-terminated strings: the ANSI code page on
  *   Windows, UTF-8 bytes elsewhere, passed to the C runtime as they are.
- *   Keep them to at most 259 characters: Windows' system calls take no more
- *   (MAX_PATH with its terminator), and combine_avi_ogg refuses longer ones
- *   on every build.
+ *   On Windows keep them to at most 259 characters: its system calls take
+ *   no more (MAX_PATH with its terminator), and the DLL's combine_avi_ogg
+ *   refuses longer ones. POSIX builds take any length the system takes.
  * - Every pointer argument must be valid unless its function says otherwise;
  *   every out-parameter and record is allocated by the caller, and the
  *   library only writes into it. No function throws or keeps a file open
@@ -103,16 +103,24 @@ CONVKIT_API int CONVKIT_CALL GetCodecInfo(char** names);
  * with 0 and 1 in front of the last '.' of the file's own name (film.ogm:
  * film0.ogm, film1.ogm). Blocks until the graph has run.
  * Results: 0, one file written; 1, two parts written; negative, the first
- * failure as an HRESULT (0x800700CE a name longer than 259 characters or not
- * convertible, 0x80070057 an output that is one of the inputs, 0x80004004
- * the graph aborted, 0x80070052 a part could not take its name, 0x8007000E
- * out of memory, or the platform's own); a file a failed call created is
- * removed, and an existing file of an output's name is replaced only by a
- * complete one. Other positive values: the graph's answer to stopping.
- * Windows builds a DirectShow graph from the system's filters (an AVI
- * splitter, the DivX decoders, an Ogg multiplexer registered by its class
- * id, the file writer): without them the call fails. POSIX runs convkit's
- * own graph engine: MPEG-4 Part 2 or MS-MPEG-4 v3 video, Vorbis audio. */
+ * failure as an HRESULT (0x800700CE a name the Windows DLL cannot convert
+ * or that is longer than 259 characters there, or a part name too long for
+ * the file system, 0x80070057 an output that is one of the inputs, 0x80004004
+ * the graph aborted, 0x80070052 a part could not be written or take its
+ * name, 0x800700DE a split onto a device, pipe or folder, 0x8007000E out of
+ * memory, or the platform's own); a file a failed call created is removed,
+ * and an existing file of an output's name is replaced only by a complete
+ * one. Other positive values: the graph's answer to stopping.
+ * POSIX runs convkit's own graph engine: MPEG-4 Part 2 or MS-MPEG-4 v3
+ * video, Vorbis audio. Windows first builds a DirectShow graph from the
+ * system's filters (an AVI splitter, a DivX decoder, an Ogg multiplexer
+ * registered by its class id, the file writer) and, where they are all
+ * there, answers as that graph does. Where building it fails, as on every
+ * current Windows, the DLL muxes with the same engine as POSIX, writing the
+ * same bytes, provided ogg.dll, vorbis.dll and vorbisenc.dll lie beside the
+ * host's program (without them the DirectShow graph's failure stands). A
+ * refusal (an output that is an input, a name too long, a split onto a
+ * device) never falls back. */
 CONVKIT_API int CONVKIT_CALL combine_avi_ogg(char* avi_file, char* ogg_file, char* out_file, long split_ms);
 
 /* ---- Ogg Vorbis cutting -------------------------------------------------- */

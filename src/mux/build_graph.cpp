@@ -102,13 +102,16 @@ GraphResult build_graph(MediaGraph& graph, const WideNames& names, GraphHandles&
     if (failed(result = take_out_playback(graph, held))) return result;
     if (failed(result = route_video(graph, held))) return result;
     if (failed(result = graph.render_file(held.builder, names.ogg.c_str()))) return result;
+    return kOk;
+}
 
+GraphResult set_output_name(MediaGraph& graph, const char16_t* out, GraphHandles& held) {
     // Without a file name the writer would have nowhere to write.
-    if (failed(result = graph.query_file_sink(held.writer, held.sink))) return result;
+    const GraphResult result = graph.query_file_sink(held.writer, held.sink);
+    if (failed(result)) return result;
     // Not examined: a writer without the mode may still write whole files.
     graph.set_overwrite_mode(held.sink);
-    if (failed(result = graph.set_file_name(held.sink, names.out.c_str()))) return result;
-    return kOk;
+    return graph.set_file_name(held.sink, out);
 }
 
 }  // namespace mux

@@ -18,8 +18,12 @@ struct WideNames {
 };
 
 // Builds the graph into `held`, which keeps whatever was obtained also when
-// a step fails. The first failing step's result, else S_OK.
+// a step fails. The first failing step's result, else S_OK. Nothing is
+// written yet: the file writer has no name until set_output_name().
 GraphResult build_graph(MediaGraph& graph, const WideNames& names, GraphHandles& held);
+
+// Points the built graph's file writer at `out`.
+GraphResult set_output_name(MediaGraph& graph, const char16_t* out, GraphHandles& held);
 
 }  // namespace mux
 

@@ -27,15 +27,11 @@ private:
     bool initialized_;
 };
 
-}  // namespace
-
-std::int64_t split_position(std::int32_t split_ms) {
-    // Exact for every 32-bit count of milliseconds.
-    return static_cast<std::int64_t>(static_cast<double>(split_ms) * 10000.0);
-}
-
-GraphResult combine_avi_ogg(MediaGraph& graph, const char* avi_file, const char* ogg_file, const char* out_file,
-                            std::int32_t split_ms) {
+// One call over `graph`; `unbuilt` tells whether it ended at a step of
+// building the graph.
+GraphResult combine_over(MediaGraph& graph, const char* avi_file, const char* ogg_file, const char* out_file,
+                         std::int32_t split_ms, bool& unbuilt) {
+    unbuilt = false;
     if (avi_file == nullptr || ogg_file == nullptr || out_file == nullptr) return kNoName;
     const MuxFiles files{avi_file, ogg_file, out_file};
     if (is_input(out_file, files)) return kOutputIsInput;
@@ -47,9 +43,36 @@ GraphResult combine_avi_ogg(MediaGraph& graph, const char* avi_file, const char*
     // Not examined: without a usable component model the graph cannot be
     // created, and that step fails.
     GraphSession session(graph);
-    const GraphResult built = build_graph(graph, names, session.handles);
-    if (failed(built)) return built;
+    GraphResult result = build_graph(graph, names, session.handles);
+    if (failed(result)) {
+        unbuilt = true;
+        return result;
+    }
+    if (failed(result = set_output_name(graph, names.out.c_str(), session.handles))) return result;
     return run_graph(graph, session.handles, files, split_position(split_ms));
+}
+
+}  // namespace
+
+std::int64_t split_position(std::int32_t split_ms) {
+    // Exact for every 32-bit count of milliseconds.
+    return static_cast<std::int64_t>(static_cast<double>(split_ms) * 10000.0);
+}
+
+GraphResult combine_avi_ogg(MediaGraph& graph, const char* avi_file, const char* ogg_file, const char* out_file,
+                            std::int32_t split_ms) {
+    bool unbuilt = false;
+    return combine_over(graph, avi_file, ogg_file, out_file, split_ms, unbuilt);
+}
+
+GraphResult combine_avi_ogg(MediaGraph& graph, const std::function<MediaGraph*()>& fallback, const char* avi_file,
+                            const char* ogg_file, const char* out_file, std::int32_t split_ms) {
+    bool unbuilt = false;
+    const GraphResult result = combine_over(graph, avi_file, ogg_file, out_file, split_ms, unbuilt);
+    // The first graph is released and its component model left by now.
+    MediaGraph* second = unbuilt && fallback ? fallback() : nullptr;
+    if (second == nullptr) return result;
+    return combine_over(*second, avi_file, ogg_file, out_file, split_ms, unbuilt);
 }
 
 }  // namespace mux

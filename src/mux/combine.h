@@ -5,6 +5,7 @@
 #define CONVKIT_MUX_COMBINE_H
 
 #include <cstdint>
+#include <functional>
 
 #include "mux/media_graph.h"
 
@@ -36,6 +37,14 @@ constexpr GraphResult kNoName = static_cast<GraphResult>(0x80004003u);
 // split.
 GraphResult combine_avi_ogg(MediaGraph& graph, const char* avi_file, const char* ogg_file, const char* out_file,
                             std::int32_t split_ms);
+
+// The same over `graph`, and when a step of building its graph fails —
+// before anything is written — over the graph that `fallback` then gives,
+// with that call's result; when it gives null, the first graph's failure
+// stands. Refusals (an output that is an input, a name the graph cannot
+// take) and whatever happens once the graph is built never fall back.
+GraphResult combine_avi_ogg(MediaGraph& graph, const std::function<MediaGraph*()>& fallback, const char* avi_file,
+                            const char* ogg_file, const char* out_file, std::int32_t split_ms);
 
 // The split time in 100 ns units, as the graph counts positions.
 std::int64_t split_position(std::int32_t split_ms);

@@ -1,4 +1,5 @@
-// The exported muxer: binds the platform's media-graph service.
+// The exported muxer: binds the platform's media-graph service, and the one
+// that muxes when it cannot build the graph.
 #include <cstdint>
 #include <new>
 
@@ -25,8 +26,8 @@ std::int32_t split_time(long split_ms) {
 int combine_avi_ogg(char* avi_file, char* ogg_file, char* out_file, long split_ms) {
     return platform::guard_export(kUnexpected, [&]() -> mux::GraphResult {
         try {
-            return mux::combine_avi_ogg(mux::default_media_graph(), avi_file, ogg_file, out_file,
-                                        split_time(split_ms));
+            return mux::combine_avi_ogg(mux::default_media_graph(), mux::fallback_media_graph, avi_file, ogg_file,
+                                        out_file, split_time(split_ms));
         } catch (const std::bad_alloc&) {
             return kOutOfMemory;
         }

@@ -192,8 +192,15 @@ public:
     virtual void release(Pin* pin) = 0;
 };
 
-// The service combine_avi_ogg uses: DirectShow in the DLL.
+// The service combine_avi_ogg uses: DirectShow in the DLL, convkit's own
+// engine (graph/) everywhere else.
 MediaGraph& default_media_graph();
+
+// The service that muxes when the default one cannot build the muxing
+// graph, or null when there is none: in the DLL, the engine, as long as
+// the Ogg modules it needs load (a system without DivX decoders or an Ogg
+// multiplexer filter still muxes); null where the default is the engine.
+MediaGraph* fallback_media_graph();
 
 }  // namespace mux
 

@@ -153,6 +153,13 @@ TEST(AviCli, IncompleteFile) {
     EXPECT_NE(r.out.find("frame_count: 253\nduration: 10\n"), std::string::npos) << r.out;
     EXPECT_EQ(r.err, "convkit avi-info: warning: '" + part +
                          "' is incomplete: its header counts 501 video frames, only 253 are there\n");
+    // In JSON the warning is the object's; --quiet silences it.
+    r = run_tool({kTool, "--json", "avi-info", part});
+    EXPECT_EQ(r.err, "");
+    EXPECT_NE(r.out.find("\"warnings\": [\"'" + part + "' is incomplete: its header counts 501 video frames"),
+              std::string::npos)
+        << r.out;
+    EXPECT_EQ(run_tool({kTool, "-q", "avi-info", part}).err, "");
     r = run_tool({kTool, "avi-info", whole});
     EXPECT_EQ(r.exit_status, 0) << r.err;
     EXPECT_NE(r.out.find("frame_count: 501\nduration: 20\n"), std::string::npos) << r.out;

@@ -143,3 +143,21 @@ TEST_F(MuxCli, InputsItCannotTakeFailWithAReason) {
 }
 
 }  // namespace
+
+// The AVI's streams beside its video (ffmpeg's MP3 track) are left out of
+// OUT, and the tool says so: a warning on stderr, or under "warnings".
+TEST_F(MuxCli, StreamsLeftOutAreAWarning) {
+    if (!testing_support::tool_available("ffmpeg")) GTEST_SKIP() << "ffmpeg is not installed";
+    const std::string avi = dir.file("with-mp3.avi"), out = dir.file("film.ogm");
+    const auto made = run_tool({"ffmpeg", "-v", "error", "-f", "lavfi", "-i", "testsrc=d=2:s=160x120", "-f", "lavfi",
+                                "-i", "sine=d=2", "-c:v", "mpeg4", "-vtag", "XVID", "-c:a", "libmp3lame", avi});
+    ASSERT_EQ(made.exit_status, 0) << made.err;
+    const std::string warning = "the AVI's 1 stream beside its video is left out";
+    const auto lines = run_tool({kTool, "mux", avi, kOgg, out});
+    ASSERT_EQ(lines.exit_status, 0) << lines.err;
+    EXPECT_EQ(lines.err, "convkit mux: warning: " + warning + "\n");
+    const auto json = run_tool({kTool, "--json", "mux", avi, kOgg, out});
+    EXPECT_EQ(json.err, "");
+    EXPECT_NE(json.out.find("\"warnings\": [\"" + warning + "\"]"), std::string::npos) << json.out;
+    EXPECT_EQ(run_tool({kTool, "mux", kAvi, kOgg, out}).err, "");
+}

@@ -124,7 +124,7 @@ TEST(OggCutTool, CutPointAtOrPastTheEndKeepsTheWholeStream) {
         const auto result = run_tool({CONVKIT_TOOL, "ogg-cut", in, a, b, "--at", at});
         EXPECT_EQ(result.exit_status, 1);
         EXPECT_NE(result.err.find("Cutpoint not within stream. Second file will be empty\n"), std::string::npos);
-        EXPECT_NE(result.err.find("'" + a + "' holds the whole stream, '" + b + "' its headers only"),
+        EXPECT_NE(result.err.find("'" + a + "' was written and holds the whole stream, '" + b + "' its headers only"),
                   std::string::npos)
             << result.err;
         EXPECT_EQ(decoded_frames(a, dir.file("a.raw"), 2), static_cast<std::size_t>(fixture.frames));
@@ -170,6 +170,15 @@ TEST(OggCutTool, StreamsBesideTheFirstAreNamed) {
             << result.err;
         EXPECT_EQ(testing_support::read_ogg(testing_support::read_file(a)).pages.front().serial,
                   testing_support::read_ogg(testing_support::read_file(c.file)).pages.front().serial);
+        // In JSON the warning is the object's, and stderr stays empty.
+        const auto json = run_tool({CONVKIT_TOOL, "--json", "ogg-cut", c.file, a, b, "--at", "30000"});
+        EXPECT_EQ(json.err, "");
+        EXPECT_NE(json.out.find(std::string("\"warnings\": [\"only the first stream was cut; left out: ") +
+                                c.left_out + "\"]"),
+                  std::string::npos)
+            << json.out;
+        // --quiet silences the warning.
+        EXPECT_EQ(run_tool({CONVKIT_TOOL, "-q", "ogg-cut", c.file, a, b, "--at", "30000"}).err, "");
     }
 }
 

@@ -97,7 +97,8 @@ TEST(VersionCli, JsonIsOneObjectWithTheVersion) {
                                     "print(d['version'], d['licence'], sorted(d))",
                                     file});
         EXPECT_EQ(read.exit_status, 0) << result.out << read.err;
-        EXPECT_EQ(read.out, std::string(get_version()) + " MIT ['libavcodec', 'libogg', 'libvorbis', 'licence', 'version']\n");
+        EXPECT_EQ(read.out, std::string(get_version()) + " MIT ['libavcodec', 'libogg', 'libvorbis', 'licence', "
+                                                         "'messages', 'version', 'warnings']\n");
     }
 }
 

@@ -165,10 +165,11 @@ TEST_F(AnsiNames, OggCut) {
     EXPECT_EQ(testing_support::read_file(ansi(kSecondHalf)).size(), testing_support::read_file(plain("2.ogg")).size());
 }
 
-// Wine renders no AVI here, so the muxer ends at RenderFile; with the names
-// converted right it ends there for the 1252 names too, with the same code,
-// rather than for a file it cannot find. Its check that an output is no
-// input reads the 1252 names as well.
+// Wine has none of the DirectShow filters that the muxing graph is built
+// from, so the DLL muxes with its own engine here (the Ogg modules lie
+// beside this program): under the 1252 names it finds both inputs and
+// writes the file the plain names give, under the name the 1252 text
+// spells. Its check that an output is no input reads the 1252 names too.
 TEST_F(AnsiNames, Mux) {
     constexpr AnsiName kOgm = {"B\xFChne \x96 Schluss.ogm", L"B\u00FChne \u2013 Schluss.ogm"};
     place("testsrc.avi", "in.avi", kAvi);
@@ -176,10 +177,12 @@ TEST_F(AnsiNames, Mux) {
     using CombineFn = int(__cdecl*)(char*, char*, char*, long);
     auto combine = bind<CombineFn>("?combine_avi_ogg@@YAHPAD00J@Z");
     ASSERT_TRUE(combine);
-    const int plain_result = combine(CName(plain("in.avi")), CName(plain("in.ogg")), CName(plain("out.ogm")), 0);
-    EXPECT_EQ(combine(CName(ansi(kAvi)), CName(ansi(kOgg)), CName(ansi(kOgm)), 0), plain_result);
-    EXPECT_NE(plain_result, static_cast<int>(0x80070002)) << "the plain AVI was not found";
-    EXPECT_FALSE(wide_exists(kOgm.wide));
+    EXPECT_EQ(combine(CName(plain("in.avi")), CName(plain("in.ogg")), CName(plain("out.ogm")), 0), 0);
+    EXPECT_EQ(combine(CName(ansi(kAvi)), CName(ansi(kOgg)), CName(ansi(kOgm)), 0), 0);
+    ASSERT_TRUE(wide_exists(kOgm.wide));
+    const auto whole = testing_support::read_file(plain("out.ogm"));
+    EXPECT_GT(whole.size(), 0u);
+    EXPECT_TRUE(testing_support::read_file(ansi(kOgm)) == whole);
     const int refused = combine(CName(plain("in.avi")), CName(plain("in.ogg")), CName(plain("in.ogg")), 0);
     EXPECT_LT(refused, 0);
     EXPECT_EQ(combine(CName(ansi(kAvi)), CName(ansi(kOgg)), CName(ansi(kOgg)), 0), refused);

@@ -35,10 +35,12 @@ constexpr const char kGetFileSize[] = "?getfilesize@@YAHPADPAJ@Z";
 constexpr const char kKelInit[] = "Kel_Init_Ogg_dll";
 constexpr const char kKelClose[] = "Kel_Close_Ogg_dll";
 constexpr const char kCutOggFile[] = "?cut_ogg_file@@YAHPAD00J@Z";
+constexpr const char kCombineAviOgg[] = "?combine_avi_ogg@@YAHPAD00J@Z";
 
 using KelInitFn = int(__cdecl*)(OggLibraryHandles*);
 using KelCloseFn = int(__cdecl*)(OggLibraryHandles*);
 using CutOggFileFn = int(__cdecl*)(char*, char*, char*, long);
+using CombineAviOggFn = int(__cdecl*)(char*, char*, char*, long);
 }  // namespace exported
 
 #endif

@@ -1,5 +1,7 @@
 // combine_avi_ogg of the DLL on Wine's DirectShow. Wine has no DivX
-// decoder, so no AVI can be muxed here: an MPEG-4 AVI (XVID) and an MS
+// decoder, and the harness's folder holds no Ogg modules, so the DLL's own
+// engine cannot take over either (tests/win32/mux-matches-posix runs it
+// where they lie) and no AVI can be muxed here: an MPEG-4 AVI (XVID) and an MS
 // Video 1 AVI (a codec Wine decodes itself) must both end with a negative
 // code and no output, and so must a file that is no AVI. Which step ends
 // each is found out by building Wine's playback graph here without convkit:

@@ -3,7 +3,9 @@
 #ifndef CONVKIT_TOOL_CLI_H
 #define CONVKIT_TOOL_CLI_H
 
+#include <cstddef>
 #include <cstdint>
+#include <cstdio>
 #include <map>
 #include <optional>
 #include <string>
@@ -29,7 +31,10 @@ struct Arguments {
     std::optional<std::string> value(const std::string& name) const;
 };
 
-// Result lines of one run: "key: value" lines, or one JSON object.
+// Result lines of one run: "key: value" lines, or one JSON object. Beside
+// the result it gathers the run's warnings and the library's own messages,
+// which JSON carries under "warnings" and "messages" in every object; the
+// lines leave them to stderr (print_notes).
 class Report {
 public:
     void add(const std::string& key, const std::string& text);
@@ -38,9 +43,31 @@ public:
     // "yes" or "no" in lines, true or false in JSON.
     void add_flag(const std::string& key, bool flag);
     void add_list(const std::string& key, const std::vector<std::string>& texts);
-    void print(bool json) const;
+
+    // Something the user should know about a result that is given all the
+    // same ("only the first stream was cut").
+    void warn(const std::string& text);
+    // What the library wrote to stderr during a call, one message a line.
+    void add_library_messages(const std::string& text);
+    // Makes this the report of a failed run: its JSON object is then the
+    // input (null when there is none), the failure's message, and the
+    // warnings and messages gathered until then.
+    void set_failure(const std::optional<std::string>& input, const std::string& message);
+
+    // A quiet run shows no progress, warnings or library messages on stderr.
+    void set_quiet(bool quiet) { quiet_ = quiet; }
+    bool quiet() const { return quiet_; }
+
+    // The result: lines (nothing for a failure, which the tool's error line
+    // tells), or the JSON object.
+    void print(bool json, std::FILE* out) const;
+    // For the lines: the library's messages ("convkit: library: ...") and
+    // the warnings ("convkit COMMAND: warning: ..."), unless quiet.
+    void print_notes(const char* command, std::FILE* out) const;
 
 private:
+    std::string json_fields() const;
+
     // How a value stands in JSON: a string, a number, or true/false.
     enum class Kind { text, number, flag };
     struct Field {
@@ -50,6 +77,11 @@ private:
         bool list;
     };
     std::vector<Field> fields_;
+    std::vector<std::string> warnings_;
+    std::vector<std::string> messages_;
+    std::optional<std::optional<std::string>> failed_input_;  // set for a failed run
+    std::string failure_;
+    bool quiet_ = false;
 };
 
 // The text with each byte that belongs to no UTF-8 character (a file name
@@ -64,6 +96,15 @@ struct UsageError {
 // Thrown when the operation itself fails; the tool exits with kFailed.
 struct OperationFailed {
     std::string message;
+};
+
+// Which of a command's words name files. "-" in such a word stands for
+// standard input where an input is named and for standard output where an
+// output is, as in ffmpeg, sox and jq.
+struct FileWords {
+    std::vector<std::size_t> inputs;          // positions among the positional words
+    std::vector<std::size_t> outputs;         // positions among the positional words
+    std::vector<std::string> output_options;  // options whose value names an output
 };
 
 // A command line that shows a command at work, and what it does: the end of
@@ -83,6 +124,7 @@ struct Command {
     std::size_t max_positional;
     void (*run)(const Arguments& args, Report& report);
     std::vector<Example> examples;  // one or two
+    FileWords files;
 };
 
 // The subcommands, in the order the help lists them.

@@ -8,6 +8,7 @@
 #include "cli.h"
 #include "convkit/convkit.h"
 #include "files.h"
+#include "interrupts.h"
 #include "platform/byte_order.h"
 #include "units.h"
 
@@ -65,7 +66,10 @@ void run_ac3_to_wav(const Arguments& args, Report& report) {
     // Probed here, before OUTPUT is touched: the library would wrap a file
     // without a stream all the same.
     if (!args.has("bitrate")) info = require_stream(source, input.path());
-    const ac3::WrapResult wrap = ac3::add_wave_header(input.path().c_str(), output.c_str(), &info);
+    const ac3::WrapResult wrap = [&] {
+        const OutputsOnInterrupt removal({output});
+        return ac3::add_wave_header(input.path().c_str(), output.c_str(), &info);
+    }();
     if (wrap.outcome != ac3::WrapOutcome::written) throw OperationFailed{wrap_failure(wrap.outcome, source, output)};
     const std::uint8_t* header = wrap.header.data();
     report.add("input", source);
@@ -84,7 +88,8 @@ Command ac3_info_command() {
             "4 channels read 5, and the LFE channel is not counted.\n",
             {}, 1, 1, run_ac3_info,
             {{"convkit ac3-info film.ac3", "bit rate, channels and sample rate of film.ac3"},
-             {"cat film.ac3 | convkit ac3-info /dev/stdin", "the same, read from a pipe"}}};
+             {"cat film.ac3 | convkit ac3-info -", "the same, read from a pipe"}},
+            {{0}, {}, {}}};
 }
 
 Command ac3_to_wav_command() {
@@ -98,7 +103,8 @@ Command ac3_to_wav_command() {
             "  --channels N    the header's channel count, as given (with --bitrate)\n",
             {{"bitrate", true}, {"channels", true}}, 2, 2, run_ac3_to_wav,
             {{"convkit ac3-to-wav film.ac3 film.wav", "film.ac3 in a WAVE file, the header's values probed"},
-             {"convkit ac3-to-wav film.ac3 film.wav --bitrate 448 --channels 5", "the same with the values given"}}};
+             {"convkit ac3-to-wav film.ac3 - | ffprobe -", "the WAVE file on standard output, the report on stderr"}},
+            {{0}, {1}, {}}};
 }
 
 }  // namespace cli

@@ -1,7 +1,6 @@
 // convkit avi-info, convkit keyframe, convkit size-to-frame
 #include <climits>
 #include <cmath>
-#include <cstdio>
 #include <string>
 
 #include "avi/avi_info.h"
@@ -43,7 +42,7 @@ void run_avi_info(const Arguments& args, Report& report) {
     const avi::VideoCheck check = require_video(name, input.path());
     avi::AviFileFacts facts = check.facts;
     if (check.frames_present < facts.frame_count) {
-        std::fprintf(stderr, "convkit avi-info: warning: %s\n", incomplete(name, check).c_str());
+        report.warn(incomplete(name, check));
         facts.frame_count = check.frames_present;
     }
     const avi::AviInfoFigures figures = avi::avi_info_figures(facts);
@@ -114,7 +113,8 @@ Command avi_info_command() {
             "frames it holds, and a warning.\n",
             {}, 1, 1, run_avi_info,
             {{"convkit avi-info film.avi", "frame rate, frame count and running time of film.avi"},
-             {"convkit --json avi-info film.avi | jq .frame_count", "the frame count alone"}}};
+             {"convkit --json avi-info film.avi | jq .frame_count", "the frame count alone"}},
+            {{0}, {}, {}}};
 }
 
 Command keyframe_command() {
@@ -124,7 +124,8 @@ Command keyframe_command() {
             "after that frame (never the frame itself), the later one on a tie, -1 when\n"
             "the nearer search found none.\n",
             {}, 2, 2, run_keyframe,
-            {{"convkit keyframe film.avi 1:23", "the key frame nearest to 1 minute 23 seconds"}}};
+            {{"convkit keyframe film.avi 1:23", "the key frame nearest to 1 minute 23 seconds"}},
+            {{0}, {}, {}}};
 }
 
 Command size_to_frame_command() {
@@ -132,10 +133,11 @@ Command size_to_frame_command() {
             "the key frame at which an AVI's video plus audio reaches a size",
             "\nWalks the video frames from the start, adding each frame's stored size and\n"
             "AUDIO_KBPS/8 KiB of audio per second, until the total passes 99.5 % of SIZE\n"
-            "(734003200, 700MiB, 4.7GB); prints the key frame at or before the last frame\n"
+            "(734003200; 700M or 700MiB binary, 4.7GB decimal); prints the key frame at or before the last frame\n"
             "that still fitted, and its time.\n",
             {}, 3, 3, run_size_to_frame,
-            {{"convkit size-to-frame film.avi 700MiB 128", "where the video and 128 kbit/s audio fill a CD"}}};
+            {{"convkit size-to-frame film.avi 700MiB 128", "where the video and 128 kbit/s audio fill a CD"}},
+            {{0}, {}, {}}};
 }
 
 }  // namespace cli

@@ -4,19 +4,17 @@
 #include <vector>
 
 #include "cli.h"
+#include "codecs/codec_lists.h"
 #include "convkit/convkit.h"
 
 namespace cli {
 namespace {
 
-// The lists take no length: the caller gives room for every compressor the
-// system may list. convkit's own services list at most 4096 encoders.
-constexpr std::size_t kRoom = 4096;
-
 // The strings are the library's strdup copies and belong to the caller; on
 // POSIX the library shares the tool's heap, so free() releases them.
 std::vector<std::string> take_names(int (*list)(char**)) {
-    std::vector<char*> names(kRoom, nullptr);
+    // The lists take no length: room for every compressor the system may list.
+    std::vector<char*> names(codecs::kMostNamesListed, nullptr);
     const int count = list(names.data());
     std::vector<std::string> texts;
     for (int k = 0; k < count; ++k) {
@@ -45,7 +43,8 @@ Command codecs_command() {
             "machine, well-known codecs first, then alphabetically.\n",
             {{"graph", false}}, 0, 0, run_codecs,
             {{"convkit codecs", "the compressors a host can make an AVI file with"},
-             {"convkit --json codecs --graph | jq -r '.filter[]'", "every video encoder, one a line"}}};
+             {"convkit --json codecs --graph | jq -r '.filter[]'", "every video encoder, one a line"}},
+            {}};
 }
 
 }  // namespace cli

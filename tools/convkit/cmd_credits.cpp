@@ -18,6 +18,7 @@ namespace {
 
 // A rate as a number (25, 23.976) or as a fraction (24000/1001), as ffmpeg writes it.
 double parse_fps(const std::string& text) {
+    refuse_decimal_comma(text, "a frame rate");
     const auto positive = [](const std::string& part, double& value) {
         char* end = nullptr;
         errno = 0;
@@ -101,7 +102,8 @@ Command credits_command() {
             1,
             run_credits,
             {{"convkit credits divx2pass.log --fps 25", "where the credits begin, as frames and times"},
-             {"convkit credits divx2pass.log --plot credits.svg", "the same, and a plot of why"}}};
+             {"convkit credits divx2pass.log --plot - | rsvg-convert -o credits.png", "the plot, as a PNG picture"}},
+            {{0}, {}, {"plot"}}};
 }
 
 }  // namespace cli

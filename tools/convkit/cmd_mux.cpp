@@ -11,6 +11,8 @@
 #include "avi/video_check.h"
 #include "convkit/convkit.h"
 #include "files.h"
+#include "interrupts.h"
+#include "library_messages.h"
 #include "formats/riff/avi_headers.h"
 #include "formats/riff/riff_file.h"
 #include "mux/combine.h"
@@ -28,8 +30,9 @@ namespace {
 
 // The AVI's first video stream must hold a codec that one of the two DivX
 // decoders plays, the ones the muxer takes out of the AVI's playback graph;
-// the export would only answer with a negative code.
-void require_muxable_video(const std::string& name, const std::string& path) {
+// the export would only answer with a negative code. The count of the
+// AVI's other streams, which the mux leaves out.
+std::size_t require_muxable_video(const std::string& name, const std::string& path) {
     formats::riff::RiffFile file(path.c_str());
     formats::riff::AviHeaders headers;
     if (!file.is_open() || !formats::riff::read_avi_headers(file, headers))
@@ -56,6 +59,7 @@ void require_muxable_video(const std::string& name, const std::string& path) {
                                       mux::graph::fourcc_text(headers.streams[i].compression()) +
                                       "), which the muxer's graph cannot tell apart; remux the AVI with its "
                                       "first video only"};
+    return headers.streams.size() - 1;
 }
 
 // The Ogg file must hold a Vorbis stream; the codecs of its other streams,
@@ -116,10 +120,18 @@ std::string failure_text(mux::GraphResult result) {
     std::snprintf(code, sizeof code, "0x%08X", static_cast<unsigned>(result));
     const std::string text = result == mux::kGraphAborted ? "the graph gave up before its streams ended"
                                                             : std::string("code ") + code;
-    return text + " (the library's messages are above)";
+    return text + " (the library's messages say why)";
 }
 
 void add_facts(Report& report, const std::string& prefix, const std::string& name) {
+    // Standard output or a device: reading it back would take another
+    // reader's data (a pipe's) or nothing at all.
+    std::error_code error;
+    if (!std::filesystem::is_regular_file(name, error)) {
+        report.add(prefix, name);
+        report.warn("'" + name + "' is no file, so what it holds is not read back");
+        return;
+    }
     OgmFacts facts;
     if (!read_ogm_facts(name, facts)) throw OperationFailed{"the output '" + name + "' cannot be read back"};
     report.add(prefix, name);
@@ -141,8 +153,10 @@ void run_mux(const Arguments& args, Report& report) {
             throw UsageError{"split time '" + *split_at + "' must lie after 0 and at most " +
                              format_time(INT32_MAX / 1000.0, 3)};
     }
+    if (split_at && is_standard_output(out))
+        throw UsageError{"a split writes two files named after OUT, which cannot be standard output then"};
     const SeekableInput avi(avi_name), ogg(ogg_name);
-    require_muxable_video(avi_name, avi.path());
+    const std::size_t avi_left_out = require_muxable_video(avi_name, avi.path());
     const std::vector<std::string> left_out = require_vorbis(ogg_name, ogg.path());
     const std::vector<std::string> outputs = output_names(out, split_at.has_value());
     refuse_inputs_as_outputs(outputs, avi.path(), ogg.path());
@@ -151,7 +165,7 @@ void run_mux(const Arguments& args, Report& report) {
     int result = 0;
     {
         // The AVI's other streams stay behind, so a mux may end short of 100 %.
-        Progress progress("muxing", size_or_zero(avi_path) + size_or_zero(ogg_path), [&] {
+        Progress progress("muxing", report.quiet(), size_or_zero(avi_path) + size_or_zero(ogg_path), [&] {
             std::int64_t written = 0;
             // A split's part grows under the name the engine writes the
             // part's own file under.
@@ -162,10 +176,22 @@ void run_mux(const Arguments& args, Report& report) {
             }
             return written;
         });
+        // A split's parts take their names together at the end; one may
+        // have just taken it when the other has not.
+        const OutputsOnInterrupt removal(outputs, std::vector<std::string>(outputs.begin() + 1, outputs.end()));
+        const LibraryMessages messages(report);
         result = combine_avi_ogg(avi_path.data(), ogg_path.data(), out_path.data(), static_cast<long>(split_ms));
     }
     if (mux::failed(result))
         throw OperationFailed{"the mux failed: " + failure_text(result)};
+    if (avi_left_out > 0)
+        report.warn("the AVI's " + std::to_string(avi_left_out) + " stream" + (avi_left_out == 1 ? "" : "s") +
+                    " beside its video " + (avi_left_out == 1 ? "is" : "are") + " left out");
+    if (!left_out.empty()) {
+        std::string names;
+        for (const std::string& codec : left_out) names += (names.empty() ? "" : ", ") + codec;
+        report.warn("only the Ogg file's Vorbis streams are muxed; left out: " + names);
+    }
     report.add("input", avi_name);
     report.add("ogg", ogg_name);
     if (split_at) report.add("split_at", format_time(static_cast<double>(split_ms) / 1000, 3));
@@ -197,7 +223,8 @@ Command mux_command() {
             {{"split-at", true}}, 3, 3, run_mux,
             {{"convkit mux film.avi film.ogg film.ogm", "the film's video and audio in one Ogg media file"},
              {"convkit mux film.avi film.ogg film.ogm --split-at 45:00",
-              "two parts, film0.ogm and film1.ogm, split near 45 minutes"}}};
+              "two parts, film0.ogm and film1.ogm, split near 45 minutes"}},
+            {{0, 1}, {2}, {}}};
 }
 
 }  // namespace cli

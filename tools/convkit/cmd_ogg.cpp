@@ -9,6 +9,8 @@
 #include "formats/ogg/page_fields.h"
 #include "platform/byte_order.h"
 #include "files.h"
+#include "interrupts.h"
+#include "library_messages.h"
 #include "ogg/cut_ogg_file.h"
 #include "ogg/ogg_function_table.h"
 #include "ogg_streams.h"
@@ -76,21 +78,23 @@ void run_ogg_cut(const Arguments& args, Report& report) {
     const std::vector<std::string> left_out = streams_beside_first(input);
     ogg::CutOutcome outcome;
     {
-        Progress progress("cutting", size_or_zero(input),
+        Progress progress("cutting", report.quiet(), size_or_zero(input),
                           [&] { return output_size_so_far(first) + output_size_so_far(second); });
+        const OutputsOnInterrupt removal({first, second});
+        const LibraryMessages messages(report);
         outcome = ogg::cut_file_outcome(ogg::ogg_function_table(), input.c_str(), first.c_str(), second.c_str(),
                                         static_cast<long>(cut_point));
     }
     Kel_Close_Ogg_dll(&handles);
     if (outcome == ogg::CutOutcome::whole_stream_in_first)
         throw OperationFailed{"the cut point " + std::to_string(cut_point) + " is at or past the stream's end: '" +
-                              first + "' holds the whole stream, '" + second + "' its headers only"};
-    if (outcome != ogg::CutOutcome::cut)
-        throw OperationFailed{"the cut failed (the library's messages are above)"};
+                              first + "' was written and holds the whole stream, '" + second +
+                              "' its headers only"};
+    if (outcome != ogg::CutOutcome::cut) throw OperationFailed{"the cut failed (the library's messages say why)"};
     if (!left_out.empty()) {
         std::string names;
         for (const std::string& codec : left_out) names += (names.empty() ? "" : ", ") + codec;
-        std::fprintf(stderr, "convkit ogg-cut: warning: only the first stream was cut; left out: %s\n", names.c_str());
+        report.warn("only the first stream was cut; left out: " + names);
     }
     report.add("input", args.positional[0]);
     report.add("cut_point", cut_point);
@@ -123,7 +127,8 @@ Command ogg_cut_command() {
             {{"convkit ogg-cut concert.ogg part1.ogg part2.ogg --at-time 45:10.250",
               "cut at 45 minutes 10.25 seconds"},
              {"convkit ogg-cut concert.ogg part1.ogg part2.ogg --at 441000",
-              "cut after the first 441000 samples (10 s at 44.1 kHz)"}}};
+              "cut after the first 441000 samples (10 s at 44.1 kHz)"}},
+            {{0}, {1, 2}, {}}};
 }
 
 }  // namespace cli

@@ -8,8 +8,9 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <vector>
 
-#include "cli.h"
+#include "platform/file_identity.h"
 
 namespace cli {
 namespace {
@@ -50,7 +51,33 @@ int open_readable(const std::string& name) {
     return in;
 }
 
+constexpr const char* kStandardStream = "-";
+
 }  // namespace
+
+bool is_standard_output(const std::string& name) {
+    if (name == "/dev/stdout" || name == "/dev/fd/1" || name == "/proc/self/fd/1") return true;
+    platform::FileIdentity output, standard_output;
+    return platform::identify_path(name.c_str(), output) == platform::PathLookup::found &&
+           platform::identify_stream(stdout, standard_output) && output == standard_output;
+}
+
+bool resolve_standard_streams(const Command& command, Arguments& args) {
+    for (std::size_t at : command.files.inputs)
+        if (at < args.positional.size() && args.positional[at] == kStandardStream) args.positional[at] = "/dev/stdin";
+    std::vector<std::string*> outputs;
+    for (std::size_t at : command.files.outputs)
+        if (at < args.positional.size()) outputs.push_back(&args.positional[at]);
+    for (const std::string& option : command.files.output_options)
+        if (args.has(option)) outputs.push_back(&args.options[option]);
+    int on_stdout = 0;
+    for (std::string* output : outputs) {
+        if (*output == kStandardStream) *output = "/dev/stdout";
+        if (is_standard_output(*output)) ++on_stdout;
+    }
+    if (on_stdout > 1) throw UsageError{"only one output can go to standard output"};
+    return on_stdout == 1;
+}
 
 void require_readable(const std::string& name) { close(open_readable(name)); }
 
@@ -63,7 +90,11 @@ SeekableInput::SeekableInput(const std::string& name) : path_(name) {
         return;
     }
     std::string copy = temporary_folder() + "/convkit-input-XXXXXX";
-    const int out = mkstemp(copy.data());
+    int out = -1;
+    OnInterrupt::without_interrupts([&] {
+        out = mkstemp(copy.data());
+        if (out >= 0) removal_ = std::make_unique<OnInterrupt>([copy] { unlink(copy.c_str()); });
+    });
     if (out < 0) {
         const std::string reason = std::strerror(errno);
         close(in);
@@ -75,6 +106,7 @@ SeekableInput::SeekableInput(const std::string& name) : path_(name) {
     close(in);
     if (!failure.empty()) {
         std::remove(copy.c_str());
+        removal_.reset();
         throw OperationFailed{"'" + name + "' is a pipe, and " + failure};
     }
     path_ = copy;

@@ -2,9 +2,22 @@
 #ifndef CONVKIT_TOOL_FILES_H
 #define CONVKIT_TOOL_FILES_H
 
+#include <memory>
 #include <string>
 
+#include "cli.h"
+#include "interrupts.h"
+
 namespace cli {
+
+// Puts /dev/stdin and /dev/stdout in place of "-" in the command's file
+// words. True when an output is standard output ("-", /dev/stdout, or the
+// file that stdout is): stdout then carries that output's data alone, and
+// the report goes to stderr. Throws UsageError when more than one output is.
+bool resolve_standard_streams(const Command& command, Arguments& args);
+
+// Whether writing to `name` writes to standard output.
+bool is_standard_output(const std::string& name);
 
 // Throws OperationFailed unless `name` is a file that opens for binary
 // reading. Several exports answer an unopenable file as they answer an empty
@@ -32,6 +45,7 @@ public:
 private:
     std::string path_;
     bool copied_ = false;
+    std::unique_ptr<OnInterrupt> removal_;  // of the copy, on an interrupt
 };
 
 }  // namespace cli

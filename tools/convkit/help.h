@@ -19,6 +19,8 @@ const std::vector<GlobalOption>& global_options();
 
 // One line on what the tool is for.
 extern const char* const kToolSummary;
+// What "-" stands for among the file names.
+extern const char* const kStandardStreamsText;
 // What each exit code means; the overview ends with them.
 struct ExitStatus {
     ExitCode code;

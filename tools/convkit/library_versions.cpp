@@ -61,7 +61,7 @@ void print_version(bool json) {
     report.add("licence", std::string(CONVKIT_LICENCE));
     for (const FoundLibrary& library : runtime_libraries(platform::default_module_loader()))
         report.add(library.name, library.found);
-    report.print(json);
+    report.print(json, stdout);
 }
 
 }  // namespace cli

@@ -1,15 +1,21 @@
 // convkit: the library's functions from the command line.
 //
-//   convkit [--json] COMMAND [ARGS...] [-- ARGS...]
+//   convkit [--json] [-q] COMMAND [ARGS...] [-- ARGS...]
 //
 // Results go to stdout as "key: value" lines (or one JSON object with
-// --json), errors to stderr. Exit status: 0 success, 1 the operation
-// failed, 2 bad usage.
+// --json, also for a failure), errors to stderr; stdout is left to the data
+// where an output is standard output. Exit status: 0 success, 1 the
+// operation failed, 2 bad usage.
+#include <csignal>
 #include <cstdio>
 #include <cstring>
+#include <optional>
 #include <string>
+#include <vector>
 
 #include "cli.h"
+#include "files.h"
+#include "interrupts.h"
 #include "help.h"
 #include "library_versions.h"
 
@@ -65,10 +71,82 @@ cli::Arguments parse_arguments(const cli::Command& command, int argc, char** arg
     return args;
 }
 
+bool is_help(const char* word) { return std::strcmp(word, "--help") == 0 || std::strcmp(word, "-h") == 0; }
+bool is_quiet(const char* word) { return std::strcmp(word, "--quiet") == 0 || std::strcmp(word, "-q") == 0; }
+
+// Help that cannot reach its reader (stdout on /dev/full) is a failure too.
+int help_written() {
+    if (stdout_written()) return cli::kSuccess;
+    std::fprintf(stderr, "convkit: cannot write the help to standard output\n");
+    return cli::kFailed;
+}
+
+// Bad usage before any command runs: the message as a line, or with --json
+// as a failure's object.
+int usage_failure(bool json, const std::string& message) {
+    if (!json) {
+        std::fprintf(stderr, "convkit: %s\n", message.c_str());
+        return cli::kUsage;
+    }
+    cli::Report report;
+    report.set_failure(std::nullopt, message);
+    report.print(true, stdout);
+    return cli::kUsage;
+}
+
+// The input a failed run's JSON object names: the command's first input word.
+std::optional<std::string> first_input(const cli::Command& command, const std::vector<std::string>& positional) {
+    if (command.files.inputs.empty() || command.files.inputs[0] >= positional.size()) return std::nullopt;
+    return positional[command.files.inputs[0]];
+}
+
+// Runs the command; the exit status. The report goes to stdout, or to stderr
+// when stdout carries an output's data; errors, warnings and the library's
+// messages go to stderr as lines, or into the JSON object.
+int run_command(const cli::Command& command, int argc, char** argv, int first, bool options_end, bool json,
+                bool quiet) {
+    cli::Report report;
+    report.set_quiet(quiet);
+    std::FILE* report_out = stdout;
+    std::vector<std::string> positional;
+    int status = cli::kSuccess;
+    std::string failure;
+    try {
+        cli::Arguments args = parse_arguments(command, argc, argv, first, options_end);
+        if (cli::resolve_standard_streams(command, args)) {
+            report_out = stderr;
+            // A reader that stops early (`| head`) makes the write fail, so
+            // that the run cleans up as after any failed write, instead of
+            // ending the tool with its other outputs' temporaries left.
+            std::signal(SIGPIPE, SIG_IGN);
+        }
+        positional = args.positional;
+        command.run(args, report);
+    } catch (const cli::UsageError& error) {
+        status = cli::kUsage;
+        failure = error.message;
+    } catch (const cli::OperationFailed& error) {
+        status = cli::kFailed;
+        failure = error.message;
+    }
+    if (!json) report.print_notes(command.name, stderr);
+    if (status != cli::kSuccess) {
+        report.set_failure(first_input(command, positional), failure);
+        if (!json) std::fprintf(stderr, "convkit %s: %s\n", command.name, failure.c_str());
+    }
+    report.print(json, report_out);
+    if (report_out == stdout && !stdout_written()) {
+        std::fprintf(stderr, "convkit %s: cannot write the result to standard output\n", command.name);
+        return cli::kFailed;
+    }
+    return status;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
-    bool json = false, version = false;
+    cli::watch_interrupts();
+    bool json = false, quiet = false, version = false;
     bool options_end = false;
     int at = 1;
     for (; at < argc && argv[at][0] == '-'; ++at) {
@@ -79,14 +157,15 @@ int main(int argc, char** argv) {
         }
         if (std::strcmp(argv[at], "--json") == 0) {
             json = true;
-        } else if (std::strcmp(argv[at], "--help") == 0 || std::strcmp(argv[at], "-h") == 0) {
+        } else if (is_quiet(argv[at])) {
+            quiet = true;
+        } else if (is_help(argv[at])) {
             cli::print_overview(stdout);
-            return cli::kSuccess;
+            return help_written();
         } else if (std::strcmp(argv[at], "--version") == 0) {
             version = true;
         } else {
-            std::fprintf(stderr, "convkit: unknown option %s\n", argv[at]);
-            return cli::kUsage;
+            return usage_failure(json, std::string("unknown option ") + argv[at]);
         }
     }
     if (version) {
@@ -96,38 +175,25 @@ int main(int argc, char** argv) {
         return cli::kFailed;
     }
     if (at >= argc) {
+        if (json) return usage_failure(json, "no command given (see convkit --help)");
         cli::print_overview(stderr);
         return cli::kUsage;
     }
     const cli::Command* command = find_command(argv[at]);
-    if (command == nullptr) {
-        std::fprintf(stderr, "convkit: unknown command '%s' (see convkit --help)\n", argv[at]);
-        return cli::kUsage;
-    }
+    if (command == nullptr)
+        return usage_failure(json, std::string("unknown command '") + argv[at] + "' (see convkit --help)");
+    // The tool's own options may also follow the command's name.
     for (int i = at + 1; !options_end && i < argc && std::strcmp(argv[i], kOptionsEnd) != 0; ++i) {
-        if (std::strcmp(argv[i], "--help") == 0 || std::strcmp(argv[i], "-h") == 0) {
+        if (is_help(argv[i])) {
             cli::print_command_help(*command, stdout);
-            return cli::kSuccess;
+            return help_written();
         }
-        if (std::strcmp(argv[i], "--json") == 0) {
-            json = true;
-            for (int j = i; j + 1 < argc; ++j) argv[j] = argv[j + 1];
-            --argc;
-            --i;
-        }
+        const bool is_json = std::strcmp(argv[i], "--json") == 0;
+        if (!is_json && !is_quiet(argv[i])) continue;
+        (is_json ? json : quiet) = true;
+        for (int j = i; j + 1 < argc; ++j) argv[j] = argv[j + 1];
+        --argc;
+        --i;
     }
-    try {
-        const cli::Arguments args = parse_arguments(*command, argc, argv, at + 1, options_end);
-        cli::Report report;
-        command->run(args, report);
-        report.print(json);
-        if (!stdout_written()) throw cli::OperationFailed{"cannot write the result to standard output"};
-        return cli::kSuccess;
-    } catch (const cli::UsageError& error) {
-        std::fprintf(stderr, "convkit %s: %s\n", command->name, error.message.c_str());
-        return cli::kUsage;
-    } catch (const cli::OperationFailed& error) {
-        std::fprintf(stderr, "convkit %s: %s\n", command->name, error.message.c_str());
-        return cli::kFailed;
-    }
+    return run_command(*command, argc, argv, at + 1, options_end, json, quiet);
 }

@@ -6,8 +6,11 @@
 #include <atomic>
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <string>
 #include <thread>
+
+#include "interrupts.h"
 
 namespace cli {
 
@@ -15,17 +18,21 @@ class Progress {
 public:
     // From construction to destruction, `written` is asked five times a
     // second for the bytes written so far, shown as a share of `total`
-    // after `label` ("cutting"). Nothing is shown when stderr is no
-    // terminal or `total` is not positive; the line is wiped at the end.
-    Progress(const char* label, std::int64_t total, std::function<std::int64_t()> written);
+    // after `label` ("cutting") on the tool's stderr (tool_stderr). Nothing
+    // is shown for a quiet run, when that is no terminal or when `total` is
+    // not positive; the line is wiped at the end.
+    Progress(const char* label, bool quiet, std::int64_t total, std::function<std::int64_t()> written);
     ~Progress();
     Progress(const Progress&) = delete;
     Progress& operator=(const Progress&) = delete;
 
 private:
+    void wipe();
+
     std::string label_;
     std::atomic<bool> done_{false};
     std::thread watcher_;
+    std::unique_ptr<OnInterrupt> wipe_on_interrupt_;
 };
 
 // The size of a file, 0 when there is none.

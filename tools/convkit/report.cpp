@@ -1,5 +1,4 @@
 #include <cstdio>
-#include <sstream>
 
 #include "cli.h"
 #include "platform/utf16.h"
@@ -34,6 +33,25 @@ void Report::add_list(const std::string& key, const std::vector<std::string>& te
     fields_.push_back({key, texts, Kind::text, true});
 }
 
+void Report::warn(const std::string& text) { warnings_.push_back(text); }
+
+void Report::add_library_messages(const std::string& text) {
+    std::size_t start = 0;
+    while (start < text.size()) {
+        std::size_t end = text.find('\n', start);
+        if (end == std::string::npos) end = text.size();
+        std::string line = text.substr(start, end - start);
+        if (!line.empty() && line.back() == '\r') line.pop_back();
+        if (!line.empty()) messages_.push_back(line);
+        start = end + 1;
+    }
+}
+
+void Report::set_failure(const std::optional<std::string>& input, const std::string& message) {
+    failed_input_ = input;
+    failure_ = message;
+}
+
 // Through UTF-16, where malformed bytes become U+FFFD, and back.
 std::string valid_utf8(const std::string& text) {
     return platform::utf8_from_utf16(platform::utf16_from_utf8(text).c_str());
@@ -63,25 +81,19 @@ std::string json_string(const std::string& text) {
     return out + "\"";
 }
 
+std::string json_list(const std::vector<std::string>& texts) {
+    std::string out = "[";
+    for (std::size_t i = 0; i < texts.size(); ++i) out += (i ? ", " : "") + json_string(texts[i]);
+    return out + "]";
+}
+
 }  // namespace
 
-void Report::print(bool json) const {
-    if (!json) {
-        for (const auto& field : fields_) {
-            if (!field.list) {
-                std::printf("%s: %s\n", field.key.c_str(), field.texts[0].c_str());
-                continue;
-            }
-            for (const auto& text : field.texts) std::printf("%s: %s\n", field.key.c_str(), text.c_str());
-        }
-        return;
-    }
-    std::ostringstream out;
-    out << "{";
-    const char* separator = "";
+std::string Report::json_fields() const {
+    std::string out;
     for (const auto& field : fields_) {
-        out << separator << json_string(field.key) << ": ";
-        separator = ", ";
+        if (!out.empty()) out += ", ";
+        out += json_string(field.key) + ": ";
         auto value = [&](const std::string& t) {
             switch (field.kind) {
                 case Kind::text: return json_string(t);
@@ -91,15 +103,38 @@ void Report::print(bool json) const {
             return t;
         };
         if (!field.list) {
-            out << value(field.texts[0]);
+            out += value(field.texts[0]);
             continue;
         }
-        out << "[";
-        for (std::size_t i = 0; i < field.texts.size(); ++i) out << (i ? ", " : "") << value(field.texts[i]);
-        out << "]";
+        out += "[";
+        for (std::size_t i = 0; i < field.texts.size(); ++i) out += (i ? ", " : "") + value(field.texts[i]);
+        out += "]";
     }
-    out << "}\n";
-    std::fputs(out.str().c_str(), stdout);
+    return out;
+}
+
+void Report::print(bool json, std::FILE* out) const {
+    if (!json) {
+        if (failed_input_) return;
+        for (const auto& field : fields_)
+            for (const auto& text : field.texts) std::fprintf(out, "%s: %s\n", field.key.c_str(), text.c_str());
+        return;
+    }
+    std::string object = "{";
+    if (failed_input_)
+        object += "\"input\": " + (*failed_input_ ? json_string(**failed_input_) : std::string("null")) +
+                  ", \"error\": {\"message\": " + json_string(failure_) + "}";
+    else
+        object += json_fields();
+    if (object.size() > 1) object += ", ";
+    object += "\"warnings\": " + json_list(warnings_) + ", \"messages\": " + json_list(messages_) + "}\n";
+    std::fputs(object.c_str(), out);
+}
+
+void Report::print_notes(const char* command, std::FILE* out) const {
+    if (quiet_) return;
+    for (const auto& message : messages_) std::fprintf(out, "convkit: library: %s\n", message.c_str());
+    for (const auto& warning : warnings_) std::fprintf(out, "convkit %s: warning: %s\n", command, warning.c_str());
 }
 
 }  // namespace cli

@@ -33,25 +33,38 @@ bool parse_decimal(const std::string& text, double& value) {
 
 }  // namespace
 
+void refuse_decimal_comma(const std::string& text, const char* what) {
+    const std::size_t comma = text.find(',');
+    if (comma == std::string::npos || comma == 0 || comma + 1 >= text.size() ||
+        !std::isdigit(static_cast<unsigned char>(text[comma - 1])) ||
+        !std::isdigit(static_cast<unsigned char>(text[comma + 1])))
+        return;
+    std::string with_point = text;
+    with_point[comma] = '.';
+    throw UsageError{std::string("not ") + what + ": '" + text + "'; write the fraction with a point: '" +
+                     with_point + "'"};
+}
+
 std::int64_t parse_size(const std::string& text) {
+    refuse_decimal_comma(text, "a size");
     std::size_t unit_at = 0;
     while (unit_at < text.size() &&
            (std::isdigit(static_cast<unsigned char>(text[unit_at])) || text[unit_at] == '.'))
         ++unit_at;
     double number = 0;
     if (!parse_decimal(text.substr(0, unit_at), number))
-        throw UsageError{"not a size: '" + text + "' (for example 734003200, 700MiB or 4.7GB)"};
+        throw UsageError{"not a size: '" + text + "' (for example 734003200, 700M or 4.7GB)"};
     const std::string unit = lower(text.substr(unit_at));
     struct Unit {
         const char* name;
         double factor;
     };
     static const Unit units[] = {
-        {"", 1},           {"b", 1},
-        {"k", 1e3},        {"kb", 1e3},       {"kib", 1024.0},
-        {"m", 1e6},        {"mb", 1e6},       {"mib", 1048576.0},
-        {"g", 1e9},        {"gb", 1e9},       {"gib", 1073741824.0},
-        {"t", 1e12},       {"tb", 1e12},      {"tib", 1099511627776.0},
+        {"", 1},                    {"b", 1},
+        {"k", 1024.0},              {"kib", 1024.0},              {"kb", 1e3},
+        {"m", 1048576.0},           {"mib", 1048576.0},           {"mb", 1e6},
+        {"g", 1073741824.0},        {"gib", 1073741824.0},        {"gb", 1e9},
+        {"t", 1099511627776.0},     {"tib", 1099511627776.0},     {"tb", 1e12},
     };
     for (const auto& u : units) {
         if (unit != u.name) continue;
@@ -59,10 +72,13 @@ std::int64_t parse_size(const std::string& text) {
         if (bytes >= 9223372036854775808.0) throw UsageError{"size too large: '" + text + "'"};  // 2^63
         return static_cast<std::int64_t>(bytes);
     }
-    throw UsageError{"unknown size unit in '" + text + "' (use B, kB, MB, GB, KiB, MiB or GiB)"};
+    throw UsageError{"unknown size unit in '" + text +
+                     "' (B for bytes; K, M, G, T or KiB, MiB, GiB, TiB for powers of 1024; "
+                     "kB, MB, GB, TB for powers of 1000)"};
 }
 
 double parse_time(const std::string& text) {
+    refuse_decimal_comma(text, "a time");
     double parts[3] = {0, 0, 0};
     int count = 0;
     std::size_t start = 0;

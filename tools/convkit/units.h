@@ -7,11 +7,15 @@
 
 namespace cli {
 
-// "734003200", "700MiB", "4.7GB", "512k": a byte count. Decimal units
-// (k/kB, MB, GB, TB) are powers of 1000, binary ones (KiB, MiB, GiB, TiB)
-// powers of 1024; case does not matter, a trailing "B" is optional.
-// Throws UsageError on anything else, on negatives and past 2^63.
+// "734003200", "700M", "700MiB", "4.7GB": a byte count. As split, ogmsplit
+// and mkvmerge read them, a bare K, M, G or T and KiB, MiB, GiB, TiB are
+// powers of 1024; kB, MB, GB, TB are powers of 1000; B is bytes. Case does
+// not matter. Throws UsageError on anything else, on negatives and past 2^63.
 std::int64_t parse_size(const std::string& text);
+
+// Throws UsageError, saying to write a point, when `text` holds a decimal
+// comma ("2,5"): numbers here take a point whatever the locale.
+void refuse_decimal_comma(const std::string& text, const char* what);
 
 // "83.5", "1:23.5", "1:23:45.5": seconds. Throws UsageError otherwise.
 double parse_time(const std::string& text);

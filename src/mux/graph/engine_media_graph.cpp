@@ -4,7 +4,6 @@
 #include <string>
 
 #include "mux/graph/avi_splitter.h"
-#include "mux/graph/engine_names.h"
 #include "mux/graph/filter_graph.h"
 #include "mux/graph/graph_run.h"
 #include "mux/graph/ogg_multiplexer.h"
@@ -78,12 +77,9 @@ bool is_ogg_file(const std::string& path) {
 
 class EngineMediaGraph final : public MediaGraph {
 public:
-    explicit EngineMediaGraph(platform::ModuleLoader& loader) : loader_(loader) {}
+    EngineMediaGraph(platform::ModuleLoader& loader, NameText& names) : loader_(loader), names_(names) {}
 
-    bool to_wide(const char* name, std::u16string& wide) override {
-        wide = wide_from_file_name(name);
-        return true;
-    }
+    bool to_wide(const char* name, std::u16string& wide) override { return names_.to_wide(name, wide); }
 
     GraphResult initialize() override { return initialized_on_thread++ == 0 ? kOk : 1; }  // S_FALSE: had it
     void uninitialize() override {
@@ -123,7 +119,7 @@ public:
     GraphResult render_file(GraphBuilder* builder, const char16_t* name) override {
         Engine& engine = *builder->engine;
         if (engine.run.running()) return kWrongState;
-        const std::string path = file_name_from_wide(name);
+        const std::string path = names_.to_path(name);
         if (is_ogg_file(path)) return render_ogg(engine.filters, path, name, engine.loader, engine.libraries);
         return render_avi(engine.filters, path);
     }
@@ -167,7 +163,7 @@ public:
 
     GraphResult set_file_name(FileSink* sink, const char16_t* name) override {
         if (name == nullptr || *name == u'\0') return kInvalidArgument;
-        sink->node->file_name = file_name_from_wide(name);
+        sink->node->file_name = names_.to_path(name);
         return kOk;
     }
 
@@ -218,6 +214,7 @@ public:
 
 private:
     platform::ModuleLoader& loader_;
+    NameText& names_;
 
     static GraphResult hand_out(std::shared_ptr<FilterNode> node, Filter*& filter) {
         filter = new Filter{std::move(node)};
@@ -227,17 +224,8 @@ private:
 
 }  // namespace
 
-std::unique_ptr<MediaGraph> make_engine_media_graph(platform::ModuleLoader& loader) {
-    return std::make_unique<EngineMediaGraph>(loader);
+std::unique_ptr<MediaGraph> make_engine_media_graph(platform::ModuleLoader& loader, NameText& names) {
+    return std::make_unique<EngineMediaGraph>(loader, names);
 }
 
 }  // namespace mux::graph
-
-namespace mux {
-
-MediaGraph& default_media_graph() {
-    static const std::unique_ptr<MediaGraph> engine = graph::make_engine_media_graph(platform::default_module_loader());
-    return *engine;
-}
-
-}  // namespace mux

@@ -8,6 +8,7 @@
 #include <cstring>
 #include <system_error>
 
+#include "mux/graph/wide_product.h"
 #include "mux/graph/write_part.h"
 
 namespace mux::graph {
@@ -38,8 +39,9 @@ GraphResult untraced(const std::string& why) {
 std::int64_t video_end(const AviVideoInput& video) {
     const VideoFormat& format = video.format();
     if (!video.ok()) return 0;
-    return static_cast<std::int64_t>(static_cast<__int128>(video.frame_count()) * format.scale * kUnitsPerSecond /
-                                     format.rate);
+    return static_cast<std::int64_t>(
+        (WideProduct(static_cast<std::uint64_t>(video.frame_count())) * format.scale * kUnitsPerSecond / format.rate)
+            .low());
 }
 
 }  // namespace
@@ -90,9 +92,11 @@ std::int64_t material_end(const FilterSet& graph) {
         if (filter->avi != nullptr) end = std::max(end, video_end(*filter->avi));
         if (filter->ogg != nullptr)
             for (std::size_t i = 0; i < filter->ogg->rates.size(); ++i)
-                if (filter->ogg->rates[i] > 0)
-                    end = std::max(end, static_cast<std::int64_t>(static_cast<__int128>(filter->ogg->samples[i]) *
-                                                                  kUnitsPerSecond / filter->ogg->rates[i]));
+                if (filter->ogg->rates[i] > 0 && filter->ogg->samples[i] > 0)
+                    end = std::max(end, static_cast<std::int64_t>(
+                                            (WideProduct(static_cast<std::uint64_t>(filter->ogg->samples[i])) *
+                                             kUnitsPerSecond / static_cast<std::uint64_t>(filter->ogg->rates[i]))
+                                                .low()));
     }
     return end;
 }

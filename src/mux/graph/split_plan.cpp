@@ -1,5 +1,7 @@
 #include "mux/graph/split_plan.h"
 
+#include "mux/graph/wide_product.h"
+
 namespace mux::graph {
 
 PartRange whole_range(std::size_t tracks) {
@@ -10,19 +12,22 @@ PartRange whole_range(std::size_t tracks) {
 }
 
 std::int64_t frame_start_sample(const VideoFormat& format, std::int64_t frame, long rate) {
-    // frame * scale / rate seconds; exact in 64 bits for any real film
-    // (frame < 2^31, scale and sample rate < 2^20 each).
-    const __int128 numerator = static_cast<__int128>(frame) * format.scale * rate;
-    const __int128 denominator = format.rate;
-    return static_cast<std::int64_t>((2 * numerator + denominator) / (2 * denominator));
+    // frame * scale / rate seconds; the result is exact in 64 bits for any
+    // real film (frame < 2^31, scale and sample rate < 2^20 each).
+    const WideProduct numerator = WideProduct(static_cast<std::uint64_t>(frame)) * format.scale *
+                                  static_cast<std::uint64_t>(rate);
+    return static_cast<std::int64_t>(((numerator * 2 + format.rate) / (2 * std::uint64_t{format.rate})).low());
 }
 
 bool plan_split(const VideoInput& video, const std::vector<long>& audio_rates, std::int64_t time, SplitPlan& plan) {
     const VideoFormat& format = video.format();
     const std::int32_t count = video.frame_count();
     if (format.rate == 0 || format.scale == 0 || count <= 0 || time < 0) return false;
-    const __int128 shown = static_cast<__int128>(time) * format.rate / (static_cast<__int128>(format.scale) * 10000000);
-    std::int32_t target = shown >= count ? count - 1 : static_cast<std::int32_t>(shown);
+    const WideProduct shown =
+        WideProduct(static_cast<std::uint64_t>(time)) * format.rate / (std::uint64_t{format.scale} * 10000000);
+    const std::int32_t target = !shown.fits_64() || shown.low() >= static_cast<std::uint64_t>(count)
+                                    ? count - 1
+                                    : static_cast<std::int32_t>(shown.low());
 
     std::int32_t first_key = -1;
     for (std::int32_t f = 0; f < count && first_key < 0; ++f)

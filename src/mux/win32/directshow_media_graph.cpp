@@ -5,6 +5,7 @@
 #include <strmif.h>
 
 #include "mux/media_graph.h"
+#include "mux/win32/ansi_names.h"
 
 namespace mux {
 namespace {
@@ -51,12 +52,7 @@ GraphResult create(const CLSID& type, DWORD context, const IID& id, Handle*& han
 
 class DirectShowGraph final : public MediaGraph {
 public:
-    bool to_wide(const char* name, std::u16string& wide) override {
-        WCHAR buffer[kWideNameSize];
-        if (MultiByteToWideChar(CP_ACP, 0, name, -1, buffer, kWideNameSize) == 0) return false;
-        wide.assign(reinterpret_cast<const char16_t*>(buffer));
-        return true;
-    }
+    bool to_wide(const char* name, std::u16string& wide) override { return ansi_to_wide(name, wide); }
 
     GraphResult initialize() override { return CoInitialize(nullptr); }
     void uninitialize() override { CoUninitialize(); }

@@ -81,7 +81,8 @@ public:
         EXPECT_TRUE(graph().to_wide(avi.c_str(), names.avi));
         EXPECT_TRUE(graph().to_wide(ogg.c_str(), names.ogg));
         EXPECT_TRUE(graph().to_wide(out.c_str(), names.out));
-        return mux::build_graph(graph(), names, held);
+        const GraphResult built = mux::build_graph(graph(), names, held);
+        return mux::failed(built) ? built : mux::set_output_name(graph(), names.out.c_str(), held);
     }
 
     // Just the AVI's playback graph.

@@ -1,6 +1,8 @@
 // The tool as a user runs it: exit codes, help, report formats.
 #include <gtest/gtest.h>
 
+#include <sstream>
+
 #include "support/files.h"
 #include "support/run_tool.h"
 #include "support/temp_dir.h"
@@ -24,6 +26,30 @@ TEST(Tool, HelpListsCommandsAndSucceeds) {
     result = run_tool({kTool, "version", "extra"});
     EXPECT_EQ(result.exit_status, 2);
     EXPECT_EQ(result.err, "convkit version: wrong number of arguments; usage: convkit version\n");
+}
+
+// Each command's help ends with examples of it; help that cannot be
+// written (stdout on /dev/full) is a failure like any other output.
+TEST(Tool, HelpEndsWithExamplesAndMustReachItsReader) {
+    const auto overview = run_tool({kTool, "--help"});
+    const std::size_t start = overview.out.find("commands:\n") + 10;
+    std::istringstream list(overview.out.substr(start, overview.out.find("\n\n", start) - start));
+    std::vector<std::string> commands;
+    for (std::string name, summary; list >> name && std::getline(list, summary);) commands.push_back(name);
+    ASSERT_GE(commands.size(), 10u) << overview.out;
+    for (const auto& command : commands) {
+        const auto help = run_tool({kTool, command, "--help"});
+        EXPECT_EQ(help.exit_status, 0) << command;
+        const std::size_t examples = help.out.rfind("\nexample");
+        ASSERT_NE(examples, std::string::npos) << help.out;
+        EXPECT_NE(help.out.find("\n  convkit ", examples), std::string::npos) << help.out;
+        EXPECT_EQ(help.out.back(), '\n') << command;
+        for (const std::string& words : {std::string("--help"), command + " --help", command + " -h"}) {
+            const auto full = run_tool({"sh", "-c", "\"$0\" " + words + " > /dev/full", kTool});
+            EXPECT_EQ(full.exit_status, 1) << words;
+            EXPECT_NE(full.err.find("cannot write"), std::string::npos) << words << ": " << full.err;
+        }
+    }
 }
 
 TEST(Tool, ExitCodesSeparateFailureFromBadUsage) {
@@ -71,7 +97,8 @@ TEST(Tool, ReportsAsLinesOrJson) {
     EXPECT_EQ(lines.exit_status, 0);
     EXPECT_EQ(lines.out, "input: " + path + "\nsize: 5\n");
     auto json = run_tool({kTool, "--json", "filesize", path});
-    EXPECT_EQ(json.out, "{\"input\": \"" + dir.file("five \\\"quoted\\\".bin") + "\", \"size\": 5}\n");
+    EXPECT_EQ(json.out, "{\"input\": \"" + dir.file("five \\\"quoted\\\".bin") +
+                            "\", \"size\": 5, \"warnings\": [], \"messages\": []}\n");
     EXPECT_EQ(run_tool({kTool, "filesize", path, "--json"}).out, json.out);
     EXPECT_EQ(run_tool({kTool, "filesize", "--json", "--", path}).out, json.out);
     EXPECT_EQ(run_tool({kTool, "--json", "--", "filesize", path}).out, json.out);
@@ -87,7 +114,7 @@ TEST(Tool, JsonIsUtf8WhateverTheNames) {
     const auto json = run_tool({kTool, "--json", "filesize", path});
     ASSERT_EQ(json.exit_status, 0) << json.err;
     EXPECT_EQ(json.out, "{\"input\": \"" + dir.file("bad\xef\xbf\xbd caf\xc3\xa9 \xef\xbf\xbd\xef\xbf\xbd.bin") +
-                            "\", \"size\": 3}\n");
+                            "\", \"size\": 3, \"warnings\": [], \"messages\": []}\n");
     if (!testing_support::tool_available("python3")) return;
     const std::string saved = dir.file("report.json");
     testing_support::write_file(saved, json.out);

@@ -13,9 +13,17 @@ TEST(ToolUnits, SizesAsUsersWriteThem) {
         {"700MiB", 734003200},
         {"700mib", 734003200},
         {"4.7GB", 4700000000},
-        {"4.7G", 4700000000},
+        {"4.7gb", 4700000000},
+        // A bare letter is binary, as split, ogmsplit and mkvmerge read it.
+        {"700M", 734003200},
+        {"700m", 734003200},
+        {"4.7G", 5046586573},
+        {"512k", 524288},
+        {"512K", 524288},
+        {"2T", 2199023255552},
+        {"512kB", 512000},
+        {"512KB", 512000},
         {"1.5KiB", 1536},
-        {"512k", 512000},
         {"2GiB", 2147483648},
         {"12B", 12},
         // Up to 2^63 (exclusive), as doubles hold them exactly.
@@ -28,6 +36,38 @@ TEST(ToolUnits, SizesAsUsersWriteThem) {
 TEST(ToolUnits, MalformedSizesAreUsageErrors) {
     for (const char* text : {"", "-5", "MiB", "1.2.3", "5 MiB", "7XB", "1e3", "99999999999TB", "9223372036854775808", "8388608TiB"})
         EXPECT_THROW(cli::parse_size(text), cli::UsageError) << text;
+}
+
+// The message names every suffix there is, or the point a comma stands for.
+TEST(ToolUnits, SizeMessagesSayWhatIsAccepted) {
+    struct Case {
+        const char* text;
+        const char* message;
+    } cases[] = {
+        {"7XB", "unknown size unit in '7XB' (B for bytes; K, M, G, T or KiB, MiB, GiB, TiB for powers of 1024; "
+                "kB, MB, GB, TB for powers of 1000)"},
+        {"2,5", "not a size: '2,5'; write the fraction with a point: '2.5'"},
+        {"4,7GB", "not a size: '4,7GB'; write the fraction with a point: '4.7GB'"},
+    };
+    for (const auto& c : cases) {
+        try {
+            cli::parse_size(c.text);
+            ADD_FAILURE() << c.text << " was taken";
+        } catch (const cli::UsageError& error) {
+            EXPECT_EQ(error.message, c.message);
+        }
+    }
+}
+
+TEST(ToolUnits, CommaFractionsAskForAPoint) {
+    for (const char* text : {"2,5", "1:23,5", "0:00:04,04"}) {
+        try {
+            cli::parse_time(text);
+            ADD_FAILURE() << text << " was taken";
+        } catch (const cli::UsageError& error) {
+            EXPECT_NE(error.message.find("write the fraction with a point"), std::string::npos) << error.message;
+        }
+    }
 }
 
 TEST(ToolUnits, TimesAsSecondsMinutesOrHours) {

@@ -75,7 +75,8 @@ void write_help_text(std::FILE* out, const std::string& help) {
 const char* const kEnvironment =
     "An input that cannot seek (a pipe, such as /dev/stdin) is copied to a temporary file\n"
     "in this folder while the command runs, since every command reads its input more\n"
-    "than once; the copy is removed when the command ends. /tmp when unset or empty.\n";
+    "than once; the copy is removed when the command ends, also when SIGINT, SIGTERM or\n"
+    "SIGHUP ends it. /tmp when unset or empty.\n";
 
 const char* const kBugs[] = {
     "filesize answers -1 for a file of 2 GiB or more: the library's answer is 32-bit.",
@@ -94,11 +95,13 @@ void write_manual_page(std::FILE* out, const char* version, const char* date) {
     std::fprintf(out, ".nh\n");
     std::fprintf(out, ".SH NAME\nconvkit \\- %s\n", roff(cli::kToolSummary).c_str());
     std::fprintf(out,
-                 ".SH SYNOPSIS\n.B convkit\n[\\fB\\-\\-json\\fR] \\fICOMMAND\\fR [\\fIARGS\\fR...]\n.br\n"
+                 ".SH SYNOPSIS\n.B convkit\n[\\fB\\-\\-json\\fR] [\\fB\\-\\-quiet\\fR] \\fICOMMAND\\fR "
+                 "[\\fIARGS\\fR...]\n.br\n"
                  ".B convkit\n\\fICOMMAND\\fR \\fB\\-\\-help\\fR\n.br\n.B convkit \\-\\-version\n");
     std::fprintf(out, ".SH DESCRIPTION\n%s\nEach command prints its result as \\(lqkey: value\\(rq lines, "
-                      "or as one JSON object with \\fB\\-\\-json\\fR.\nErrors go to standard error.\n",
-                 roff(cli::kToolSummary).c_str());
+                      "or as one JSON object with \\fB\\-\\-json\\fR.\nErrors go to standard error, or with "
+                      "\\fB\\-\\-json\\fR into the object.\n.PP\n%s\n",
+                 roff(cli::kToolSummary).c_str(), roff(cli::kStandardStreamsText).c_str());
     std::fprintf(out, ".SH COMMANDS\n");
     for (const auto& command : cli::commands()) {
         std::fprintf(out, ".SS %s\n.B %s\n.PP\n%s\n", command.name, roff(cli::usage_line(command)).c_str(),

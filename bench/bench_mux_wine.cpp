@@ -1,0 +1,104 @@
+// combine_avi_ogg of the DLL under Wine against this build's, on the muxer
+// benchmarks' film (bench_film.h), whole and split at 30 s. Each build
+// muxes it five times each way in one process of its own — this build's
+// mux_reference, the win32 build's mux_host under Wine, where the DLL muxes
+// with its own engine since Wine has none of the DirectShow filters of the
+// muxing graph — and each call is timed inside its process, so that
+// Wine's start-up does not count; the best call of each build is compared.
+// Both builds' files must be the same bytes. The engine's code is the same
+// in both: what the ratio measures is the 32-bit build and Wine's file I/O
+// (and, in the DLL, the failed attempt at a DirectShow graph first).
+//
+// Measured on the development machine (86.7 MB of input, warm page cache):
+// whole 0.125 s against 0.168 s under Wine, 1.35 times as long, split 1.40,
+// with the machine idle; 2.0 to 2.6 times as long with it busy (load 22),
+// where Wine's extra processes and threads wait longer for a core.
+#include <cstdio>
+#include <cstdlib>
+#include <fstream>
+#include <map>
+#include <sstream>
+#include <string>
+
+#include "bench_film.h"
+#include "support/files.h"
+#include "support/run_tool.h"
+#include "support/temp_dir.h"
+
+namespace {
+
+constexpr int kRounds = 5;
+
+// The best seconds of each kind of case ("whole", "split") in a results
+// file of mux_case_runs; empty when a mux failed.
+std::map<std::string, double> best_calls(const std::string& results) {
+    std::map<std::string, double> best;
+    std::ifstream file(results);
+    std::string name;
+    int result = 0;
+    double seconds = 0;
+    while (file >> name >> result >> seconds) {
+        if (result != 0 && result != 1) return {};
+        const std::string kind = name.substr(0, name.find('_'));
+        if (best.count(kind) == 0 || seconds < best[kind]) best[kind] = seconds;
+    }
+    return best;
+}
+
+bool same_bytes(const std::string& a, const std::string& b) {
+    return testing_support::read_file(a) == testing_support::read_file(b);
+}
+
+}  // namespace
+
+int main() {
+    for (const char* tool : {"ffmpeg", "oggenc", "wine"})
+        if (!testing_support::tool_available(tool)) {
+            std::printf("bench_mux_wine: %s is not installed, skipped\n", tool);
+            return 0;
+        }
+    if (!std::ifstream(CONVKIT_MUX_HOST)) {
+        std::printf("bench_mux_wine: no %s (make build-win32), skipped\n", CONVKIT_MUX_HOST);
+        return 0;
+    }
+    testing_support::TempDir dir;
+    const std::string avi = dir.file("film.avi"), wav = dir.file("film.wav"), ogg = dir.file("film.ogg");
+    if (!bench::make_bench_film(avi, wav, ogg)) {
+        std::printf("bench_mux_wine: inputs could not be made\n");
+        return 1;
+    }
+    std::ostringstream cases;
+    for (int round = 1; round <= kRounds; ++round) {
+        cases << "whole_" << round << "\tfilm.avi\tfilm.ogg\twhole" << round << ".@.ogm\t0\n";
+        cases << "split_" << round << "\tfilm.avi\tfilm.ogg\tsplit" << round << ".@.ogm\t30000\n";
+    }
+    testing_support::write_file(dir.file("cases.tsv"), cases.str());
+
+    const auto posix = testing_support::run_tool({CONVKIT_MUX_REFERENCE, dir.path().string(), "cases.tsv"});
+    setenv("CONVKIT_WINE_BUILD_DIR", CONVKIT_WINE_BUILD_DIR, 1);
+    std::string windows_dir = "Z:" + dir.path().string();
+    for (char& c : windows_dir)
+        if (c == '/') c = '\\';
+    const auto dll = testing_support::run_tool({CONVKIT_WINE_RUN, CONVKIT_MUX_HOST, windows_dir, "cases.tsv"});
+    const auto ours = best_calls(dir.file("cases.tsv.posix.results"));
+    const auto wine = best_calls(dir.file("cases.tsv.dll.results"));
+    if (posix.exit_status != 0 || dll.exit_status != 0 || ours.size() != 2 || wine.size() != 2) {
+        std::printf("bench_mux_wine: a mux failed\n%s%s", posix.err.c_str(), dll.err.c_str());
+        return 1;
+    }
+    const bool same = same_bytes(dir.file("whole1.posix.ogm"), dir.file("whole1.dll.ogm")) &&
+                      same_bytes(dir.file("split1.posix0.ogm"), dir.file("split1.dll0.ogm")) &&
+                      same_bytes(dir.file("split1.posix1.ogm"), dir.file("split1.dll1.ogm"));
+    const double input_mb =
+        static_cast<double>(testing_support::read_file(avi).size() + testing_support::read_file(ogg).size()) / 1e6;
+    for (const char* kind : {"whole", "split"})
+        std::printf("%s mux of %.1f MB: POSIX build %.3f s (%.0f MB/s), DLL under Wine %.3f s (%.0f MB/s), "
+                    "Wine takes %.2f times as long\n",
+                    kind, input_mb, ours.at(kind), input_mb / ours.at(kind), wine.at(kind), input_mb / wine.at(kind),
+                    wine.at(kind) / ours.at(kind));
+    std::printf("the DLL's files are %s the POSIX build's\n", same ? "byte for byte" : "NOT");
+    std::printf("figure mux_wine_vs_posix %.2f x the POSIX build's time; peer: the POSIX build %.3f s, the DLL under "
+                "Wine %.3f s\n",
+                wine.at("whole") / ours.at("whole"), ours.at("whole"), wine.at("whole"));
+    return same ? 0 : 1;
+}

@@ -1,0 +1,34 @@
+// The engine behind DirectShow in the DLL. No system of today carries the
+// DivX decoder filters and the Ogg multiplexer filter that the DirectShow
+// graph is built from, so without this a host could mux nowhere. The
+// engine takes the names as DirectShow does, in the ANSI code page, and
+// loads "ogg.dll" and "vorbis.dll" through the kernel module loader's safe
+// search (the host's folder and System32, never the current directory), as
+// Kel_Init_Ogg_dll does.
+#include "mux/graph/engine_media_graph.h"
+#include "mux/graph/ogg_libraries.h"
+#include "mux/win32/ansi_names.h"
+
+namespace mux {
+namespace {
+
+class AnsiNameText final : public graph::NameText {
+public:
+    bool to_wide(const char* name, std::u16string& wide) override { return ansi_to_wide(name, wide); }
+    std::string to_path(const char16_t* name) override { return ansi_from_wide(name); }
+};
+
+}  // namespace
+
+MediaGraph* fallback_media_graph() {
+    static AnsiNameText names;
+    static const std::unique_ptr<MediaGraph> engine =
+        graph::make_engine_media_graph(platform::default_module_loader(), names);
+    // Without the modules the engine cannot mux either; the call then ends
+    // as the DirectShow graph did. Loading them here once more costs
+    // little: the kernel counts the loads of a module already loaded.
+    if (!graph::OggLibraries(platform::default_module_loader()).ok()) return nullptr;
+    return engine.get();
+}
+
+}  // namespace mux

@@ -1,0 +1,60 @@
+// SIGINT, SIGTERM and SIGHUP end a run with nothing of it left behind.
+//
+// A thread of its own waits for them (every other thread has them
+// blocked, so no handler runs amid a library call), stops the process's
+// other threads where they stand, runs the actions registered at that
+// moment (removing a run's temporary files, wiping the progress line), and
+// ends the process by the same signal, which a shell
+// reports as 130, 143 or 129 and which stops a script's loop as Ctrl-C
+// should. A signal ignored when the tool starts (nohup, a background job of
+// a script) stays ignored.
+#ifndef CONVKIT_TOOL_INTERRUPTS_H
+#define CONVKIT_TOOL_INTERRUPTS_H
+
+#include <cstdint>
+#include <functional>
+#include <string>
+#include <vector>
+
+namespace cli {
+
+// Starts the watch; call it first, before any other thread starts.
+void watch_interrupts();
+
+// From construction to destruction, an interrupt runs `action`. An
+// interrupt that comes while another thread constructs or destroys one
+// waits until that is done.
+class OnInterrupt {
+public:
+    explicit OnInterrupt(std::function<void()> action);
+    ~OnInterrupt();
+    OnInterrupt(const OnInterrupt&) = delete;
+    OnInterrupt& operator=(const OnInterrupt&) = delete;
+
+    // Holds interrupts off while `step` runs, so that a file created and
+    // registered in it is never left between the two.
+    static void without_interrupts(const std::function<void()>& step);
+
+private:
+    std::uint64_t id_;
+};
+
+// What a run writes under the names `outputs`: on an interrupt, the
+// temporary files the library's writers make for them beside them
+// (NAME.<pid>.part, and NAME.<pid>.part.<pid>.part where a writer fills
+// another's temporary file by its name), and those of `made` that were
+// absent at construction (the files a run brings into being under their
+// own names, such as the parts of a split) are removed. Devices, pipes and
+// standard output are written directly and never removed.
+class OutputsOnInterrupt {
+public:
+    explicit OutputsOnInterrupt(const std::vector<std::string>& outputs, const std::vector<std::string>& made = {});
+
+private:
+    std::vector<std::string> removed_;
+    OnInterrupt removal_;
+};
+
+}  // namespace cli
+
+#endif
