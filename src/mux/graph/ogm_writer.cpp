@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cstring>
 
+#include "mux/graph/page_ready.h"
+
 namespace mux::graph {
 namespace {
 
@@ -22,16 +24,6 @@ ogg_packet header_packet(const Bytes& bytes, std::int64_t packetno) {
     packet.granulepos = 0;
     packet.packetno = packetno;
     return packet;
-}
-
-// Whether ogg_stream_pageout can close a page now: libogg closes one only
-// once more than 4096 bytes or 255 lacing values wait, at the stream's end
-// or for its first page. Before that, pageout would still scan every
-// lacing value waiting, which after each of many small packets costs more
-// than making the pages.
-bool page_may_be_ready(const ogg_stream_state& stream) {
-    return stream.body_fill - stream.body_returned > 4096 || stream.lacing_fill >= 255 ||
-           (stream.lacing_fill > 0 && (stream.e_o_s != 0 || stream.b_o_s == 0));
 }
 
 }  // namespace
