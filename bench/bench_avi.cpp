@@ -24,6 +24,7 @@
 
 namespace {
 
+using bench::best_of;
 using bench::ProcessRun;
 
 // A film as a 700 MB XviD rip has it: 25 fps MPEG-4 video with a key frame
@@ -38,17 +39,6 @@ void write_film(const std::string& path, std::int32_t video_frames) {
     film.streams = {video, testing_support::mp3_audio(audio_frames, 418)};
     film.sparse = true;
     testing_support::write_avi(path, film);
-}
-
-// Best of `repeats` runs: the figure least disturbed by the machine's other work.
-ProcessRun best_of(const std::vector<std::string>& argv, int repeats) {
-    ProcessRun best;
-    for (int i = 0; i < repeats; ++i) {
-        const ProcessRun run = bench::run_program(argv);
-        if (!run.ok) return run;
-        if (!best.ok || run.seconds < best.seconds) best = run;
-    }
-    return best;
 }
 
 // The best of `repeats` runs of each program, taken in turn, so that a slow

@@ -63,4 +63,14 @@ long child_peak_kib(const std::function<int()>& work) {
     return usage.ru_maxrss;
 }
 
+ProcessRun best_of(const std::vector<std::string>& argv, int repeats) {
+    ProcessRun best;
+    for (int i = 0; i < repeats; ++i) {
+        const ProcessRun run = run_program(argv);
+        if (!run.ok) return run;
+        if (!best.ok || run.seconds < best.seconds) best = run;
+    }
+    return best;
+}
+
 }  // namespace bench

@@ -20,6 +20,10 @@ struct ProcessRun {
 // above 0 kills a run that takes longer (reported as timed_out).
 ProcessRun run_program(const std::vector<std::string>& argv, double limit_seconds = 0);
 
+// The best of `repeats` runs, the figure least disturbed by the machine's
+// other work; the first run that fails, when one does.
+ProcessRun best_of(const std::vector<std::string>& argv, int repeats);
+
 // Peak resident size, in KiB, of a forked child that runs `work` and exits
 // with its result; -1 when the child fails. A child starts from its parent's
 // high-water mark, so the parent must stay small until then.

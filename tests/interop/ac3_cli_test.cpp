@@ -78,7 +78,7 @@ TEST(Ac3Cli, WrapIntoADevice) {
     const auto r = run_tool({CONVKIT_TOOL, "ac3-to-wav", source, "/dev/null"});
     EXPECT_EQ(r.exit_status, 0) << r.err;
     // The data chunk also holds the two zero bytes that open it.
-    EXPECT_NE(r.out.find("data_size: " + std::to_string(stream.size() + 2) + "\n"), std::string::npos) << r.out;
+    EXPECT_NE(r.out.find("data_size_bytes: " + std::to_string(stream.size() + 2) + "\n"), std::string::npos) << r.out;
 }
 
 // A wrap over an earlier one that cannot be written must fail, not pass the

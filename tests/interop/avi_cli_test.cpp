@@ -32,7 +32,7 @@ TEST(AviCli, AnswersAreTheLibrarys) {
     const auto info = run_tool({kTool, "avi-info", kSample});
     EXPECT_EQ(info.exit_status, 0) << info.err;
     EXPECT_NE(info.out.find(line_of("frame_count", count)), std::string::npos) << info.out;
-    EXPECT_NE(info.out.find(line_of("duration", duration)), std::string::npos) << info.out;
+    EXPECT_NE(info.out.find(line_of("duration_whole_seconds", duration)), std::string::npos) << info.out;
 
     long key_frame = -99;
     get_nearest_keyframe(CName(kSample), 5, &key_frame, &rate);
@@ -50,7 +50,7 @@ TEST(AviCli, AnswersAreTheLibrarys) {
     // Sizes past 2 GiB are the POSIX library's to take: the sample fits.
     const auto large = run_tool({kTool, "size-to-frame", kSample, "4.7GB", "128"});
     EXPECT_EQ(large.exit_status, 0) << large.err;
-    EXPECT_NE(large.out.find("size_limit: 4700000000\n"), std::string::npos) << large.out;
+    EXPECT_NE(large.out.find("size_limit_bytes: 4700000000\n"), std::string::npos) << large.out;
     EXPECT_NE(large.out.find("fits: yes\n"), std::string::npos) << large.out;
 }
 
@@ -150,7 +150,7 @@ TEST(AviCli, IncompleteFile) {
     // says nothing more than its figures.
     r = run_tool({kTool, "avi-info", part});
     EXPECT_EQ(r.exit_status, 0) << r.err;
-    EXPECT_NE(r.out.find("frame_count: 253\nduration: 10\n"), std::string::npos) << r.out;
+    EXPECT_NE(r.out.find("frame_count: 253\nduration_seconds: 10.120\n"), std::string::npos) << r.out;
     EXPECT_EQ(r.err, "convkit avi-info: warning: '" + part +
                          "' is incomplete: its header counts 501 video frames, only 253 are there\n");
     // In JSON the warning is the object's; --quiet silences it.
@@ -162,6 +162,54 @@ TEST(AviCli, IncompleteFile) {
     EXPECT_EQ(run_tool({kTool, "-q", "avi-info", part}).err, "");
     r = run_tool({kTool, "avi-info", whole});
     EXPECT_EQ(r.exit_status, 0) << r.err;
-    EXPECT_NE(r.out.find("frame_count: 501\nduration: 20\n"), std::string::npos) << r.out;
+    EXPECT_NE(r.out.find("frame_count: 501\nduration_seconds: 20.040\n"), std::string::npos) << r.out;
     EXPECT_EQ(r.err, "");
+}
+
+// Times come from the stream's true rate (rate/scale); the library's whole
+// number only turns the given seconds into the frame it searches around.
+// On 24000/1001 video 300 s is frame 6900 to the library; its nearest key
+// frame, 6960, begins at 290.290 s (at the whole rate: 302.61 s). A frame's
+// time is its start rounded up to the millisecond, so that it lies within
+// the frame. At 0 s the answer is frame 0's key frame, not the library's -1.
+TEST(AviCli, KeyFrameTimesAtTheTrueRate) {
+    testing_support::TempDir dir;
+    struct Case {
+        std::uint32_t rate, scale;
+        std::size_t frames, gop;
+        const char* seconds;
+        const char* key_frame;
+        const char* key_frame_time;
+        const char* frame_rate;
+        const char* frame_rate_whole;
+    } cases[] = {
+        {24000, 1001, 7500, 240, "300", "6960", "0:04:50.290", "23.976024", "23"},
+        {24000, 1001, 100, 7, "1", "21", "0:00:00.876", "23.976024", "23"},  // 875.875 ms
+        {25, 1, 1000, 250, "12", "250", "0:00:10.000", "25.000000", "25"},
+        {30000, 1001, 900, 30, "0", "0", "0:00:00.000", "29.970030", "29"},
+        {30000, 1001, 900, 30, "29", "840", "0:00:28.028", "29.970030", "29"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::to_string(c.rate) + "/" + std::to_string(c.scale) + " at " + c.seconds + " s");
+        const std::string path = dir.file("f.avi");
+        testing_support::AviPlan plan;
+        testing_support::AviStreamPlan video;
+        video.rate = c.rate;
+        video.scale = c.scale;
+        video.frames = testing_support::frames_with_gop(c.frames, c.gop, 64);
+        plan.streams = {video};
+        testing_support::write_avi(path, plan);
+        const auto r = run_tool({kTool, "keyframe", path, c.seconds});
+        ASSERT_EQ(r.exit_status, 0) << r.err;
+        for (const auto& [key, value] : {std::pair{"key_frame", c.key_frame}, {"key_frame_time", c.key_frame_time},
+                                         {"frame_rate", c.frame_rate}, {"frame_rate_whole", c.frame_rate_whole}})
+            EXPECT_NE(r.out.find(std::string("\n") + key + ": " + value + "\n"), std::string::npos) << key << "\n"
+                                                                                                   << r.out;
+        // avi-info's true duration beside the library's whole seconds.
+        const auto info = run_tool({kTool, "avi-info", path});
+        const double seconds = static_cast<double>(c.frames) * c.scale / c.rate;
+        char duration[32];
+        std::snprintf(duration, sizeof duration, "\nduration_seconds: %.3f\n", seconds);
+        EXPECT_NE(info.out.find(duration), std::string::npos) << info.out;
+    }
 }

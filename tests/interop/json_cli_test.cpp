@@ -1,11 +1,15 @@
-// The tool's --json output as a script reads it, through Python's JSON
-// parser: every command names its input under "input", yes/no answers are
-// booleans, counts and sizes are numbers.
+// The tool's --json output as a script reads it: every command's output on
+// each of its outcomes is valid against that command's JSON Schema under
+// docs/json/ (checked by python3-jsonschema, which nobody here wrote), and
+// holds the values a script expects.
 #include <gtest/gtest.h>
 
+#include <set>
+#include <sstream>
 #include <string>
 #include <vector>
 
+#include "support/files.h"
 #include "support/run_tool.h"
 #include "support/temp_dir.h"
 
@@ -15,49 +19,115 @@ namespace {
 
 const std::string kTool = CONVKIT_TOOL;
 const std::string kSamples = CONVKIT_SAMPLES_DIR;
+const std::string kSchemas = CONVKIT_SCHEMA_DIR;
 
-// Checks the JSON object on stdin with a Python expression over `d` and the
-// input's name; prints what it found when the expression is false.
-const char* const kChecker =
-    "import json, sys\n"
-    "d = json.load(sys.stdin)\n"
-    "ok = d.get('input') == sys.argv[2] and eval(sys.argv[1])\n"
-    "print(d)\n"
-    "sys.exit(0 if ok else 1)\n";
+// Validates the JSON on stdin against the schema file argv[1], its $refs
+// into the files beside it put in place first, then evaluates the Python
+// expression argv[2] over it as `d`; prints what failed.
+const char* const kChecker = R"(
+import json, pathlib, sys
+import jsonschema
+schema_path = pathlib.Path(sys.argv[1])
+def resolved(node):
+    if isinstance(node, dict):
+        if '$ref' in node:
+            name, pointer = node['$ref'].split('#')
+            target = json.loads((schema_path.parent / name).read_text())
+            for part in pointer.strip('/').split('/'):
+                target = target[part]
+            return resolved(target)
+        return {k: resolved(v) for k, v in node.items()}
+    if isinstance(node, list):
+        return [resolved(v) for v in node]
+    return node
+schema = json.loads(schema_path.read_text())
+jsonschema.Draft202012Validator.check_schema(schema)
+schema = resolved(schema)
+d = json.load(sys.stdin)
+errors = [e.message for e in jsonschema.Draft202012Validator(schema).iter_errors(d)]
+if errors:
+    print('\n'.join(errors))
+    sys.exit(1)
+if not eval(sys.argv[2]):
+    print('not so:', sys.argv[2])
+    sys.exit(1)
+)";
+
+struct Case {
+    std::vector<std::string> args;  // after "convkit --json"; the first word names the schema
+    std::string check;              // over d
+};
+
+void expect_valid(const Case& c, const std::string& schema) {
+    std::vector<std::string> argv = {kTool, "--json"};
+    argv.insert(argv.end(), c.args.begin(), c.args.end());
+    const auto result = run_tool(argv);
+    ASSERT_EQ(result.exit_status, 0) << c.args[0] << ": " << result.err;
+    const auto checked = run_tool({"python3", "-c", kChecker, kSchemas + schema + ".schema.json", c.check}, result.out);
+    EXPECT_EQ(checked.exit_status, 0) << c.args[0] << ": " << checked.out << checked.err << "\n" << result.out;
+}
 
 }  // namespace
 
-TEST(JsonCli, ScriptsReadEveryCommandAlike) {
+TEST(JsonCli, EveryCommandsOutputFollowsItsSchema) {
+    if (!testing_support::tool_available("python3") ||
+        run_tool({"python3", "-c", "import jsonschema"}).exit_status != 0)
+        GTEST_SKIP() << "python3-jsonschema is not installed";
     testing_support::TempDir dir;
     const std::string avi = kSamples + "testsrc.avi", ac3 = kSamples + "noise-5.1-32k.ac3",
-                      ogg = kSamples + "tones.ogg", log = kSamples + "credits.log";
-    struct Case {
-        std::vector<std::string> args;  // after "convkit --json"; the second word is the input
-        std::string check;              // over d
-    };
+                      ogg = kSamples + "tones.ogg", log = kSamples + "credits.log", film = kSamples + "film.avi",
+                      audio = kSamples + "film.ogg";
     const std::vector<Case> cases = {
-        {{"filesize", avi}, "type(d['size']) is int and d['size'] > 0"},
-        {{"ac3-info", ac3}, "d['channels'] == 5 and type(d['bitrate_kbps']) is int"},
-        {{"ac3-to-wav", ac3, dir.file("out.wav")}, "type(d['data_size']) is int"},
+        {{"version"}, "d['version'] == '0.15'"},
+        {{"filesize", avi}, "d['input'].endswith('testsrc.avi') and d['size_bytes'] > 0"},
+        {{"info", avi, audio}, "[x['format'] for x in d] == ['avi', 'ogg'] and d[0]['streams'][1]['codec'] == 'mp3'"},
+        {{"ac3-info", ac3}, "d['channels'] == 5"},
+        {{"ac3-to-wav", ac3, dir.file("out.wav")}, "d['data_size_bytes'] > 0"},
         {{"ogg-cut", ogg, dir.file("a.ogg"), dir.file("b.ogg"), "--at", "44100"},
-         "type(d['cut_point']) is int and type(d['first_size']) is int"},
-        {{"avi-info", avi}, "type(d['frame_rate']) is float and type(d['frame_count']) is int"},
-        {{"keyframe", avi, "5"}, "type(d['key_frame']) is int"},
-        {{"size-to-frame", avi, "60kB", "32"}, "d['fits'] is False and type(d['frame']) is int"},
-        {{"size-to-frame", avi, "4.7GB", "128"}, "d['fits'] is True"},
-        {{"credits", log}, "d['credits_found'] is True and type(d['credits_start']) is int"},
-        {{"mux", kSamples + "film.avi", kSamples + "film.ogg", dir.file("film.ogm")},
-         "d['split'] is False and d['output_frames'] == 200 and d['output_audio_streams'] == 1"},
-        {{"mux", kSamples + "film.avi", kSamples + "film.ogg", dir.file("film.ogm"), "--split-at", "3.5"},
-         "d['split'] is True and d['first_frames'] == 75 and type(d['second_duration']) is float"},
+         "d['cut_time'] == '0:00:01.000' and d['left_out_streams'] == []"},
+        {{"ogg-cut", ogg, dir.file("a.ogg"), dir.file("b.ogg"), "--at-time", "2.5"},
+         "d['cut_point_samples'] == 110250 and d['cut_seconds'] == 2.5"},
+        {{"avi-info", avi}, "d['frame_rate'] == 25 and d['duration_time'] == '0:00:12.040'"},
+        {{"keyframe", avi, "5"}, "d['key_frame'] == 101 and d['key_frame_seconds'] == 4.04"},
+        {{"keyframe", avi, "0"}, "d['key_frame'] == 0 and d['key_frame_time'] == '0:00:00.000'"},
+        {{"size-to-frame", avi, "60kB", "32"}, "d['fits'] is False and d['frame'] >= 0"},
+        {{"size-to-frame", avi, "4.7GB", "128"}, "d['fits'] is True and d['frame'] is None and d['frame_time'] is None"},
+        {{"mux", film, audio, dir.file("film.ogm")},
+         "d['split'] is False and d['split_at_seconds'] is None and [o['frame_count'] for o in d['outputs']] == [200] "
+         "and d['left_out_streams'] == []"},
+        {{"mux", film, audio, dir.file("film.ogm"), "--split-at", "3.5"},
+         "d['split'] is True and d['split_at_time'] == '0:00:03.500' and "
+         "[o['frame_count'] for o in d['outputs']] == [75, 125]"},
+        {{"mux", film, audio, dir.file("film.ogm"), "--split-at-frame", "100"},
+         "d['split_at_frame'] == 100 and [o['frame_count'] for o in d['outputs']] == [100, 100]"},
+        {{"mux", film, audio, dir.file("film.ogm"), "--parts", "3", "--language", "1=eng"},
+         "d['split'] is True and d['split_at_seconds'] is None and d['split_at_frame'] is None and "
+         "[o['frame_count'] for o in d['outputs']] == [75, 50, 75]"},
+        {{"credits", log},
+         "d['credits_found'] is True and d['log_format'] == 'statistics' and d['fps'] is None and "
+         "d['credits_start_time'] is None and d['drop_time'] is None and d['drop_frame'] < d['credits_start']"},
+        {{"credits", log, "--fps", "25", "--plot", dir.file("plot.svg")},
+         "d['credits_start_seconds'] == d['credits_start'] / 25 and d['plot'].endswith('plot.svg')"},
+        {{"codecs"}, "d['graph'] is False and d['count'] == len(d['compressors'])"},
+        {{"codecs", "--graph"}, "d['graph'] is True and d['count'] == len(d['compressors'])"},
     };
+    std::set<std::string> covered;
     for (const auto& c : cases) {
-        std::vector<std::string> argv = {kTool, "--json"};
-        argv.insert(argv.end(), c.args.begin(), c.args.end());
-        const auto result = run_tool(argv);
-        ASSERT_EQ(result.exit_status, 0) << c.args[0] << ": " << result.err;
-        const auto parsed = run_tool({"python3", "-c", kChecker, c.check, c.args[1]}, result.out);
-        EXPECT_EQ(parsed.exit_status, 0) << c.args[0] << ": " << result.out << parsed.out << parsed.err;
+        SCOPED_TRACE(c.args[0]);
+        expect_valid(c, c.args[0]);
+        covered.insert(c.args[0]);
+    }
+    expect_valid({{"--version"}, "d['version'] == '0.15'"}, "version-option");
+
+    // Every command the tool lists has its schema and a case here.
+    const auto help = run_tool({kTool, "--help"});
+    std::istringstream lines(help.out.substr(help.out.find("commands:\n")));
+    std::string line;
+    std::getline(lines, line);
+    while (std::getline(lines, line) && line.rfind("  ", 0) == 0) {
+        const std::string name = line.substr(2, line.find(' ', 2) - 2);
+        EXPECT_TRUE(covered.count(name)) << name << " has no case here";
+        EXPECT_TRUE(testing_support::file_exists(kSchemas + name + ".schema.json")) << name << " has no schema";
     }
 }
 
@@ -82,7 +152,7 @@ TEST(JsonCli, FailuresAreOneObjectOnStdout) {
         {{"filesize", dir.file("absent")}, dir.file("absent"), "'cannot open' in d['error']['message']"},
         {{"ogg-cut", avi, dir.file("a.ogg"), dir.file("b.ogg"), "--at", "100"},
          avi,
-         "d['messages'] == ['Input not ogg.', 'Error reading headers']"},
+         "d['messages'] == [] and d['error']['message'].endswith('is not an Ogg Vorbis file')"},
         // The library says it could not write FIRST; the tool says what it holds.
         {{"ogg-cut", ogg, dir.file("a.ogg"), dir.file("b.ogg"), "--at", "100000000"},
          ogg,

@@ -44,18 +44,18 @@ protected:
     void SetUp() override {
         if (!testing_support::tool_available("ffprobe")) GTEST_SKIP() << "ffprobe is not installed";
     }
-    // The reported frames and audio streams of `prefix` against ffprobe's reading of `file`.
-    void expect_reported(const std::string& out, const std::string& prefix, const std::string& file,
-                         const std::string& frames) {
-        EXPECT_EQ(line_value(out, prefix), file);
-        EXPECT_EQ(line_value(out, prefix + "_frames"), frames);
+    // The reported frames and audio streams of output `index` against ffprobe's reading of `file`.
+    void expect_reported(const std::string& out, int index, const std::string& file, const std::string& frames) {
+        const std::string prefix = "outputs[" + std::to_string(index) + "].";
+        EXPECT_EQ(line_value(out, prefix + "file"), file);
+        EXPECT_EQ(line_value(out, prefix + "frame_count"), frames);
         EXPECT_EQ(ffprobe(file, {"-count_packets", "-select_streams", "v", "-show_entries", "stream=nb_read_packets"}),
                   frames);
         EXPECT_EQ(ffprobe(file, {"-select_streams", "a", "-show_entries", "stream=index"}), "1");
-        EXPECT_EQ(line_value(out, prefix + "_audio_streams"), "1");
-        EXPECT_EQ(std::stod(line_value(out, prefix + "_duration")),
+        EXPECT_EQ(line_value(out, prefix + "audio_stream_count"), "1");
+        EXPECT_EQ(std::stod(line_value(out, prefix + "duration_seconds")),
                   std::stod(ffprobe(file, {"-show_entries", "format=duration"})));
-        EXPECT_EQ(line_value(out, prefix + "_size"), std::to_string(testing_support::read_file(file).size()));
+        EXPECT_EQ(line_value(out, prefix + "size_bytes"), std::to_string(testing_support::read_file(file).size()));
     }
     testing_support::TempDir dir;
 };
@@ -66,14 +66,14 @@ TEST_F(MuxCli, ReportsWhatEachOutputHolds) {
     ASSERT_EQ(r.exit_status, 0) << r.err;
     EXPECT_EQ(r.err, "");
     EXPECT_EQ(line_value(r.out, "split"), "no");
-    expect_reported(r.out, "output", out, "200");
+    expect_reported(r.out, 0, out, "200");
 
     r = run_tool({kTool, "mux", kAvi, kOgg, out, "--split-at", "0:03.5"});
     ASSERT_EQ(r.exit_status, 0) << r.err;
     EXPECT_EQ(line_value(r.out, "split"), "yes");
     // The key frame at 3 s begins the second part.
-    expect_reported(r.out, "first", dir.file("film0.ogm"), "75");
-    expect_reported(r.out, "second", dir.file("film1.ogm"), "125");
+    expect_reported(r.out, 0, dir.file("film0.ogm"), "75");
+    expect_reported(r.out, 1, dir.file("film1.ogm"), "125");
     // OUT is no output of a split: the file of the first run stays.
     EXPECT_TRUE(testing_support::file_exists(out));
 
@@ -81,7 +81,7 @@ TEST_F(MuxCli, ReportsWhatEachOutputHolds) {
     r = run_tool({kTool, "mux", kAvi, kOgg, out, "--split-at", "9"});
     ASSERT_EQ(r.exit_status, 0) << r.err;
     EXPECT_EQ(line_value(r.out, "split"), "no");
-    expect_reported(r.out, "output", out, "200");
+    expect_reported(r.out, 0, out, "200");
 }
 
 TEST_F(MuxCli, InputsItCannotTakeFailWithAReason) {
@@ -166,14 +166,16 @@ TEST_F(MuxCli, SplitsIntoManyPartsReportEach) {
         const auto r = run_tool(argv);
         ASSERT_EQ(r.exit_status, 0) << r.err;
         EXPECT_EQ(line_value(r.out, "split"), c.frames.empty() ? "no" : "yes");
-        EXPECT_EQ(line_value(r.out, "parts"), std::to_string(std::max<std::size_t>(1, c.frames.size())));
-        if (c.frames.empty()) expect_reported(r.out, "output", out, "200");
+        // One entry under outputs for each file written, and no more.
+        const std::size_t files = std::max<std::size_t>(1, c.frames.size());
+        EXPECT_NE(line_value(r.out, "outputs[" + std::to_string(files - 1) + "].file"), "");
+        EXPECT_EQ(line_value(r.out, "outputs[" + std::to_string(files) + "].file"), "");
+        if (c.frames.empty()) expect_reported(r.out, 0, out, "200");
         for (std::size_t i = 0; i < c.frames.size(); ++i)
-            expect_reported(r.out, "part" + std::to_string(i), dir.file("many" + std::to_string(i) + ".ogm"),
-                            c.frames[i]);
+            expect_reported(r.out, static_cast<int>(i), dir.file("many" + std::to_string(i) + ".ogm"), c.frames[i]);
         if (c.options[0] == "--split-size") {
             for (std::size_t i = 0; i < c.frames.size(); ++i)
-                EXPECT_LE(std::stoll(line_value(r.out, "part" + std::to_string(i) + "_size")), 45000);
+                EXPECT_LE(std::stoll(line_value(r.out, "outputs[" + std::to_string(i) + "].size_bytes")), 45000);
         }
         EXPECT_EQ(testing_support::file_exists(out), c.frames.empty());
         for (std::size_t i = 0; i < 6; ++i) std::remove(dir.file("many" + std::to_string(i) + ".ogm").c_str());
@@ -218,6 +220,36 @@ TEST_F(MuxCli, SplitsThatCannotBeMadeLeaveEveryFileAsItWas) {
 }
 
 }  // namespace
+
+// size-to-frame's answer feeds mux: its frame through --split-at-frame, its
+// time through --split-at, both splitting at that very frame of 24000/1001
+// video (a time at the library's whole rate of 23 would land 4 % later).
+TEST_F(MuxCli, SplitsWhereSizeToFrameSays) {
+    const std::string avi = dir.file("ntsc.avi"), ogg = dir.file("ntsc.ogg");
+    for (const std::vector<std::string>& make :
+         {std::vector<std::string>{"-f", "lavfi", "-i", "testsrc=size=160x120:rate=24000/1001:duration=40", "-c:v",
+                                   "mpeg4", "-vtag", "XVID", "-g", "24", avi},
+          {"-f", "lavfi", "-i", "sine=duration=40", "-c:a", "libvorbis", ogg}}) {
+        std::vector<std::string> argv = {"ffmpeg", "-nostdin", "-v", "error", "-y"};
+        argv.insert(argv.end(), make.begin(), make.end());
+        ASSERT_EQ(run_tool(argv).exit_status, 0);
+    }
+    const auto budget = run_tool({kTool, "size-to-frame", avi, "650kB", "0"});
+    ASSERT_EQ(budget.exit_status, 0) << budget.err;
+    const std::string frame = line_value(budget.out, "frame"), time = line_value(budget.out, "frame_time");
+    // Far enough in for 4 % to be more than the 24 frames between key frames.
+    ASSERT_GT(std::stoi(frame), 600) << budget.out;
+    for (const std::vector<std::string>& split : {std::vector<std::string>{"--split-at-frame", frame},
+                                                  {"--split-at", time}}) {
+        SCOPED_TRACE(split[0] + " " + split[1]);
+        const auto r = run_tool({kTool, "mux", avi, ogg, dir.file("ntsc.ogm"), split[0], split[1]});
+        ASSERT_EQ(r.exit_status, 0) << r.err;
+        EXPECT_EQ(line_value(r.out, "outputs[0].frame_count"), frame) << r.out;
+        EXPECT_EQ(ffprobe(dir.file("ntsc0.ogm"), {"-count_packets", "-select_streams", "v", "-show_entries",
+                                                  "stream=nb_read_packets"}),
+                  frame);
+    }
+}
 
 // The AVI's streams beside its video (ffmpeg's MP3 track) are left out of
 // OUT, and the tool says so: a warning on stderr, or under "warnings".

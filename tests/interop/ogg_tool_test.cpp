@@ -48,7 +48,7 @@ TEST(OggCutTool, TimesAndSamplePositions) {
         const std::string a = dir.file("a.ogg"), b = dir.file("b.ogg");
         const auto result = run_tool({CONVKIT_TOOL, "ogg-cut", c.input, a, b, c.option, c.value});
         ASSERT_EQ(result.exit_status, 0) << result.err;
-        EXPECT_NE(result.out.find("cut_point: " + std::to_string(c.cut_point) + "\n"), std::string::npos) << result.out;
+        EXPECT_NE(result.out.find("cut_point_samples: " + std::to_string(c.cut_point) + "\n"), std::string::npos) << result.out;
         EXPECT_EQ(result.err.find("cutting"), std::string::npos) << "no progress line when stderr is no terminal";
         EXPECT_EQ(decoded_frames(a, dir.file("a.raw"), c.channels), c.cut_point);
     }
@@ -59,7 +59,8 @@ TEST(OggCutTool, TimesAndSamplePositions) {
 TEST(OggCutTool, BadUsageAndFailedCuts) {
     testing_support::TempDir dir;
     const std::string in = dir.file("in.ogg"), a = dir.file("a.ogg"), b = dir.file("b.ogg");
-    const std::string text = dir.file("notes.txt"), opus = dir.file("opus.ogg"), flac = dir.file("flac.ogg");
+    const std::string text = dir.file("notes.txt"), opus = dir.file("opus.ogg"), flac = dir.file("flac.ogg"),
+                      film = dir.file("film.ogv");
     testing_support::write_file(in, testing_support::encode_vorbis({44100, 2, 0.3f, 44100, 1, 1}).bytes);
     testing_support::write_file(text, std::string("not an Ogg file\n"));
     // Ogg files of other codecs, as ffmpeg writes them.
@@ -67,6 +68,10 @@ TEST(OggCutTool, BadUsageAndFailedCuts) {
     for (const auto& [file, codec] : {std::pair{opus, "libopus"}, std::pair{flac, "flac"}})
         if (have_ffmpeg)
             run_tool({"ffmpeg", "-v", "error", "-y", "-f", "lavfi", "-i", "sine=d=1", "-c:a", codec, file});
+    // A film as ffmpeg writes .ogv: the Theora stream first, the Vorbis after it.
+    if (have_ffmpeg)
+        run_tool({"ffmpeg", "-v", "error", "-y", "-f", "lavfi", "-i", "testsrc=d=1:s=64x48", "-f", "lavfi", "-i",
+                  "sine=d=1", "-c:v", "libtheora", "-c:a", "libvorbis", film});
     struct Case {
         std::vector<std::string> args;
         int exit_status;
@@ -80,16 +85,18 @@ TEST(OggCutTool, BadUsageAndFailedCuts) {
         {{"ogg-cut", in, a, b, "--at-time", "1:99"}, 2, "not a time"},
         {{"ogg-cut", in, in, b, "--at", "1000"}, 1, "Output file is the input file\n"},
         {{"ogg-cut", dir.file("absent.ogg"), a, b, "--at-time", "1"}, 1, "cannot open"},
-        {{"ogg-cut", text, a, b, "--at", "100"}, 1, "Input not ogg.\n"},
-        {{"ogg-cut", opus, a, b, "--at", "100"}, 1, "Error in primary header: not vorbis?\n"},
-        {{"ogg-cut", flac, a, b, "--at", "100"}, 1, "Error in primary header: not vorbis?\n"},
+        {{"ogg-cut", text, a, b, "--at", "100"}, 1, "is not an Ogg Vorbis file\n"},
+        // The tool names the first stream's codec and says what the cut takes.
+        {{"ogg-cut", opus, a, b, "--at", "100"}, 1, "is Opus; ogg-cut takes files whose first stream is Vorbis\n"},
+        {{"ogg-cut", flac, a, b, "--at-time", "0.5"}, 1, "is FLAC; ogg-cut takes files whose first stream is Vorbis\n"},
+        {{"ogg-cut", film, a, b, "--at", "100"}, 1, "is Theora; ogg-cut takes files whose first stream is Vorbis\n"},
         {{"ogg-cut", in, "/dev/full", b, "--at", "1000"}, 1, "Error writing first output file\n"},
     };
     for (const auto& c : cases) {
         std::vector<std::string> argv = {CONVKIT_TOOL};
         argv.insert(argv.end(), c.args.begin(), c.args.end());
         SCOPED_TRACE(c.args[1] + " " + argv.back());
-        if (!have_ffmpeg && (c.args[1] == opus || c.args[1] == flac)) continue;
+        if (!have_ffmpeg && (c.args[1] == opus || c.args[1] == flac || c.args[1] == film)) continue;
         for (bool outputs_exist : {false, true}) {
             std::remove(a.c_str());
             std::remove(b.c_str());
@@ -160,11 +167,11 @@ TEST(OggCutTool, StreamsBesideTheFirstAreNamed) {
         const auto result = run_tool({CONVKIT_TOOL, "ogg-cut", c.file, a, b, "--at", "30000"});
         ASSERT_EQ(result.exit_status, 0) << result.err;
         if (c.left_out == nullptr) {
-            EXPECT_EQ(result.out.find("left_out"), std::string::npos) << result.out;
+            EXPECT_EQ(result.out.find("left_out_streams:"), std::string::npos) << result.out;
             EXPECT_EQ(result.err.find("warning"), std::string::npos) << result.err;
             continue;
         }
-        EXPECT_NE(result.out.find(std::string("left_out: ") + c.left_out + "\n"), std::string::npos) << result.out;
+        EXPECT_NE(result.out.find(std::string("left_out_streams: ") + c.left_out + "\n"), std::string::npos) << result.out;
         EXPECT_NE(result.err.find(std::string("warning: only the first stream was cut; left out: ") + c.left_out),
                   std::string::npos)
             << result.err;

@@ -78,7 +78,7 @@ TEST(StdoutData, StdoutHoldsTheDataAndStderrTheReport) {
     const auto redirected =
         run_tool({"sh", "-c", "\"$0\" ac3-to-wav \"$1\" \"$2\" > \"$2\"", kTool, kSamples + "noise-5.1-32k.ac3", wav});
     ASSERT_EQ(redirected.exit_status, 0) << redirected.err;
-    EXPECT_NE(redirected.err.find("data_size: "), std::string::npos) << redirected.err;
+    EXPECT_NE(redirected.err.find("data_size_bytes: "), std::string::npos) << redirected.err;
     const auto probed =
         run_tool({"ffprobe", "-v", "error", "-show_entries", "stream=codec_name", "-of", "csv=p=0", wav});
     EXPECT_EQ(probed.out, "ac3\n") << probed.err;

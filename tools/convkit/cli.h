@@ -37,7 +37,9 @@ struct Arguments {
 // Result lines of one run: "key: value" lines, or one JSON object. Beside
 // the result it gathers the run's warnings and the library's own messages,
 // which JSON carries under "warnings" and "messages" in every object; the
-// lines leave them to stderr (print_notes).
+// lines leave them to stderr (print_notes). A report made of records (one
+// per input file) is a JSON array of their objects, and in lines the records
+// one after another, a blank line between them.
 class Report {
 public:
     void add(const std::string& key, const std::string& text);
@@ -45,7 +47,19 @@ public:
     void add(const std::string& key, double number, int decimals);
     // "yes" or "no" in lines, true or false in JSON.
     void add_flag(const std::string& key, bool flag);
+    // A key whose value does not apply to this outcome: null in JSON, "N/A"
+    // in lines (as ffprobe writes it), so that every outcome has the same keys.
+    void add_null(const std::string& key);
+    // An array of texts (an empty list gives [] in JSON and no line).
     void add_list(const std::string& key, const std::vector<std::string>& texts);
+    // An array of objects; in lines each field as "key[i].field: value".
+    void add_objects(const std::string& key, const std::vector<Report>& objects);
+    void add_object(const std::string& key, const Report& object);
+    void add_record(const Report& record);
+    // A run that reports what it could and still failed (one of several
+    // inputs): the report is printed and the tool exits with kFailed.
+    void set_failed() { failed_ = true; }
+    bool failed() const { return failed_; }
 
     // Something the user should know about a result that is given all the
     // same ("only the first stream was cut").
@@ -70,16 +84,21 @@ public:
 
 private:
     std::string json_fields() const;
+    void print_lines(const std::string& prefix, std::FILE* out) const;
 
-    // How a value stands in JSON: a string, a number, or true/false.
-    enum class Kind { text, number, flag };
+    // How a value stands in JSON: a string, a number, true/false or null.
+    enum class Kind { text, number, flag, null, object, objects };
     struct Field {
         std::string key;
         std::vector<std::string> texts;  // already formatted for the lines
         Kind kind;
         bool list;
+        std::vector<Report> objects;  // of Kind::object and Kind::objects
     };
     std::vector<Field> fields_;
+    std::vector<Report> records_;
+    bool records_only_ = false;
+    bool failed_ = false;
     std::vector<std::string> warnings_;
     std::vector<std::string> messages_;
     std::optional<std::optional<std::string>> failed_input_;  // set for a failed run

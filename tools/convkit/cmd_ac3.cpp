@@ -76,7 +76,7 @@ void run_ac3_to_wav(const Arguments& args, Report& report) {
     report.add("output", output);
     report.add("channels", static_cast<std::int64_t>(platform::read_le16(header + 22)));
     report.add("bytes_per_second", static_cast<std::int64_t>(platform::read_le32(header + 28)));
-    report.add("data_size", static_cast<std::int64_t>(platform::read_le32(header + 42)));
+    report.add("data_size_bytes", static_cast<std::int64_t>(platform::read_le32(header + 42)));
 }
 
 }  // namespace

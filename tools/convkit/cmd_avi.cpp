@@ -1,6 +1,7 @@
 // convkit avi-info, convkit keyframe, convkit size-to-frame
 #include <climits>
 #include <cmath>
+#include <optional>
 #include <string>
 
 #include "avi/avi_info.h"
@@ -9,16 +10,13 @@
 #include "convkit/convkit.h"
 #include "files.h"
 #include "units.h"
+#include "video_rate.h"
 
 namespace cli {
 namespace {
 
 // The library writes 32-bit frame numbers; this one it never writes.
 constexpr long kNotWritten = LONG_MIN;
-
-void add_frame_time(Report& report, const std::string& key, long frame, double frame_rate) {
-    if (frame >= 0 && frame_rate > 0) report.add(key, format_time(static_cast<double>(frame) / frame_rate, 2));
-}
 
 // The exports answer a file that is no AVI, or has no video, with figures
 // that look like answers; the file service itself tells. It reads the file's
@@ -35,6 +33,34 @@ std::string incomplete(const std::string& name, const avi::VideoCheck& check) {
            " video frames, only " + std::to_string(check.frames_present) + " are there";
 }
 
+// The first key frame of the first video stream, -1 when there is none: the
+// key frame that frame 0 belongs to.
+std::int32_t first_key_frame(const std::string& path) {
+    avi::AviFileService& service = avi::default_file_service();
+    service.init();
+    std::int32_t key_frame = -1;
+    avi::AviStream* stream = nullptr;
+    if (service.open_video_stream(path.c_str(), &stream) == 0) {
+        key_frame = service.find_key_frame(stream, 0, avi::KeyFrameSearch::at_or_after);
+        service.release_stream(stream);
+    }
+    service.exit();
+    return key_frame;
+}
+
+// The true frame rate (the stream's rate/scale) under frame_rate, the
+// library's whole number beside it under frame_rate_whole.
+void add_frame_rates(Report& report, const std::optional<VideoRate>& rate, double whole_rate) {
+    if (rate) report.add("frame_rate", rate->frames_per_second(), 6);
+    else report.add_null("frame_rate");
+    report.add("frame_rate_whole", static_cast<std::int64_t>(whole_rate));
+}
+
+// Where a frame begins at the true rate; null without one.
+void add_frame_time(Report& report, const std::string& name, long frame, const std::optional<VideoRate>& rate) {
+    add_time(report, name, frame >= 0 && rate ? std::optional<double>(rate->frame_start_seconds(frame)) : std::nullopt);
+}
+
 // A file cut short is reported with the frames it holds, and a warning.
 void run_avi_info(const Arguments& args, Report& report) {
     const std::string name = args.positional[0];
@@ -46,11 +72,12 @@ void run_avi_info(const Arguments& args, Report& report) {
         facts.frame_count = check.frames_present;
     }
     const avi::AviInfoFigures figures = avi::avi_info_figures(facts);
+    const std::optional<VideoRate> rate = read_video_rate(input.path());
     report.add("input", name);
-    report.add("frame_rate", figures.frame_rate, 2);
+    add_frame_rates(report, rate, figures.frame_rate);
     report.add("frame_count", static_cast<std::int64_t>(figures.frame_count));
-    report.add("duration", static_cast<std::int64_t>(figures.duration));
-    report.add("duration_time", format_time(static_cast<double>(figures.duration), 0));
+    add_time(report, "duration", rate ? std::optional<double>(rate->seconds(figures.frame_count)) : std::nullopt);
+    report.add("duration_whole_seconds", static_cast<std::int64_t>(figures.duration));
 }
 
 void run_keyframe(const Arguments& args, Report& report) {
@@ -66,11 +93,19 @@ void run_keyframe(const Arguments& args, Report& report) {
     double frame_rate = 0;
     get_nearest_keyframe(path.data(), static_cast<int>(time), &key_frame, &frame_rate);
     if (key_frame == kNotWritten) throw OperationFailed{"'" + name + "' has no video stream that opens"};
+    // The library's search never answers the target frame itself, so at the
+    // start (target 0) it finds no key frame before and answers -1: the key
+    // frame that frame 0 belongs to is the first one.
+    if (key_frame < 0) key_frame = first_key_frame(path);
+    if (key_frame < 0) throw OperationFailed{"'" + name + "' has no key frame"};
+    const std::optional<VideoRate> rate = read_video_rate(path);
     report.add("input", name);
-    report.add("seconds", static_cast<std::int64_t>(time));
-    report.add("frame_rate", frame_rate, 2);
+    report.add("target_seconds", static_cast<std::int64_t>(time));
+    // Where the library searches from: the seconds counted at its whole-number rate.
+    report.add("target_frame", static_cast<std::int64_t>(time * frame_rate));
+    add_frame_rates(report, rate, frame_rate);
     report.add("key_frame", static_cast<std::int64_t>(key_frame));
-    add_frame_time(report, "key_frame_time", key_frame, frame_rate);
+    add_frame_time(report, "key_frame", key_frame, rate);
 }
 
 void run_size_to_frame(const Arguments& args, Report& report) {
@@ -89,28 +124,30 @@ void run_size_to_frame(const Arguments& args, Report& report) {
         throw OperationFailed{incomplete(name, check) + ", and those fit in " + args.positional[1]};
     if (status != 0) throw OperationFailed{"cannot read the sizes of the video frames of '" + name + "'"};
     const avi::AviInfoFigures figures = avi::avi_info_figures(check.facts);
+    const std::optional<VideoRate> rate = read_video_rate(path);
     report.add("input", name);
-    report.add("size_limit", size);
+    report.add("size_limit_bytes", size);
     report.add("audio_kbps", audio_kbps);
-    if (frame == kNotWritten) {
-        // Nothing passed the limit: the whole video fits.
-        report.add_flag("fits", true);
-        report.add("frame_count", static_cast<std::int64_t>(figures.frame_count));
-        return;
-    }
-    report.add_flag("fits", false);
-    report.add("frame", static_cast<std::int64_t>(frame));
-    add_frame_time(report, "frame_time", frame, figures.frame_rate);
+    add_frame_rates(report, rate, figures.frame_rate);
+    report.add("frame_count", static_cast<std::int64_t>(figures.frame_count));
+    // Nothing passed the limit: the whole video fits, and there is no frame to name.
+    const bool fits = frame == kNotWritten;
+    report.add_flag("fits", fits);
+    if (fits) report.add_null("frame");
+    else report.add("frame", static_cast<std::int64_t>(frame));
+    add_frame_time(report, "frame", fits ? -1 : frame, rate);
 }
 
 }  // namespace
 
 Command avi_info_command() {
     return {"avi-info", "FILE", "frame rate, frame count and running time of an AVI file",
-            "\nThe frame rate is the whole number of frames per second (30000/1001 gives 29),\n"
-            "and the running time, in whole seconds, is counted at that rate. A file cut\n"
-            "short (its header counts more frames than it holds) is reported with the\n"
-            "frames it holds, and a warning.\n",
+            "\nframe_rate is the stream's true rate (30000/1001 gives 29.970030) and the\n"
+            "duration is counted at it; frame_rate_whole and duration_whole_seconds are the\n"
+            "library's figures, the whole number of frames per second (29) and the running\n"
+            "time in whole seconds counted at that number. A file cut short (its header\n"
+            "counts more frames than it holds) is reported with the frames it holds, and\n"
+            "a warning.\n",
             {}, 1, 1, run_avi_info,
             {{"convkit avi-info film.avi", "frame rate, frame count and running time of film.avi"},
              {"convkit --json avi-info film.avi | jq .frame_count", "the frame count alone"}},
@@ -119,10 +156,12 @@ Command avi_info_command() {
 
 Command keyframe_command() {
     return {"keyframe", "FILE SECONDS", "the key frame of an AVI file nearest to a time",
-            "\nSECONDS is whole seconds (83, 1:23, 1:02:03). The time becomes a frame at the\n"
-            "whole-number frame rate; the answer is the nearer of the key frames before and\n"
-            "after that frame (never the frame itself), the later one on a tie, -1 when\n"
-            "the nearer search found none.\n",
+            "\nSECONDS is whole seconds (83, 1:23, 1:02:03), as the library takes them; it\n"
+            "turns them into target_frame at its whole-number frame rate (frame_rate_whole),\n"
+            "so on 24000/1001 video a time lands before the frame shown then. The answer is\n"
+            "the nearer of the key frames before and after that frame (never the frame\n"
+            "itself), the later one on a tie; at the start, where there is none before,\n"
+            "the first key frame. Its time is counted at the true rate (frame_rate).\n",
             {}, 2, 2, run_keyframe,
             {{"convkit keyframe film.avi 1:23", "the key frame nearest to 1 minute 23 seconds"}},
             {{0}, {}, {}}};
@@ -133,8 +172,11 @@ Command size_to_frame_command() {
             "the key frame at which an AVI's video plus audio reaches a size",
             "\nWalks the video frames from the start, adding each frame's stored size and\n"
             "AUDIO_KBPS/8 KiB of audio per second, until the total passes 99.5 % of SIZE\n"
-            "(734003200; 700M or 700MiB binary, 4.7GB decimal); prints the key frame at or before the last frame\n"
-            "that still fitted, and its time.\n",
+            "(734003200; 700M or 700MiB binary, 4.7GB decimal); prints the key frame at or\n"
+            "before the last frame that still fitted, and its time at the true frame rate:\n"
+            "the time lies within that frame, so mux --split-at takes it as well as\n"
+            "--split-at-frame takes the frame. When the whole video fits, fits is yes and\n"
+            "frame is N/A (null).\n",
             {}, 3, 3, run_size_to_frame,
             {{"convkit size-to-frame film.avi 700MiB 128", "where the video and 128 kbit/s audio fill a CD"}},
             {{0}, {}, {}}};

@@ -27,8 +27,9 @@ std::vector<std::string> take_names(int (*list)(char**)) {
 void run_codecs(const Arguments& args, Report& report) {
     const bool graph = args.has("graph");
     const std::vector<std::string> names = take_names(graph ? GetCodecInfo : GetCodecs);
+    report.add_flag("graph", graph);
     report.add("count", static_cast<std::int64_t>(names.size()));
-    report.add_list(graph ? "filter" : "compressor", names);
+    report.add_list("compressors", names);
 }
 
 }  // namespace

@@ -3,6 +3,7 @@
 #include <climits>
 #include <cmath>
 #include <cstdlib>
+#include <optional>
 #include <string>
 
 #include "cli.h"
@@ -61,23 +62,35 @@ void run_credits(const Arguments& args, Report& report) {
     report.add("log_format", std::string(credits::log_kind_name(found->kind)));
     report.add("last_frame", static_cast<std::int64_t>(detection.last_frame));
     report.add("credits_start", static_cast<std::int64_t>(detection.credits_start));
-    if (fps > 0) {
-        report.add("last_frame_time", format_time(detection.last_frame / fps, 2));
-        report.add("credits_start_time", format_time(detection.credits_start / fps, 2));
-    }
+    // Times only where the frame rate is given.
+    const auto at_fps = [&](std::int64_t frame) {
+        return fps > 0 ? std::optional<double>(static_cast<double>(frame) / fps) : std::nullopt;
+    };
+    if (fps > 0) report.add("fps", fps, 6);
+    else report.add_null("fps");
+    add_time(report, "last_frame", at_fps(detection.last_frame));
+    add_time(report, "credits_start", at_fps(detection.credits_start));
     report.add_flag("credits_found", drop.clear);
-    if (drop.block >= 0) {
+    const bool dropped = drop.block >= 0;
+    if (dropped) {
         report.add("drop_block", static_cast<std::int64_t>(drop.block));
         report.add("drop_frame", drop.first_frame);
-        if (fps > 0) report.add("drop_time", format_time(static_cast<double>(drop.first_frame) / fps, 2));
         report.add("drop_contrast", drop.contrast, 2);
+    } else {
+        report.add_null("drop_block");
+        report.add_null("drop_frame");
+        report.add_null("drop_contrast");
     }
+    add_time(report, "drop", dropped ? at_fps(drop.first_frame) : std::nullopt);
     report.add("run_length", static_cast<std::int64_t>(detection.run_length));
-    report.add("blocks", static_cast<std::int64_t>(table.count()));
+    report.add("block_count", static_cast<std::int64_t>(table.count()));
     if (detection.scanned) report.add("threshold", static_cast<std::int64_t>(detection.threshold));
+    else report.add_null("threshold");
     if (plot) {
         write_credits_plot(*plot, log, table, detection, fps);
         report.add("plot", *plot);
+    } else {
+        report.add_null("plot");
     }
 }
 
@@ -95,7 +108,7 @@ Command credits_command() {
             "that run; credits_found says whether the film before it is at least twice as busy\n"
             "as the rest (drop_contrast).\n\n"
             "  --run-selector N  above 10: runs of 3 blocks; 10 or less: runs of 5 (default 10)\n"
-            "  --fps F           also print the frames as times, h:mm:ss.ss (25, 23.976 or 24000/1001)\n"
+            "  --fps F           also print the frames as times, h:mm:ss.mmm (25, 23.976 or 24000/1001)\n"
             "  --plot FILE.svg   draw the block values, the threshold and the credits start\n",
             {{"run-selector", true}, {"fps", true}, {"plot", true, true}},
             1,

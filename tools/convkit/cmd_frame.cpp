@@ -17,7 +17,7 @@ void run_filesize(const Arguments& args, Report& report) {
     long size = 0;
     if (getfilesize(name.data(), &size) != 0) throw OperationFailed{"cannot open '" + name + "'"};
     report.add("input", name);
-    report.add("size", static_cast<std::int64_t>(size));
+    report.add("size_bytes", static_cast<std::int64_t>(size));
 }
 
 }  // namespace

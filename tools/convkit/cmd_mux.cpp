@@ -5,6 +5,7 @@
 #include <cmath>
 #include <cstdio>
 #include <filesystem>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -28,6 +29,7 @@
 #include "platform/safe_output.h"
 #include "text_charset.h"
 #include "units.h"
+#include "video_rate.h"
 
 namespace cli {
 namespace {
@@ -127,23 +129,26 @@ std::string failure_text(mux::GraphResult result) {
     return text + " (the library's messages say why)";
 }
 
-void add_facts(Report& report, const std::string& prefix, const std::string& name) {
-    // Standard output or a device: reading it back would take another
-    // reader's data (a pipe's) or nothing at all.
+// What an output holds, read back from it. Standard output or a device is
+// not read back: that would take another reader's data (a pipe's) or
+// nothing at all; its figures are null.
+Report output_facts(Report& report, const std::string& name) {
+    Report output;
+    output.add("file", name);
     std::error_code error;
     if (!std::filesystem::is_regular_file(name, error)) {
-        report.add(prefix, name);
         report.warn("'" + name + "' is no file, so what it holds is not read back");
-        return;
+        for (const char* key : {"size_bytes", "frame_count", "duration_seconds", "duration_time", "audio_stream_count"})
+            output.add_null(key);
+        return output;
     }
     OgmFacts facts;
     if (!read_ogm_facts(name, facts)) throw OperationFailed{"the output '" + name + "' cannot be read back"};
-    report.add(prefix, name);
-    report.add(prefix + "_size", facts.bytes);
-    report.add(prefix + "_frames", facts.frames);
-    report.add(prefix + "_duration", facts.seconds(), 3);
-    report.add(prefix + "_duration_time", format_time(facts.seconds(), 3));
-    report.add(prefix + "_audio_streams", static_cast<std::int64_t>(facts.audio.size()));
+    output.add("size_bytes", facts.bytes);
+    output.add("frame_count", facts.frames);
+    add_time(output, "duration", facts.seconds());
+    output.add("audio_stream_count", static_cast<std::int64_t>(facts.audio.size()));
+    return output;
 }
 
 std::vector<std::string> split_list(const std::string& text) {
@@ -158,7 +163,7 @@ std::vector<std::string> split_list(const std::string& text) {
 }
 
 // A split time in milliseconds, as the export takes it.
-std::int64_t split_milliseconds(const std::string& text) {
+std::int64_t split_time_ms(const std::string& text) {
     const std::int64_t ms = static_cast<std::int64_t>(std::llround(parse_time(text) * 1000));
     if (ms <= 0 || ms > INT32_MAX)
         throw UsageError{"split time '" + text + "' must lie after 0 and at most " + format_time(INT32_MAX / 1000.0, 3)};
@@ -174,7 +179,7 @@ mux::graph::SplitRequest split_request(const Arguments& args) {
     if (kinds > 1) throw UsageError{"--split-at, --split-at-frame, --split-size and --parts exclude each other"};
     if (const auto times = args.value("split-at")) {
         request.kind = Kind::times;
-        for (const std::string& time : split_list(*times)) request.times.push_back(split_milliseconds(time) * 10000);
+        for (const std::string& time : split_list(*times)) request.times.push_back(split_time_ms(time) * 10000);
     } else if (const auto frames = args.value("split-at-frame")) {
         request.kind = Kind::frames;
         for (const std::string& frame : split_list(*frames))
@@ -270,11 +275,23 @@ std::vector<std::vector<mux::graph::Cue>> read_subtitles(const Arguments& args, 
     return tracks;
 }
 
+// The streams of the inputs that no mux takes.
+void warn_left_out(Report& report, std::size_t avi_left_out, const std::vector<std::string>& left_out) {
+    if (avi_left_out > 0)
+        report.warn("the AVI's " + std::to_string(avi_left_out) + " stream" + (avi_left_out == 1 ? "" : "s") +
+                    " beside its video " + (avi_left_out == 1 ? "is" : "are") + " left out");
+    if (!left_out.empty()) {
+        std::string names;
+        for (const std::string& codec : left_out) names += (names.empty() ? "" : ", ") + codec;
+        report.warn("only the Ogg file's Vorbis streams are muxed; left out: " + names);
+    }
+}
+
 // A mux beyond the export's one split: planned and written by the engine
 // in one pass, every part put in place only once all are complete.
 void run_authored_mux(const std::string& avi_name, const std::string& ogg_name, const std::string& out,
                       const std::string& avi_path, const std::string& ogg_path, mux::graph::AuthorJob job,
-                      const std::vector<std::string>& left_out, Report& report) {
+                      std::size_t avi_left_out, const std::vector<std::string>& left_out, Report& report) {
     job.avi = avi_path;
     job.ogg = ogg_path;
     job.out = out;
@@ -288,17 +305,40 @@ void run_authored_mux(const std::string& avi_name, const std::string& ogg_name, 
     for (const mux::graph::PlanNote& note : result.notes)
         report.warn(note.text);
     if (!written) throw OperationFailed{"the mux failed: " + result.error};
+    warn_left_out(report, avi_left_out, left_out);
     report.add("input", avi_name);
     report.add("ogg", ogg_name);
+    // Many split points, or a size: no one time or frame stands for them.
+    add_time(report, "split_at", std::nullopt);
+    report.add_null("split_at_frame");
     report.add_flag("split", result.parts.size() > 1);
-    report.add("parts", static_cast<std::int64_t>(result.parts.size()));
-    if (!left_out.empty()) report.add_list("left_out", left_out);
+    report.add_list("left_out_streams", left_out);
+    std::vector<Report> written_parts;
     if (result.parts.size() == 1) {
-        add_facts(report, "output", out);
-        return;
+        written_parts.push_back(output_facts(report, out));
+    } else {
+        for (const mux::graph::AuthoredPart& part : result.parts) written_parts.push_back(output_facts(report, part.name));
     }
-    for (std::size_t i = 0; i < result.parts.size(); ++i)
-        add_facts(report, "part" + std::to_string(i), result.parts[i].name);
+    report.add_objects("outputs", written_parts);
+}
+
+// The split as the library takes it, in milliseconds: --split-at's time, or
+// where --split-at-frame's frame begins at the AVI's true frame rate (rounded
+// up, so that the split lands on that frame, or on the key frame before it).
+std::int64_t split_milliseconds(const Arguments& args, const std::string& avi_name, const std::string& avi_path) {
+    const auto split_at = args.value("split-at"), split_frame = args.value("split-at-frame");
+        std::int64_t split_ms = 0;
+    if (split_at) split_ms = split_time_ms(*split_at);
+    if (split_frame) {
+        const std::int64_t frame = parse_integer(*split_frame, 1, INT32_MAX, "frame number");
+        const std::optional<VideoRate> rate = read_video_rate(avi_path);
+        if (!rate) throw OperationFailed{"'" + avi_name + "' gives its video no frame rate"};
+        split_ms = rate->frame_start_ms(frame);
+        if (split_ms > INT32_MAX)
+            throw UsageError{"frame " + *split_frame + " begins after " + format_time(INT32_MAX / 1000.0, 3) +
+                             ", the latest split the library takes"};
+    }
+    return split_ms;
 }
 
 void run_mux(const Arguments& args, Report& report) {
@@ -318,22 +358,22 @@ void run_mux(const Arguments& args, Report& report) {
     const mux::graph::SplitRequest& request = job.split;
     // One split time alone, and nothing else asked, is the export's own
     // two-part split.
-    const bool exported = (request.kind == mux::graph::SplitRequest::Kind::none ||
-                           (request.kind == mux::graph::SplitRequest::Kind::times && request.times.size() == 1 &&
-                            request.max_parts == 0)) &&
+    using Kind = mux::graph::SplitRequest::Kind;
+    const bool one_split = (request.kind == Kind::times && request.times.size() == 1) ||
+                           (request.kind == Kind::frames && request.frames.size() == 1);
+    const bool exported = (request.kind == Kind::none || (one_split && request.max_parts == 0)) &&
                           job.tags.empty() && !args.has("chapters") && !args.has("subtitles") && !args.has("sync");
-    const auto split_at = args.value("split-at");
-    const std::int64_t split_ms = exported && split_at ? request.times[0] / 10000 : 0;
     if (request.kind != mux::graph::SplitRequest::Kind::none && is_standard_output(out))
         throw UsageError{"a split writes files named after OUT, which cannot be standard output then"};
     const SeekableInput avi(avi_name), ogg(ogg_name);
     const std::size_t avi_left_out = require_muxable_video(avi_name, avi.path());
     const std::vector<std::string> left_out = require_vorbis(ogg_name, ogg.path());
     if (!exported) {
-        run_authored_mux(avi_name, ogg_name, out, avi.path(), ogg.path(), job, left_out, report);
+        run_authored_mux(avi_name, ogg_name, out, avi.path(), ogg.path(), job, avi_left_out, left_out, report);
         return;
     }
-    const std::vector<std::string> outputs = output_names(out, split_at.has_value());
+    const std::int64_t split_ms = split_milliseconds(args, avi_name, avi.path());
+    const std::vector<std::string> outputs = output_names(out, split_ms > 0);
     refuse_inputs_as_outputs(outputs, avi.path(), ogg.path());
 
     std::string avi_path = avi.path(), ogg_path = ogg.path(), out_path = out;
@@ -359,25 +399,23 @@ void run_mux(const Arguments& args, Report& report) {
     }
     if (mux::failed(result))
         throw OperationFailed{"the mux failed: " + failure_text(result)};
-    if (avi_left_out > 0)
-        report.warn("the AVI's " + std::to_string(avi_left_out) + " stream" + (avi_left_out == 1 ? "" : "s") +
-                    " beside its video " + (avi_left_out == 1 ? "is" : "are") + " left out");
-    if (!left_out.empty()) {
-        std::string names;
-        for (const std::string& codec : left_out) names += (names.empty() ? "" : ", ") + codec;
-        report.warn("only the Ogg file's Vorbis streams are muxed; left out: " + names);
-    }
+    warn_left_out(report, avi_left_out, left_out);
     report.add("input", avi_name);
     report.add("ogg", ogg_name);
-    if (split_at) report.add("split_at", format_time(static_cast<double>(split_ms) / 1000, 3));
+    add_time(report, "split_at",
+             split_ms > 0 ? std::optional<double>(static_cast<double>(split_ms) / 1000) : std::nullopt);
+    if (const auto frame = args.value("split-at-frame")) report.add("split_at_frame", parse_integer(*frame, 1, INT32_MAX, "frame number"));
+    else report.add_null("split_at_frame");
     report.add_flag("split", result == 1);
-    if (!left_out.empty()) report.add_list("left_out", left_out);
-    if (result != 1) {
-        add_facts(report, "output", out);
-        return;
+    report.add_list("left_out_streams", left_out);
+    std::vector<Report> written;
+    if (result == 1) {
+        written.push_back(output_facts(report, outputs[1]));
+        written.push_back(output_facts(report, outputs[2]));
+    } else {
+        written.push_back(output_facts(report, out));
     }
-    add_facts(report, "first", outputs[1]);
-    add_facts(report, "second", outputs[2]);
+    report.add_objects("outputs", written);
 }
 
 }  // namespace
@@ -391,7 +429,8 @@ Command mux_command() {
             "\nOUT gets the AVI's video packets as they are stored (MPEG-4 Part 2 such as\n"
             "XviD and DivX, or MS-MPEG-4 v3) and every Vorbis stream of OGG, each decoding\n"
             "to the input's samples. The AVI's other streams (an MP3 track) are left out,\n"
-            "and so are OGG's streams of other codecs (Theora, Opus, FLAC), named under left_out.\n\n"
+            "and so are OGG's streams of other codecs (Theora, Opus, FLAC), named under\n"
+            "left_out_streams.\n\n"
             "A split writes parts instead, named after OUT with the part's number before\n"
             "its extension (film.ogm: film0.ogm, film1.ogm, film2.ogm...). Every part\n"
             "begins at a key frame and at time 0, its audio cut at the same instant to the\n"
@@ -402,7 +441,9 @@ Command mux_command() {
             "  --split-at T1,T2,...  split at each of the times: as many parts as splits\n"
             "                   plus one; a time past the end or landing on a split\n"
             "                   already made splits nothing (a warning says so).\n"
-            "  --split-at-frame F1,F2,...  the same at frame numbers (counted from 0).\n"
+            "  --split-at-frame F1,F2,...  the same at frame numbers (counted from 0);\n"
+            "                   one frame splits at its start at the stream's true frame\n"
+            "                   rate, so size-to-frame's frame splits exactly there.\n"
             "  --split-size SIZE  as many parts as needed, each file at most SIZE bytes\n"
             "                   (700MiB, 4.7GB, 734003200) with every header and page\n"
             "                   counted, each as large as it can be. The sizes are\n"

@@ -7,6 +7,7 @@
 #include "cli.h"
 #include "convkit/convkit.h"
 #include "formats/ogg/page_fields.h"
+#include "formats/ogg/stream_codec.h"
 #include "platform/byte_order.h"
 #include "files.h"
 #include "interrupts.h"
@@ -24,8 +25,10 @@ namespace {
 // The sampling rate from the Vorbis identification header, which is the
 // first packet on the file's first page: "OggS" page header, segment
 // table, then 0x01 "vorbis", version (4 bytes), channels (1), rate (4, LE).
-long read_vorbis_rate(const std::string& name) {
-    std::FILE* file = std::fopen(name.c_str(), "rb");
+// A file that begins with another codec's stream (the Theora of a film) is
+// refused naming it: the cut takes the first stream, and only Vorbis.
+long read_vorbis_rate(const std::string& name, const std::string& path) {
+    std::FILE* file = std::fopen(path.c_str(), "rb");
     if (file == nullptr) throw OperationFailed{"cannot open '" + name + "'"};
     unsigned char head[formats::ogg::page_header_bytes + 255 + 16];
     const std::size_t got = std::fread(head, 1, sizeof head, file);
@@ -33,8 +36,12 @@ long read_vorbis_rate(const std::string& name) {
     const auto fail = [&]() -> long { throw OperationFailed{"'" + name + "' is not an Ogg Vorbis file"}; };
     if (got < formats::ogg::page_header_bytes || std::string(reinterpret_cast<char*>(head), 4) != "OggS") return fail();
     const std::size_t packet = formats::ogg::header_length(head);
-    if (got < packet + 16 || head[packet] != 1 || std::string(reinterpret_cast<char*>(head + packet + 1), 6) != "vorbis")
-        return fail();
+    if (got <= packet) return fail();
+    const formats::ogg::StreamCodec codec = formats::ogg::stream_codec(head + packet, got - packet);
+    if (std::string(codec.id) != "vorbis" && std::string(codec.id) != "unknown")
+        throw OperationFailed{"the first stream of '" + name + "' is " + codec.name +
+                              "; ogg-cut takes files whose first stream is Vorbis"};
+    if (got < packet + 16 || std::string(codec.id) != "vorbis") return fail();
     const long value = static_cast<long>(platform::read_le32(head + packet + 12));
     if (value <= 0) return fail();
     return value;
@@ -57,10 +64,10 @@ void run_ogg_cut(const Arguments& args, Report& report) {
     std::int64_t cut_point = 0;
     long rate = 0;
     try {
+        rate = read_vorbis_rate(args.positional[0], input);
         if (at) {
             cut_point = parse_integer(*at, 1, 0x7fffffff, "sample count");
         } else {
-            rate = read_vorbis_rate(input);
             // Rounded to the nearest sample: 0.35 s at 44100 Hz is 15435.
             const double samples = std::round(parse_time(*at_time) * static_cast<double>(rate));
             if (samples < 1)
@@ -97,13 +104,14 @@ void run_ogg_cut(const Arguments& args, Report& report) {
         report.warn("only the first stream was cut; left out: " + names);
     }
     report.add("input", args.positional[0]);
-    report.add("cut_point", cut_point);
-    if (rate > 0) report.add("cut_time", format_time(static_cast<double>(cut_point) / rate, 6));
+    report.add("samplerate_hz", static_cast<std::int64_t>(rate));
+    report.add("cut_point_samples", cut_point);
+    add_time(report, "cut", static_cast<double>(cut_point) / rate);
     report.add("first", first);
-    report.add("first_size", size_or_zero(first));
+    report.add("first_size_bytes", size_or_zero(first));
     report.add("second", second);
-    report.add("second_size", size_or_zero(second));
-    if (!left_out.empty()) report.add_list("left_out", left_out);
+    report.add("second_size_bytes", size_or_zero(second));
+    report.add_list("left_out_streams", left_out);
 }
 
 }  // namespace
@@ -121,8 +129,8 @@ Command ogg_cut_command() {
             "begun in the middle of one. A cut starts at sample 1 at the earliest.\n\n"
             "A failed cut leaves files named FIRST and SECOND as they were. A cut point at\n"
             "or past the end is a failure that keeps both: FIRST holds the whole stream,\n"
-            "SECOND its headers only. Only the first logical stream is cut; others beside\n"
-            "it are named under left_out.\n",
+            "SECOND its headers only. Only the first logical stream is cut, and it must be\n"
+            "Vorbis; others beside it are named under left_out_streams.\n",
             {{"at", true}, {"at-time", true}}, 3, 3, run_ogg_cut,
             {{"convkit ogg-cut concert.ogg part1.ogg part2.ogg --at-time 45:10.250",
               "cut at 45 minutes 10.25 seconds"},

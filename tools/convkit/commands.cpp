@@ -15,10 +15,12 @@ Command size_to_frame_command();
 Command mux_command();
 Command credits_command();
 Command codecs_command();
+Command info_command();
 
 const std::vector<Command>& commands() {
     static const std::vector<Command> table = {
         version_command(),   filesize_command(),
+        info_command(),
         ac3_info_command(),  ac3_to_wav_command(),
         ogg_cut_command(),
         avi_info_command(),  keyframe_command(),  size_to_frame_command(),

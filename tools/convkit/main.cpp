@@ -140,7 +140,8 @@ int run_command(const cli::Command& command, int argc, char** argv, int first, b
         std::fprintf(stderr, "convkit %s: cannot write the result to standard output\n", command.name);
         return cli::kFailed;
     }
-    return status;
+    // A run over several files that could not read one of them.
+    return status == cli::kSuccess && report.failed() ? cli::kFailed : status;
 }
 
 }  // namespace

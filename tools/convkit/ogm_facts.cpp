@@ -6,6 +6,7 @@
 #include <map>
 
 #include "formats/ogg/page_fields.h"
+#include "ogg_page_reader.h"
 #include "platform/byte_order.h"
 #include "platform/large_file.h"
 
@@ -64,18 +65,15 @@ bool read_ogm_facts(const std::string& name, OgmFacts& facts) {
     if (file == nullptr) return false;
     VideoStream video;
     std::map<std::uint32_t, std::size_t> audio_of_serial;
-    unsigned char header[page::page_header_bytes + 255];
+    unsigned char header[kMaxPageHeader];
     std::int64_t at = 0;
     bool any = false;
     for (;;) {
-        if (read_at(file, at, header, page::page_header_bytes) != page::page_header_bytes ||
-            std::memcmp(header, "OggS", 4) != 0)
-            break;
+        const std::int64_t page_body = read_page_header(file, at, header);
+        if (page_body < 0) break;
         const std::size_t segments = static_cast<std::size_t>(page::segment_count(header));
-        if (std::fread(header + page::page_header_bytes, 1, segments, file) != segments) break;
         const unsigned char* lacing = page::lacing_values(header);
-        std::size_t body = 0;
-        for (std::size_t i = 0; i < segments; ++i) body += lacing[i];
+        const std::size_t body = static_cast<std::size_t>(page_body);
         const std::int64_t body_at = at + static_cast<std::int64_t>(page::header_length(header));
         const std::uint32_t serial = page::serial_number(header);
         const std::int64_t granule = page::granule_position(header);

@@ -1,3 +1,4 @@
+#include <cmath>
 #include <cstdio>
 
 #include "cli.h"
@@ -17,25 +18,42 @@ std::vector<std::string> Arguments::values(const std::string& name) const {
 }
 
 void Report::add(const std::string& key, const std::string& text) {
-    fields_.push_back({key, {text}, Kind::text, false});
+    fields_.push_back({key, {text}, Kind::text, false, {}});
 }
 
 void Report::add(const std::string& key, std::int64_t number) {
-    fields_.push_back({key, {std::to_string(number)}, Kind::number, false});
+    fields_.push_back({key, {std::to_string(number)}, Kind::number, false, {}});
 }
 
 void Report::add(const std::string& key, double number, int decimals) {
-    char text[64];
+    // JSON has no NaN or infinity.
+    if (!std::isfinite(number)) return add_null(key);
+    char text[400];  // the largest double has 309 digits
     std::snprintf(text, sizeof text, "%.*f", decimals, number);
-    fields_.push_back({key, {text}, Kind::number, false});
+    fields_.push_back({key, {text}, Kind::number, false, {}});
 }
 
 void Report::add_flag(const std::string& key, bool flag) {
-    fields_.push_back({key, {flag ? "yes" : "no"}, Kind::flag, false});
+    fields_.push_back({key, {flag ? "yes" : "no"}, Kind::flag, false, {}});
 }
 
 void Report::add_list(const std::string& key, const std::vector<std::string>& texts) {
     fields_.push_back({key, texts, Kind::text, true});
+}
+
+void Report::add_null(const std::string& key) { fields_.push_back({key, {"N/A"}, Kind::null, false, {}}); }
+
+void Report::add_objects(const std::string& key, const std::vector<Report>& objects) {
+    fields_.push_back({key, {}, Kind::objects, true, objects});
+}
+
+void Report::add_object(const std::string& key, const Report& object) {
+    fields_.push_back({key, {}, Kind::object, false, {object}});
+}
+
+void Report::add_record(const Report& record) {
+    records_only_ = true;
+    records_.push_back(record);
 }
 
 void Report::warn(const std::string& text) { warnings_.push_back(text); }
@@ -103,26 +121,66 @@ std::string Report::json_fields() const {
             switch (field.kind) {
                 case Kind::text: return json_string(t);
                 case Kind::flag: return std::string(t == "yes" ? "true" : "false");
-                case Kind::number: break;
+                case Kind::null: return std::string("null");
+                case Kind::number:
+                case Kind::object:
+                case Kind::objects: break;
             }
             return t;
         };
+        if (field.kind == Kind::object) {
+            out += "{" + field.objects[0].json_fields() + "}";
+            continue;
+        }
         if (!field.list) {
             out += value(field.texts[0]);
             continue;
         }
         out += "[";
-        for (std::size_t i = 0; i < field.texts.size(); ++i) out += (i ? ", " : "") + value(field.texts[i]);
+        if (field.kind == Kind::objects) {
+            for (std::size_t i = 0; i < field.objects.size(); ++i)
+                out += (i ? ", " : "") + ("{" + field.objects[i].json_fields() + "}");
+        } else {
+            for (std::size_t i = 0; i < field.texts.size(); ++i) out += (i ? ", " : "") + value(field.texts[i]);
+        }
         out += "]";
     }
     return out;
 }
 
+void Report::print_lines(const std::string& prefix, std::FILE* out) const {
+    for (const auto& field : fields_) {
+        const std::string key = prefix + field.key;
+        if (field.kind == Kind::object) {
+            field.objects[0].print_lines(key + ".", out);
+            continue;
+        }
+        if (field.kind == Kind::objects) {
+            for (std::size_t i = 0; i < field.objects.size(); ++i)
+                field.objects[i].print_lines(key + "[" + std::to_string(i) + "].", out);
+            continue;
+        }
+        for (const auto& text : field.texts) std::fprintf(out, "%s: %s\n", key.c_str(), text.c_str());
+    }
+}
+
 void Report::print(bool json, std::FILE* out) const {
+    if (records_only_) {
+        // One record per file, each with its own keys (its warnings among them).
+        if (json) std::fputs("[", out);
+        for (std::size_t i = 0; i < records_.size(); ++i) {
+            if (json) std::fprintf(out, "%s{%s}", i ? ", " : "", records_[i].json_fields().c_str());
+            else {
+                if (i > 0) std::fputs("\n", out);
+                records_[i].print_lines("", out);
+            }
+        }
+        if (json) std::fputs("]\n", out);
+        return;
+    }
     if (!json) {
         if (failed_input_) return;
-        for (const auto& field : fields_)
-            for (const auto& text : field.texts) std::fprintf(out, "%s: %s\n", field.key.c_str(), text.c_str());
+        print_lines("", out);
         return;
     }
     std::string object = "{";

@@ -126,4 +126,14 @@ std::string format_time(double seconds, int decimals) {
     return text;
 }
 
+void add_time(Report& report, const std::string& name, std::optional<double> seconds) {
+    if (!seconds || !std::isfinite(*seconds)) {
+        report.add_null(name + "_seconds");
+        report.add_null(name + "_time");
+        return;
+    }
+    report.add(name + "_seconds", *seconds, 3);
+    report.add(name + "_time", format_time(*seconds, 3));
+}
+
 }  // namespace cli

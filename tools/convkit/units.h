@@ -3,6 +3,7 @@
 #define CONVKIT_TOOL_UNITS_H
 
 #include <cstdint>
+#include <optional>
 #include <string>
 
 namespace cli {
@@ -26,6 +27,13 @@ std::int64_t parse_integer(const std::string& text, std::int64_t min, std::int64
 
 // "1:23:45.50": hours, minutes, seconds with `decimals` places.
 std::string format_time(double seconds, int decimals);
+
+class Report;
+
+// A time as every command reports one: `NAME_seconds`, a number with
+// millisecond places, and `NAME_time`, "h:mm:ss.mmm"; both null when the
+// time does not apply.
+void add_time(Report& report, const std::string& name, std::optional<double> seconds);
 
 }  // namespace cli
 

@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cstring>
 
+#include "mux/graph/page_ready.h"
+
 namespace mux::graph {
 namespace {
 
@@ -165,7 +167,8 @@ bool OgmWriter::add_text(std::size_t index, std::int64_t start, std::int64_t end
 
 void OgmWriter::queue_pages(std::size_t index, ogg_stream_state& stream, bool flush) {
     ogg_page page;
-    while ((flush ? lib_.ogg_stream_flush(&stream, &page) : lib_.ogg_stream_pageout(&stream, &page)) != 0) {
+    while (flush ? lib_.ogg_stream_flush(&stream, &page) != 0
+                 : page_may_be_ready(stream) && lib_.ogg_stream_pageout(&stream, &page) != 0) {
         // A page is due when its first samples play, which is about where
         // the stream's page before it ended: a long page of audio goes out
         // ahead of the video it plays with rather than after it.

@@ -95,10 +95,10 @@ TEST(Tool, ReportsAsLinesOrJson) {
     testing_support::write_file(path, testing_support::Bytes(5, 0));
     auto lines = run_tool({kTool, "filesize", path});
     EXPECT_EQ(lines.exit_status, 0);
-    EXPECT_EQ(lines.out, "input: " + path + "\nsize: 5\n");
+    EXPECT_EQ(lines.out, "input: " + path + "\nsize_bytes: 5\n");
     auto json = run_tool({kTool, "--json", "filesize", path});
     EXPECT_EQ(json.out, "{\"input\": \"" + dir.file("five \\\"quoted\\\".bin") +
-                            "\", \"size\": 5, \"warnings\": [], \"messages\": []}\n");
+                            "\", \"size_bytes\": 5, \"warnings\": [], \"messages\": []}\n");
     EXPECT_EQ(run_tool({kTool, "filesize", path, "--json"}).out, json.out);
     EXPECT_EQ(run_tool({kTool, "filesize", "--json", "--", path}).out, json.out);
     EXPECT_EQ(run_tool({kTool, "--json", "--", "filesize", path}).out, json.out);
@@ -114,7 +114,7 @@ TEST(Tool, JsonIsUtf8WhateverTheNames) {
     const auto json = run_tool({kTool, "--json", "filesize", path});
     ASSERT_EQ(json.exit_status, 0) << json.err;
     EXPECT_EQ(json.out, "{\"input\": \"" + dir.file("bad\xef\xbf\xbd caf\xc3\xa9 \xef\xbf\xbd\xef\xbf\xbd.bin") +
-                            "\", \"size\": 3, \"warnings\": [], \"messages\": []}\n");
+                            "\", \"size_bytes\": 3, \"warnings\": [], \"messages\": []}\n");
     if (!testing_support::tool_available("python3")) return;
     const std::string saved = dir.file("report.json");
     testing_support::write_file(saved, json.out);
