@@ -1,7 +1,8 @@
-// --audio as outside tools see it: a raw AC-3 file, made here by ffmpeg,
-// becomes an OGM audio stream after the Ogg file's Vorbis one that ffmpeg
-// copies back out frame for frame, ogminfo and mkvmerge list with its
-// format, and a split cuts to the frame, each part's audio from 0.
+// --audio as outside tools see it: a raw AC-3 file or an MP3 file, made
+// here by ffmpeg, becomes an OGM audio stream after the Ogg file's Vorbis
+// one that ffmpeg copies back out frame for frame, ogminfo and mkvmerge
+// list with its format, and a split cuts to the frame, each part's audio
+// from 0.
 #include <gtest/gtest.h>
 
 #include <string>
@@ -42,6 +43,30 @@ protected:
         const std::string out = dir.file("copied.ac3");
         const auto run = run_tool({"ffmpeg", "-nostdin", "-v", "error", "-y", "-i", file, "-map",
                                    "0:a:" + std::to_string(index), "-c", "copy", "-f", "ac3", out});
+        EXPECT_EQ(run.exit_status, 0) << run.err;
+        return testing_support::read_file(out);
+    }
+    // An MP3 file of 8 s of tone from LAME, with ffmpeg's ID3v2 tag and
+    // LAME's Info frame; `bitrate` "vbr": LAME's variable rate.
+    std::string mp3(const std::string& name, const std::string& rate, const std::string& layout,
+                    const std::string& bitrate) const {
+        const std::string file = dir.file(name);
+        std::vector<std::string> argv = {"ffmpeg", "-nostdin", "-v", "error", "-y", "-f", "lavfi", "-i",
+                                         "sine=frequency=440:sample_rate=" + rate + ":duration=8", "-af",
+                                         "aformat=channel_layouts=" + layout, "-c:a", "libmp3lame"};
+        if (bitrate == "vbr") argv.insert(argv.end(), {"-q:a", "4"});
+        else argv.insert(argv.end(), {"-b:a", bitrate});
+        argv.push_back(file);
+        const auto run = run_tool(argv);
+        EXPECT_EQ(run.exit_status, 0) << run.err;
+        return file;
+    }
+    // The MPEG audio frames of `file`'s stream `map` as ffmpeg copies them,
+    // without the tag and index frame its MP3 writer would add.
+    Bytes mp3_frames(const std::string& file, const std::string& map) const {
+        const std::string out = dir.file("frames.mp3");
+        const auto run = run_tool({"ffmpeg", "-nostdin", "-v", "error", "-y", "-i", file, "-map", map, "-c", "copy",
+                                   "-f", "mp3", "-write_xing", "0", "-id3v2_version", "0", out});
         EXPECT_EQ(run.exit_status, 0) << run.err;
         return testing_support::read_file(out);
     }
@@ -117,7 +142,70 @@ TEST_F(MuxAudio, SplitPutsEachFrameWholeInThePartWhereItStarts) {
     EXPECT_EQ(sizes[0] + sizes[1], 188u * 768);
 }
 
-TEST_F(MuxAudio, FilesThatAreNoAc3AreRefused) {
+TEST_F(MuxAudio, Mp3TracksCarryEveryFrame) {
+    struct Row {
+        const char* rate;
+        const char* layout;
+        const char* bitrate;
+        const char* ogminfo;
+    };
+    // MPEG-1 at a constant rate and with a variable one, and MPEG-2 (576 samples a frame).
+    for (const Row& row : {Row{"44100", "stereo", "128k", "channels: 2  samples per second: 44100 avgbytespersec: 16000"},
+                           Row{"48000", "stereo", "vbr", "channels: 2  samples per second: 48000"},
+                           Row{"22050", "mono", "64k", "channels: 1  samples per second: 22050 avgbytespersec: 8000"}}) {
+        SCOPED_TRACE(std::string(row.rate) + " " + row.bitrate);
+        const std::string input = mp3("in.mp3", row.rate, row.layout, row.bitrate), out = dir.file("out.ogm");
+        const auto run = mux({"--audio", input}, out);
+        ASSERT_EQ(run.exit_status, 0) << run.err;
+        EXPECT_EQ(ogm_checks::ffprobe_warnings(out), "");
+        EXPECT_EQ(ogm_checks::ffmpeg_decode_errors(out), "");
+        const Bytes frames = mp3_frames(input, "0:a:0");
+        EXPECT_GT(frames.size(), 8000u);
+        EXPECT_TRUE(mp3_frames(out, "0:a:1") == frames);
+        EXPECT_NE(ogm_checks::ogminfo(out).find(std::string("(0x0055) (MP3) bits per sample: 0 ") + row.ogminfo),
+                  std::string::npos)
+            << ogm_checks::ogminfo(out);
+        EXPECT_EQ(ogm_checks::mkvmerge_tracks(out, "audio"), 2);
+        // 8 s at the rate, to the frame: the duration ffprobe gives the stream.
+        const auto probe = run_tool({"ffprobe", "-v", "error", "-select_streams", "a:1", "-show_entries",
+                                     "stream=duration", "-of", "csv=p=0", out});
+        EXPECT_NEAR(std::stod(probe.out), 8.0, 0.1) << probe.out;
+    }
+}
+
+TEST_F(MuxAudio, Mp3TagsAtTheEndAreLeftOut) {
+    const std::string input = mp3("in.mp3", "44100", "stereo", "128k"), tagged = dir.file("tagged.mp3");
+    const Bytes frames = mp3_frames(input, "0:a:0");
+    Bytes bytes = testing_support::read_file(input);
+    // An APE tag of no items (its footer alone), then an ID3v1 tag.
+    const std::string ape = std::string("APETAGEX") + std::string("\xd0\x07\0\0\x20\0\0\0\0\0\0\0\0\0\0\0", 16) +
+                            std::string(8, '\0');
+    bytes.insert(bytes.end(), ape.begin(), ape.end());
+    const std::string id3v1 = "TAG" + std::string(125, ' ');
+    bytes.insert(bytes.end(), id3v1.begin(), id3v1.end());
+    testing_support::write_file(tagged, bytes);
+    const std::string out = dir.file("tagged.ogm");
+    const auto run = mux({"--audio", tagged}, out);
+    ASSERT_EQ(run.exit_status, 0) << run.err;
+    EXPECT_EQ(ogm_checks::ffmpeg_decode_errors(out), "");
+    EXPECT_TRUE(mp3_frames(out, "0:a:1") == frames);
+}
+
+TEST_F(MuxAudio, Mp3SplitPartsJoinToTheFrames) {
+    const std::string input = mp3("in.mp3", "44100", "stereo", "128k"), out = dir.file("film.ogm");
+    const auto run = mux({"--audio", input, "--split-at", "4"}, out);
+    ASSERT_EQ(run.exit_status, 0) << run.err;
+    Bytes joined;
+    for (const char* part : {"film0.ogm", "film1.ogm"}) {
+        EXPECT_EQ(ogm_checks::ffprobe_warnings(dir.file(part)), "") << part;
+        EXPECT_EQ(ogm_checks::start_times(dir.file(part)), std::vector<std::string>(3, "0.000000")) << part;
+        const Bytes frames = mp3_frames(dir.file(part), "0:a:1");
+        joined.insert(joined.end(), frames.begin(), frames.end());
+    }
+    EXPECT_TRUE(joined == mp3_frames(input, "0:a:0"));
+}
+
+TEST_F(MuxAudio, FilesOfNoAudioTheMuxTakesAreRefused) {
     const std::string not_ac3 = dir.file("noise.ac3"), out = dir.file("refused.ogm");
     testing_support::write_file(not_ac3, std::string(4096, 'x'));
     const std::string input = ac3("in.ac3", "48000", "stereo", "192k");
@@ -125,7 +213,7 @@ TEST_F(MuxAudio, FilesThatAreNoAc3AreRefused) {
         std::vector<std::string> options;
         const char* message;
     };
-    for (const Row& row : {Row{{"--audio", not_ac3}, "is no AC-3 file"},
+    for (const Row& row : {Row{{"--audio", not_ac3}, "is no AC-3 or MP3 file"},
                            Row{{"--audio", dir.file("missing.ac3")}, "missing.ac3"},
                            Row{{"--audio", input, "--split-size", "100KiB"}, "takes no audio files"}}) {
         SCOPED_TRACE(row.message);

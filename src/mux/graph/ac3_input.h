@@ -7,33 +7,25 @@
 #include <cstdio>
 #include <string>
 
-#include "mux/graph/ogm_stream_header.h"
+#include "mux/graph/audio_frame_input.h"
 
 namespace mux::graph {
 
 // Samples in every AC-3 syncframe: six blocks of 256.
 constexpr std::int32_t kAc3FrameSamples = 1536;
 
-class Ac3Input {
+class Ac3Input final : public AudioFrameInput {
 public:
     Ac3Input() = default;
-    ~Ac3Input();
+    ~Ac3Input() override;
     Ac3Input(const Ac3Input&) = delete;
     Ac3Input& operator=(const Ac3Input&) = delete;
 
-    // Opens `path` and reads its first syncframe's header. False (see
-    // error()) when the file cannot be read or does not begin with an AC-3
-    // syncframe.
-    bool open(const char* path);
-    // The stream as the first syncframe gives it.
-    const AudioFormat& format() const { return format_; }
-
-    // The next syncframe: 1 with one, 0 at the end of the file (a last
-    // frame cut short is left out), -1 when the bytes that follow a frame
-    // are no syncframe (see error()).
-    int next(Bytes& frame);
-
-    const std::string& error() const { return error_; }
+    // The file must begin with an AC-3 syncframe.
+    bool open(const char* path) override;
+    const AudioFormat& format() const override { return format_; }
+    int next(Bytes& frame) override;
+    const std::string& error() const override { return error_; }
 
 private:
     // The syncframe header at the start of `header` (8 bytes): its size in

@@ -1,21 +1,24 @@
-// An audio file's frames (a raw AC-3 file's syncframes) as the packets of
+// An audio file's frames (a raw AC-3 file's syncframes, an MP3 file's
+// frames) as the packets of
 // one audio stream of a mux, positioned in samples from the file's start.
 // One frame is read ahead, so that the last one is known as such.
 #ifndef CONVKIT_MUX_GRAPH_AUDIO_FILE_SOURCE_H
 #define CONVKIT_MUX_GRAPH_AUDIO_FILE_SOURCE_H
 
 #include <cstddef>
+#include <memory>
 #include <string>
 
-#include "mux/graph/ac3_input.h"
+#include "mux/graph/audio_frame_input.h"
 #include "mux/graph/ogg_source.h"
 
 namespace mux::graph {
 
 class AudioFileSource {
 public:
-    // Opens `path`; its packets are of stream `stream`. False (see error())
-    // when the file cannot be read or holds no audio this mux takes.
+    // Opens `path`, an AC-3 or MP3 file as its first bytes say; its packets
+    // are of stream `stream`. False (see error()) when the file cannot be
+    // read or is neither.
     bool open(const char* path, std::size_t stream);
     // The stream as the writer takes it: its OGM stream and comment headers.
     const VorbisStream& stream() const { return stream_; }
@@ -25,13 +28,14 @@ public:
     // Hands out the head and reads on: false on a read error (see error()).
     bool pop(SourcePacket& packet);
 
-    const std::string& error() const { return input_.error(); }
+    const std::string& error() const { return input_ != nullptr ? input_->error() : error_; }
 
 private:
     // Reads the frame after the head into `ahead_`; false on an error.
     bool read_ahead();
 
-    Ac3Input input_;
+    std::unique_ptr<AudioFrameInput> input_;
+    std::string error_;
     VorbisStream stream_;
     SourcePacket head_;
     bool has_head_ = false;

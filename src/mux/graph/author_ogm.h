@@ -34,7 +34,7 @@ struct TrackSync {
 struct AuthorJob {
     std::string avi;  // names as the platform takes them
     std::string ogg;
-    std::vector<std::string> audio;  // raw AC-3 files, audio tracks after the Ogg file's
+    std::vector<std::string> audio;  // raw AC-3 and MP3 files, audio tracks after the Ogg file's
     std::string out;  // the file, or the name its parts are named after
     SplitRequest split;
     std::vector<TrackTag> tags;     // an audio stream's replace the input's of their keys

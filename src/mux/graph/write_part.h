@@ -61,7 +61,7 @@ struct PartTags {
 struct PartContent {
     std::vector<PartTags> tags;  // per part, or empty
     std::vector<std::vector<Cue>> subtitles;
-    // Audio files (raw AC-3), each an OGM audio stream after the Ogg
+    // Audio files (raw AC-3, MP3), each an OGM audio stream after the Ogg
     // file's Vorbis streams.
     std::vector<std::string> audio_files;
 };
