@@ -101,4 +101,6 @@ std::string utf8_from_utf16(const char16_t* text) {
     return bytes;
 }
 
+bool well_formed_utf8(const std::string& text) { return utf8_from_utf16(utf16_from_utf8(text).c_str()) == text; }
+
 }  // namespace platform

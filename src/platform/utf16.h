@@ -17,6 +17,9 @@ std::u16string utf16_from_utf8(const std::string& text);
 int utf8_from_utf16(const char16_t* text, char* buffer, int size);
 // The same, whole, without its terminator.
 std::string utf8_from_utf16(const char16_t* text);
+// Whether `text` is well-formed UTF-8 without a NUL: what comes back
+// unchanged from UTF-16.
+bool well_formed_utf8(const std::string& text);
 
 }  // namespace platform
 

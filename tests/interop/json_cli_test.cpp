@@ -100,6 +100,9 @@ TEST(JsonCli, EveryCommandsOutputFollowsItsSchema) {
          "[o['frame_count'] for o in d['outputs']] == [75, 125]"},
         {{"mux", film, audio, dir.file("film.ogm"), "--split-at-frame", "100"},
          "d['split_at_frame'] == 100 and [o['frame_count'] for o in d['outputs']] == [100, 100]"},
+        {{"mux", film, audio, dir.file("film.ogm"), "--parts", "3", "--language", "1=eng"},
+         "d['split'] is True and d['split_at_seconds'] is None and d['split_at_frame'] is None and "
+         "[o['frame_count'] for o in d['outputs']] == [75, 50, 75]"},
         {{"credits", log},
          "d['credits_found'] is True and d['log_format'] == 'statistics' and d['fps'] is None and "
          "d['credits_start_time'] is None and d['drop_time'] is None and d['drop_frame'] < d['credits_start']"},

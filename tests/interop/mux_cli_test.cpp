@@ -5,6 +5,8 @@
 
 #include <sys/stat.h>
 
+#include <algorithm>
+#include <cstdio>
 #include <string>
 #include <vector>
 
@@ -140,6 +142,81 @@ TEST_F(MuxCli, InputsItCannotTakeFailWithAReason) {
     // Nothing was written beside the names refused.
     EXPECT_EQ(testing_support::names_in(dir.path().string(), ".part"), std::vector<std::string>{});
     EXPECT_FALSE(testing_support::file_exists(longest));
+}
+
+TEST_F(MuxCli, SplitsIntoManyPartsReportEach) {
+    struct Case {
+        std::vector<std::string> options;
+        std::vector<std::string> frames;  // of each part
+    };
+    // The sample has a key frame every second (25 frames).
+    const std::vector<Case> cases = {
+        {{"--split-at", "2,4.5,0:06"}, {"50", "50", "50", "50"}},
+        {{"--split-at-frame", "30,100,101"}, {"25", "75", "100"}},
+        {{"--parts", "2"}, {"100", "100"}},
+        {{"--split-size", "45000"}, {"75", "75", "50"}},
+        {{"--split-at", "1,2,3,4,5", "--max-parts", "3"}, {"25", "25", "150"}},
+        {{"--parts", "1"}, {}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.options[0] + " " + c.options[1]);
+        const std::string out = dir.file("many.ogm");
+        std::vector<std::string> argv = {kTool, "mux", kAvi, kOgg, out};
+        argv.insert(argv.end(), c.options.begin(), c.options.end());
+        const auto r = run_tool(argv);
+        ASSERT_EQ(r.exit_status, 0) << r.err;
+        EXPECT_EQ(line_value(r.out, "split"), c.frames.empty() ? "no" : "yes");
+        // One entry under outputs for each file written, and no more.
+        const std::size_t files = std::max<std::size_t>(1, c.frames.size());
+        EXPECT_NE(line_value(r.out, "outputs[" + std::to_string(files - 1) + "].file"), "");
+        EXPECT_EQ(line_value(r.out, "outputs[" + std::to_string(files) + "].file"), "");
+        if (c.frames.empty()) expect_reported(r.out, 0, out, "200");
+        for (std::size_t i = 0; i < c.frames.size(); ++i)
+            expect_reported(r.out, static_cast<int>(i), dir.file("many" + std::to_string(i) + ".ogm"), c.frames[i]);
+        if (c.options[0] == "--split-size") {
+            for (std::size_t i = 0; i < c.frames.size(); ++i)
+                EXPECT_LE(std::stoll(line_value(r.out, "outputs[" + std::to_string(i) + "].size_bytes")), 45000);
+        }
+        EXPECT_EQ(testing_support::file_exists(out), c.frames.empty());
+        for (std::size_t i = 0; i < 6; ++i) std::remove(dir.file("many" + std::to_string(i) + ".ogm").c_str());
+        std::remove(out.c_str());
+    }
+}
+
+TEST_F(MuxCli, SplitsThatCannotBeMadeLeaveEveryFileAsItWas) {
+    const std::string out = dir.file("kept.ogm"), device = dir.file("node1.ogm");
+    ASSERT_EQ(run_tool({"mknod", device, "c", "1", "3"}).exit_status, 0);
+    struct Case {
+        std::vector<std::string> args;  // after "convkit mux AVI OGG"
+        int status;
+        std::string message;
+    };
+    const std::vector<Case> cases = {
+        {{out, "--split-at", "2", "--parts", "2"}, 2, "exclude each other"},
+        {{out, "--split-at", "2,,4"}, 2, "not a time"},
+        {{out, "--split-at-frame", "10,ten"}, 2, "not a valid frame"},
+        {{out, "--parts", "0"}, 2, "not a valid parts"},
+        {{out, "--split-size", "0"}, 2, "holds nothing"},
+        {{out, "--split-size", "20000"}, 1, "a part of frames 25 to 49 takes more than 20000 bytes"},
+        {{out, "--split-size", "40000", "--max-parts", "2"}, 1, "2 parts of at most 40000 bytes cannot hold"},
+        // A split writes a file of each part's name, never into a device.
+        {{dir.file("node.ogm"), "--parts", "3"}, 1, "'" + device + "' is no regular file"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.args[1] + " " + c.args[2]);
+        for (int i = 0; i < 3; ++i) testing_support::write_file(dir.file("kept" + std::to_string(i) + ".ogm"), std::string("old"));
+        testing_support::write_file(out, std::string("old"));
+        std::vector<std::string> argv = {kTool, "mux", kAvi, kOgg};
+        argv.insert(argv.end(), c.args.begin(), c.args.end());
+        const auto r = run_tool(argv);
+        EXPECT_EQ(r.exit_status, c.status);
+        EXPECT_NE(r.err.find(c.message), std::string::npos) << r.err;
+        EXPECT_EQ(r.out, "");
+        for (int i = 0; i < 3; ++i)
+            EXPECT_EQ(testing_support::read_file(dir.file("kept" + std::to_string(i) + ".ogm")),
+                      testing_support::Bytes({'o', 'l', 'd'}));
+        EXPECT_EQ(testing_support::read_file(out), testing_support::Bytes({'o', 'l', 'd'}));
+    }
 }
 
 }  // namespace

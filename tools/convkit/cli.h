@@ -25,10 +25,13 @@ struct OptionInfo {
 // A subcommand's words after the command name.
 struct Arguments {
     std::vector<std::string> positional;
-    std::map<std::string, std::string> options;  // flags map to ""
+    std::map<std::string, std::string> options;  // flags map to ""; the last value of each
+    std::map<std::string, std::vector<std::string>> repeated;  // every value of each, in order
 
     bool has(const std::string& name) const { return options.count(name) != 0; }
     std::optional<std::string> value(const std::string& name) const;
+    // Every value given to an option that may be repeated.
+    std::vector<std::string> values(const std::string& name) const;
 };
 
 // Result lines of one run: "key: value" lines, or one JSON object. Beside

@@ -1,5 +1,6 @@
 // convkit mux
 #include <algorithm>
+#include <cctype>
 #include <climits>
 #include <cmath>
 #include <cstdio>
@@ -17,13 +18,16 @@
 #include "formats/riff/avi_headers.h"
 #include "formats/riff/riff_file.h"
 #include "mux/combine.h"
+#include "mux/graph/author_ogm.h"
 #include "mux/graph/avi_splitter.h"
 #include "mux/part_file.h"
 #include "ogg_streams.h"
 #include "ogm_facts.h"
 #include "progress.h"
 #include "platform/file_identity.h"
+#include "platform/module_loader.h"
 #include "platform/safe_output.h"
+#include "text_charset.h"
 #include "units.h"
 #include "video_rate.h"
 
@@ -147,19 +151,184 @@ Report output_facts(Report& report, const std::string& name) {
     return output;
 }
 
+std::vector<std::string> split_list(const std::string& text) {
+    std::vector<std::string> items;
+    std::size_t from = 0;
+    for (;;) {
+        const std::size_t comma = text.find(',', from);
+        items.push_back(text.substr(from, comma == std::string::npos ? std::string::npos : comma - from));
+        if (comma == std::string::npos) return items;
+        from = comma + 1;
+    }
+}
+
+// A split time in milliseconds, as the export takes it.
+std::int64_t split_time_ms(const std::string& text) {
+    const std::int64_t ms = static_cast<std::int64_t>(std::llround(parse_time(text) * 1000));
+    if (ms <= 0 || ms > INT32_MAX)
+        throw UsageError{"split time '" + text + "' must lie after 0 and at most " + format_time(INT32_MAX / 1000.0, 3)};
+    return ms;
+}
+
+// The split the options ask for; none of them: no split.
+mux::graph::SplitRequest split_request(const Arguments& args) {
+    using Kind = mux::graph::SplitRequest::Kind;
+    mux::graph::SplitRequest request;
+    int kinds = 0;
+    for (const char* option : {"split-at", "split-at-frame", "split-size", "parts"}) kinds += args.has(option) ? 1 : 0;
+    if (kinds > 1) throw UsageError{"--split-at, --split-at-frame, --split-size and --parts exclude each other"};
+    if (const auto times = args.value("split-at")) {
+        request.kind = Kind::times;
+        for (const std::string& time : split_list(*times)) request.times.push_back(split_time_ms(time) * 10000);
+    } else if (const auto frames = args.value("split-at-frame")) {
+        request.kind = Kind::frames;
+        for (const std::string& frame : split_list(*frames))
+            request.frames.push_back(static_cast<std::int32_t>(parse_integer(frame, 1, INT32_MAX, "frame")));
+    } else if (const auto size = args.value("split-size")) {
+        request.kind = Kind::size;
+        request.size = static_cast<std::uint64_t>(parse_size(*size));
+        if (request.size == 0) throw UsageError{"a part of 0 bytes holds nothing"};
+    } else if (const auto parts = args.value("parts")) {
+        request.kind = Kind::parts;
+        request.parts = static_cast<std::int32_t>(parse_integer(*parts, 1, 100000, "parts"));
+    }
+    if (const auto most = args.value("max-parts"))
+        request.max_parts = static_cast<std::int32_t>(parse_integer(*most, 1, 100000, "parts"));
+    return request;
+}
+
+// The names a split's parts take, those of this process still being written included.
+std::int64_t parts_written(const std::string& out) {
+    std::int64_t written = size_or_zero(out) + size_or_zero(platform::pending_output_name(out.c_str()));
+    for (int part = 0;; ++part) {
+        const std::string name = mux::part_file_name(out.c_str(), part);
+        const std::int64_t pending = size_or_zero(platform::pending_output_name(name.c_str()));
+        if (pending == 0 && part > 1) return written;
+        written += pending;
+    }
+}
+
+// "N=TEXT": a track number of the output and a text for it, valid UTF-8.
+mux::graph::TrackTag track_tag(const std::string& option, const std::string& given, const char* key) {
+    const std::size_t equals = given.find('=');
+    if (equals == std::string::npos || equals + 1 == given.size())
+        throw UsageError{"--" + option + " takes N=TEXT (a track number, 0 the video): '" + given + "'"};
+    mux::graph::TrackTag tag;
+    tag.track = static_cast<std::size_t>(parse_integer(given.substr(0, equals), 0, 1000, "track number"));
+    tag.tag = {key, given.substr(equals + 1)};
+    if (valid_utf8(tag.tag.value) != tag.tag.value) throw UsageError{"--" + option + ": the text is not UTF-8"};
+    return tag;
+}
+
+// The comments the options ask for: a language and a title per track, a
+// comment for the file, which stands in the video's comments.
+std::vector<mux::graph::TrackTag> track_tags(const Arguments& args) {
+    std::vector<mux::graph::TrackTag> tags;
+    for (const std::string& given : args.values("language")) {
+        tags.push_back(track_tag("language", given, "LANGUAGE"));
+        for (const char c : tags.back().tag.value)
+            if (!std::isalnum(static_cast<unsigned char>(c)) && c != '-')
+                throw UsageError{"--language: '" + tags.back().tag.value + "' is no language code (eng, de, pt-BR…)"};
+    }
+    for (const std::string& given : args.values("title")) tags.push_back(track_tag("title", given, "TITLE"));
+    for (const std::string& comment : args.values("comment")) {
+        if (valid_utf8(comment) != comment) throw UsageError{"--comment: the text is not UTF-8"};
+        tags.push_back({0, {"COMMENT", comment}});
+    }
+    return tags;
+}
+
+std::vector<mux::graph::Chapter> read_chapters(const std::string& name) {
+    std::vector<mux::graph::Chapter> chapters;
+    std::string error;
+    if (!mux::graph::parse_chapters(read_text_file(name, 16u << 20), chapters, error))
+        throw OperationFailed{"'" + name + "': " + error};
+    return chapters;
+}
+
+// The subtitle files the options name: "auto" is the SRT file of the AVI's
+// base name beside it, which a player would show with it; none there, a
+// warning says so.
+std::vector<std::vector<mux::graph::Cue>> read_subtitles(const Arguments& args, const std::string& avi_name,
+                                                         Report& report) {
+    std::vector<std::vector<mux::graph::Cue>> tracks;
+    const auto charset = args.value("subtitle-charset");
+    for (std::string name : args.values("subtitles")) {
+        if (name == "auto") {
+            const std::filesystem::path beside = std::filesystem::path(avi_name).replace_extension(".srt");
+            std::error_code error;
+            if (!std::filesystem::is_regular_file(beside, error)) {
+                report.warn("no subtitle file '" + beside.string() + "' beside the AVI");
+                continue;
+            }
+            name = beside.string();
+        }
+        std::string text = read_text_file(name, 64u << 20);
+        if (charset) text = utf8_from_charset(text, *charset, "'" + name + "'");
+        std::vector<mux::graph::Cue> cues;
+        std::string error;
+        if (!mux::graph::read_srt(text, cues, error))
+            throw OperationFailed{"'" + name + "': " + error +
+                                  (charset ? "" : "; another character set can be named with --subtitle-charset")};
+        tracks.push_back(std::move(cues));
+    }
+    return tracks;
+}
+
+// The streams of the inputs that no mux takes.
+void warn_left_out(Report& report, std::size_t avi_left_out, const std::vector<std::string>& left_out) {
+    if (avi_left_out > 0)
+        report.warn("the AVI's " + std::to_string(avi_left_out) + " stream" + (avi_left_out == 1 ? "" : "s") +
+                    " beside its video " + (avi_left_out == 1 ? "is" : "are") + " left out");
+    if (!left_out.empty()) {
+        std::string names;
+        for (const std::string& codec : left_out) names += (names.empty() ? "" : ", ") + codec;
+        report.warn("only the Ogg file's Vorbis streams are muxed; left out: " + names);
+    }
+}
+
+// A mux beyond the export's one split: planned and written by the engine
+// in one pass, every part put in place only once all are complete.
+void run_authored_mux(const std::string& avi_name, const std::string& ogg_name, const std::string& out,
+                      const std::string& avi_path, const std::string& ogg_path, mux::graph::AuthorJob job,
+                      std::size_t avi_left_out, const std::vector<std::string>& left_out, Report& report) {
+    job.avi = avi_path;
+    job.ogg = ogg_path;
+    job.out = out;
+    mux::graph::AuthorResult result;
+    bool written = false;
+    {
+        Progress progress("muxing", report.quiet(), size_or_zero(avi_path) + size_or_zero(ogg_path),
+                          [&] { return parts_written(out); });
+        written = mux::graph::author_ogm(platform::default_module_loader(), job, result);
+    }
+    for (const mux::graph::PlanNote& note : result.notes)
+        report.warn(note.text);
+    if (!written) throw OperationFailed{"the mux failed: " + result.error};
+    warn_left_out(report, avi_left_out, left_out);
+    report.add("input", avi_name);
+    report.add("ogg", ogg_name);
+    // Many split points, or a size: no one time or frame stands for them.
+    add_time(report, "split_at", std::nullopt);
+    report.add_null("split_at_frame");
+    report.add_flag("split", result.parts.size() > 1);
+    report.add_list("left_out_streams", left_out);
+    std::vector<Report> written_parts;
+    if (result.parts.size() == 1) {
+        written_parts.push_back(output_facts(report, out));
+    } else {
+        for (const mux::graph::AuthoredPart& part : result.parts) written_parts.push_back(output_facts(report, part.name));
+    }
+    report.add_objects("outputs", written_parts);
+}
+
 // The split as the library takes it, in milliseconds: --split-at's time, or
 // where --split-at-frame's frame begins at the AVI's true frame rate (rounded
 // up, so that the split lands on that frame, or on the key frame before it).
 std::int64_t split_milliseconds(const Arguments& args, const std::string& avi_name, const std::string& avi_path) {
     const auto split_at = args.value("split-at"), split_frame = args.value("split-at-frame");
-    if (split_at && split_frame) throw UsageError{"give the split with either --split-at or --split-at-frame"};
-    std::int64_t split_ms = 0;
-    if (split_at) {
-        split_ms = static_cast<std::int64_t>(std::llround(parse_time(*split_at) * 1000));
-        if (split_ms <= 0 || split_ms > INT32_MAX)
-            throw UsageError{"split time '" + *split_at + "' must lie after 0 and at most " +
-                             format_time(INT32_MAX / 1000.0, 3)};
-    }
+        std::int64_t split_ms = 0;
+    if (split_at) split_ms = split_time_ms(*split_at);
     if (split_frame) {
         const std::int64_t frame = parse_integer(*split_frame, 1, INT32_MAX, "frame number");
         const std::optional<VideoRate> rate = read_video_rate(avi_path);
@@ -174,12 +343,36 @@ std::int64_t split_milliseconds(const Arguments& args, const std::string& avi_na
 
 void run_mux(const Arguments& args, Report& report) {
     const std::string avi_name = args.positional[0], ogg_name = args.positional[1], out = args.positional[2];
-    if ((args.has("split-at") || args.has("split-at-frame")) && is_standard_output(out))
-        throw UsageError{"a split writes two files named after OUT, which cannot be standard output then"};
+    mux::graph::AuthorJob job;
+    job.split = split_request(args);
+    job.tags = track_tags(args);
+    if (const auto chapters = args.value("chapters")) job.chapters = read_chapters(*chapters);
+    job.subtitles = read_subtitles(args, avi_name, report);
+    for (const std::string& given : args.values("sync")) {
+        const std::size_t equals = given.find('=');
+        if (equals == std::string::npos)
+            throw UsageError{"--sync takes N=MS (a track number and milliseconds): '" + given + "'"};
+        job.syncs.push_back({static_cast<std::size_t>(parse_integer(given.substr(0, equals), 0, 1000, "track number")),
+                             parse_integer(given.substr(equals + 1), -86400000, 86400000, "delay in milliseconds")});
+    }
+    const mux::graph::SplitRequest& request = job.split;
+    // One split time alone, and nothing else asked, is the export's own
+    // two-part split.
+    using Kind = mux::graph::SplitRequest::Kind;
+    const bool one_split = (request.kind == Kind::times && request.times.size() == 1) ||
+                           (request.kind == Kind::frames && request.frames.size() == 1);
+    const bool exported = (request.kind == Kind::none || (one_split && request.max_parts == 0)) &&
+                          job.tags.empty() && !args.has("chapters") && !args.has("subtitles") && !args.has("sync");
+    if (request.kind != mux::graph::SplitRequest::Kind::none && is_standard_output(out))
+        throw UsageError{"a split writes files named after OUT, which cannot be standard output then"};
     const SeekableInput avi(avi_name), ogg(ogg_name);
     const std::size_t avi_left_out = require_muxable_video(avi_name, avi.path());
-    const std::int64_t split_ms = split_milliseconds(args, avi_name, avi.path());
     const std::vector<std::string> left_out = require_vorbis(ogg_name, ogg.path());
+    if (!exported) {
+        run_authored_mux(avi_name, ogg_name, out, avi.path(), ogg.path(), job, avi_left_out, left_out, report);
+        return;
+    }
+    const std::int64_t split_ms = split_milliseconds(args, avi_name, avi.path());
     const std::vector<std::string> outputs = output_names(out, split_ms > 0);
     refuse_inputs_as_outputs(outputs, avi.path(), ogg.path());
 
@@ -206,14 +399,7 @@ void run_mux(const Arguments& args, Report& report) {
     }
     if (mux::failed(result))
         throw OperationFailed{"the mux failed: " + failure_text(result)};
-    if (avi_left_out > 0)
-        report.warn("the AVI's " + std::to_string(avi_left_out) + " stream" + (avi_left_out == 1 ? "" : "s") +
-                    " beside its video " + (avi_left_out == 1 ? "is" : "are") + " left out");
-    if (!left_out.empty()) {
-        std::string names;
-        for (const std::string& codec : left_out) names += (names.empty() ? "" : ", ") + codec;
-        report.warn("only the Ogg file's Vorbis streams are muxed; left out: " + names);
-    }
+    warn_left_out(report, avi_left_out, left_out);
     report.add("input", avi_name);
     report.add("ogg", ogg_name);
     add_time(report, "split_at",
@@ -235,26 +421,76 @@ void run_mux(const Arguments& args, Report& report) {
 }  // namespace
 
 Command mux_command() {
-    return {"mux", "AVI OGG OUT [--split-at TIME | --split-at-frame N]",
+    return {"mux",
+            "AVI OGG OUT [--split-at T1,T2,...|--split-at-frame F1,F2,...|--split-size SIZE|--parts N] [--max-parts N] "
+            "[--language N=LANG] [--title N=TEXT] [--comment TEXT] [--chapters FILE] [--subtitles FILE|auto] "
+            "[--subtitle-charset CHARSET] [--sync N=MS]",
             "mux an AVI's video and an Ogg file's Vorbis streams into an Ogg media file",
             "\nOUT gets the AVI's video packets as they are stored (MPEG-4 Part 2 such as\n"
             "XviD and DivX, or MS-MPEG-4 v3) and every Vorbis stream of OGG, each decoding\n"
             "to the input's samples. The AVI's other streams (an MP3 track) are left out,\n"
             "and so are OGG's streams of other codecs (Theora, Opus, FLAC), named under\n"
             "left_out_streams.\n\n"
-            "  --split-at TIME  write two parts instead, split at the last key frame at or\n"
-            "                   before TIME (seconds, m:ss or h:mm:ss.sss) and at the same\n"
-            "                   instant, to the sample, in the audio: OUT's name with 0\n"
-            "                   and 1 before its extension (film.ogm: film0.ogm, film1.ogm).\n"
-            "                   A time at or past the end writes OUT whole.\n"
-            "  --split-at-frame N  the same at the start of video frame N (counted from 0\n"
-            "                   at the stream's true frame rate), so size-to-frame's frame\n"
-            "                   splits exactly there.\n\n"
-            "A file of an output's name is replaced; a failed mux leaves it as it was.\n",
-            {{"split-at", true}, {"split-at-frame", true}}, 3, 3, run_mux,
-            {{"convkit mux film.avi film.ogg film.ogm", "the film's video and audio in one Ogg media file"},
-             {"convkit mux film.avi film.ogg film.ogm --split-at 45:00",
-              "two parts, film0.ogm and film1.ogm, split near 45 minutes"}},
+            "A split writes parts instead, named after OUT with the part's number before\n"
+            "its extension (film.ogm: film0.ogm, film1.ogm, film2.ogm...). Every part\n"
+            "begins at a key frame and at time 0, its audio cut at the same instant to the\n"
+            "sample, so that the parts played one after another give the whole film.\n\n"
+            "  --split-at TIME  split at the last key frame at or before TIME (seconds,\n"
+            "                   m:ss or h:mm:ss.sss) and at the same instant in the\n"
+            "                   audio. A time at or past the end writes OUT whole.\n"
+            "  --split-at T1,T2,...  split at each of the times: as many parts as splits\n"
+            "                   plus one; a time past the end or landing on a split\n"
+            "                   already made splits nothing (a warning says so).\n"
+            "  --split-at-frame F1,F2,...  the same at frame numbers (counted from 0);\n"
+            "                   one frame splits at its start at the stream's true frame\n"
+            "                   rate, so size-to-frame's frame splits exactly there.\n"
+            "  --split-size SIZE  as many parts as needed, each file at most SIZE bytes\n"
+            "                   (700MiB, 4.7GB, 734003200) with every header and page\n"
+            "                   counted, each as large as it can be. The sizes are\n"
+            "                   planned from the AVI's index and the audio's packets\n"
+            "                   before writing; the film is read once.\n"
+            "  --parts N        N parts of about equal size.\n"
+            "  --max-parts N    no more than N parts: with times or frames the last part\n"
+            "                   holds the rest; with --split-size a film that N parts of\n"
+            "                   SIZE cannot hold is refused.\n\n"
+            "  --subtitles FILE  a SubRip (.srt) file as a text stream after the audio\n"
+            "                   (may be given more than once); 'auto': the .srt of the\n"
+            "                   AVI's name beside it. A split puts each subtitle in the\n"
+            "                   part where it starts, timed from that part's start and\n"
+            "                   cut at its end.\n"
+            "  --subtitle-charset CHARSET  the subtitle files' character set when it is\n"
+            "                   not UTF-8 (CP1252, ISO-8859-2, UTF-16...), as iconv names it.\n\n"
+            "  --sync N=MS      delay audio or subtitle track N by MS milliseconds, as\n"
+            "                   ogmmerge's sync: positive, it starts later; negative, its\n"
+            "                   first MS are cut off (audio to the sample).\n\n"
+            "Tags, in each stream's comment header as ogmmerge writes them (ffprobe and\n"
+            "mkvmerge show them); N counts the output's tracks, 0 the video, 1 the first\n"
+            "audio stream (each may be given more than once):\n"
+            "  --language N=LANG  the track's language (LANGUAGE=): eng, ger, pt-BR...\n"
+            "  --title N=TEXT   the track's name (TITLE=)\n"
+            "  --comment TEXT   a comment for the file (COMMENT=, with the video)\n"
+            "  --chapters FILE  chapters from an OGM chapter file: CHAPTER01=00:00:00.000\n"
+            "                   and CHAPTER01NAME=Opening lines, UTF-8; each part of a\n"
+            "                   split gets those within it, timed from its start.\n\n"
+            "A file of an output's name is replaced; a failed mux leaves it as it was, and\n"
+            "the parts of a split are put in place together once all are written.\n",
+            {{"split-at", true},
+             {"split-at-frame", true},
+             {"split-size", true},
+             {"parts", true},
+             {"max-parts", true},
+             {"language", true},
+             {"title", true},
+             {"comment", true},
+             {"chapters", true},
+             {"subtitles", true},
+             {"subtitle-charset", true},
+             {"sync", true}},
+            3, 3, run_mux,
+            {{"convkit mux film.avi film.ogg film.ogm --subtitles film.srt",
+              "the film's video, audio and SubRip subtitles in one Ogg media file"},
+             {"convkit mux film.avi film.ogg film.ogm --split-size 700MiB",
+              "parts of at most 700 MiB each: film0.ogm, film1.ogm..."}},
             {{0, 1}, {2}, {}}};
 }
 

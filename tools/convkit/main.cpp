@@ -65,6 +65,7 @@ cli::Arguments parse_arguments(const cli::Command& command, int argc, char** arg
             throw cli::UsageError{"--" + name + " takes no value"};
         }
         args.options[name] = value;
+        args.repeated[name].push_back(value);
     }
     if (args.positional.size() < command.min_positional || args.positional.size() > command.max_positional)
         throw cli::UsageError{"wrong number of arguments; usage: " + cli::usage_line(command)};

@@ -12,6 +12,11 @@ std::optional<std::string> Arguments::value(const std::string& name) const {
     return it->second;
 }
 
+std::vector<std::string> Arguments::values(const std::string& name) const {
+    auto it = repeated.find(name);
+    return it == repeated.end() ? std::vector<std::string>{} : it->second;
+}
+
 void Report::add(const std::string& key, const std::string& text) {
     fields_.push_back({key, {text}, Kind::text, false, {}});
 }

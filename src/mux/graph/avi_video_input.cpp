@@ -34,4 +34,8 @@ bool AviVideoInput::read_frame(std::int32_t frame, Bytes& bytes) {
     return reader_.read(entry, bytes.data(), bytes.size());
 }
 
+std::uint32_t AviVideoInput::frame_size(std::int32_t frame) {
+    return reader_.index()[static_cast<std::size_t>(frame)].size;
+}
+
 }  // namespace mux::graph

@@ -22,6 +22,7 @@ public:
     std::int32_t frame_count() const override;
     bool is_key(std::int32_t frame) const override;
     bool read_frame(std::int32_t frame, Bytes& bytes) override;
+    std::uint32_t frame_size(std::int32_t frame) override;
 
 private:
     formats::riff::FrameReader reader_;

@@ -2,6 +2,8 @@
 
 #include <cstring>
 
+#include "mux/graph/comment_header.h"
+
 namespace mux::graph {
 namespace {
 
@@ -11,7 +13,6 @@ void append_le(Bytes& out, std::uint64_t value, int count) {
 }
 
 constexpr std::uint8_t kHeaderPacket = 0x01;
-constexpr std::uint8_t kCommentPacket = 0x03;
 constexpr std::uint8_t kKeyFrameFlag = 0x08;
 
 }  // namespace
@@ -21,35 +22,51 @@ std::int64_t video_time_unit(const VideoFormat& format) {
     return static_cast<std::int64_t>(10000000ull * format.scale / format.rate);
 }
 
-Bytes video_stream_header(const VideoFormat& format) {
+namespace {
+
+// The stream header packet of any OGM stream: type, subtype, the structure's
+// size, the time unit and what a unit counts, little-endian, then 8 bytes
+// of the stream kind's own and the padding to the 56-byte structure.
+struct HeaderFields {
+    const char* type;  // "video", "text"
+    std::uint32_t subtype;
+    std::int64_t time_unit;
+    std::uint32_t buffer_size;
+    std::uint16_t bits_per_sample;
+    std::uint32_t width, height;
+};
+
+Bytes stream_header(const HeaderFields& fields) {
     Bytes out;
     out.reserve(kVideoHeaderBytes);
     out.push_back(kHeaderPacket);
-    const char type[8] = {'v', 'i', 'd', 'e', 'o', 0, 0, 0};
+    char type[8] = {};
+    std::memcpy(type, fields.type, std::strlen(fields.type));
     out.insert(out.end(), type, type + 8);
-    append_le(out, format.fourcc, 4);
+    append_le(out, fields.subtype, 4);
     append_le(out, kVideoHeaderStructBytes, 4);
-    append_le(out, static_cast<std::uint64_t>(video_time_unit(format)), 8);
-    append_le(out, 1, 8);  // samples per unit: one frame per time unit
-    append_le(out, 1, 4);  // default length: a packet without duration bytes is one frame
-    append_le(out, format.largest_frame, 4);
-    append_le(out, format.bit_count, 2);
+    append_le(out, static_cast<std::uint64_t>(fields.time_unit), 8);
+    append_le(out, 1, 8);  // samples per unit: one frame (one millisecond of text) per time unit
+    append_le(out, 1, 4);  // default length: a packet without duration bytes is one unit
+    append_le(out, fields.buffer_size, 4);
+    append_le(out, fields.bits_per_sample, 2);
     append_le(out, 0, 2);  // padding
-    append_le(out, static_cast<std::uint32_t>(format.width), 4);
-    append_le(out, static_cast<std::uint32_t>(format.height), 4);
+    append_le(out, fields.width, 4);
+    append_le(out, fields.height, 4);
     append_le(out, 0, 4);  // padding to the 56-byte structure
     return out;
 }
 
-Bytes video_comment_header(const char* vendor) {
-    Bytes out{kCommentPacket, 'v', 'o', 'r', 'b', 'i', 's'};
-    const std::size_t length = std::strlen(vendor);
-    append_le(out, length, 4);
-    out.insert(out.end(), vendor, vendor + length);
-    append_le(out, 0, 4);  // no user comments
-    out.push_back(1);      // framing bit
-    return out;
+}  // namespace
+
+Bytes video_stream_header(const VideoFormat& format) {
+    return stream_header({"video", format.fourcc, video_time_unit(format), format.largest_frame, format.bit_count,
+                          static_cast<std::uint32_t>(format.width), static_cast<std::uint32_t>(format.height)});
 }
+
+Bytes text_stream_header() { return stream_header({"text", 0, kTextTimeUnit, 16384, 0, 0, 0}); }
+
+Bytes video_comment_header(const char* vendor) { return comment_header(vendor, {}); }
 
 std::size_t video_packet_prefix(bool key, std::int64_t frames, std::uint8_t out[8]) {
     std::uint8_t flag = key ? kKeyFrameFlag : 0;

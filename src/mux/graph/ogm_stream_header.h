@@ -36,6 +36,12 @@ std::int64_t video_time_unit(const VideoFormat& format);
 // the timing and picture fields, little-endian.
 Bytes video_stream_header(const VideoFormat& format);
 
+// A text stream's first packet: type "text", timed in milliseconds. Each
+// of its data packets is one subtitle: the prefix (key flag and duration
+// in milliseconds), then the text.
+constexpr std::int64_t kTextTimeUnit = 10000;  // 100 ns units: 1 ms
+Bytes text_stream_header();
+
 // The second packet: type 0x03, "vorbis", then a Vorbis comment block with
 // `vendor` and no comments, and the framing bit.
 Bytes video_comment_header(const char* vendor);

@@ -14,8 +14,6 @@ constexpr std::size_t kPrefixRoom = 8;
 // Serial numbers: the video stream's, then one more for each track.
 constexpr int kFirstSerial = 0x4f474d00;
 
-constexpr const char* kVendor = "convkit OGM multiplexer";
-
 ogg_packet header_packet(const Bytes& bytes, std::int64_t packetno) {
     ogg_packet packet{};
     packet.packet = const_cast<unsigned char*>(bytes.data());  // libogg copies it
@@ -35,6 +33,7 @@ OgmWriter::~OgmWriter() {
     // A stream state that was never set up is all zero, which clearing leaves alone.
     lib_.ogg_stream_clear(&video_);
     for (auto& track : tracks_) lib_.ogg_stream_clear(&track->stream);
+    for (auto& text : texts_) lib_.ogg_stream_clear(&text->stream);
 }
 
 bool OgmWriter::fail(const std::string& why) {
@@ -61,7 +60,9 @@ bool OgmWriter::write_now(ogg_stream_state& stream) {
     return true;
 }
 
-bool OgmWriter::begin(const VideoFormat& video, const std::vector<AudioTrack>& tracks) {
+bool OgmWriter::begin(const VideoFormat& video, const std::vector<AudioTrack>& tracks,
+                      const std::vector<CommentTag>& video_tags, const std::vector<TextTrack>& texts,
+                      const std::vector<double>& text_starts) {
     if (begun_) return fail("the writer has begun already");
     time_unit_ = video_time_unit(video);
     if (time_unit_ <= 0) return fail("the video stream has no frame rate");
@@ -76,7 +77,11 @@ bool OgmWriter::begin(const VideoFormat& video, const std::vector<AudioTrack>& t
     lib_.ogg_stream_init(&video_, kFirstSerial);
     for (std::size_t i = 0; i < tracks_.size(); ++i)
         lib_.ogg_stream_init(&tracks_[i]->stream, kFirstSerial + 1 + static_cast<int>(i));
-    pages_ = std::make_unique<PageInterleaver>(out_, 1 + tracks_.size(), queue_bytes_);
+    for (std::size_t i = 0; i < texts.size(); ++i) {
+        texts_.push_back(std::make_unique<Text>());
+        lib_.ogg_stream_init(&texts_[i]->stream, kFirstSerial + 1 + static_cast<int>(tracks_.size() + i));
+    }
+    pages_ = std::make_unique<PageInterleaver>(out_, 1 + tracks_.size() + texts_.size(), queue_bytes_);
 
     // Every first page, then the other headers, before any data.
     const Bytes stream_header = video_stream_header(video);
@@ -88,7 +93,13 @@ bool OgmWriter::begin(const VideoFormat& video, const std::vector<AudioTrack>& t
         lib_.ogg_stream_packetin(&tracks_[i]->stream, &packet);
         if (!write_now(tracks_[i]->stream)) return false;
     }
-    const Bytes comment = video_comment_header(kVendor);
+    const Bytes text_header = text_stream_header();
+    for (auto& text : texts_) {
+        packet = header_packet(text_header, 0);
+        lib_.ogg_stream_packetin(&text->stream, &packet);
+        if (!write_now(text->stream)) return false;
+    }
+    const Bytes comment = comment_header(kWriterVendor, video_tags);
     packet = header_packet(comment, 1);
     lib_.ogg_stream_packetin(&video_, &packet);
     if (!write_now(video_)) return false;
@@ -104,7 +115,54 @@ bool OgmWriter::begin(const VideoFormat& video, const std::vector<AudioTrack>& t
             pages_->close(1 + i);
         }
     }
+    for (std::size_t i = 0; i < texts_.size(); ++i) {
+        const Bytes text_comment = comment_header(kWriterVendor, texts[i].tags);
+        packet = header_packet(text_comment, 1);
+        lib_.ogg_stream_packetin(&texts_[i]->stream, &packet);
+        if (!write_now(texts_[i]->stream)) return false;
+        const double start = i < text_starts.size() ? text_starts[i] : 0;
+        if (start >= 0)
+            pages_->expect(text_index(i), start);
+        else
+            pages_->close(text_index(i));
+    }
     return true;
+}
+
+void OgmWriter::text_packet(Text& text, std::size_t index, const Bytes& bytes, std::int64_t start_ms, bool last,
+                            double due, double next) {
+    ogg_packet packet{};
+    packet.packet = const_cast<unsigned char*>(bytes.data());  // libogg copies it
+    packet.bytes = static_cast<long>(bytes.size());
+    packet.e_o_s = last ? 1 : 0;
+    packet.granulepos = start_ms;
+    packet.packetno = 2 + text.packets++;
+    lib_.ogg_stream_packetin(&text.stream, &packet);
+    // Each subtitle on a page of its own, whose granule is its start.
+    ogg_page page;
+    while (lib_.ogg_stream_flush(&text.stream, &page) != 0) pages_->push(index, page, due, next < 0 ? due : next);
+    if (next < 0) pages_->close(index);
+}
+
+bool OgmWriter::add_text(std::size_t index, std::int64_t start, std::int64_t end, const std::string& cue, double next) {
+    if (!begun_ || finished_ || index >= texts_.size() || texts_[index]->ended)
+        return fail("the writer takes no subtitles for this stream now");
+    Text& text = *texts_[index];
+    const std::int64_t start_ms = std::max<std::int64_t>(start / kTextTimeUnit, text.last_start);
+    const std::int64_t duration = std::max<std::int64_t>(end / kTextTimeUnit - start_ms, 1);
+    std::uint8_t prefix[8];
+    const std::size_t count = video_packet_prefix(true, duration, prefix);
+    Bytes bytes(prefix, prefix + count);
+    bytes.insert(bytes.end(), cue.begin(), cue.end());
+    text.last_start = start_ms;
+    const double due = static_cast<double>(start_ms) / 1000;
+    text_packet(text, text_index(index), bytes, start_ms, false, due, next < 0 ? due : next);
+    if (next < 0) {
+        // The stream's end: an empty packet, which readers skip.
+        text_packet(text, text_index(index), Bytes(1, 0), start_ms + duration, true, due, -1);
+        text.ended = true;
+    }
+    return pages_->drain() || fail("cannot write the output file");
 }
 
 void OgmWriter::queue_pages(std::size_t index, ogg_stream_state& stream, bool flush) {
@@ -191,7 +249,7 @@ bool OgmWriter::emit_audio(Track& track, std::size_t index, bool last, std::int6
 
 bool OgmWriter::set_start_trim(std::size_t track_index, std::int64_t samples) {
     if (!begun_ || track_index >= tracks_.size() || tracks_[track_index]->packets != 0 ||
-        tracks_[track_index]->holding || samples < 0)
+        tracks_[track_index]->holding)
         return fail("the start of this track cannot be trimmed now");
     tracks_[track_index]->start_trim = samples;
     return true;
@@ -251,6 +309,13 @@ bool OgmWriter::finish() {
     pages_->close(0);
     for (std::size_t i = 0; i < tracks_.size(); ++i)
         if (!tracks_[i]->ended && !end_audio(i, -1)) return false;
+    for (std::size_t i = 0; i < texts_.size(); ++i)
+        if (!texts_[i]->ended) {
+            // A stream given no subtitle still ends, on an empty packet.
+            text_packet(*texts_[i], text_index(i), Bytes(1, 0), texts_[i]->last_start, true,
+                        static_cast<double>(texts_[i]->last_start) / 1000, -1);
+            texts_[i]->ended = true;
+        }
     finished_ = true;
     return pages_->flush() || fail("cannot write the output file");
 }

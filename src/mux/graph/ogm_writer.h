@@ -29,6 +29,7 @@
 #include <string>
 #include <vector>
 
+#include "mux/graph/comment_header.h"
 #include "mux/graph/ogm_stream_header.h"
 #include "mux/graph/page_interleaver.h"
 #include "mux/graph/vorbis_timing.h"
@@ -36,11 +37,19 @@
 
 namespace mux::graph {
 
+// The vendor text of the video stream's comment header.
+inline constexpr const char* kWriterVendor = "convkit OGM multiplexer";
+
 struct AudioTrack {
     std::array<Bytes, 3> headers;  // identification, comment, setup
     // The track has no audio in this file: its stream ends on the page of
     // its setup header, and it takes no packets.
     bool silent = false;
+};
+
+// A text (subtitle) stream: its comments.
+struct TextTrack {
+    std::vector<CommentTag> tags;
 };
 
 class OgmWriter {
@@ -53,15 +62,22 @@ public:
     OgmWriter& operator=(const OgmWriter&) = delete;
 
     // Sets up the streams and writes all header pages. Video is stream 0,
-    // the tracks follow in their order. False (see error()) when a track's
-    // headers are not Vorbis headers or the file cannot be written.
-    bool begin(const VideoFormat& video, const std::vector<AudioTrack>& tracks);
+    // the tracks follow in their order; the video's comment header carries
+    // `video_tags`. False (see error()) when a track's headers are not
+    // Vorbis headers or the file cannot be written.
+    // Text streams follow the audio tracks; the first data page of text
+    // `i` is due at `text_starts[i]` seconds (a negative time: never).
+    bool begin(const VideoFormat& video, const std::vector<AudioTrack>& tracks,
+               const std::vector<CommentTag>& video_tags = {}, const std::vector<TextTrack>& texts = {},
+               const std::vector<double>& text_starts = {});
 
     // The next video frame, `size` 0 for a dropped one.
     bool add_video_frame(const std::uint8_t* data, std::size_t size, bool key);
     // Samples at the start of `track` that decoders are to drop: its first
     // data page's granule is made that much less than the samples its
-    // packets add. Only before the track's first packet.
+    // packets add. Negative: the track starts that many samples after
+    // the file's start, its granules that much more. Only before the
+    // track's first packet.
     bool set_start_trim(std::size_t track, std::int64_t samples);
     // The next audio packet of `track` (an index into begin's tracks).
     // Packets that are not audio are left out, as decoders skip them.
@@ -72,6 +88,10 @@ public:
     // an empty one, which ffmpeg reports as a decoding error: a track known
     // to stay empty is better begun silent.
     bool end_audio(std::size_t track, std::int64_t end_granule);
+    // The next subtitle of text stream `text`: shown from `start` to `end`
+    // (100 ns units, from the file's start, not before the one before);
+    // the stream's next one starts at `next` seconds (negative: none).
+    bool add_text(std::size_t text, std::int64_t start, std::int64_t end, const std::string& cue, double next);
     // Ends the video and every track not yet ended, and writes all pages
     // still queued. The file is then complete; the writer takes no more.
     bool finish();
@@ -105,7 +125,16 @@ private:
         double time_of_last_page = 0;
     };
 
+    struct Text {
+        ogg_stream_state stream{};
+        std::int64_t packets = 0;
+        std::int64_t last_start = 0;  // of the last subtitle, in ms
+        bool ended = false;
+    };
     bool fail(const std::string& why);
+    std::size_t text_index(std::size_t text) const { return 1 + tracks_.size() + text; }
+    void text_packet(Text& text, std::size_t index, const Bytes& bytes, std::int64_t start_ms, bool last, double due,
+                     double next);
     bool write_now(ogg_stream_state& stream);
     void queue_pages(std::size_t index, ogg_stream_state& stream, bool flush);
     bool emit_video(bool last);
@@ -123,6 +152,7 @@ private:
     HeldVideo held_video_;
     double video_time_ = 0;
     std::vector<std::unique_ptr<Track>> tracks_;
+    std::vector<std::unique_ptr<Text>> texts_;
     bool begun_ = false;
     bool finished_ = false;
     std::uint64_t header_bytes_ = 0;

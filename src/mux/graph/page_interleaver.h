@@ -27,6 +27,8 @@ public:
     // goes out at once when no stream can still bring an earlier one, else
     // a copy waits.
     void push(std::size_t stream, const ogg_page& page, double time, double next_time);
+    // The next page of `stream` will be due at `next_time`, before any has come.
+    void expect(std::size_t stream, double next_time) { streams_[stream].next_time = next_time; }
     // No more pages will come for `stream`.
     void close(std::size_t stream);
     // Writes every waiting page whose turn has come. False once a write failed.

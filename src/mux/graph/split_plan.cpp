@@ -1,5 +1,7 @@
 #include "mux/graph/split_plan.h"
 
+#include <climits>
+
 #include "mux/graph/wide_product.h"
 
 namespace mux::graph {
@@ -9,6 +11,18 @@ PartRange whole_range(std::size_t tracks) {
     range.audio_begin.assign(tracks, 0);
     range.audio_end.assign(tracks, -1);
     return range;
+}
+
+std::int32_t frame_shown_at(const VideoFormat& format, std::int64_t time) {
+    const WideProduct shown =
+        WideProduct(static_cast<std::uint64_t>(time)) * format.rate / (std::uint64_t{format.scale} * 10000000);
+    return !shown.fits_64() || shown.low() >= static_cast<std::uint64_t>(INT32_MAX) ? INT32_MAX
+                                                                                    : static_cast<std::int32_t>(shown.low());
+}
+
+std::int64_t frame_time(const VideoFormat& format, std::int64_t frame) {
+    return static_cast<std::int64_t>(
+        (WideProduct(static_cast<std::uint64_t>(frame)) * format.scale * 10000000 / format.rate).low());
 }
 
 std::int64_t frame_start_sample(const VideoFormat& format, std::int64_t frame, long rate) {
@@ -21,13 +35,16 @@ std::int64_t frame_start_sample(const VideoFormat& format, std::int64_t frame, l
 
 bool plan_split(const VideoInput& video, const std::vector<long>& audio_rates, std::int64_t time, SplitPlan& plan) {
     const VideoFormat& format = video.format();
+    if (format.rate == 0 || format.scale == 0 || time < 0) return false;
+    return plan_split_at_frame(video, audio_rates, frame_shown_at(format, time), plan);
+}
+
+bool plan_split_at_frame(const VideoInput& video, const std::vector<long>& audio_rates, std::int32_t frame_shown,
+                         SplitPlan& plan) {
+    const VideoFormat& format = video.format();
     const std::int32_t count = video.frame_count();
-    if (format.rate == 0 || format.scale == 0 || count <= 0 || time < 0) return false;
-    const WideProduct shown =
-        WideProduct(static_cast<std::uint64_t>(time)) * format.rate / (std::uint64_t{format.scale} * 10000000);
-    const std::int32_t target = !shown.fits_64() || shown.low() >= static_cast<std::uint64_t>(count)
-                                    ? count - 1
-                                    : static_cast<std::int32_t>(shown.low());
+    if (format.rate == 0 || format.scale == 0 || count <= 0 || frame_shown < 0) return false;
+    const std::int32_t target = frame_shown >= count ? count - 1 : frame_shown;
 
     std::int32_t first_key = -1;
     for (std::int32_t f = 0; f < count && first_key < 0; ++f)

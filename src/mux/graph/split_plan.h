@@ -35,6 +35,15 @@ struct SplitPlan {
 // would leave the first part without a frame. False when the video has no
 // such key frame (no split then).
 bool plan_split(const VideoInput& video, const std::vector<long>& audio_rates, std::int64_t time, SplitPlan& plan);
+// The same for the split at the frame `frame_shown` (an index from 0).
+bool plan_split_at_frame(const VideoInput& video, const std::vector<long>& audio_rates, std::int32_t frame_shown,
+                         SplitPlan& plan);
+
+// The frame shown at `time` (100 ns units, not negative), held at INT32_MAX.
+std::int32_t frame_shown_at(const VideoFormat& format, std::int64_t time);
+
+// The time at which `frame` begins, in 100 ns units, truncated.
+std::int64_t frame_time(const VideoFormat& format, std::int64_t frame);
 
 // The sample at which `frame` begins, at `rate` samples per second,
 // rounded to the nearest.

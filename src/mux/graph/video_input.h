@@ -18,6 +18,12 @@ public:
     // The frame's bytes, none for a dropped frame; false when they cannot
     // be read.
     virtual bool read_frame(std::int32_t frame, Bytes& bytes) = 0;
+    // The frame's size in bytes, 0 for a dropped frame or one that cannot
+    // be read. Inputs with an index answer from it; this reads the frame.
+    virtual std::uint32_t frame_size(std::int32_t frame) {
+        Bytes bytes;
+        return read_frame(frame, bytes) ? static_cast<std::uint32_t>(bytes.size()) : 0;
+    }
 };
 
 }  // namespace mux::graph

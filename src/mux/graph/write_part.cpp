@@ -1,163 +1,150 @@
 #include "mux/graph/write_part.h"
 
+#include <algorithm>
+
 #include "mux/graph/ogg_source.h"
-#include "mux/graph/ogm_writer.h"
+#include "mux/graph/part_writer.h"
 
 namespace mux::graph {
 namespace {
-
-// Where one audio stream stands within the part.
-struct TrackCursor {
-    std::int64_t begin = 0;
-    std::int64_t end = -1;
-    bool inside = false;  // packets go to the writer
-    bool done = false;
-    bool passed = false;  // the stream ended before the part begins
-    bool has_before = false;
-    SourcePacket before;  // the last packet ending at or before `begin`
-    std::int64_t last_end = 0;  // of the last packet given, in the part's samples
-};
 
 bool fail(PartReport& report, const std::string& why) {
     report.error = why;
     return false;
 }
 
-// The writer and the streams' cursors. The writer begins with the first
-// frame or packet it is given: by then, in a part that starts at a split,
-// the source has passed the audio before the split, so a stream that has
-// none after it is known and begins silent.
-class PartWriter {
+// The packets read for one part that the next part needs too: per stream
+// the last one ending at or before the next part's start (it primes the
+// decoder), and every one ending after it, in the order read.
+class Carry {
 public:
-    PartWriter(const ogg::OggFunctionTable& lib, std::FILE* out, const VideoFormat& video,
-               const std::vector<VorbisStream>& streams, const PartRange& range)
-        : writer_(lib, out), video_(video), streams_(streams), cursors_(streams.size()), open_tracks_(streams.size()) {
-        for (std::size_t i = 0; i < streams.size(); ++i) {
-            cursors_[i].begin = range.audio_begin[i];
-            cursors_[i].end = range.audio_end[i];
-            cursors_[i].inside = cursors_[i].begin <= 0;
-            // A part that ends the stream where it begins holds none of it.
-            cursors_[i].passed = cursors_[i].end >= 0 && cursors_[i].end <= cursors_[i].begin;
+    Carry(std::size_t streams, const PartRange* next) : next_(next), before_(streams), has_before_(streams, false) {}
+
+    void keep(const SourcePacket& packet) {
+        if (next_ == nullptr) return;
+        if (packet.end <= next_->audio_begin[packet.stream]) {
+            before_[packet.stream] = packet;
+            has_before_[packet.stream] = true;
+        } else {
+            after_.push_back(packet);
         }
     }
 
-    const OgmWriter& writer() const { return writer_; }
-    const std::string& error() const { return writer_.error(); }
-    std::size_t open_tracks() const { return open_tracks_; }
-    std::int64_t begin_of(std::size_t track) const { return cursors_[track].begin; }
-
-    bool add_frame(const Bytes& frame, bool key) {
-        return begin() && writer_.add_video_frame(frame.data(), frame.size(), key);
+    // Every stream's packet before the start first, so that the next part
+    // knows which streams ended before it before it begins.
+    std::vector<SourcePacket> take() {
+        std::vector<SourcePacket> packets;
+        for (std::size_t i = 0; i < before_.size(); ++i)
+            if (has_before_[i]) packets.push_back(std::move(before_[i]));
+        for (SourcePacket& packet : after_) packets.push_back(std::move(packet));
+        return packets;
     }
-
-    // Hands `packet` to the writer if the part holds it.
-    bool add_packet(SourcePacket& packet) {
-        TrackCursor& cursor = cursors_[packet.stream];
-        if (cursor.done) return true;
-        if (!cursor.inside) {
-            if (packet.end <= cursor.begin) {
-                cursor.passed = cursor.passed || packet.last;
-                cursor.before = std::move(packet);
-                cursor.has_before = true;
-                return true;
-            }
-            if (!begin()) return false;
-            // The packet that holds the split sample, after the one before
-            // it, which only primes the decoder: the samples the two give
-            // before the split are trimmed.
-            cursor.inside = true;
-            if (!writer_.set_start_trim(packet.stream, cursor.begin - packet.start)) return false;
-            if (cursor.has_before &&
-                !writer_.add_audio_packet(packet.stream, cursor.before.data.data(), cursor.before.data.size()))
-                return false;
-        }
-        if (!begin() || !writer_.add_audio_packet(packet.stream, packet.data.data(), packet.data.size())) return false;
-        cursor.last_end = packet.end - cursor.begin;
-        if (cursor.end >= 0 && packet.end >= cursor.end) return end_track(packet.stream, cursor.end - cursor.begin);
-        // Ended at once, so that the other streams' pages need not wait
-        // for a page of it that will never come.
-        if (packet.last) return end_track(packet.stream, cursor.last_end);
-        return true;
-    }
-
-    // Ends the streams still open where their input ended, which may cut
-    // the last packet short.
-    bool end_open_tracks() {
-        // Before anything was written: a stream the part has not reached
-        // (a truncated file's, which ends without its last packet) has
-        // nothing in it, and begins silent.
-        if (!begun_)
-            for (TrackCursor& cursor : cursors_) cursor.passed = cursor.passed || !cursor.inside;
-        if (!begin()) return false;
-        for (std::size_t i = 0; i < cursors_.size(); ++i)
-            if (!cursors_[i].done && !end_track(i, cursors_[i].inside ? cursors_[i].last_end : 0)) return false;
-        return true;
-    }
-
-    // Ends the streams still open and the file.
-    bool finish() { return end_open_tracks() && writer_.finish(); }
 
 private:
-    bool begin() {
-        if (begun_) return true;
-        begun_ = true;
-        std::vector<AudioTrack> tracks(streams_.size());
-        for (std::size_t i = 0; i < streams_.size(); ++i) {
-            tracks[i].headers = streams_[i].headers;
-            tracks[i].silent = cursors_[i].passed;
-        }
-        if (!writer_.begin(video_, tracks)) return false;
-        for (std::size_t i = 0; i < streams_.size(); ++i) {
-            if (tracks[i].silent) {
-                cursors_[i].done = true;
-                --open_tracks_;
-            } else if (cursors_[i].begin <= 0 && !writer_.set_start_trim(i, streams_[i].start_trim)) {
-                return false;
-            }
-        }
-        return true;
-    }
-
-    bool end_track(std::size_t track, std::int64_t end_granule) {
-        cursors_[track].done = true;
-        --open_tracks_;
-        return writer_.end_audio(track, end_granule);
-    }
-
-    OgmWriter writer_;
-    const VideoFormat& video_;
-    const std::vector<VorbisStream>& streams_;
-    std::vector<TrackCursor> cursors_;
-    std::size_t open_tracks_;
-    bool begun_ = false;
+    const PartRange* next_;
+    std::vector<SourcePacket> before_;
+    std::vector<bool> has_before_;
+    std::vector<SourcePacket> after_;
 };
 
-}  // namespace
+// The input's packets as the parts take them: first those carried over
+// from the part before, then the Ogg file's.
+struct PacketFeed {
+    OggSource& source;
+    std::vector<SourcePacket> carried;
+    std::size_t next_carried = 0;
+    bool source_ended = false;
 
-bool write_part(const ogg::OggFunctionTable& lib, VideoInput& video, const char* ogg_path, const PartRange& range,
-                std::FILE* out, PartReport& report) {
-    OggSource source(lib);
-    if (!source.open(ogg_path)) return fail(report, source.error());
-    const std::vector<VorbisStream>& streams = source.streams();
-    if (range.audio_begin.size() != streams.size() || range.audio_end.size() != streams.size())
-        return fail(report, "the part does not cover every audio stream");
+    // 1 with a packet, 0 at the end, -1 on a read error.
+    int next(SourcePacket& packet) {
+        if (next_carried < carried.size()) {
+            packet = std::move(carried[next_carried++]);
+            return 1;
+        }
+        if (source_ended) return 0;
+        const int result = source.next(packet);
+        source_ended = result == 0;
+        return result;
+    }
+};
 
-    PartWriter part(lib, out, video.format(), streams, range);
+// The streams as a part gives them: each audio stream's comment header
+// with the part's tags set.
+bool tagged_streams(const std::vector<VorbisStream>& input, const PartTags* tags, std::vector<VorbisStream>& streams,
+                    PartReport& report) {
+    streams = input;
+    if (tags == nullptr) return true;
+    for (std::size_t i = 0; i < streams.size() && i < tags->audio.size(); ++i)
+        if (!tags->audio[i].empty() &&
+            !comment_header_with(input[i].headers[1], tags->audio[i], streams[i].headers[1]))
+            return fail(report, "the comment header of audio stream " + std::to_string(i + 1) + " cannot be read");
+    return true;
+}
+
+// One subtitle track's cues within a part, timed from its start.
+struct PartText {
+    std::vector<Cue> cues;
+    std::size_t next = 0;
+};
+
+std::vector<PartText> part_texts(const std::vector<std::vector<Cue>>& subtitles, std::int64_t start, std::int64_t end) {
+    std::vector<PartText> texts(subtitles.size());
+    for (std::size_t t = 0; t < subtitles.size(); ++t)
+        for (const Cue& cue : subtitles[t])
+            if (cue.start >= start && (end < 0 || cue.start < end))
+                texts[t].cues.push_back({cue.start - start, (end < 0 ? cue.end : std::min(cue.end, end)) - start, cue.text});
+    return texts;
+}
+
+double seconds(std::int64_t time) { return static_cast<double>(time) / 1e7; }
+
+// Hands the part every subtitle that starts by `time` (100 ns; -1: all).
+bool add_texts(PartWriter& part, std::vector<PartText>& texts, std::int64_t time) {
+    for (std::size_t t = 0; t < texts.size(); ++t) {
+        PartText& text = texts[t];
+        for (; text.next < text.cues.size() && (time < 0 || text.cues[text.next].start <= time); ++text.next) {
+            const Cue& cue = text.cues[text.next];
+            const double next = text.next + 1 < text.cues.size() ? seconds(text.cues[text.next + 1].start) : -1;
+            if (!part.add_text(t, cue.start, cue.end, cue.text, next)) return false;
+        }
+    }
+    return true;
+}
+
+bool write_one(const ogg::OggFunctionTable& lib, VideoInput& video, const std::vector<VorbisStream>& input,
+               PacketFeed& feed, const PartRange& range, const PartRange* next, const PartTags* tags,
+               const std::vector<std::vector<Cue>>& subtitles, std::FILE* out, PartReport& report) {
+    std::vector<VorbisStream> streams;
+    if (!tagged_streams(input, tags, streams, report)) return false;
+    static const std::vector<CommentTag> no_tags;
     const VideoFormat& format = video.format();
+    const std::int64_t part_start = frame_time(format, range.first_frame);
+    std::vector<PartText> texts =
+        part_texts(subtitles, part_start, range.end_frame < 0 ? -1 : frame_time(format, range.end_frame));
+    std::vector<TextTrack> text_tracks(texts.size());
+    std::vector<double> text_starts;
+    for (std::size_t t = 0; t < texts.size(); ++t) {
+        if (tags != nullptr && t < tags->text.size()) text_tracks[t].tags = tags->text[t];
+        text_starts.push_back(texts[t].cues.empty() ? -1 : seconds(texts[t].cues[0].start));
+    }
+    PartWriter part(lib, out, format, streams, range, tags != nullptr ? tags->video : no_tags, text_tracks,
+                    text_starts);
+    Carry carry(streams.size(), next);
     const std::int32_t end_frame = range.end_frame < 0 ? video.frame_count() : range.end_frame;
     std::int32_t frame = range.first_frame;
     Bytes frame_bytes;
     SourcePacket packet;
     bool have_packet = false;
-    bool source_ended = streams.empty();
+    bool packets_ended = streams.empty();
 
     for (;;) {
-        if (!have_packet && !source_ended && part.open_tracks() > 0) {
-            const int result = source.next(packet);
-            if (result < 0) return fail(report, source.error());
-            source_ended = result == 0;
+        if (!have_packet && !packets_ended && part.open_tracks() > 0) {
+            const int result = feed.next(packet);
+            if (result < 0) return fail(report, feed.source.error());
+            packets_ended = result == 0;
             have_packet = result == 1;
-            if (source_ended && !part.end_open_tracks()) return fail(report, part.error());
+            if (have_packet) carry.keep(packet);
+            if (packets_ended && !part.end_open_tracks()) return fail(report, part.error());
         }
         const bool video_left = frame < end_frame;
         if (!video_left && !have_packet) break;
@@ -169,6 +156,7 @@ bool write_part(const ogg::OggFunctionTable& lib, VideoInput& video, const char*
             take_video = video_time <= audio_time;
         }
         if (take_video) {
+            if (!add_texts(part, texts, frame_time(format, frame) - part_start)) return fail(report, part.error());
             if (!video.read_frame(frame, frame_bytes))
                 return fail(report, "frame " + std::to_string(frame) + " of the video cannot be read");
             if (!part.add_frame(frame_bytes, video.is_key(frame))) return fail(report, part.error());
@@ -178,12 +166,60 @@ bool write_part(const ogg::OggFunctionTable& lib, VideoInput& video, const char*
             if (!part.add_packet(packet)) return fail(report, part.error());
         }
     }
-    if (!part.finish()) return fail(report, part.error());
+    if (!add_texts(part, texts, -1) || !part.finish()) return fail(report, part.error());
     report.frames = part.writer().video_frames();
     report.samples.clear();
     for (std::size_t i = 0; i < streams.size(); ++i) report.samples.push_back(part.writer().audio_granule(i));
     report.bytes = part.writer().bytes_written();
+    feed.carried = carry.take();
+    feed.next_carried = 0;
     return true;
+}
+
+}  // namespace
+
+bool write_parts(const ogg::OggFunctionTable& lib, VideoInput& video, const char* ogg_path,
+                 const std::vector<PartRange>& ranges, PartOutputs& outputs, std::vector<PartReport>& reports,
+                 const PartContent& content) {
+    reports.clear();
+    reports.emplace_back();
+    OggSource source(lib);
+    if (!source.open(ogg_path)) return fail(reports.back(), source.error());
+    const std::vector<VorbisStream>& streams = source.streams();
+    for (const PartRange& range : ranges)
+        if (range.audio_begin.size() != streams.size() || range.audio_end.size() != streams.size())
+            return fail(reports.back(), "the part does not cover every audio stream");
+    PacketFeed feed{source, {}, 0, false};
+    for (std::size_t i = 0; i < ranges.size(); ++i) {
+        if (i > 0) reports.emplace_back();
+        const PartRange* next = i + 1 < ranges.size() ? &ranges[i + 1] : nullptr;
+        std::string why;
+        std::FILE* out = outputs.open(i, why);
+        if (out == nullptr) return fail(reports.back(), why);
+        const PartTags* part_tags = i < content.tags.size() ? &content.tags[i] : nullptr;
+        if (!write_one(lib, video, streams, feed, ranges[i], next, part_tags, content.subtitles, out, reports.back()))
+            return false;
+        if (!outputs.close(i, why)) return fail(reports.back(), why);
+    }
+    return true;
+}
+
+bool write_part(const ogg::OggFunctionTable& lib, VideoInput& video, const char* ogg_path, const PartRange& range,
+                std::FILE* out, PartReport& report) {
+    // The caller's stream, which stays open.
+    class GivenStream final : public PartOutputs {
+    public:
+        explicit GivenStream(std::FILE* out) : out_(out) {}
+        std::FILE* open(std::size_t, std::string&) override { return out_; }
+        bool close(std::size_t, std::string&) override { return true; }
+
+    private:
+        std::FILE* out_;
+    } given(out);
+    std::vector<PartReport> reports;
+    const bool written = write_parts(lib, video, ogg_path, {range}, given, reports);
+    report = std::move(reports.back());
+    return written;
 }
 
 }  // namespace mux::graph

@@ -1,5 +1,6 @@
-// One output file: the video frames and the Vorbis packets of a part,
-// read from their inputs and handed to the writer in time order.
+// Output files: the video frames and the Vorbis packets of one part, or of
+// consecutive parts in one pass, read from their inputs and handed to the
+// writer in time order.
 #ifndef CONVKIT_MUX_GRAPH_WRITE_PART_H
 #define CONVKIT_MUX_GRAPH_WRITE_PART_H
 
@@ -8,7 +9,9 @@
 #include <string>
 #include <vector>
 
+#include "mux/graph/comment_header.h"
 #include "mux/graph/split_plan.h"
+#include "mux/graph/srt_reader.h"
 #include "mux/graph/video_input.h"
 #include "ogg/ogg_function_table.h"
 
@@ -31,6 +34,41 @@ struct PartReport {
 // input that cannot be muxed, with `report.error` saying why.
 bool write_part(const ogg::OggFunctionTable& lib, VideoInput& video, const char* ogg_path, const PartRange& range,
                 std::FILE* out, PartReport& report);
+
+// Where consecutive parts go: each part's file is opened when its writing
+// begins and closed when it is complete, so that only one is open at a time.
+class PartOutputs {
+public:
+    virtual ~PartOutputs() = default;
+    // The stream for part `index`; null when it cannot be opened (`why` says why).
+    virtual std::FILE* open(std::size_t index, std::string& why) = 0;
+    // Part `index` is complete; false (`why` says why) when its file cannot be.
+    virtual bool close(std::size_t index, std::string& why) = 0;
+};
+
+// The comments a part's streams carry beyond the inputs' own: the video
+// stream's, and per audio stream the tags that replace the comments of
+// their keys in the input's comment header.
+struct PartTags {
+    std::vector<CommentTag> video;
+    std::vector<std::vector<CommentTag>> audio;
+    std::vector<std::vector<CommentTag>> text;  // per subtitle track
+};
+
+// What parts hold beyond the inputs' streams: each part's tags, and the
+// subtitle tracks, each a text stream of every part. A part holds the
+// subtitles that start within it, timed from its start and cut at its end.
+struct PartContent {
+    std::vector<PartTags> tags;  // per part, or empty
+    std::vector<std::vector<Cue>> subtitles;
+};
+
+// Writes consecutive parts, `ranges[i]` to output i, reading each input
+// once: each range must begin where the one before it ends. `reports`
+// gets one entry per part begun; on a failure its last entry says why.
+bool write_parts(const ogg::OggFunctionTable& lib, VideoInput& video, const char* ogg_path,
+                 const std::vector<PartRange>& ranges, PartOutputs& outputs, std::vector<PartReport>& reports,
+                 const PartContent& content = {});
 
 }  // namespace mux::graph
 

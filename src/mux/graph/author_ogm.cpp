@@ -1,0 +1,222 @@
+#include "mux/graph/author_ogm.h"
+
+#include <algorithm>
+#include <cerrno>
+#include <cstring>
+#include <filesystem>
+#include <memory>
+
+#include "mux/graph/avi_video_input.h"
+#include "mux/graph/ogg_libraries.h"
+#include "mux/graph/ogg_source.h"
+#include "mux/part_file.h"
+#include "platform/file_identity.h"
+#include "platform/safe_output.h"
+
+namespace mux::graph {
+namespace {
+
+bool fail(AuthorResult& result, const std::string& why) {
+    result.error = why;
+    return false;
+}
+
+// Each part written under its temporary name, none put in place before
+// all are complete.
+class SafeParts final : public PartOutputs {
+public:
+    explicit SafeParts(const std::vector<std::string>& names) : names_(names), outputs_(names.size()) {}
+
+    std::FILE* open(std::size_t index, std::string& why) override {
+        outputs_[index] = std::make_unique<platform::SafeOutput>();
+        if (outputs_[index]->open(names_[index].c_str())) return outputs_[index]->file();
+        why = names_[index] + ": cannot be written (" + std::strerror(errno) + ")";
+        return nullptr;
+    }
+    bool close(std::size_t index, std::string& why) override {
+        if (outputs_[index]->finish()) return true;
+        why = names_[index] + ": cannot be written (" + std::strerror(errno) + ")";
+        return false;
+    }
+    // Why writing failed, when the part being written could not be written:
+    // which part, and the system's reason.
+    std::string write_failure() const {
+        for (std::size_t i = 0; i < outputs_.size(); ++i)
+            if (outputs_[i] != nullptr && outputs_[i]->file() != nullptr && std::ferror(outputs_[i]->file()))
+                return names_[i] + ": cannot be written (" + std::strerror(errno) + ")";
+        return "";
+    }
+    // Puts every part in place; false (`why` says which) when one cannot be.
+    bool commit(std::string& why) {
+        for (std::size_t i = 0; i < outputs_.size(); ++i)
+            if (!outputs_[i]->commit()) {
+                why = names_[i] + ": cannot be put in place (" + std::strerror(errno) + ")";
+                return false;
+            }
+        return true;
+    }
+
+private:
+    const std::vector<std::string>& names_;
+    std::vector<std::unique_ptr<platform::SafeOutput>> outputs_;
+};
+
+// An output may not be an input, nor a folder; the parts of a split are
+// files of their own, so a part's name must be a regular file or free.
+bool check_outputs(const AuthorJob& job, const std::vector<std::string>& names, AuthorResult& result) {
+    for (const std::string& name : names) {
+        std::error_code error;
+        const std::filesystem::file_status status = std::filesystem::status(name, error);
+        if (std::filesystem::is_directory(status)) return fail(result, "'" + name + "' is a folder");
+        if (names.size() > 1 && std::filesystem::exists(status) && !std::filesystem::is_regular_file(status))
+            return fail(result, "'" + name + "' is no regular file; a split writes its parts only as files of their own; nothing written");
+        for (const std::string& input : {job.avi, job.ogg})
+            if (platform::same_file(name.c_str(), input.c_str()))
+                return fail(result, "'" + name + "' is the input '" + input + "' itself; nothing written");
+    }
+    return true;
+}
+
+bool audio_rates(const ogg::OggFunctionTable& lib, const std::string& path, std::vector<long>& rates,
+                 std::string& error) {
+    OggSource source(lib);
+    if (!source.open(path.c_str())) {
+        error = source.error();
+        return false;
+    }
+    for (const VorbisStream& stream : source.streams()) rates.push_back(stream.rate);
+    return true;
+}
+
+// Each part's comments: the tracks' tags, and the chapters within the part.
+std::vector<PartTags> part_tags(const AuthorJob& job, const VideoFormat& format, std::size_t tracks,
+                                const std::vector<PartRange>& ranges) {
+    std::vector<PartTags> parts;
+    for (const PartRange& range : ranges) {
+        PartTags part;
+        part.audio.resize(tracks);
+        part.text.resize(job.subtitles.size());
+        for (const TrackTag& tag : job.tags)
+            (tag.track == 0        ? part.video
+             : tag.track <= tracks ? part.audio[tag.track - 1]
+                                   : part.text[tag.track - 1 - tracks])
+                .push_back(tag.tag);
+        const std::vector<CommentTag> chapters =
+            chapter_tags(job.chapters, frame_time(format, range.first_frame),
+                         range.end_frame < 0 ? -1 : frame_time(format, range.end_frame));
+        part.video.insert(part.video.end(), chapters.begin(), chapters.end());
+        parts.push_back(std::move(part));
+    }
+    return parts;
+}
+
+// At most the bytes that the tags and chapters add to a part's headers.
+std::uint64_t tag_bytes(const AuthorJob& job) {
+    std::uint64_t bytes = 0;
+    for (const TrackTag& tag : job.tags) bytes += 5 + tag.tag.key.size() + tag.tag.value.size();
+    for (const CommentTag& tag : chapter_tags(job.chapters, 0, -1)) bytes += 5 + tag.key.size() + tag.value.size();
+    bytes += 32;  // the chapter a part may begin with, besides its own
+    // Every subtitle, each on a page of its own, and each text stream's
+    // headers and last page.
+    for (const auto& cues : job.subtitles) {
+        bytes += 200;
+        for (const Cue& cue : cues) bytes += 27 + 1 + 9 + cue.text.size() + cue.text.size() / 255 + 1;
+    }
+    // Their lacing values, and the pages they may add.
+    return bytes + bytes / 255 + 1 + 27 * (bytes / (255 * 255) + 1);
+}
+
+// Moves each delayed audio stream's samples in every part: a part then
+// begins that many samples earlier in the stream (before its start: the
+// stream begins later in the part); a part that ends before a stream
+// begins holds none of it.
+void delay_audio(std::vector<PartRange>& ranges, const std::vector<long>& rates, const std::vector<TrackSync>& syncs) {
+    for (const TrackSync& sync : syncs) {
+        if (sync.track == 0 || sync.track > rates.size()) continue;
+        const std::size_t s = sync.track - 1;
+        // At most a day of a few MHz: well within 64 bits.
+        const std::int64_t delay = sync.ms * static_cast<std::int64_t>(rates[s]) / 1000;
+        for (PartRange& range : ranges) {
+            range.audio_begin[s] -= delay;
+            if (range.audio_end[s] < 0) continue;
+            range.audio_end[s] -= delay;
+            if (range.audio_end[s] <= 0) range.audio_begin[s] = range.audio_end[s] = 0;
+        }
+    }
+}
+
+// The cues of a delayed subtitle track moved; those that would end before
+// the start are left out, one that would begin before it begins there.
+void delay_subtitles(std::vector<std::vector<Cue>>& subtitles, std::size_t audio_tracks,
+                     const std::vector<TrackSync>& syncs) {
+    for (const TrackSync& sync : syncs) {
+        if (sync.track <= audio_tracks || sync.track > audio_tracks + subtitles.size()) continue;
+        std::vector<Cue>& cues = subtitles[sync.track - 1 - audio_tracks];
+        std::vector<Cue> moved;
+        for (Cue cue : cues) {
+            cue.start += sync.ms * 10000;
+            cue.end += sync.ms * 10000;
+            if (cue.end <= 0) continue;
+            cue.start = std::max<std::int64_t>(cue.start, 0);
+            moved.push_back(std::move(cue));
+        }
+        cues = std::move(moved);
+    }
+}
+
+}  // namespace
+
+std::vector<std::string> authored_names(const std::string& out, std::size_t parts) {
+    if (parts <= 1) return {out};
+    std::vector<std::string> names;
+    for (std::size_t i = 0; i < parts; ++i) names.push_back(part_file_name(out.c_str(), static_cast<int>(i)));
+    return names;
+}
+
+bool author_ogm(platform::ModuleLoader& loader, const AuthorJob& job, AuthorResult& result) {
+    result = AuthorResult{};
+    OggLibraries libraries(loader);
+    if (!libraries.ok()) return fail(result, libraries.error());
+    const ogg::OggFunctionTable& lib = libraries.table();
+    AviVideoInput video(job.avi.c_str());
+    if (!video.ok()) return fail(result, "'" + job.avi + "' is not an AVI file with a video stream");
+    if (video.frame_count() == 0) return fail(result, "'" + job.avi + "' has no video frames");
+
+    std::vector<long> rates;
+    PartSizes sizes;
+    const bool sized = job.split.kind == SplitRequest::Kind::size || job.split.kind == SplitRequest::Kind::parts;
+    if (sized ? !sizes.build(lib, video, job.ogg.c_str()) : !audio_rates(lib, job.ogg, rates, result.error))
+        return fail(result, sized ? sizes.error() : result.error);
+    if (sized) rates = sizes.rates();
+    for (const TrackSync& sync : job.syncs)
+        if (sync.track == 0 || sync.track > rates.size() + job.subtitles.size())
+            return fail(result, "track " + std::to_string(sync.track) +
+                                    " cannot be delayed: only audio and subtitle tracks can (1 to " +
+                                    std::to_string(rates.size() + job.subtitles.size()) + ")");
+    for (const TrackTag& tag : job.tags)
+        if (tag.track > rates.size() + job.subtitles.size())
+            return fail(result, "there is no track " + std::to_string(tag.track) + ": the output has the video (0), " +
+                                    std::to_string(rates.size()) + " audio and " +
+                                    std::to_string(job.subtitles.size()) + " subtitle tracks");
+    if (sized) sizes.add_header_bytes(tag_bytes(job));
+    std::vector<PartRange> ranges;
+    if (!plan_parts(job.split, video, rates, sized ? &sizes : nullptr, ranges, result.notes, result.error))
+        return false;
+
+    const std::vector<std::string> names = authored_names(job.out, ranges.size());
+    if (!check_outputs(job, names, result)) return false;
+    SafeParts outputs(names);
+    std::vector<PartReport> reports;
+    delay_audio(ranges, rates, job.syncs);
+    PartContent content{part_tags(job, video.format(), rates.size(), ranges), job.subtitles};
+    delay_subtitles(content.subtitles, rates.size(), job.syncs);
+    if (!write_parts(lib, video, job.ogg.c_str(), ranges, outputs, reports, content)) {
+        const std::string unwritable = outputs.write_failure();
+        return fail(result, !unwritable.empty() ? unwritable : reports.back().error);
+    }
+    if (!outputs.commit(result.error)) return false;
+    for (std::size_t i = 0; i < names.size(); ++i) result.parts.push_back({names[i], reports[i]});
+    return true;
+}
+
+}  // namespace mux::graph

@@ -1,0 +1,120 @@
+// Subtitles as convkit mux writes them, read by tools nobody here wrote:
+// ffmpeg gives every cue back as SubRip at its times to the millisecond,
+// ffprobe is silent, mkvmerge and ogminfo list the text stream with its
+// language, mplayer plays it to the end; a split puts each cue in the part
+// where it starts. Text beyond ASCII, in UTF-8 or converted from another
+// character set, comes back as it was.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "ogm_checks.h"
+#include "support/files.h"
+#include "support/run_tool.h"
+#include "support/temp_dir.h"
+
+namespace {
+
+using testing_support::run_tool;
+
+const std::string kTool = CONVKIT_TOOL;
+const std::string kAvi = std::string(CONVKIT_SAMPLES_DIR) + "film.avi";  // 8 s, a key frame every second
+const std::string kOgg = std::string(CONVKIT_SAMPLES_DIR) + "film.ogg";
+
+const std::string kSrt =
+    "1\r\n00:00:00,500 --> 00:00:02,000\r\nBonjour à tous\r\n\r\n"
+    "2\r\n00:00:02,900 --> 00:00:03,600\r\nDeux lignes\r\nici — ½\r\n\r\n"
+    "3\r\n00:00:05,250 --> 00:00:07,999\r\n終わり\r\n";
+
+// The SubRip text ffmpeg makes of the file's first subtitle stream, LF ends.
+std::string extracted(const std::string& file, const std::string& scratch) {
+    const auto run = run_tool({"ffmpeg", "-nostdin", "-v", "error", "-y", "-i", file, "-map", "0:s:0", scratch});
+    if (run.exit_status != 0) return "(ffmpeg failed: " + run.err + ")";
+    const auto bytes = testing_support::read_file(scratch);
+    std::string text;
+    for (const auto byte : bytes)
+        if (byte != '\r') text.push_back(static_cast<char>(byte));
+    return text;
+}
+
+class MuxSubtitles : public ::testing::Test {
+protected:
+    void SetUp() override {
+        for (const char* tool : {"ffmpeg", "ffprobe", "mkvmerge", "ogminfo"})
+            if (!testing_support::tool_available(tool)) GTEST_SKIP() << tool << " is not installed";
+        testing_support::write_file(srt, kSrt);
+    }
+    testing_support::TempDir dir;
+    std::string srt = dir.file("film.srt"), scratch = dir.file("out.srt");
+};
+
+TEST_F(MuxSubtitles, OutsideToolsGiveBackEveryCue) {
+    const std::string out = dir.file("subtitled.ogm");
+    const auto run = run_tool({kTool, "mux", kAvi, kOgg, out, "--subtitles", srt, "--language", "2=fre",
+                               "--title", "2=Français"});
+    ASSERT_EQ(run.exit_status, 0) << run.err;
+    EXPECT_EQ(ogm_checks::ffprobe_warnings(out), "");
+    EXPECT_EQ(ogm_checks::ffmpeg_decode_errors(out), "");
+    EXPECT_EQ(extracted(out, scratch),
+              "1\n00:00:00,500 --> 00:00:02,000\nBonjour à tous\n\n"
+              "2\n00:00:02,900 --> 00:00:03,600\nDeux lignes\nici — ½\n\n"
+              "3\n00:00:05,250 --> 00:00:07,999\n終わり\n\n");
+    EXPECT_EQ(ogm_checks::mkvmerge_tracks(out, "subtitles"), 1);
+    const std::string json = run_tool({"mkvmerge", "-J", out}).out;
+    EXPECT_NE(json.find("\"language\": \"fre\""), std::string::npos) << json;
+    EXPECT_NE(json.find("\"track_name\": \"Français\""), std::string::npos) << json;
+    EXPECT_NE(ogm_checks::ogminfo(out).find("text/subtitle stream"), std::string::npos);
+    if (testing_support::tool_available("mplayer")) {
+        const auto play = ogm_checks::mplayer_play(out, dir.path().string());
+        EXPECT_TRUE(play.to_the_end) << play.report;
+        EXPECT_NE(play.report.find("ID_SUBTITLE_ID=0"), std::string::npos) << play.report;
+    }
+}
+
+TEST_F(MuxSubtitles, ASplitPutsEachCueInThePartWhereItStarts) {
+    // "auto" takes the .srt of the AVI's name beside it.
+    const std::string avi = dir.file("film.avi"), out = dir.file("parts.ogm");
+    testing_support::write_file(avi, testing_support::read_file(kAvi));
+    const auto run = run_tool({kTool, "mux", avi, kOgg, out, "--subtitles", "auto", "--split-at", "3,5"});
+    ASSERT_EQ(run.exit_status, 0) << run.err;
+    // Parts of 0-3, 3-5 and 5-8 s: the second cue is cut at 3 s, the second part has none.
+    const std::vector<std::string> parts = {
+        "1\n00:00:00,500 --> 00:00:02,000\nBonjour à tous\n\n2\n00:00:02,900 --> 00:00:03,000\nDeux lignes\nici — ½\n\n",
+        "",
+        "1\n00:00:00,250 --> 00:00:02,999\n終わり\n\n"};
+    for (std::size_t i = 0; i < parts.size(); ++i) {
+        const std::string part = dir.file("parts" + std::to_string(i) + ".ogm");
+        EXPECT_EQ(ogm_checks::ffprobe_warnings(part), "") << part;
+        EXPECT_EQ(ogm_checks::mkvmerge_tracks(part, "subtitles"), 1) << part;
+        if (!parts[i].empty()) { EXPECT_EQ(extracted(part, scratch), parts[i]) << part; }
+    }
+}
+
+TEST_F(MuxSubtitles, OtherCharacterSetsAreConvertedOrRefused) {
+    // "Été — ça" in Windows-1252, where é is 0xE9 and the dash 0x97.
+    const std::string cp1252 = dir.file("cp1252.srt"), out = dir.file("converted.ogm");
+    testing_support::write_file(cp1252, std::string("1\n00:00:01,000 --> 00:00:02,000\n\xC9t\xE9 \x97 \xE7" "a\n"));
+    auto run = run_tool({kTool, "mux", kAvi, kOgg, out, "--subtitles", cp1252});
+    EXPECT_EQ(run.exit_status, 1);
+    EXPECT_NE(run.err.find("not UTF-8 text; another character set can be named with --subtitle-charset"),
+              std::string::npos)
+        << run.err;
+    EXPECT_FALSE(testing_support::file_exists(out));
+    run = run_tool({kTool, "mux", kAvi, kOgg, out, "--subtitles", cp1252, "--subtitle-charset", "CP1252"});
+    ASSERT_EQ(run.exit_status, 0) << run.err;
+    EXPECT_EQ(extracted(out, scratch), "1\n00:00:01,000 --> 00:00:02,000\nÉté — ça\n\n");
+    run = run_tool({kTool, "mux", kAvi, kOgg, out, "--subtitles", cp1252, "--subtitle-charset", "NO-SUCH-SET"});
+    EXPECT_EQ(run.exit_status, 2);
+    EXPECT_NE(run.err.find("unknown character set 'NO-SUCH-SET'"), std::string::npos) << run.err;
+    // No .srt beside the AVI: a warning, and no subtitles.
+    run = run_tool({kTool, "mux", kAvi, kOgg, out, "--subtitles", "auto"});
+    EXPECT_EQ(run.exit_status, 0) << run.err;
+    EXPECT_NE(run.err.find("warning: no subtitle file"), std::string::npos) << run.err;
+    EXPECT_EQ(ogm_checks::mkvmerge_tracks(out, "subtitles"), 0);
+    // Not a SubRip file at all.
+    run = run_tool({kTool, "mux", kAvi, kOgg, dir.file("other.ogm"), "--subtitles", kOgg});
+    EXPECT_EQ(run.exit_status, 1);
+}
+
+}  // namespace

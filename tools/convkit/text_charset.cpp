@@ -1,0 +1,62 @@
+#include "text_charset.h"
+
+#include <iconv.h>
+
+#include <cerrno>
+#include <cstdio>
+#include <vector>
+
+#include "cli.h"
+#include "files.h"
+
+namespace cli {
+
+std::string utf8_from_charset(const std::string& bytes, const std::string& charset, const std::string& what) {
+    const iconv_t converter = iconv_open("UTF-8", charset.c_str());
+    if (converter == reinterpret_cast<iconv_t>(-1)) throw UsageError{"unknown character set '" + charset + "'"};
+    std::string text;
+    std::vector<char> block(64 * 1024);
+    char* in = const_cast<char*>(bytes.data());
+    std::size_t in_left = bytes.size();
+    bool ok = true;
+    while (in_left > 0) {
+        char* out = block.data();
+        std::size_t out_left = block.size();
+        const std::size_t done = iconv(converter, &in, &in_left, &out, &out_left);
+        text.append(block.data(), block.size() - out_left);
+        if (done == static_cast<std::size_t>(-1) && errno != E2BIG) {
+            ok = false;
+            break;
+        }
+    }
+    char* out = block.data();
+    std::size_t out_left = block.size();
+    if (ok && iconv(converter, nullptr, nullptr, &out, &out_left) == static_cast<std::size_t>(-1)) ok = false;
+    text.append(block.data(), block.size() - out_left);
+    iconv_close(converter);
+    if (!ok)
+        throw OperationFailed{what + " is not text in " + charset + " (byte " + std::to_string(bytes.size() - in_left) +
+                              ")"};
+    return text;
+}
+
+std::string read_text_file(const std::string& name, std::size_t limit) {
+    require_readable(name);
+    std::FILE* file = std::fopen(name.c_str(), "rb");
+    std::string text;
+    char block[4096];
+    std::size_t count;
+    while (file != nullptr && (count = std::fread(block, 1, sizeof block, file)) > 0) {
+        text.append(block, count);
+        if (text.size() > limit) {
+            std::fclose(file);
+            throw OperationFailed{"'" + name + "' is larger than " + std::to_string(limit) + " bytes"};
+        }
+    }
+    const bool read = file != nullptr && !std::ferror(file);
+    if (file != nullptr) std::fclose(file);
+    if (!read) throw OperationFailed{"'" + name + "' cannot be read"};
+    return text;
+}
+
+}  // namespace cli
