@@ -87,7 +87,7 @@ TEST_F(MuxTags, EachPartOfASplitHasItsOwnChaptersAndEveryTag) {
         const char* name;
         std::vector<std::string> lines;
     };
-    // Parts of 0-3 s, 3-5 s and 5-8 s; chapters at 0, 3.5 and 6 s.
+    // The parts hold 0-3 s, 3-5 s and 5-8 s; chapters at 0, 3.5 and 6 s.
     const std::vector<Part> parts = {
         {"parts0.ogm", {"chapters.chapter.0.tags.title=\"Début\"", "chapters.chapter.0.end_time=\"3.000000\""}},
         {"parts1.ogm",
