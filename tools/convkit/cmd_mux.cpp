@@ -287,9 +287,10 @@ void warn_left_out(Report& report, std::size_t avi_left_out, const std::vector<s
     }
 }
 
-// The most parts a request can make of inputs of `input_bytes`: each part
-// of a size split but the last holds at least SIZE less a key frame
-// interval, so twice the plain count bounds it.
+// The most parts a request can make of inputs of `input_bytes`. Parts of a
+// size split are made as large as they can be, so two consecutive ones
+// together hold more than SIZE (or they would be one): twice the plain
+// count bounds them, and twice that leaves room for the headers.
 std::size_t most_parts(const mux::graph::SplitRequest& request, std::int64_t input_bytes) {
     using Kind = mux::graph::SplitRequest::Kind;
     std::uint64_t parts = 1;
@@ -298,7 +299,7 @@ std::size_t most_parts(const mux::graph::SplitRequest& request, std::int64_t inp
         case Kind::times: parts = request.times.size() + 1; break;
         case Kind::frames: parts = request.frames.size() + 1; break;
         case Kind::parts: parts = static_cast<std::uint64_t>(request.parts); break;
-        case Kind::size: parts = 2 * (static_cast<std::uint64_t>(input_bytes) / request.size + 1); break;
+        case Kind::size: parts = 4 * (static_cast<std::uint64_t>(input_bytes) / request.size + 1); break;
     }
     if (request.max_parts > 0) parts = std::min<std::uint64_t>(parts, static_cast<std::uint64_t>(request.max_parts));
     return static_cast<std::size_t>(std::min<std::uint64_t>(parts, 100000));
