@@ -397,6 +397,10 @@ void run_mux(const Arguments& args, Report& report) {
     const std::size_t avi_left_out = require_muxable_video(avi_name, avi.path());
     const std::vector<std::string> left_out = require_vorbis(ogg_name, ogg.path());
     if (!exported) {
+        // OUT and the first parts' names, as for the export's split; the
+        // engine checks every part's name itself before it writes.
+        refuse_inputs_as_outputs(output_names(out, request.kind != mux::graph::SplitRequest::Kind::none), avi.path(),
+                                 ogg.path());
         run_authored_mux(avi_name, ogg_name, out, avi.path(), ogg.path(), job, avi_left_out, left_out, report);
         return;
     }
