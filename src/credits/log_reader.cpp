@@ -160,6 +160,18 @@ bool LogReader::refill() {
     return true;
 }
 
+bool LogReader::read_on() {
+    if (at_end_) return false;
+    if (begin_ == 0 && end_ == kBufferSize) {
+        // A line longer than the whole buffer: passed over, no line to read.
+        begin_ = end_ = 0;
+        skip_past_line_end();
+    } else {
+        refill();
+    }
+    return true;
+}
+
 void LogReader::skip_past_line_end() {
     for (;;) {
         const void* line_end = std::memchr(buffer_ + begin_, '\n', end_ - begin_);
@@ -199,16 +211,7 @@ bool LogReader::next_frame_line(FrameLine& line) {
                 return true;
             continue;
         }
-        if (!at_end_) {
-            if (begin_ == 0 && end_ == kBufferSize) {
-                // A line longer than the whole buffer: not a frame line.
-                begin_ = end_ = 0;
-                skip_past_line_end();
-            } else {
-                refill();
-            }
-            continue;
-        }
+        if (read_on()) continue;
         // The last line, without a line end.
         if (begin_ == end_) return false;
         const char* start = buffer_ + begin_;
@@ -226,15 +229,8 @@ bool LogReader::next_line(const char*& begin, const char*& end) {
             begin_ = static_cast<std::size_t>(end - buffer_) + 1;
             return true;
         }
-        if (!at_end_) {
-            if (begin_ == 0 && end_ == kBufferSize) {
-                begin_ = end_ = 0;
-                skip_past_line_end();
-            } else {
-                refill();
-            }
-            continue;
-        }
+        if (read_on()) continue;
+        // The last line, without a line end.
         if (begin_ == end_) return false;
         begin = buffer_ + begin_;
         end = buffer_ + end_;

@@ -57,6 +57,9 @@ private:
     // Reads more of the file behind what is still unread, moving the unread
     // part to the front first. False when nothing more could be read.
     bool refill();
+    // When the buffer holds no line end: reads on (refill, or passing over a
+    // line longer than the buffer). False once the file has given its last byte.
+    bool read_on();
     // Passes over characters for as long as is_space(c) == space. False when
     // the file ends first.
     bool skip_run(bool space);

@@ -205,6 +205,12 @@ TEST(Interrupts, EachWriterLeavesNothingBehind) {
                  return size_of(part_of(part_of(out("cut1.ogm"), run.pid), run.pid)) >= 0;
              });
          }},
+        {"mux into three parts with the second begun", SIGTERM,
+         {"mux", in("long.avi"), kSamples + "film.ogg", out("cut.ogm"), "--parts", "3"}, false, Pipe::unused,
+         {"cut0.ogm"},
+         [&](const Started& run) {
+             return wait_until(run, [&] { return size_of(part_of(out("cut1.ogm"), run.pid)) >= 0; });
+         }},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.moment);

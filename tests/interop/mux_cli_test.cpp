@@ -201,6 +201,9 @@ TEST_F(MuxCli, SplitsThatCannotBeMadeLeaveEveryFileAsItWas) {
         {{out, "--split-size", "40000", "--max-parts", "2"}, 1, "2 parts of at most 40000 bytes cannot hold"},
         // A split writes a file of each part's name, never into a device.
         {{dir.file("node.ogm"), "--parts", "3"}, 1, "'" + device + "' is no regular file"},
+        // OUT itself is never written by a split, but a device or a folder there is no name to make parts of.
+        {{device, "--parts", "3"}, 1, "'" + device + "' is no regular file"},
+        {{dir.path().string(), "--split-size", "1M"}, 1, "is a folder"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.args[1] + " " + c.args[2]);

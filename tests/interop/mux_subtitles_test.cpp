@@ -78,7 +78,7 @@ TEST_F(MuxSubtitles, ASplitPutsEachCueInThePartWhereItStarts) {
     testing_support::write_file(avi, testing_support::read_file(kAvi));
     const auto run = run_tool({kTool, "mux", avi, kOgg, out, "--subtitles", "auto", "--split-at", "3,5"});
     ASSERT_EQ(run.exit_status, 0) << run.err;
-    // Parts of 0-3, 3-5 and 5-8 s: the second cue is cut at 3 s, the second part has none.
+    // The parts hold 0-3, 3-5 and 5-8 s: the second cue is cut at 3 s, the second part has none.
     const std::vector<std::string> parts = {
         "1\n00:00:00,500 --> 00:00:02,000\nBonjour à tous\n\n2\n00:00:02,900 --> 00:00:03,000\nDeux lignes\nici — ½\n\n",
         "",

@@ -60,7 +60,7 @@ TEST_F(MuxTags, FfprobeAndMkvmergeSeeEveryTagAndChapter) {
     ASSERT_EQ(run.exit_status, 0) << run.err;
     EXPECT_EQ(ogm_checks::ffprobe_warnings(out), "");
     const std::string probed = probe(out);
-    for (const std::string& line :
+    for (const char* line :
          {"streams.stream.0.tags.LANGUAGE=\"eng\"", "streams.stream.0.tags.TITLE=\"Le film\"",
           "streams.stream.0.tags.COMMENT=\"un essai\"", "streams.stream.1.tags.LANGUAGE=\"fre\"",
           "streams.stream.1.tags.TITLE=\"Français\"", "chapters.chapter.0.tags.title=\"Début\"",
@@ -87,7 +87,7 @@ TEST_F(MuxTags, EachPartOfASplitHasItsOwnChaptersAndEveryTag) {
         const char* name;
         std::vector<std::string> lines;
     };
-    // Parts of 0-3 s, 3-5 s and 5-8 s; chapters at 0, 3.5 and 6 s.
+    // The parts hold 0-3 s, 3-5 s and 5-8 s; chapters at 0, 3.5 and 6 s.
     const std::vector<Part> parts = {
         {"parts0.ogm", {"chapters.chapter.0.tags.title=\"Début\"", "chapters.chapter.0.end_time=\"3.000000\""}},
         {"parts1.ogm",

@@ -58,7 +58,9 @@ TEST(StdoutData, StdoutHoldsTheDataAndStderrTheReport) {
                 testing_support::write_file(data, result.out);
                 const auto read = run_tool(c.reader);
                 EXPECT_EQ(read.exit_status, 0) << read.out << read.err;
-                if (!c.expected.empty()) EXPECT_EQ(read.out, c.expected);
+                if (!c.expected.empty()) {
+                    EXPECT_EQ(read.out, c.expected);
+                }
                 if (!json) {
                     EXPECT_NE(result.err.find("input: " + c.words[1] + "\n"), std::string::npos) << result.err;
                     continue;

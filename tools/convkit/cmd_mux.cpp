@@ -287,6 +287,24 @@ void warn_left_out(Report& report, std::size_t avi_left_out, const std::vector<s
     }
 }
 
+// The most parts a request can make of inputs of `input_bytes`. Parts of a
+// size split are made as large as they can be, so two consecutive ones
+// together hold more than SIZE (or they would be one): twice the plain
+// count bounds them, and twice that leaves room for the headers.
+std::size_t most_parts(const mux::graph::SplitRequest& request, std::int64_t input_bytes) {
+    using Kind = mux::graph::SplitRequest::Kind;
+    std::uint64_t parts = 1;
+    switch (request.kind) {
+        case Kind::none: break;
+        case Kind::times: parts = request.times.size() + 1; break;
+        case Kind::frames: parts = request.frames.size() + 1; break;
+        case Kind::parts: parts = static_cast<std::uint64_t>(request.parts); break;
+        case Kind::size: parts = 4 * (static_cast<std::uint64_t>(input_bytes) / request.size + 1); break;
+    }
+    if (request.max_parts > 0) parts = std::min<std::uint64_t>(parts, static_cast<std::uint64_t>(request.max_parts));
+    return static_cast<std::size_t>(std::min<std::uint64_t>(parts, 100000));
+}
+
 // A mux beyond the export's one split: planned and written by the engine
 // in one pass, every part put in place only once all are complete.
 void run_authored_mux(const std::string& avi_name, const std::string& ogg_name, const std::string& out,
@@ -298,6 +316,16 @@ void run_authored_mux(const std::string& avi_name, const std::string& ogg_name, 
     mux::graph::AuthorResult result;
     bool written = false;
     {
+        // Every part is written under a temporary name of its own until all
+        // are complete; an interrupt removes them, and any part that took its
+        // name in the last moment.
+        std::vector<std::string> parts;
+        for (std::size_t part = 0, most = most_parts(job.split, size_or_zero(avi_path) + size_or_zero(ogg_path));
+             most > 1 && part < most; ++part)
+            parts.push_back(mux::part_file_name(out.c_str(), static_cast<int>(part)));
+        std::vector<std::string> outputs = parts;
+        outputs.push_back(out);
+        const OutputsOnInterrupt removal(outputs, parts);
         Progress progress("muxing", report.quiet(), size_or_zero(avi_path) + size_or_zero(ogg_path),
                           [&] { return parts_written(out); });
         written = mux::graph::author_ogm(platform::default_module_loader(), job, result);
@@ -372,6 +400,10 @@ void run_mux(const Arguments& args, Report& report) {
     const std::size_t avi_left_out = require_muxable_video(avi_name, avi.path());
     const std::vector<std::string> left_out = require_vorbis(ogg_name, ogg.path());
     if (!exported) {
+        // OUT and the first parts' names, as for the export's split; the
+        // engine checks every part's name itself before it writes.
+        refuse_inputs_as_outputs(output_names(out, request.kind != mux::graph::SplitRequest::Kind::none), avi.path(),
+                                 ogg.path());
         run_authored_mux(avi_name, ogg_name, out, avi.path(), ogg.path(), job, avi_left_out, left_out, report);
         return;
     }

@@ -38,7 +38,7 @@ void Report::add_flag(const std::string& key, bool flag) {
 }
 
 void Report::add_list(const std::string& key, const std::vector<std::string>& texts) {
-    fields_.push_back({key, texts, Kind::text, true});
+    fields_.push_back({key, texts, Kind::text, true, {}});
 }
 
 void Report::add_null(const std::string& key) { fields_.push_back({key, {"N/A"}, Kind::null, false, {}}); }

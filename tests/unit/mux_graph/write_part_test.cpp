@@ -120,7 +120,9 @@ TEST_F(WritePart, APartFromASplitPastTheAudiosEndHasAnEmptyAudioStream) {
         const Written first = write(video, mux::graph::part_before(plan), out, input);
         ASSERT_TRUE(first.ok) << first.report.error;
         EXPECT_EQ(first.report.frames, 20);
-        if (input == ogg) EXPECT_EQ(first.report.samples[0], audio.frames);
+        if (input == ogg) {
+            EXPECT_EQ(first.report.samples[0], audio.frames);
+        }
 
         const Written second = write(video, mux::graph::part_from(plan), out, input);
         ASSERT_TRUE(second.ok) << second.report.error;
