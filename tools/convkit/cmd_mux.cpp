@@ -376,6 +376,8 @@ void run_mux(const Arguments& args, Report& report) {
     job.tags = track_tags(args);
     if (const auto chapters = args.value("chapters")) job.chapters = read_chapters(*chapters);
     job.subtitles = read_subtitles(args, avi_name, report);
+    job.audio = args.values("audio");
+    for (const std::string& name : job.audio) require_readable(name);
     for (const std::string& given : args.values("sync")) {
         const std::size_t equals = given.find('=');
         if (equals == std::string::npos)
@@ -390,7 +392,8 @@ void run_mux(const Arguments& args, Report& report) {
     const bool one_split = (request.kind == Kind::times && request.times.size() == 1) ||
                            (request.kind == Kind::frames && request.frames.size() == 1);
     const bool exported = (request.kind == Kind::none || (one_split && request.max_parts == 0)) &&
-                          job.tags.empty() && !args.has("chapters") && !args.has("subtitles") && !args.has("sync");
+                          job.tags.empty() && !args.has("chapters") && !args.has("subtitles") && !args.has("sync") &&
+                          !args.has("audio");
     if (request.kind != mux::graph::SplitRequest::Kind::none && is_standard_output(out))
         throw UsageError{"a split writes files named after OUT, which cannot be standard output then"};
     const SeekableInput avi(avi_name), ogg(ogg_name);
@@ -456,7 +459,7 @@ Command mux_command() {
     return {"mux",
             "AVI OGG OUT [--split-at T1,T2,...|--split-at-frame F1,F2,...|--split-size SIZE|--parts N] [--max-parts N] "
             "[--language N=LANG] [--title N=TEXT] [--comment TEXT] [--chapters FILE] [--subtitles FILE|auto] "
-            "[--subtitle-charset CHARSET] [--sync N=MS]",
+            "[--subtitle-charset CHARSET] [--sync N=MS] [--audio FILE]",
             "mux an AVI's video and an Ogg file's Vorbis streams into an Ogg media file",
             "\nOUT gets the AVI's video packets as they are stored (MPEG-4 Part 2 such as\n"
             "XviD and DivX, or MS-MPEG-4 v3) and every Vorbis stream of OGG, each decoding\n"
@@ -485,6 +488,12 @@ Command mux_command() {
             "  --max-parts N    no more than N parts: with times or frames the last part\n"
             "                   holds the rest; with --split-size a film that N parts of\n"
             "                   SIZE cannot hold is refused.\n\n"
+            "  --audio FILE     a raw AC-3 file (.ac3, as a DVD rip gives it) or an MP3\n"
+            "                   file as an OGM audio stream after OGG's Vorbis streams\n"
+            "                   (may be given more than once; tracks count in that\n"
+            "                   order). Its frames are carried as they are (an MP3's\n"
+            "                   ID3 and APE tags left out); a split puts each frame\n"
+            "                   whole into the part where it starts.\n"
             "  --subtitles FILE  a SubRip (.srt) file as a text stream after the audio\n"
             "                   (may be given more than once); 'auto': the .srt of the\n"
             "                   AVI's name beside it. A split puts each subtitle in the\n"
@@ -516,6 +525,7 @@ Command mux_command() {
              {"comment", true},
              {"chapters", true},
              {"subtitles", true},
+             {"audio", true},
              {"subtitle-charset", true},
              {"sync", true}},
             3, 3, run_mux,

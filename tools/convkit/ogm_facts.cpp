@@ -80,7 +80,8 @@ bool read_ogm_facts(const std::string& name, OgmFacts& facts) {
         any = true;
 
         if (page::begins_stream(header)) {
-            unsigned char packet[page::page_header_bytes] = {};
+            // Enough of a stream header for the fields read here.
+            unsigned char packet[64] = {};
             const std::size_t got = std::fread(packet, 1, std::min(body, sizeof packet), file);
             if (got >= 25 && std::memcmp(packet, "\x01video", 6) == 0 && !facts.video) {
                 facts.video = true;
@@ -89,6 +90,11 @@ bool read_ogm_facts(const std::string& name, OgmFacts& facts) {
             } else if (got >= 16 && std::memcmp(packet, "\x01vorbis", 7) == 0) {
                 audio_of_serial[serial] = facts.audio.size();
                 facts.audio.push_back({static_cast<long>(platform::read_le32(packet + 12)), 0});
+            } else if (got >= 33 && std::memcmp(packet, "\x01" "audio", 6) == 0) {
+                // An OGM audio stream (AC-3...), timed in samples: its rate
+                // is the samples per unit of a one-second unit.
+                audio_of_serial[serial] = facts.audio.size();
+                facts.audio.push_back({static_cast<long>(platform::read_le64(packet + 25)), 0});
             }
         }
         const auto track = audio_of_serial.find(serial);

@@ -1,5 +1,5 @@
-// An OGM file, or the parts of one, written from an AVI's video and an Ogg
-// file's Vorbis streams as a user asks for them: the split planned before
+// An OGM file, or the parts of one, written from an AVI's video, an Ogg
+// file's Vorbis streams and audio files as a user asks for them: the split planned before
 // writing, every part written in one pass over the inputs, and all parts
 // put in place together only once every one is complete.
 #ifndef CONVKIT_MUX_GRAPH_AUTHOR_OGM_H
@@ -34,6 +34,7 @@ struct TrackSync {
 struct AuthorJob {
     std::string avi;  // names as the platform takes them
     std::string ogg;
+    std::vector<std::string> audio;  // raw AC-3 and MP3 files, audio tracks after the Ogg file's
     std::string out;  // the file, or the name its parts are named after
     SplitRequest split;
     std::vector<TrackTag> tags;     // an audio stream's replace the input's of their keys

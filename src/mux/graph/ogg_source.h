@@ -21,9 +21,13 @@
 
 namespace mux::graph {
 
+// A Vorbis stream, or an audio file's stream muxed beside them as an OGM
+// audio stream (frame_samples above 0: headers its stream and comment
+// header, each packet that many samples).
 struct VorbisStream {
     std::uint32_t serial = 0;
     std::array<Bytes, 3> headers;  // identification, comment, setup
+    std::int32_t frame_samples = 0;
     long rate = 0;
     int channels = 0;
     // Samples that decoders drop at the start: the first data page's

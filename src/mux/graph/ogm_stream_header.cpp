@@ -28,12 +28,14 @@ namespace {
 // size, the time unit and what a unit counts, little-endian, then 8 bytes
 // of the stream kind's own and the padding to the 56-byte structure.
 struct HeaderFields {
-    const char* type;  // "video", "text"
+    const char* type;  // "video", "audio", "text"
     std::uint32_t subtype;
     std::int64_t time_unit;
+    std::uint64_t samples_per_unit;
     std::uint32_t buffer_size;
     std::uint16_t bits_per_sample;
-    std::uint32_t width, height;
+    std::uint32_t width, height;  // of a video; an audio stream's channels and block
+                                  // alignment (16 bits each), and its bytes per second
 };
 
 Bytes stream_header(const HeaderFields& fields) {
@@ -46,7 +48,7 @@ Bytes stream_header(const HeaderFields& fields) {
     append_le(out, fields.subtype, 4);
     append_le(out, kVideoHeaderStructBytes, 4);
     append_le(out, static_cast<std::uint64_t>(fields.time_unit), 8);
-    append_le(out, 1, 8);  // samples per unit: one frame (one millisecond of text) per time unit
+    append_le(out, fields.samples_per_unit, 8);
     append_le(out, 1, 4);  // default length: a packet without duration bytes is one unit
     append_le(out, fields.buffer_size, 4);
     append_le(out, fields.bits_per_sample, 2);
@@ -60,11 +62,25 @@ Bytes stream_header(const HeaderFields& fields) {
 }  // namespace
 
 Bytes video_stream_header(const VideoFormat& format) {
-    return stream_header({"video", format.fourcc, video_time_unit(format), format.largest_frame, format.bit_count,
+    // One frame per time unit.
+    return stream_header({"video", format.fourcc, video_time_unit(format), 1, format.largest_frame, format.bit_count,
                           static_cast<std::uint32_t>(format.width), static_cast<std::uint32_t>(format.height)});
 }
 
-Bytes text_stream_header() { return stream_header({"text", 0, kTextTimeUnit, 16384, 0, 0, 0}); }
+// One millisecond per time unit.
+Bytes text_stream_header() { return stream_header({"text", 0, kTextTimeUnit, 1, 16384, 0, 0, 0}); }
+
+Bytes audio_stream_header(const AudioFormat& format) {
+    static const char kHex[] = "0123456789ABCDEF";
+    std::uint32_t subtype = 0;
+    for (int digit = 0; digit < 4; ++digit)
+        subtype |= static_cast<std::uint32_t>(kHex[(format.format_tag >> (12 - 4 * digit)) & 0xf]) << (8 * digit);
+    constexpr std::int64_t kSecond = 10000000;  // 100 ns units
+    const std::uint32_t buffer = format.bytes_per_second / 2 > 0 ? format.bytes_per_second / 2 : 4096;
+    return stream_header({"audio", subtype, kSecond, format.rate, buffer, format.bits_per_sample,
+                          static_cast<std::uint32_t>(format.channels) | static_cast<std::uint32_t>(format.block_align) << 16,
+                          format.bytes_per_second});
+}
 
 Bytes video_comment_header(const char* vendor) { return comment_header(vendor, {}); }
 

@@ -36,6 +36,26 @@ std::int64_t video_time_unit(const VideoFormat& format);
 // the timing and picture fields, little-endian.
 Bytes video_stream_header(const VideoFormat& format);
 
+// An audio stream of a codec that has no Ogg mapping of its own (AC-3,
+// MP3, PCM), as its packets come from the input.
+struct AudioFormat {
+    std::uint16_t format_tag = 0;  // WAVEFORMATEX's: 0x2000 AC-3, 0x55 MP3, 0x0001 PCM
+    std::uint32_t rate = 0;        // samples per second
+    std::uint16_t channels = 0;
+    std::uint32_t bytes_per_second = 0;
+    std::uint16_t block_align = 0;     // bytes per sample frame of PCM; 0 for a compressed stream
+    std::uint16_t bits_per_sample = 0;
+    std::int32_t frame_samples = 0;    // samples in each packet
+};
+
+// The first packet of such a stream, in the layout ogmmerge writes: type
+// "audio", the format tag as 4 hex digits for subtype, timed in samples
+// (a time unit of one second holding `rate` samples), then the channels,
+// block alignment and bytes per second. Each data packet is one frame of
+// the codec behind the key-frame flag byte; a page's granule counts the
+// samples at the end of its last packet.
+Bytes audio_stream_header(const AudioFormat& format);
+
 // A text stream's first packet: type "text", timed in milliseconds. Each
 // of its data packets is one subtitle: the prefix (key flag and duration
 // in milliseconds), then the text.

@@ -68,9 +68,17 @@ bool OgmWriter::begin(const VideoFormat& video, const std::vector<AudioTrack>& t
     if (time_unit_ <= 0) return fail("the video stream has no frame rate");
     for (std::size_t i = 0; i < tracks.size(); ++i) {
         auto track = std::make_unique<Track>(lib_);
-        for (int h = 0; h < 3; ++h)
-            if (!track->timing.read_header(h, tracks[i].headers[h].data(), tracks[i].headers[h].size()))
-                return fail("audio track " + std::to_string(i + 1) + " does not begin with Vorbis headers");
+        if (tracks[i].frame_samples > 0) {
+            if (tracks[i].rate <= 0) return fail("audio track " + std::to_string(i + 1) + " has no sample rate");
+            track->frame_samples = tracks[i].frame_samples;
+            track->rate = tracks[i].rate;
+            track->headers = 2;
+        } else {
+            for (int h = 0; h < 3; ++h)
+                if (!track->timing.read_header(h, tracks[i].headers[h].data(), tracks[i].headers[h].size()))
+                    return fail("audio track " + std::to_string(i + 1) + " does not begin with Vorbis headers");
+            track->rate = track->timing.rate();
+        }
         tracks_.push_back(std::move(track));
     }
     begun_ = true;
@@ -104,9 +112,10 @@ bool OgmWriter::begin(const VideoFormat& video, const std::vector<AudioTrack>& t
     lib_.ogg_stream_packetin(&video_, &packet);
     if (!write_now(video_)) return false;
     for (std::size_t i = 0; i < tracks_.size(); ++i) {
-        for (int h = 1; h < 3; ++h) {
+        const int headers = static_cast<int>(tracks_[i]->headers);
+        for (int h = 1; h < headers; ++h) {
             packet = header_packet(tracks[i].headers[h], h);
-            packet.e_o_s = h == 2 && tracks[i].silent ? 1 : 0;
+            packet.e_o_s = h == headers - 1 && tracks[i].silent ? 1 : 0;
             lib_.ogg_stream_packetin(&tracks_[i]->stream, &packet);
         }
         if (!write_now(tracks_[i]->stream)) return false;
@@ -178,7 +187,7 @@ void OgmWriter::queue_pages(std::size_t index, ogg_stream_state& stream, bool fl
         const std::int64_t granule = lib_.ogg_page_granulepos(&page);
         if (granule >= 0)
             end_of_last = index == 0 ? static_cast<double>(granule) * static_cast<double>(time_unit_) / 1e7
-                                     : static_cast<double>(granule) / static_cast<double>(tracks_[index - 1]->timing.rate());
+                                     : static_cast<double>(granule) / static_cast<double>(tracks_[index - 1]->rate);
         pages_->push(index, page, due, end_of_last);
     }
 }
@@ -236,7 +245,7 @@ bool OgmWriter::emit_audio(Track& track, std::size_t index, bool last, std::int6
     packet.bytes = static_cast<long>(track.held.size());
     packet.e_o_s = last ? 1 : 0;
     packet.granulepos = granule;
-    packet.packetno = 3 + track.packets;
+    packet.packetno = track.headers + track.packets;
     lib_.ogg_stream_packetin(&track.stream, &packet);
     track.held_granule = granule;
     // With a trimmed start, the first data page holds exactly the first two
@@ -259,11 +268,19 @@ bool OgmWriter::add_audio_packet(std::size_t track_index, const std::uint8_t* da
     if (!begun_ || finished_ || track_index >= tracks_.size() || tracks_[track_index]->ended)
         return fail("the writer takes no packets for this track now");
     Track& track = *tracks_[track_index];
-    const std::int32_t count = track.timing.samples(data, size);
+    const std::int32_t count = track.frame_samples > 0 ? track.frame_samples : track.timing.samples(data, size);
     if (count < 0) return true;
     if (track.holding) emit_audio(track, 1 + track_index, false, -1);
     track.running += count;
-    track.held.assign(data, data + size);
+    if (track.frame_samples > 0) {
+        // The flag byte of an OGM data packet: every frame is a sync point.
+        std::uint8_t prefix[8];
+        const std::size_t prefix_size = video_packet_prefix(true, 1, prefix);
+        track.held.assign(prefix, prefix + prefix_size);
+        track.held.insert(track.held.end(), data, data + size);
+    } else {
+        track.held.assign(data, data + size);
+    }
     track.held_granule = track.running - track.start_trim;
     track.holding = true;
     return pages_->drain() || fail("cannot write the output file");
@@ -282,7 +299,7 @@ bool OgmWriter::end_audio(std::size_t track_index, std::int64_t end_granule) {
         static unsigned char nothing = 0;
         packet.packet = &nothing;
         packet.e_o_s = 1;
-        packet.packetno = 3 + track.packets;
+        packet.packetno = track.headers + track.packets;
         lib_.ogg_stream_packetin(&track.stream, &packet);
         queue_pages(1 + track_index, track.stream, true);
     }

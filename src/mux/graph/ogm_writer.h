@@ -18,6 +18,8 @@
 //
 // Vorbis: each page's granule is the sample position at the end of its last
 // packet, counted here from the block sizes, less the track's start trim.
+// An OGM audio track (AC-3, MP3, PCM) is the same, each packet holding the
+// track's fixed count of samples, its flag byte in front.
 #ifndef CONVKIT_MUX_GRAPH_OGM_WRITER_H
 #define CONVKIT_MUX_GRAPH_OGM_WRITER_H
 
@@ -41,7 +43,11 @@ namespace mux::graph {
 inline constexpr const char* kWriterVendor = "convkit OGM multiplexer";
 
 struct AudioTrack {
-    std::array<Bytes, 3> headers;  // identification, comment, setup
+    // Vorbis: identification, comment, setup. An OGM audio track: its
+    // stream header and comment header, the third empty.
+    std::array<Bytes, 3> headers;
+    std::int32_t frame_samples = 0;  // an OGM audio track's samples per packet; 0: Vorbis
+    long rate = 0;                   // an OGM audio track's
     // The track has no audio in this file: its stream ends on the page of
     // its setup header, and it takes no packets.
     bool silent = false;
@@ -115,6 +121,9 @@ private:
         explicit Track(const ogg::OggFunctionTable& lib) : timing(lib) {}
         ogg_stream_state stream{};
         VorbisTiming timing;
+        std::int32_t frame_samples = 0;  // an OGM audio track's
+        long rate = 0;
+        std::int64_t headers = 3;
         std::int64_t start_trim = 0;
         std::int64_t running = 0;  // samples of the packets given
         std::int64_t packets = 0;

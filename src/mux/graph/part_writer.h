@@ -84,9 +84,11 @@ public:
             // The packet that holds the split sample, after the one before
             // it, which only primes the decoder: the samples the two give
             // before the split are trimmed.
+            // A stream of independent frames needs no priming: a part
+            // begins at the frame that starts at its split.
             cursor.inside = true;
             if (!writer_.set_start_trim(packet.stream, cursor.begin - packet.start)) return false;
-            if (cursor.has_before &&
+            if (cursor.has_before && streams_[packet.stream].frame_samples == 0 &&
                 !writer_.add_audio_packet(packet.stream, cursor.before.data.data(), cursor.before.data.size()))
                 return false;
         }
@@ -123,6 +125,8 @@ private:
         std::vector<AudioTrack> tracks(streams_.size());
         for (std::size_t i = 0; i < streams_.size(); ++i) {
             tracks[i].headers = streams_[i].headers;
+            tracks[i].frame_samples = streams_[i].frame_samples;
+            tracks[i].rate = streams_[i].rate;
             tracks[i].silent = cursors_[i].passed;
         }
         if (!writer_.begin(video_, tracks, video_tags_, texts_, text_starts_)) return false;

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "mux/graph/audio_file_source.h"
 #include "mux/graph/ogg_source.h"
 #include "mux/graph/part_writer.h"
 
@@ -48,12 +49,22 @@ private:
 };
 
 // The input's packets as the parts take them: first those carried over
-// from the part before, then the Ogg file's.
+// from the part before, then the Ogg file's and the audio files' merged
+// in the order they play.
 struct PacketFeed {
     OggSource& source;
+    std::vector<AudioFileSource>& files;
+    const std::vector<VorbisStream>& streams;
     std::vector<SourcePacket> carried;
     std::size_t next_carried = 0;
     bool source_ended = false;
+    SourcePacket ogg_head;
+    bool has_ogg_head = false;
+    std::string error;
+
+    double time_of(const SourcePacket& packet) const {
+        return static_cast<double>(packet.start) / static_cast<double>(streams[packet.stream].rate);
+    }
 
     // 1 with a packet, 0 at the end, -1 on a read error.
     int next(SourcePacket& packet) {
@@ -61,10 +72,24 @@ struct PacketFeed {
             packet = std::move(carried[next_carried++]);
             return 1;
         }
-        if (source_ended) return 0;
-        const int result = source.next(packet);
-        source_ended = result == 0;
-        return result;
+        if (!has_ogg_head && !source_ended) {
+            const int result = source.next(ogg_head);
+            if (result < 0) return error = source.error(), -1;
+            source_ended = result == 0;
+            has_ogg_head = result == 1;
+        }
+        AudioFileSource* earliest = nullptr;
+        for (AudioFileSource& file : files)
+            if (file.head() != nullptr && (earliest == nullptr || time_of(*file.head()) < time_of(*earliest->head())))
+                earliest = &file;
+        if (earliest != nullptr && (!has_ogg_head || time_of(*earliest->head()) < time_of(ogg_head))) {
+            if (!earliest->pop(packet)) return error = earliest->error(), -1;
+            return 1;
+        }
+        if (!has_ogg_head) return 0;
+        packet = std::move(ogg_head);
+        has_ogg_head = false;
+        return 1;
     }
 };
 
@@ -140,7 +165,7 @@ bool write_one(const ogg::OggFunctionTable& lib, VideoInput& video, const std::v
     for (;;) {
         if (!have_packet && !packets_ended && part.open_tracks() > 0) {
             const int result = feed.next(packet);
-            if (result < 0) return fail(report, feed.source.error());
+            if (result < 0) return fail(report, feed.error);
             packets_ended = result == 0;
             have_packet = result == 1;
             if (have_packet) carry.keep(packet);
@@ -185,11 +210,16 @@ bool write_parts(const ogg::OggFunctionTable& lib, VideoInput& video, const char
     reports.emplace_back();
     OggSource source(lib);
     if (!source.open(ogg_path)) return fail(reports.back(), source.error());
-    const std::vector<VorbisStream>& streams = source.streams();
+    std::vector<VorbisStream> streams = source.streams();
+    std::vector<AudioFileSource> files(content.audio_files.size());
+    for (std::size_t i = 0; i < files.size(); ++i) {
+        if (!files[i].open(content.audio_files[i].c_str(), streams.size())) return fail(reports.back(), files[i].error());
+        streams.push_back(files[i].stream());
+    }
     for (const PartRange& range : ranges)
         if (range.audio_begin.size() != streams.size() || range.audio_end.size() != streams.size())
             return fail(reports.back(), "the part does not cover every audio stream");
-    PacketFeed feed{source, {}, 0, false};
+    PacketFeed feed{source, files, streams, {}, 0, false, {}, false, {}};
     for (std::size_t i = 0; i < ranges.size(); ++i) {
         if (i > 0) reports.emplace_back();
         const PartRange* next = i + 1 < ranges.size() ? &ranges[i + 1] : nullptr;

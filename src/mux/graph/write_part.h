@@ -55,12 +55,15 @@ struct PartTags {
     std::vector<std::vector<CommentTag>> text;  // per subtitle track
 };
 
-// What parts hold beyond the inputs' streams: each part's tags, and the
-// subtitle tracks, each a text stream of every part. A part holds the
+// What parts hold beyond the inputs' streams: each part's tags, the audio
+// files' streams, and the subtitle tracks, each a text stream of every part. A part holds the
 // subtitles that start within it, timed from its start and cut at its end.
 struct PartContent {
     std::vector<PartTags> tags;  // per part, or empty
     std::vector<std::vector<Cue>> subtitles;
+    // Audio files (raw AC-3, MP3), each an OGM audio stream after the Ogg
+    // file's Vorbis streams.
+    std::vector<std::string> audio_files;
 };
 
 // Writes consecutive parts, `ranges[i]` to output i, reading each input

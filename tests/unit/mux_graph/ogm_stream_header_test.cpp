@@ -59,6 +59,34 @@ TEST(OgmStreamHeader, VideoHeaderHoldsThe56ByteStructure) {
     EXPECT_EQ(le_at(header, 53, 4), 0u);
 }
 
+TEST(OgmStreamHeader, AudioHeaderNamesTheFormatTagInHexAndCountsSamples) {
+    struct Row {
+        std::uint16_t tag;
+        const char* subtype;
+    };
+    for (const Row& row : {Row{0x2000, "2000"}, Row{0x0055, "0055"}, Row{0x0001, "0001"}}) {
+        mux::graph::AudioFormat format;
+        format.format_tag = row.tag;
+        format.rate = 48000;
+        format.channels = 6;
+        format.bytes_per_second = 56000;
+        format.block_align = 12;
+        format.bits_per_sample = 16;
+        const Bytes header = mux::graph::audio_stream_header(format);
+        ASSERT_EQ(header.size(), 57u);
+        EXPECT_EQ(std::string(header.begin() + 1, header.begin() + 9), std::string("audio\0\0\0", 8));
+        EXPECT_EQ(std::string(header.begin() + 9, header.begin() + 13), row.subtype);
+        EXPECT_EQ(le_at(header, 13, 4), 56u);
+        EXPECT_EQ(le_at(header, 17, 8), 10000000u);  // a time unit of one second
+        EXPECT_EQ(le_at(header, 25, 8), 48000u);     // of that many samples
+        EXPECT_EQ(le_at(header, 33, 4), 1u);
+        EXPECT_EQ(le_at(header, 41, 2), 16u);
+        EXPECT_EQ(le_at(header, 45, 2), 6u);  // channels
+        EXPECT_EQ(le_at(header, 47, 2), 12u);  // block alignment
+        EXPECT_EQ(le_at(header, 49, 4), 56000u);
+    }
+}
+
 TEST(OgmStreamHeader, CommentHeaderIsAVorbisCommentBlock) {
     const Bytes comment = mux::graph::video_comment_header("us");
     const Bytes expected = {0x03, 'v', 'o', 'r', 'b', 'i', 's', 2, 0, 0, 0, 'u', 's', 0, 0, 0, 0, 1};

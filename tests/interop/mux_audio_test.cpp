@@ -1,0 +1,228 @@
+// --audio as outside tools see it: a raw AC-3 file or an MP3 file, made
+// here by ffmpeg, becomes an OGM audio stream after the Ogg file's Vorbis
+// one that ffmpeg copies back out frame for frame, ogminfo and mkvmerge
+// list with its format, and a split cuts to the frame, each part's audio
+// from 0.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "ogm_checks.h"
+#include "support/files.h"
+#include "support/run_tool.h"
+#include "support/temp_dir.h"
+
+namespace {
+
+using testing_support::Bytes;
+using testing_support::run_tool;
+
+const std::string kTool = CONVKIT_TOOL;
+const std::string kAvi = std::string(CONVKIT_SAMPLES_DIR) + "film.avi";  // 8 s, a key frame every second
+const std::string kOgg = std::string(CONVKIT_SAMPLES_DIR) + "film.ogg";
+
+class MuxAudio : public ::testing::Test {
+protected:
+    void SetUp() override {
+        for (const char* tool : {"ffmpeg", "ffprobe", "ogminfo", "mkvmerge"})
+            if (!testing_support::tool_available(tool)) GTEST_SKIP() << tool << " is not installed";
+    }
+    // An AC-3 file of `seconds` of tone, from ffmpeg's encoder.
+    std::string ac3(const std::string& name, const std::string& rate, const std::string& layout,
+                    const std::string& bitrate, const std::string& seconds = "8") const {
+        const std::string file = dir.file(name);
+        const auto run = run_tool({"ffmpeg", "-nostdin", "-v", "error", "-y", "-f", "lavfi", "-i",
+                                   "sine=frequency=440:sample_rate=" + rate + ":duration=" + seconds, "-af",
+                                   "aformat=channel_layouts=" + layout, "-c:a", "ac3", "-b:a", bitrate, file});
+        EXPECT_EQ(run.exit_status, 0) << run.err;
+        return file;
+    }
+    // Audio stream `index` of `file` copied out by ffmpeg as a raw file.
+    Bytes copied_audio(const std::string& file, int index) const {
+        const std::string out = dir.file("copied.ac3");
+        const auto run = run_tool({"ffmpeg", "-nostdin", "-v", "error", "-y", "-i", file, "-map",
+                                   "0:a:" + std::to_string(index), "-c", "copy", "-f", "ac3", out});
+        EXPECT_EQ(run.exit_status, 0) << run.err;
+        return testing_support::read_file(out);
+    }
+    // An MP3 file of 8 s of tone from LAME, with ffmpeg's ID3v2 tag and
+    // LAME's Info frame; `bitrate` "vbr": LAME's variable rate.
+    std::string mp3(const std::string& name, const std::string& rate, const std::string& layout,
+                    const std::string& bitrate) const {
+        const std::string file = dir.file(name);
+        std::vector<std::string> argv = {"ffmpeg", "-nostdin", "-v", "error", "-y", "-f", "lavfi", "-i",
+                                         "sine=frequency=440:sample_rate=" + rate + ":duration=8", "-af",
+                                         "aformat=channel_layouts=" + layout, "-c:a", "libmp3lame"};
+        if (bitrate == "vbr") argv.insert(argv.end(), {"-q:a", "4"});
+        else argv.insert(argv.end(), {"-b:a", bitrate});
+        argv.push_back(file);
+        const auto run = run_tool(argv);
+        EXPECT_EQ(run.exit_status, 0) << run.err;
+        return file;
+    }
+    // The MPEG audio frames of `file`'s stream `map` as ffmpeg copies them,
+    // without the tag and index frame its MP3 writer would add.
+    Bytes mp3_frames(const std::string& file, const std::string& map) const {
+        const std::string out = dir.file("frames.mp3");
+        const auto run = run_tool({"ffmpeg", "-nostdin", "-v", "error", "-y", "-i", file, "-map", map, "-c", "copy",
+                                   "-f", "mp3", "-write_xing", "0", "-id3v2_version", "0", out});
+        EXPECT_EQ(run.exit_status, 0) << run.err;
+        return testing_support::read_file(out);
+    }
+    testing_support::ToolResult mux(const std::vector<std::string>& options, const std::string& out) const {
+        std::vector<std::string> argv = {kTool, "mux", kAvi, kOgg, out};
+        argv.insert(argv.end(), options.begin(), options.end());
+        return run_tool(argv);
+    }
+    testing_support::TempDir dir;
+};
+
+TEST_F(MuxAudio, Ac3TracksCarryEveryFrame) {
+    struct Row {
+        const char* rate;
+        const char* layout;
+        const char* bitrate;
+        const char* ogminfo;  // what ogminfo says of the stream
+    };
+    // 44.1 kHz syncframes differ in size by one word, from frame to frame.
+    for (const Row& row : {Row{"48000", "stereo", "192k", "channels: 2  samples per second: 48000 avgbytespersec: 24000"},
+                           Row{"48000", "5.1", "448k", "channels: 6  samples per second: 48000 avgbytespersec: 56000"},
+                           Row{"44100", "mono", "96k", "channels: 1  samples per second: 44100 avgbytespersec: 12000"}}) {
+        SCOPED_TRACE(std::string(row.layout) + " " + row.rate);
+        const std::string input = ac3("in.ac3", row.rate, row.layout, row.bitrate), out = dir.file("out.ogm");
+        const auto run = mux({"--audio", input}, out);
+        ASSERT_EQ(run.exit_status, 0) << run.err;
+        EXPECT_EQ(ogm_checks::ffprobe_warnings(out), "");
+        EXPECT_EQ(ogm_checks::ffmpeg_decode_errors(out), "");
+        EXPECT_TRUE(copied_audio(out, 1) == testing_support::read_file(input));
+        EXPECT_NE(ogm_checks::ogminfo(out).find(std::string("(0x2000) (AC3) bits per sample: 0 ") + row.ogminfo),
+                  std::string::npos)
+            << ogm_checks::ogminfo(out);
+        EXPECT_EQ(ogm_checks::mkvmerge_tracks(out, "audio"), 2);
+        EXPECT_NE(run.out.find("audio_stream_count: 2"), std::string::npos) << run.out;
+    }
+}
+
+TEST_F(MuxAudio, TwoFilesBecomeTracksInTheOrderGiven) {
+    const std::string first = ac3("first.ac3", "48000", "stereo", "192k"),
+                      second = ac3("second.ac3", "48000", "mono", "64k", "5"), out = dir.file("two.ogm");
+    const auto run = mux({"--audio", first, "--audio", second, "--language", "2=eng", "--title", "3=Commentary"}, out);
+    ASSERT_EQ(run.exit_status, 0) << run.err;
+    EXPECT_EQ(ogm_checks::ffprobe_warnings(out), "");
+    EXPECT_TRUE(copied_audio(out, 1) == testing_support::read_file(first));
+    EXPECT_TRUE(copied_audio(out, 2) == testing_support::read_file(second));
+    const auto tags = run_tool({"ffprobe", "-v", "error", "-show_entries", "stream_tags=language,title", "-of", "csv",
+                                out});
+    EXPECT_NE(tags.out.find("stream,eng\nstream,Commentary"), std::string::npos) << tags.out;
+}
+
+TEST_F(MuxAudio, SplitPutsEachFrameWholeInThePartWhereItStarts) {
+    const std::string input = ac3("in.ac3", "48000", "stereo", "192k"), out = dir.file("film.ogm");
+    // The splits land on the key frames at 3 s and 6 s.
+    const auto run = mux({"--audio", input, "--split-at", "3.3,6"}, out);
+    ASSERT_EQ(run.exit_status, 0) << run.err;
+    const Bytes whole = testing_support::read_file(input);
+    Bytes joined;
+    std::vector<std::size_t> sizes;
+    for (const char* part : {"film0.ogm", "film1.ogm", "film2.ogm"}) {
+        SCOPED_TRACE(part);
+        EXPECT_EQ(ogm_checks::ffprobe_warnings(dir.file(part)), "");
+        EXPECT_EQ(ogm_checks::ffmpeg_decode_errors(dir.file(part)), "");
+        EXPECT_EQ(ogm_checks::start_times(dir.file(part)), std::vector<std::string>(3, "0.000000"));
+        const Bytes audio = copied_audio(dir.file(part), 1);
+        sizes.push_back(audio.size());
+        joined.insert(joined.end(), audio.begin(), audio.end());
+    }
+    EXPECT_TRUE(joined == whole);
+    // 768-byte frames of 32 ms: 3 s is 93.75 frames, so the 94th, which
+    // starts before it, is the first part's; 6 s is 187.5, and the 188th
+    // goes with the second part.
+    EXPECT_EQ(sizes[0], 94u * 768);
+    EXPECT_EQ(sizes[0] + sizes[1], 188u * 768);
+}
+
+TEST_F(MuxAudio, Mp3TracksCarryEveryFrame) {
+    struct Row {
+        const char* rate;
+        const char* layout;
+        const char* bitrate;
+        const char* ogminfo;
+    };
+    // MPEG-1 at a constant rate and with a variable one, and MPEG-2 (576 samples a frame).
+    for (const Row& row : {Row{"44100", "stereo", "128k", "channels: 2  samples per second: 44100 avgbytespersec: 16000"},
+                           Row{"48000", "stereo", "vbr", "channels: 2  samples per second: 48000"},
+                           Row{"22050", "mono", "64k", "channels: 1  samples per second: 22050 avgbytespersec: 8000"}}) {
+        SCOPED_TRACE(std::string(row.rate) + " " + row.bitrate);
+        const std::string input = mp3("in.mp3", row.rate, row.layout, row.bitrate), out = dir.file("out.ogm");
+        const auto run = mux({"--audio", input}, out);
+        ASSERT_EQ(run.exit_status, 0) << run.err;
+        EXPECT_EQ(ogm_checks::ffprobe_warnings(out), "");
+        EXPECT_EQ(ogm_checks::ffmpeg_decode_errors(out), "");
+        const Bytes frames = mp3_frames(input, "0:a:0");
+        EXPECT_GT(frames.size(), 8000u);
+        EXPECT_TRUE(mp3_frames(out, "0:a:1") == frames);
+        EXPECT_NE(ogm_checks::ogminfo(out).find(std::string("(0x0055) (MP3) bits per sample: 0 ") + row.ogminfo),
+                  std::string::npos)
+            << ogm_checks::ogminfo(out);
+        EXPECT_EQ(ogm_checks::mkvmerge_tracks(out, "audio"), 2);
+        // 8 s at the rate, to the frame: the duration ffprobe gives the stream.
+        const auto probe = run_tool({"ffprobe", "-v", "error", "-select_streams", "a:1", "-show_entries",
+                                     "stream=duration", "-of", "csv=p=0", out});
+        EXPECT_NEAR(std::stod(probe.out), 8.0, 0.1) << probe.out;
+    }
+}
+
+TEST_F(MuxAudio, Mp3TagsAtTheEndAreLeftOut) {
+    const std::string input = mp3("in.mp3", "44100", "stereo", "128k"), tagged = dir.file("tagged.mp3");
+    const Bytes frames = mp3_frames(input, "0:a:0");
+    Bytes bytes = testing_support::read_file(input);
+    // An APE tag of no items (its footer alone), then an ID3v1 tag.
+    const std::string ape = std::string("APETAGEX") + std::string("\xd0\x07\0\0\x20\0\0\0\0\0\0\0\0\0\0\0", 16) +
+                            std::string(8, '\0');
+    bytes.insert(bytes.end(), ape.begin(), ape.end());
+    const std::string id3v1 = "TAG" + std::string(125, ' ');
+    bytes.insert(bytes.end(), id3v1.begin(), id3v1.end());
+    testing_support::write_file(tagged, bytes);
+    const std::string out = dir.file("tagged.ogm");
+    const auto run = mux({"--audio", tagged}, out);
+    ASSERT_EQ(run.exit_status, 0) << run.err;
+    EXPECT_EQ(ogm_checks::ffmpeg_decode_errors(out), "");
+    EXPECT_TRUE(mp3_frames(out, "0:a:1") == frames);
+}
+
+TEST_F(MuxAudio, Mp3SplitPartsJoinToTheFrames) {
+    const std::string input = mp3("in.mp3", "44100", "stereo", "128k"), out = dir.file("film.ogm");
+    const auto run = mux({"--audio", input, "--split-at", "4"}, out);
+    ASSERT_EQ(run.exit_status, 0) << run.err;
+    Bytes joined;
+    for (const char* part : {"film0.ogm", "film1.ogm"}) {
+        EXPECT_EQ(ogm_checks::ffprobe_warnings(dir.file(part)), "") << part;
+        EXPECT_EQ(ogm_checks::start_times(dir.file(part)), std::vector<std::string>(3, "0.000000")) << part;
+        const Bytes frames = mp3_frames(dir.file(part), "0:a:1");
+        joined.insert(joined.end(), frames.begin(), frames.end());
+    }
+    EXPECT_TRUE(joined == mp3_frames(input, "0:a:0"));
+}
+
+TEST_F(MuxAudio, FilesOfNoAudioTheMuxTakesAreRefused) {
+    const std::string not_ac3 = dir.file("noise.ac3"), out = dir.file("refused.ogm");
+    testing_support::write_file(not_ac3, std::string(4096, 'x'));
+    const std::string input = ac3("in.ac3", "48000", "stereo", "192k");
+    struct Row {
+        std::vector<std::string> options;
+        const char* message;
+    };
+    for (const Row& row : {Row{{"--audio", not_ac3}, "is no AC-3 or MP3 file"},
+                           Row{{"--audio", dir.file("missing.ac3")}, "missing.ac3"},
+                           Row{{"--audio", input, "--split-size", "100KiB"}, "takes no audio files"}}) {
+        SCOPED_TRACE(row.message);
+        const auto run = mux(row.options, out);
+        EXPECT_EQ(run.exit_status, 1);
+        EXPECT_NE(run.err.find(row.message), std::string::npos) << run.err;
+        EXPECT_FALSE(testing_support::file_exists(out));
+        EXPECT_FALSE(testing_support::file_exists(dir.file("refused0.ogm")));
+    }
+}
+
+}  // namespace
