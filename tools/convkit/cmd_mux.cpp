@@ -287,8 +287,8 @@ void warn_left_out(Report& report, std::size_t avi_left_out, const std::vector<s
     }
 }
 
-// The most parts a request can make of inputs of `input_bytes`. Parts of a
-// size split are made as large as they can be, so two consecutive ones
+// The most parts a request can make of inputs of `input_bytes`. A size
+// split makes each part as large as it can be, so two consecutive ones
 // together hold more than SIZE (or they would be one): twice the plain
 // count bounds them, and twice that leaves room for the headers.
 std::size_t most_parts(const mux::graph::SplitRequest& request, std::int64_t input_bytes) {
