@@ -213,7 +213,7 @@ TEST_F(MuxAudio, FilesOfNoAudioTheMuxTakesAreRefused) {
         std::vector<std::string> options;
         const char* message;
     };
-    for (const Row& row : {Row{{"--audio", not_ac3}, "is no AC-3 or MP3 file"},
+    for (const Row& row : {Row{{"--audio", not_ac3}, "is no AC-3, MP3 or WAVE file"},
                            Row{{"--audio", dir.file("missing.ac3")}, "missing.ac3"},
                            Row{{"--audio", input, "--split-size", "100KiB"}, "takes no audio files"}}) {
         SCOPED_TRACE(row.message);

@@ -333,7 +333,8 @@ void run_authored_mux(const std::string& avi_name, const std::string& ogg_name, 
     for (const mux::graph::PlanNote& note : result.notes)
         report.warn(note.text);
     if (!written) throw OperationFailed{"the mux failed: " + result.error};
-    warn_left_out(report, avi_left_out, left_out);
+    for (const std::string& warning : result.warnings) report.warn(warning);
+    warn_left_out(report, avi_left_out - std::min(avi_left_out, result.avi_audio), left_out);
     report.add("input", avi_name);
     report.add("ogg", ogg_name);
     // Many split points, or a size: no one time or frame stands for them.
@@ -376,6 +377,7 @@ void run_mux(const Arguments& args, Report& report) {
     job.tags = track_tags(args);
     if (const auto chapters = args.value("chapters")) job.chapters = read_chapters(*chapters);
     job.subtitles = read_subtitles(args, avi_name, report);
+    job.avi_audio = args.has("avi-audio");
     job.audio = args.values("audio");
     for (const std::string& name : job.audio) require_readable(name);
     for (const std::string& given : args.values("sync")) {
@@ -393,7 +395,7 @@ void run_mux(const Arguments& args, Report& report) {
                            (request.kind == Kind::frames && request.frames.size() == 1);
     const bool exported = (request.kind == Kind::none || (one_split && request.max_parts == 0)) &&
                           job.tags.empty() && !args.has("chapters") && !args.has("subtitles") && !args.has("sync") &&
-                          !args.has("audio");
+                          !args.has("audio") && !job.avi_audio;
     if (request.kind != mux::graph::SplitRequest::Kind::none && is_standard_output(out))
         throw UsageError{"a split writes files named after OUT, which cannot be standard output then"};
     const SeekableInput avi(avi_name), ogg(ogg_name);
@@ -459,13 +461,13 @@ Command mux_command() {
     return {"mux",
             "AVI OGG OUT [--split-at T1,T2,...|--split-at-frame F1,F2,...|--split-size SIZE|--parts N] [--max-parts N] "
             "[--language N=LANG] [--title N=TEXT] [--comment TEXT] [--chapters FILE] [--subtitles FILE|auto] "
-            "[--subtitle-charset CHARSET] [--sync N=MS] [--audio FILE]",
+            "[--subtitle-charset CHARSET] [--sync N=MS] [--avi-audio] [--audio FILE]",
             "mux an AVI's video and an Ogg file's Vorbis streams into an Ogg media file",
             "\nOUT gets the AVI's video packets as they are stored (MPEG-4 Part 2 such as\n"
             "XviD and DivX, or MS-MPEG-4 v3) and every Vorbis stream of OGG, each decoding\n"
-            "to the input's samples. The AVI's other streams (an MP3 track) are left out,\n"
-            "and so are OGG's streams of other codecs (Theora, Opus, FLAC), named under\n"
-            "left_out_streams.\n\n"
+            "to the input's samples. The AVI's other streams (an MP3 track) are left out\n"
+            "unless --avi-audio keeps them, and so are OGG's streams of other codecs\n"
+            "(Theora, Opus, FLAC), named under left_out_streams.\n\n"
             "A split writes parts instead, named after OUT with the part's number before\n"
             "its extension (film.ogm: film0.ogm, film1.ogm, film2.ogm...). Every part\n"
             "begins at a key frame and at time 0, its audio cut at the same instant to the\n"
@@ -488,12 +490,19 @@ Command mux_command() {
             "  --max-parts N    no more than N parts: with times or frames the last part\n"
             "                   holds the rest; with --split-size a film that N parts of\n"
             "                   SIZE cannot hold is refused.\n\n"
-            "  --audio FILE     a raw AC-3 file (.ac3, as a DVD rip gives it) or an MP3\n"
-            "                   file as an OGM audio stream after OGG's Vorbis streams\n"
-            "                   (may be given more than once; tracks count in that\n"
-            "                   order). Its frames are carried as they are (an MP3's\n"
-            "                   ID3 and APE tags left out); a split puts each frame\n"
-            "                   whole into the part where it starts.\n"
+            "  --avi-audio      keep the AVI's own audio streams (MP3, AC-3, PCM) as OGM\n"
+            "                   audio streams after OGG's Vorbis streams, in the AVI's\n"
+            "                   order, before the --audio files; a stream of another\n"
+            "                   codec is left out with a warning. A start the AVI gives\n"
+            "                   a stream (strh dwStart) delays it.\n"
+            "  --audio FILE     a raw AC-3 file (.ac3, as a DVD rip gives it), an MP3\n"
+            "                   file or a WAVE file of PCM (8, 16, 24 or 32 bits) as an\n"
+            "                   OGM audio stream after OGG's Vorbis streams and the\n"
+            "                   AVI's (may be given more than once; tracks count in\n"
+            "                   that order). AC-3 and MP3 frames are carried as they\n"
+            "                   are (an MP3's ID3 and APE tags left out) and a split\n"
+            "                   puts each whole into the part where it starts; PCM is\n"
+            "                   split to the sample.\n"
             "  --subtitles FILE  a SubRip (.srt) file as a text stream after the audio\n"
             "                   (may be given more than once); 'auto': the .srt of the\n"
             "                   AVI's name beside it. A split puts each subtitle in the\n"
@@ -506,7 +515,8 @@ Command mux_command() {
             "                   first MS are cut off (audio to the sample).\n\n"
             "Tags, in each stream's comment header as ogmmerge writes them (ffprobe and\n"
             "mkvmerge show them); N counts the output's tracks, 0 the video, 1 the first\n"
-            "audio stream (each may be given more than once):\n"
+            "audio stream: OGG's Vorbis streams, then the AVI's kept audio, then the\n"
+            "--audio files, then the subtitles (each may be given more than once):\n"
             "  --language N=LANG  the track's language (LANGUAGE=): eng, ger, pt-BR...\n"
             "  --title N=TEXT   the track's name (TITLE=)\n"
             "  --comment TEXT   a comment for the file (COMMENT=, with the video)\n"
@@ -526,6 +536,7 @@ Command mux_command() {
              {"chapters", true},
              {"subtitles", true},
              {"audio", true},
+             {"avi-audio", false},
              {"subtitle-charset", true},
              {"sync", true}},
             3, 3, run_mux,

@@ -13,10 +13,6 @@ constexpr std::uint16_t kAc3FormatTag = 0x2000;
 
 }  // namespace
 
-Ac3Input::~Ac3Input() {
-    if (file_ != nullptr) std::fclose(file_);
-}
-
 std::size_t Ac3Input::frame_bytes(const std::uint8_t* header, AudioFormat* format) {
     if (header[0] != (ac3::kSyncWord >> 8) || header[1] != (ac3::kSyncWord & 0xff)) return 0;
     const unsigned fscod = header[4] >> 6, frmsizecod = header[4] & 0x3f, bsid = header[5] >> 3;
@@ -39,25 +35,22 @@ std::size_t Ac3Input::frame_bytes(const std::uint8_t* header, AudioFormat* forma
     return 2u * ac3::kFrameSizeCodes[frmsizecod].words[fscod];
 }
 
-bool Ac3Input::open(const char* path) {
-    name_ = path;
-    file_ = std::fopen(path, "rb");
-    if (file_ == nullptr) {
-        error_ = "'" + name_ + "' cannot be read";
-        return false;
-    }
+bool Ac3Input::open(ByteSource& bytes, const std::string& name) {
+    bytes_ = &bytes;
+    name_ = name;
     std::uint8_t header[kHeaderBytes];
-    if (std::fread(header, 1, kHeaderBytes, file_) != kHeaderBytes || frame_bytes(header, &format_) == 0) {
-        error_ = "'" + name_ + "' is no AC-3 file: it does not begin with an AC-3 syncframe";
+    if (!bytes.seek(0) || bytes.read(header, kHeaderBytes) != kHeaderBytes || frame_bytes(header, &format_) == 0) {
+        error_ = bytes.failed() ? "'" + name_ + "' cannot be read"
+                                : "'" + name_ + "' is no AC-3 file: it does not begin with an AC-3 syncframe";
         return false;
     }
-    return std::fseek(file_, 0, SEEK_SET) == 0;
+    return bytes.seek(0) || (error_ = "'" + name_ + "' cannot be read", false);
 }
 
 int Ac3Input::next(Bytes& frame) {
     std::uint8_t header[kHeaderBytes];
-    const std::size_t got = std::fread(header, 1, kHeaderBytes, file_);
-    if (got < kHeaderBytes) return std::ferror(file_) ? (error_ = "'" + name_ + "' cannot be read", -1) : 0;
+    const std::size_t got = bytes_->read(header, kHeaderBytes);
+    if (got < kHeaderBytes) return bytes_->failed() ? (error_ = "'" + name_ + "' cannot be read", -1) : 0;
     const std::size_t size = frame_bytes(header, nullptr);
     if (size == 0) {
         error_ = "'" + name_ + "': no AC-3 syncframe at byte " + std::to_string(offset_);
@@ -66,8 +59,8 @@ int Ac3Input::next(Bytes& frame) {
     frame.resize(size);
     std::copy(header, header + kHeaderBytes, frame.begin());
     const std::size_t rest = size - kHeaderBytes;
-    if (std::fread(frame.data() + kHeaderBytes, 1, rest, file_) != rest)
-        return std::ferror(file_) ? (error_ = "'" + name_ + "' cannot be read", -1) : 0;
+    if (bytes_->read(frame.data() + kHeaderBytes, rest) != rest)
+        return bytes_->failed() ? (error_ = "'" + name_ + "' cannot be read", -1) : 0;
     offset_ += size;
     return 1;
 }

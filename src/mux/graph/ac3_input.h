@@ -1,10 +1,10 @@
-// A raw AC-3 file (an .ac3 as a DVD rip gives it) read one syncframe at a
-// time, each an audio packet of 1536 samples, for an OGM audio stream.
+// AC-3 (a raw .ac3 as a DVD rip gives it, or an AVI's AC-3 stream) read one
+// syncframe at a time, each an audio packet of 1536 samples, for an OGM
+// audio stream.
 #ifndef CONVKIT_MUX_GRAPH_AC3_INPUT_H
 #define CONVKIT_MUX_GRAPH_AC3_INPUT_H
 
 #include <cstdint>
-#include <cstdio>
 #include <string>
 
 #include "mux/graph/audio_frame_input.h"
@@ -16,13 +16,8 @@ constexpr std::int32_t kAc3FrameSamples = 1536;
 
 class Ac3Input final : public AudioFrameInput {
 public:
-    Ac3Input() = default;
-    ~Ac3Input() override;
-    Ac3Input(const Ac3Input&) = delete;
-    Ac3Input& operator=(const Ac3Input&) = delete;
-
-    // The file must begin with an AC-3 syncframe.
-    bool open(const char* path) override;
+    // The bytes must begin with an AC-3 syncframe.
+    bool open(ByteSource& bytes, const std::string& name) override;
     const AudioFormat& format() const override { return format_; }
     int next(Bytes& frame) override;
     const std::string& error() const override { return error_; }
@@ -32,7 +27,7 @@ private:
     // bytes, 0 when it is none.
     static std::size_t frame_bytes(const std::uint8_t* header, AudioFormat* format);
 
-    std::FILE* file_ = nullptr;
+    ByteSource* bytes_ = nullptr;
     AudioFormat format_;
     std::uint64_t offset_ = 0;  // of the next frame
     std::string name_;

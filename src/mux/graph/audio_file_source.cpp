@@ -1,28 +1,102 @@
 #include "mux/graph/audio_file_source.h"
 
 #include "mux/graph/ac3_input.h"
+#include "mux/graph/avi_stream_bytes.h"
 #include "mux/graph/comment_header.h"
 #include "mux/graph/mp3_input.h"
 #include "mux/graph/ogm_writer.h"
+#include "mux/graph/pcm_input.h"
+#include "mux/graph/wave_layout.h"
+#include "mux/graph/wide_product.h"
 
 namespace mux::graph {
+namespace {
+
+constexpr std::uint16_t kMp3FormatTag = 0x0055;
+constexpr std::uint16_t kAc3FormatTag = 0x2000;
+
+}  // namespace
 
 bool AudioFileSource::open(const char* path, std::size_t stream) {
-    std::unique_ptr<AudioFrameInput> ac3 = std::make_unique<Ac3Input>();
-    std::unique_ptr<AudioFrameInput> mp3 = std::make_unique<Mp3Input>();
-    if (ac3->open(path)) {
-        input_ = std::move(ac3);
-    } else if (mp3->open(path)) {
-        input_ = std::move(mp3);
-    } else {
-        const bool unreadable = ac3->error().find("cannot be read") != std::string::npos;
-        error_ = unreadable ? ac3->error() : "'" + std::string(path) + "' is no AC-3 or MP3 file";
+    auto file = std::make_unique<FileBytes>();
+    if (!file->open(path)) {
+        error_ = "'" + std::string(path) + "' cannot be read";
         return false;
     }
+    std::uint8_t head[12];
+    const std::size_t got = file->read(head, sizeof head);
+    bytes_ = std::move(file);
+    std::unique_ptr<AudioFrameInput> input;
+    if (is_wave_start(head, got)) {
+        // A WAVE file is PCM or refused: its own message says what it holds.
+        input = std::make_unique<PcmInput>();
+        if (!input->open(*bytes_, path)) {
+            error_ = input->error();
+            return false;
+        }
+        return start(std::move(input), stream);
+    }
+    std::unique_ptr<AudioFrameInput> ac3 = std::make_unique<Ac3Input>();
+    std::unique_ptr<AudioFrameInput> mp3 = std::make_unique<Mp3Input>();
+    if (ac3->open(*bytes_, path)) return start(std::move(ac3), stream);
+    if (mp3->open(*bytes_, path)) return start(std::move(mp3), stream);
+    const bool unreadable = ac3->error().find("cannot be read") != std::string::npos;
+    error_ = unreadable ? ac3->error() : "'" + std::string(path) + "' is no AC-3, MP3 or WAVE file";
+    return false;
+}
+
+AudioFileSource::AviOpen AudioFileSource::open_avi_stream(const char* path, std::size_t avi_stream,
+                                                          std::size_t stream) {
+    auto avi = std::make_unique<AviStreamBytes>();
+    const std::string name = std::string(path) + ", stream " + std::to_string(avi_stream);
+    if (!avi->open(path, avi_stream)) {
+        error_ = "'" + name + "' cannot be read";
+        return AviOpen::failed;
+    }
+    const formats::riff::StreamInfo& info = avi->stream();
+    const formats::riff::WAVEFORMATEX wave = info.wave_format();
+    std::unique_ptr<AudioFrameInput> input;
+    bool opened = false;
+    if (wave.wFormatTag == kMp3FormatTag || wave.wFormatTag == kAc3FormatTag) {
+        if (wave.wFormatTag == kMp3FormatTag) input = std::make_unique<Mp3Input>();
+        else input = std::make_unique<Ac3Input>();
+        opened = input->open(*avi, name);
+    } else {
+        AudioFormat format;
+        std::string why;
+        if (!pcm_format(wave.wFormatTag, wave.nChannels, wave.nSamplesPerSec, wave.nBlockAlign, wave.wBitsPerSample,
+                        format, why)) {
+            error_ = "the AVI's audio stream " + std::to_string(avi_stream) + " is left out: " + why;
+            return AviOpen::other_codec;
+        }
+        auto pcm = std::make_unique<PcmInput>();
+        opened = pcm->open_samples(*avi, format, name);
+        input = std::move(pcm);
+    }
+    if (!opened) {
+        error_ = input->error();
+        return AviOpen::failed;
+    }
+    // dwStart counts the stream's units (dwScale/dwRate seconds each)
+    // before its first chunk plays; beyond a day it is no delay anyone set.
+    const formats::riff::StreamHeader& header = info.header;
+    const std::uint64_t rate = input->format().rate;
+    if (header.dwStart > 0 && header.dwRate > 0) {
+        const WideProduct samples = WideProduct(static_cast<std::uint64_t>(header.dwStart) * header.dwScale) * rate /
+                                    header.dwRate;
+        if (samples.fits_64() && samples.low() <= rate * 86400) start_samples_ = static_cast<std::int64_t>(samples.low());
+    }
+    bytes_ = std::move(avi);
+    return start(std::move(input), stream) ? AviOpen::opened : AviOpen::failed;
+}
+
+bool AudioFileSource::start(std::unique_ptr<AudioFrameInput> input, std::size_t stream) {
+    input_ = std::move(input);
     const AudioFormat& format = input_->format();
     stream_.headers[0] = audio_stream_header(format);
     stream_.headers[1] = comment_header(kWriterVendor, {});
     stream_.frame_samples = format.frame_samples;
+    stream_.block_align = format.block_align;
     stream_.rate = static_cast<long>(format.rate);
     stream_.channels = format.channels;
     head_.stream = stream;
@@ -30,11 +104,16 @@ bool AudioFileSource::open(const char* path, std::size_t stream) {
     if (!has_ahead_) return true;
     head_.data.swap(ahead_);
     head_.start = 0;
-    head_.end = format.frame_samples;
+    head_.end = samples_of(head_.data);
     has_head_ = true;
     if (!read_ahead()) return false;
     head_.last = !has_ahead_;
     return true;
+}
+
+std::int64_t AudioFileSource::samples_of(const Bytes& frame) const {
+    return stream_.block_align > 0 ? static_cast<std::int64_t>(frame.size() / stream_.block_align)
+                                   : stream_.frame_samples;
 }
 
 bool AudioFileSource::read_ahead() {
@@ -53,7 +132,7 @@ bool AudioFileSource::pop(SourcePacket& packet) {
     if (!has_head_) return true;
     head_.data.swap(ahead_);
     head_.start = packet.end;
-    head_.end = packet.end + stream_.frame_samples;
+    head_.end = packet.end + samples_of(head_.data);
     if (!read_ahead()) return false;
     head_.last = !has_ahead_;
     return true;

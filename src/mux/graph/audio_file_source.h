@@ -1,7 +1,8 @@
-// An audio file's frames (a raw AC-3 file's syncframes, an MP3 file's
-// frames) as the packets of
-// one audio stream of a mux, positioned in samples from the file's start.
-// One frame is read ahead, so that the last one is known as such.
+// An audio stream's frames (a raw AC-3 file's syncframes, an MP3 file's
+// frames, a WAVE file's PCM, or any of these kept in an AVI beside its
+// video) as the packets of one audio stream of a mux, positioned in samples
+// from the stream's start. One frame is read ahead, so that the last one is
+// known as such.
 #ifndef CONVKIT_MUX_GRAPH_AUDIO_FILE_SOURCE_H
 #define CONVKIT_MUX_GRAPH_AUDIO_FILE_SOURCE_H
 
@@ -16,10 +17,20 @@ namespace mux::graph {
 
 class AudioFileSource {
 public:
-    // Opens `path`, an AC-3 or MP3 file as its first bytes say; its packets
-    // are of stream `stream`. False (see error()) when the file cannot be
-    // read or is neither.
+    // Opens `path`, an AC-3, MP3 or WAVE file as its first bytes say; its
+    // packets are of stream `stream`. False (see error()) when the file
+    // cannot be read or is none of them.
     bool open(const char* path, std::size_t stream);
+
+    enum class AviOpen { opened, other_codec, failed };
+    // Opens audio stream `avi_stream` (strl order) of the AVI `path`: MP3,
+    // AC-3 or PCM as its format tag says. `other_codec` (error() names it)
+    // for a stream of another codec, which is left out.
+    AviOpen open_avi_stream(const char* path, std::size_t avi_stream, std::size_t stream);
+    // Where the AVI says the stream begins (strh dwStart), in samples: 0
+    // for a file.
+    std::int64_t start_samples() const { return start_samples_; }
+
     // The stream as the writer takes it: its OGM stream and comment headers.
     const VorbisStream& stream() const { return stream_; }
 
@@ -28,15 +39,21 @@ public:
     // Hands out the head and reads on: false on a read error (see error()).
     bool pop(SourcePacket& packet);
 
-    const std::string& error() const { return input_ != nullptr ? input_->error() : error_; }
+    const std::string& error() const { return input_ != nullptr && error_.empty() ? input_->error() : error_; }
 
 private:
+    // Takes `input`, opened, as the stream's; false on a read error.
+    bool start(std::unique_ptr<AudioFrameInput> input, std::size_t stream);
     // Reads the frame after the head into `ahead_`; false on an error.
     bool read_ahead();
+    // The samples in a frame of the stream.
+    std::int64_t samples_of(const Bytes& frame) const;
 
+    std::unique_ptr<ByteSource> bytes_;
     std::unique_ptr<AudioFrameInput> input_;
     std::string error_;
     VorbisStream stream_;
+    std::int64_t start_samples_ = 0;
     SourcePacket head_;
     bool has_head_ = false;
     Bytes ahead_;

@@ -91,17 +91,49 @@ bool audio_rates(const ogg::OggFunctionTable& lib, const std::string& path, std:
     return true;
 }
 
-// The audio files' streams: their sample rates and samples per frame.
-bool audio_files(const AuthorJob& job, std::vector<long>& rates, std::vector<std::int32_t>& frame_samples,
-                 std::string& error) {
+// What a stream of whole frames needs of the plan: its rate, its frame (1
+// for PCM, which parts cut at any sample) and where it begins.
+struct FramedStreams {
+    std::vector<long> rates;
+    std::vector<std::int32_t> frame_samples;
+    std::vector<std::int64_t> start_samples;
+    void add(const AudioFileSource& source) {
+        rates.push_back(source.stream().rate);
+        frame_samples.push_back(source.stream().block_align > 0 ? 1 : source.stream().frame_samples);
+        start_samples.push_back(source.start_samples());
+    }
+};
+
+// The AVI's audio streams that the mux keeps, in stream order; those of
+// other codecs are left out with a warning.
+bool avi_audio_streams(const AuthorJob& job, const formats::riff::AviHeaders& headers, std::vector<std::size_t>& kept,
+                       FramedStreams& framed, AuthorResult& result) {
+    if (!job.avi_audio) return true;
+    for (std::size_t i = 0; i < headers.streams.size(); ++i) {
+        if (!headers.streams[i].is_audio()) continue;
+        AudioFileSource source;
+        switch (source.open_avi_stream(job.avi.c_str(), i, 0)) {
+            case AudioFileSource::AviOpen::opened:
+                kept.push_back(i);
+                framed.add(source);
+                break;
+            case AudioFileSource::AviOpen::other_codec: result.warnings.push_back(source.error()); break;
+            case AudioFileSource::AviOpen::failed: return fail(result, source.error());
+        }
+    }
+    if (kept.empty() && result.warnings.empty()) result.warnings.push_back("the AVI has no audio stream to keep");
+    return true;
+}
+
+// The audio files' streams.
+bool audio_files(const AuthorJob& job, FramedStreams& framed, std::string& error) {
     for (const std::string& path : job.audio) {
         AudioFileSource file;
         if (!file.open(path.c_str(), 0)) {
             error = file.error();
             return false;
         }
-        rates.push_back(file.stream().rate);
-        frame_samples.push_back(file.stream().frame_samples);
+        framed.add(file);
     }
     return true;
 }
@@ -119,8 +151,10 @@ void align_to_frames(std::vector<PartRange>& ranges, std::size_t first, const st
         for (std::size_t i = 0; i < frame_samples.size(); ++i) {
             std::int64_t& begin = range.audio_begin[first + i];
             std::int64_t& end = range.audio_end[first + i];
-            begin = aligned(begin, frame_samples[i]);
-            if (end >= 0) end = aligned(end, frame_samples[i]);
+            // A stream delayed past the part's start (begin below 0) is
+            // moved, not cut: its frames stay whole as they are.
+            if (begin > 0) begin = aligned(begin, frame_samples[i]);
+            if (end > 0) end = aligned(end, frame_samples[i]);
         }
 }
 
@@ -165,13 +199,19 @@ std::uint64_t tag_bytes(const AuthorJob& job) {
 // Moves each delayed audio stream's samples in every part: a part then
 // begins that many samples earlier in the stream (before its start: the
 // stream begins later in the part); a part that ends before a stream
-// begins holds none of it.
-void delay_audio(std::vector<PartRange>& ranges, const std::vector<long>& rates, const std::vector<TrackSync>& syncs) {
-    for (const TrackSync& sync : syncs) {
-        if (sync.track == 0 || sync.track > rates.size()) continue;
-        const std::size_t s = sync.track - 1;
+// begins holds none of it. `starts` are the samples before the streams
+// from `first` on begin, as their input says.
+void delay_audio(std::vector<PartRange>& ranges, const std::vector<long>& rates, const std::vector<TrackSync>& syncs,
+                 std::size_t first, const std::vector<std::int64_t>& starts) {
+    std::vector<std::int64_t> delays(rates.size(), 0);
+    for (std::size_t i = 0; i < starts.size(); ++i) delays[first + i] = starts[i];
+    for (const TrackSync& sync : syncs)
         // At most a day of a few MHz: well within 64 bits.
-        const std::int64_t delay = sync.ms * static_cast<std::int64_t>(rates[s]) / 1000;
+        if (sync.track > 0 && sync.track <= rates.size())
+            delays[sync.track - 1] += sync.ms * static_cast<std::int64_t>(rates[sync.track - 1]) / 1000;
+    for (std::size_t s = 0; s < delays.size(); ++s) {
+        const std::int64_t delay = delays[s];
+        if (delay == 0) continue;
         for (PartRange& range : ranges) {
             range.audio_begin[s] -= delay;
             if (range.audio_end[s] < 0) continue;
@@ -227,8 +267,14 @@ bool author_ogm(platform::ModuleLoader& loader, const AuthorJob& job, AuthorResu
     if (sized && !job.audio.empty())
         return fail(result, "a split by size or into equal parts takes no audio files yet; split at times or frames");
     const std::size_t first_file = rates.size();
-    std::vector<std::int32_t> frame_samples;
-    if (!audio_files(job, rates, frame_samples, result.error)) return false;
+    FramedStreams framed;
+    std::vector<std::size_t> avi_audio;
+    if (!avi_audio_streams(job, video.headers(), avi_audio, framed, result)) return false;
+    if (sized && !avi_audio.empty())
+        return fail(result, "a split by size or into equal parts takes no AVI audio yet; split at times or frames");
+    if (!audio_files(job, framed, result.error)) return false;
+    rates.insert(rates.end(), framed.rates.begin(), framed.rates.end());
+    result.avi_audio = avi_audio.size();
     for (const TrackSync& sync : job.syncs)
         if (sync.track == 0 || sync.track > rates.size() + job.subtitles.size())
             return fail(result, "track " + std::to_string(sync.track) +
@@ -248,9 +294,10 @@ bool author_ogm(platform::ModuleLoader& loader, const AuthorJob& job, AuthorResu
     if (!check_outputs(job, names, result)) return false;
     SafeParts outputs(names);
     std::vector<PartReport> reports;
-    delay_audio(ranges, rates, job.syncs);
-    align_to_frames(ranges, first_file, frame_samples);
-    PartContent content{part_tags(job, video.format(), rates.size(), ranges), job.subtitles, job.audio};
+    delay_audio(ranges, rates, job.syncs, first_file, framed.start_samples);
+    align_to_frames(ranges, first_file, framed.frame_samples);
+    PartContent content{part_tags(job, video.format(), rates.size(), ranges), job.subtitles, job.audio, job.avi,
+                        avi_audio};
     delay_subtitles(content.subtitles, rates.size(), job.syncs);
     if (!write_parts(lib, video, job.ogg.c_str(), ranges, outputs, reports, content)) {
         const std::string unwritable = outputs.write_failure();

@@ -34,7 +34,10 @@ struct TrackSync {
 struct AuthorJob {
     std::string avi;  // names as the platform takes them
     std::string ogg;
-    std::vector<std::string> audio;  // raw AC-3 and MP3 files, audio tracks after the Ogg file's
+    // The AVI's own audio streams (MP3, AC-3, PCM) as audio tracks after
+    // the Ogg file's; streams of other codecs are left out with a warning.
+    bool avi_audio = false;
+    std::vector<std::string> audio;  // raw AC-3, MP3 and WAVE files, audio tracks after those
     std::string out;  // the file, or the name its parts are named after
     SplitRequest split;
     std::vector<TrackTag> tags;     // an audio stream's replace the input's of their keys
@@ -51,6 +54,8 @@ struct AuthoredPart {
 struct AuthorResult {
     std::vector<AuthoredPart> parts;  // one: the whole file under `out`
     std::vector<PlanNote> notes;      // where the split did not go as asked
+    std::size_t avi_audio = 0;        // the AVI's audio streams muxed
+    std::vector<std::string> warnings;  // the AVI's audio streams left out, and why
     std::string error;                // why it failed
 };
 

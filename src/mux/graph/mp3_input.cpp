@@ -1,5 +1,6 @@
 #include "mux/graph/mp3_input.h"
 
+#include <algorithm>
 #include <cstring>
 
 namespace mux::graph {
@@ -71,27 +72,16 @@ std::uint32_t syncsafe(const std::uint8_t* b) {
 
 }  // namespace
 
-Mp3Input::~Mp3Input() {
-    if (file_ != nullptr) std::fclose(file_);
-}
-
-bool Mp3Input::open(const char* path) {
-    name_ = path;
-    file_ = std::fopen(path, "rb");
-    if (file_ == nullptr || std::fseek(file_, 0, SEEK_END) != 0) {
-        error_ = "'" + name_ + "' cannot be read";
-        return false;
-    }
-    const long size = std::ftell(file_);
-    end_ = size > 0 ? static_cast<std::uint64_t>(size) : 0;
+bool Mp3Input::open(ByteSource& bytes, const std::string& name) {
+    bytes_ = &bytes;
+    name_ = name;
+    end_ = bytes.length();
     // The tags at the end: ID3v1's 128 bytes, before them an APE tag,
     // whose footer gives its size (and whether a header of 32 bytes leads it).
     std::uint8_t tail[32];
-    if (end_ >= 128 && std::fseek(file_, static_cast<long>(end_ - 128), SEEK_SET) == 0 &&
-        std::fread(tail, 1, 3, file_) == 3 && std::memcmp(tail, "TAG", 3) == 0)
+    if (end_ >= 128 && bytes.seek(end_ - 128) && bytes.read(tail, 3) == 3 && std::memcmp(tail, "TAG", 3) == 0)
         end_ -= 128;
-    if (end_ >= 32 && std::fseek(file_, static_cast<long>(end_ - 32), SEEK_SET) == 0 &&
-        std::fread(tail, 1, 32, file_) == 32 && std::memcmp(tail, "APETAGEX", 8) == 0) {
+    if (end_ >= 32 && bytes.seek(end_ - 32) && bytes.read(tail, 32) == 32 && std::memcmp(tail, "APETAGEX", 8) == 0) {
         const std::uint64_t tag = static_cast<std::uint64_t>(tail[12] | tail[13] << 8 | tail[14] << 16) |
                                   static_cast<std::uint64_t>(tail[15]) << 24;
         const bool has_header = (tail[23] & 0x80) != 0;
@@ -99,10 +89,12 @@ bool Mp3Input::open(const char* path) {
         end_ = whole <= end_ ? end_ - whole : 0;
     }
     std::uint8_t id3[10];
-    std::fseek(file_, 0, SEEK_SET);
-    if (std::fread(id3, 1, 10, file_) == 10 && std::memcmp(id3, "ID3", 3) == 0)
+    offset_ = 0;
+    if (bytes.seek(0) && bytes.read(id3, 10) == 10 && std::memcmp(id3, "ID3", 3) == 0)
         offset_ = 10 + syncsafe(id3 + 6) + ((id3[5] & 0x10) != 0 ? 10 : 0);
-    if (std::fseek(file_, static_cast<long>(offset_), SEEK_SET) != 0) {
+    // A tag that claims more than there is leaves no frame to find.
+    offset_ = std::min(offset_, end_);
+    if (bytes.failed() || !bytes.seek(offset_)) {
         error_ = "'" + name_ + "' cannot be read";
         return false;
     }
@@ -116,21 +108,21 @@ bool Mp3Input::open(const char* path) {
     const FrameHeader header = parse_header(first.data());
     if (!is_index_frame(first, header)) {
         offset_ = first_offset;
-        return std::fseek(file_, static_cast<long>(offset_), SEEK_SET) == 0;
+        return bytes.seek(offset_) || (error_ = "'" + name_ + "' cannot be read", false);
     }
     return true;
 }
 
 int Mp3Input::read_frame(Bytes& frame, AudioFormat* format) {
     std::uint8_t h[4];
-    if (offset_ + 4 > end_ || std::fread(h, 1, 4, file_) != 4) return std::ferror(file_) ? -1 : 0;
+    if (offset_ + 4 > end_ || bytes_->read(h, 4) != 4) return bytes_->failed() ? -1 : 0;
     const FrameHeader header = parse_header(h);
     // Every frame of the stream must hold as many samples as the first.
     if (header.bytes < 4 || (format == nullptr && header.samples != format_.frame_samples)) return -1;
     if (offset_ + header.bytes > end_) return 0;
     frame.resize(header.bytes);
     std::memcpy(frame.data(), h, 4);
-    if (std::fread(frame.data() + 4, 1, header.bytes - 4, file_) != header.bytes - 4) return std::ferror(file_) ? -1 : 0;
+    if (bytes_->read(frame.data() + 4, header.bytes - 4) != header.bytes - 4) return bytes_->failed() ? -1 : 0;
     if (format != nullptr) {
         format->format_tag = kMp3FormatTag;
         format->rate = header.rate;
@@ -145,7 +137,7 @@ int Mp3Input::read_frame(Bytes& frame, AudioFormat* format) {
 int Mp3Input::next(Bytes& frame) {
     const std::uint64_t at = offset_;
     const int result = read_frame(frame, nullptr);
-    if (result < 0) error_ = std::ferror(file_) ? "'" + name_ + "' cannot be read"
+    if (result < 0) error_ = bytes_->failed() ? "'" + name_ + "' cannot be read"
                                                 : "'" + name_ + "': no MPEG audio frame at byte " + std::to_string(at);
     return result;
 }

@@ -1,11 +1,11 @@
-// An MP3 file (MPEG-1, -2 or 2.5 audio, any layer) read one frame at a
-// time: an ID3v2 tag at its start, an ID3v1 or APE tag at its end and a
-// Xing, Info or VBRI frame (an encoder's index, no audio) are passed over.
+// MP3 (an MP3 file, an AVI's MP3 stream: MPEG-1, -2 or 2.5 audio, any
+// layer) read one frame at a time: an ID3v2 tag at its start, an ID3v1 or
+// APE tag at its end and a Xing, Info or VBRI frame (an encoder's index,
+// no audio) are passed over.
 #ifndef CONVKIT_MUX_GRAPH_MP3_INPUT_H
 #define CONVKIT_MUX_GRAPH_MP3_INPUT_H
 
 #include <cstdint>
-#include <cstdio>
 #include <string>
 
 #include "mux/graph/audio_frame_input.h"
@@ -14,13 +14,8 @@ namespace mux::graph {
 
 class Mp3Input final : public AudioFrameInput {
 public:
-    Mp3Input() = default;
-    ~Mp3Input() override;
-    Mp3Input(const Mp3Input&) = delete;
-    Mp3Input& operator=(const Mp3Input&) = delete;
-
-    // The file must begin, past an ID3v2 tag, with an MPEG audio frame.
-    bool open(const char* path) override;
+    // The bytes must begin, past an ID3v2 tag, with an MPEG audio frame.
+    bool open(ByteSource& bytes, const std::string& name) override;
     const AudioFormat& format() const override { return format_; }
     int next(Bytes& frame) override;
     const std::string& error() const override { return error_; }
@@ -30,7 +25,7 @@ private:
     // of the audio, -1 when it is no frame.
     int read_frame(Bytes& frame, AudioFormat* format);
 
-    std::FILE* file_ = nullptr;
+    ByteSource* bytes_ = nullptr;
     AudioFormat format_;
     std::uint64_t offset_ = 0;  // of the next frame
     std::uint64_t end_ = 0;     // of the audio, before any tag at the file's end

@@ -28,6 +28,9 @@ struct VorbisStream {
     std::uint32_t serial = 0;
     std::array<Bytes, 3> headers;  // identification, comment, setup
     std::int32_t frame_samples = 0;
+    // PCM: bytes per sample frame, a packet holding any whole number of
+    // them (frame_samples the most); 0 for packets of fixed length.
+    std::uint16_t block_align = 0;
     long rate = 0;
     int channels = 0;
     // Samples that decoders drop at the start: the first data page's

@@ -71,6 +71,7 @@ bool OgmWriter::begin(const VideoFormat& video, const std::vector<AudioTrack>& t
         if (tracks[i].frame_samples > 0) {
             if (tracks[i].rate <= 0) return fail("audio track " + std::to_string(i + 1) + " has no sample rate");
             track->frame_samples = tracks[i].frame_samples;
+            track->block_align = tracks[i].block_align;
             track->rate = tracks[i].rate;
             track->headers = 2;
         } else {
@@ -268,14 +269,17 @@ bool OgmWriter::add_audio_packet(std::size_t track_index, const std::uint8_t* da
     if (!begun_ || finished_ || track_index >= tracks_.size() || tracks_[track_index]->ended)
         return fail("the writer takes no packets for this track now");
     Track& track = *tracks_[track_index];
-    const std::int32_t count = track.frame_samples > 0 ? track.frame_samples : track.timing.samples(data, size);
-    if (count < 0) return true;
+    const std::int32_t count = track.block_align > 0    ? static_cast<std::int32_t>(size / track.block_align)
+                               : track.frame_samples > 0 ? track.frame_samples
+                                                         : track.timing.samples(data, size);
+    if (count < 0 || (track.block_align > 0 && count == 0)) return true;
     if (track.holding) emit_audio(track, 1 + track_index, false, -1);
     track.running += count;
     if (track.frame_samples > 0) {
         // The flag byte of an OGM data packet: every frame is a sync point.
+        // A PCM packet says how many samples it holds, as ogmmerge's do.
         std::uint8_t prefix[8];
-        const std::size_t prefix_size = video_packet_prefix(true, 1, prefix);
+        const std::size_t prefix_size = video_packet_prefix(true, track.block_align > 0 ? count : 1, prefix);
         track.held.assign(prefix, prefix + prefix_size);
         track.held.insert(track.held.end(), data, data + size);
     } else {

@@ -48,6 +48,9 @@ struct AudioTrack {
     std::array<Bytes, 3> headers;
     std::int32_t frame_samples = 0;  // an OGM audio track's samples per packet; 0: Vorbis
     long rate = 0;                   // an OGM audio track's
+    // PCM: bytes per sample frame; a packet then holds its bytes' worth of
+    // samples, which its prefix gives as its duration.
+    std::uint16_t block_align = 0;
     // The track has no audio in this file: its stream ends on the page of
     // its setup header, and it takes no packets.
     bool silent = false;
@@ -122,6 +125,7 @@ private:
         ogg_stream_state stream{};
         VorbisTiming timing;
         std::int32_t frame_samples = 0;  // an OGM audio track's
+        std::uint16_t block_align = 0;
         long rate = 0;
         std::int64_t headers = 3;
         std::int64_t start_trim = 0;

@@ -73,6 +73,8 @@ public:
     bool add_packet(SourcePacket& packet) {
         TrackCursor& cursor = cursors_[packet.stream];
         if (cursor.done || (cursor.passed && cursor.inside)) return true;
+        // PCM is cut at the part's samples themselves.
+        const std::uint16_t align = streams_[packet.stream].block_align;
         if (!cursor.inside) {
             if (packet.end <= cursor.begin) {
                 cursor.passed = cursor.passed || packet.last;
@@ -87,10 +89,19 @@ public:
             // A stream of independent frames needs no priming: a part
             // begins at the frame that starts at its split.
             cursor.inside = true;
+            if (align > 0 && packet.start < cursor.begin) {
+                packet.data.erase(packet.data.begin(),
+                                  packet.data.begin() + static_cast<std::ptrdiff_t>((cursor.begin - packet.start) * align));
+                packet.start = cursor.begin;
+            }
             if (!writer_.set_start_trim(packet.stream, cursor.begin - packet.start)) return false;
             if (cursor.has_before && streams_[packet.stream].frame_samples == 0 &&
                 !writer_.add_audio_packet(packet.stream, cursor.before.data.data(), cursor.before.data.size()))
                 return false;
+        }
+        if (align > 0 && cursor.end >= 0 && packet.end > cursor.end) {
+            packet.data.resize(static_cast<std::size_t>((cursor.end - packet.start) * align));
+            packet.end = cursor.end;
         }
         if (!begin() || !writer_.add_audio_packet(packet.stream, packet.data.data(), packet.data.size())) return false;
         cursor.last_end = packet.end - cursor.begin;
@@ -126,6 +137,7 @@ private:
         for (std::size_t i = 0; i < streams_.size(); ++i) {
             tracks[i].headers = streams_[i].headers;
             tracks[i].frame_samples = streams_[i].frame_samples;
+            tracks[i].block_align = streams_[i].block_align;
             tracks[i].rate = streams_[i].rate;
             tracks[i].silent = cursors_[i].passed;
         }

@@ -211,9 +211,13 @@ bool write_parts(const ogg::OggFunctionTable& lib, VideoInput& video, const char
     OggSource source(lib);
     if (!source.open(ogg_path)) return fail(reports.back(), source.error());
     std::vector<VorbisStream> streams = source.streams();
-    std::vector<AudioFileSource> files(content.audio_files.size());
+    std::vector<AudioFileSource> files(content.avi_audio.size() + content.audio_files.size());
     for (std::size_t i = 0; i < files.size(); ++i) {
-        if (!files[i].open(content.audio_files[i].c_str(), streams.size())) return fail(reports.back(), files[i].error());
+        const bool avi = i < content.avi_audio.size();
+        if (avi ? files[i].open_avi_stream(content.avi.c_str(), content.avi_audio[i], streams.size()) !=
+                      AudioFileSource::AviOpen::opened
+                : !files[i].open(content.audio_files[i - content.avi_audio.size()].c_str(), streams.size()))
+            return fail(reports.back(), files[i].error());
         streams.push_back(files[i].stream());
     }
     for (const PartRange& range : ranges)

@@ -61,9 +61,13 @@ struct PartTags {
 struct PartContent {
     std::vector<PartTags> tags;  // per part, or empty
     std::vector<std::vector<Cue>> subtitles;
-    // Audio files (raw AC-3, MP3), each an OGM audio stream after the Ogg
-    // file's Vorbis streams.
+    // Audio files (raw AC-3, MP3, WAVE), each an OGM audio stream after the
+    // Ogg file's Vorbis streams and the AVI's own audio streams.
     std::vector<std::string> audio_files;
+    // The AVI's audio streams to keep (their indexes among its streams),
+    // each an OGM audio stream after the Ogg file's Vorbis streams.
+    std::string avi;
+    std::vector<std::size_t> avi_audio;
 };
 
 // Writes consecutive parts, `ranges[i]` to output i, reading each input
