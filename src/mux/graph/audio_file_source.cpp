@@ -34,14 +34,22 @@ bool AudioFileSource::open(const char* path, std::size_t stream) {
             error_ = input->error();
             return false;
         }
-        return start(std::move(input), stream);
+    } else {
+        std::unique_ptr<AudioFrameInput> ac3 = std::make_unique<Ac3Input>();
+        std::unique_ptr<AudioFrameInput> mp3 = std::make_unique<Mp3Input>();
+        if (ac3->open(*bytes_, path)) {
+            input = std::move(ac3);
+        } else if (mp3->open(*bytes_, path)) {
+            input = std::move(mp3);
+        } else {
+            const bool unreadable = ac3->error().find("cannot be read") != std::string::npos;
+            error_ = unreadable ? ac3->error() : "'" + std::string(path) + "' is no AC-3, MP3 or WAVE file";
+            return false;
+        }
     }
-    std::unique_ptr<AudioFrameInput> ac3 = std::make_unique<Ac3Input>();
-    std::unique_ptr<AudioFrameInput> mp3 = std::make_unique<Mp3Input>();
-    if (ac3->open(*bytes_, path)) return start(std::move(ac3), stream);
-    if (mp3->open(*bytes_, path)) return start(std::move(mp3), stream);
-    const bool unreadable = ac3->error().find("cannot be read") != std::string::npos;
-    error_ = unreadable ? ac3->error() : "'" + std::string(path) + "' is no AC-3, MP3 or WAVE file";
+    if (!start(std::move(input), stream)) return false;
+    if (has_head_) return true;
+    error_ = "'" + std::string(path) + "' holds no audio";
     return false;
 }
 
@@ -67,7 +75,7 @@ AudioFileSource::AviOpen AudioFileSource::open_avi_stream(const char* path, std:
         if (!pcm_format(wave.wFormatTag, wave.nChannels, wave.nSamplesPerSec, wave.nBlockAlign, wave.wBitsPerSample,
                         format, why)) {
             error_ = "the AVI's audio stream " + std::to_string(avi_stream) + " is left out: " + why;
-            return AviOpen::other_codec;
+            return AviOpen::left_out;
         }
         auto pcm = std::make_unique<PcmInput>();
         opened = pcm->open_samples(*avi, format, name);
@@ -87,7 +95,10 @@ AudioFileSource::AviOpen AudioFileSource::open_avi_stream(const char* path, std:
         if (samples.fits_64() && samples.low() <= rate * 86400) start_samples_ = static_cast<std::int64_t>(samples.low());
     }
     bytes_ = std::move(avi);
-    return start(std::move(input), stream) ? AviOpen::opened : AviOpen::failed;
+    if (!start(std::move(input), stream)) return AviOpen::failed;
+    if (has_head_) return AviOpen::opened;
+    error_ = "the AVI's audio stream " + std::to_string(avi_stream) + " is left out: it holds no audio";
+    return AviOpen::left_out;
 }
 
 bool AudioFileSource::start(std::unique_ptr<AudioFrameInput> input, std::size_t stream) {

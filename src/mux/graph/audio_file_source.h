@@ -19,13 +19,13 @@ class AudioFileSource {
 public:
     // Opens `path`, an AC-3, MP3 or WAVE file as its first bytes say; its
     // packets are of stream `stream`. False (see error()) when the file
-    // cannot be read or is none of them.
+    // cannot be read, is none of them or holds no audio.
     bool open(const char* path, std::size_t stream);
 
-    enum class AviOpen { opened, other_codec, failed };
+    enum class AviOpen { opened, left_out, failed };
     // Opens audio stream `avi_stream` (strl order) of the AVI `path`: MP3,
-    // AC-3 or PCM as its format tag says. `other_codec` (error() names it)
-    // for a stream of another codec, which is left out.
+    // AC-3 or PCM as its format tag says. `left_out` (error() says why) for
+    // a stream of another codec or of no audio, which the mux leaves out.
     AviOpen open_avi_stream(const char* path, std::size_t avi_stream, std::size_t stream);
     // Where the AVI says the stream begins (strh dwStart), in samples: 0
     // for a file.

@@ -117,7 +117,7 @@ bool avi_audio_streams(const AuthorJob& job, const formats::riff::AviHeaders& he
                 kept.push_back(i);
                 framed.add(source);
                 break;
-            case AudioFileSource::AviOpen::other_codec: result.warnings.push_back(source.error()); break;
+            case AudioFileSource::AviOpen::left_out: result.warnings.push_back(source.error()); break;
             case AudioFileSource::AviOpen::failed: return fail(result, source.error());
         }
     }
