@@ -23,11 +23,32 @@ struct PacketStart {
     std::int64_t next_body = -1;
 };
 
-struct VideoStream {
-    std::uint32_t serial = 0;
+// A stream whose pages' granules give where their last packet begins and
+// whose packets carry their durations: the video, an OGM audio stream.
+struct PrefixedStream {
     std::int64_t last_granule = -1;
     PacketStart open;   // the packet being laced
     PacketStart ended;  // the last packet that ended on a page with a granule
+
+    void take_page(const unsigned char* header, std::int64_t body_at, std::size_t body) {
+        if (open.start >= 0 && open.next_body < 0 && formats::ogg::continues_packet(header)) open.next_body = body_at;
+        const std::size_t segments = static_cast<std::size_t>(formats::ogg::segment_count(header));
+        const unsigned char* lacing = formats::ogg::lacing_values(header);
+        std::size_t offset = 0;
+        bool starts = !formats::ogg::continues_packet(header);
+        PacketStart last_ended;
+        for (std::size_t i = 0; i < segments; ++i) {
+            if (starts) open = {body_at + static_cast<std::int64_t>(offset), body - offset, -1};
+            offset += lacing[i];
+            starts = lacing[i] < 255;
+            if (starts) last_ended = open;
+        }
+        const std::int64_t granule = formats::ogg::granule_position(header);
+        if (granule >= 0 && last_ended.start >= 0) {
+            last_granule = granule;
+            ended = last_ended;
+        }
+    }
 };
 
 // The bytes at `at` (up to `size`); fewer when the file ends first.
@@ -63,16 +84,16 @@ bool read_ogm_facts(const std::string& name, OgmFacts& facts) {
     facts = OgmFacts{};
     std::FILE* file = std::fopen(name.c_str(), "rb");
     if (file == nullptr) return false;
-    VideoStream video;
+    PrefixedStream video;
+    std::uint32_t video_serial = 0;
     std::map<std::uint32_t, std::size_t> audio_of_serial;
+    std::map<std::uint32_t, PrefixedStream> ogm_audio;  // by serial
     unsigned char header[kMaxPageHeader];
     std::int64_t at = 0;
     bool any = false;
     for (;;) {
         const std::int64_t page_body = read_page_header(file, at, header);
         if (page_body < 0) break;
-        const std::size_t segments = static_cast<std::size_t>(page::segment_count(header));
-        const unsigned char* lacing = page::lacing_values(header);
         const std::size_t body = static_cast<std::size_t>(page_body);
         const std::int64_t body_at = at + static_cast<std::int64_t>(page::header_length(header));
         const std::uint32_t serial = page::serial_number(header);
@@ -86,7 +107,7 @@ bool read_ogm_facts(const std::string& name, OgmFacts& facts) {
             if (got >= 25 && std::memcmp(packet, "\x01video", 6) == 0 && !facts.video) {
                 facts.video = true;
                 facts.frame_unit = static_cast<std::int64_t>(platform::read_le64(packet + 17));
-                video.serial = serial;
+                video_serial = serial;
             } else if (got >= 16 && std::memcmp(packet, "\x01vorbis", 7) == 0) {
                 audio_of_serial[serial] = facts.audio.size();
                 facts.audio.push_back({static_cast<long>(platform::read_le32(packet + 12)), 0});
@@ -95,30 +116,21 @@ bool read_ogm_facts(const std::string& name, OgmFacts& facts) {
                 // is the samples per unit of a one-second unit.
                 audio_of_serial[serial] = facts.audio.size();
                 facts.audio.push_back({static_cast<long>(platform::read_le64(packet + 25)), 0});
+                ogm_audio[serial] = PrefixedStream{};
             }
         }
         const auto track = audio_of_serial.find(serial);
         if (track != audio_of_serial.end() && granule >= 0) facts.audio[track->second].samples = granule;
-        if (facts.video && serial == video.serial) {
-            if (video.open.start >= 0 && video.open.next_body < 0 && page::continues_packet(header))
-                video.open.next_body = body_at;
-            std::size_t offset = 0;
-            bool starts = !page::continues_packet(header);
-            PacketStart last_ended;
-            for (std::size_t i = 0; i < segments; ++i) {
-                if (starts) video.open = {body_at + static_cast<std::int64_t>(offset), body - offset, -1};
-                offset += lacing[i];
-                starts = lacing[i] < 255;
-                if (starts) last_ended = video.open;
-            }
-            if (granule >= 0 && last_ended.start >= 0) {
-                video.last_granule = granule;
-                video.ended = last_ended;
-            }
-        }
+        if (facts.video && serial == video_serial) video.take_page(header, body_at, body);
+        const auto prefixed = ogm_audio.find(serial);
+        if (prefixed != ogm_audio.end()) prefixed->second.take_page(header, body_at, body);
         at = body_at + static_cast<std::int64_t>(body);
     }
     if (video.last_granule >= 0) facts.frames = video.last_granule + packet_frames(file, video.ended);
+    // An OGM audio stream's last granule is where its last packet begins.
+    for (const auto& [serial, stream] : ogm_audio)
+        if (stream.last_granule > 0 && stream.ended.start >= 0)
+            facts.audio[audio_of_serial[serial]].samples = stream.last_granule + packet_frames(file, stream.ended);
     facts.bytes = at;
     std::fclose(file);
     return any;

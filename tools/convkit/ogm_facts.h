@@ -12,7 +12,7 @@ namespace cli {
 
 struct OgmAudio {
     long rate = 0;
-    std::int64_t samples = 0;  // the stream's last granule
+    std::int64_t samples = 0;  // where the stream ends: its last granule, an OGM stream's last packet after it
 };
 
 struct OgmFacts {

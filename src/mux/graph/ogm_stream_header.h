@@ -52,8 +52,9 @@ struct AudioFormat {
 // "audio", the format tag as 4 hex digits for subtype, timed in samples
 // (a time unit of one second holding `rate` samples), then the channels,
 // block alignment and bytes per second. Each data packet is one frame of
-// the codec behind the key-frame flag byte; a page's granule counts the
-// samples at the end of its last packet.
+// the codec (PCM: a run of whole sample frames) behind the key-frame flag
+// byte and its duration in samples; a page's granule counts the samples
+// before its last packet.
 Bytes audio_stream_header(const AudioFormat& format);
 
 // A text stream's first packet: type "text", timed in milliseconds. Each

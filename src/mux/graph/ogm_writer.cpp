@@ -43,7 +43,9 @@ bool OgmWriter::fail(const std::string& why) {
 
 std::int64_t OgmWriter::audio_granule(std::size_t track) const {
     const Track& t = *tracks_.at(track);
-    return t.holding || t.packets > 0 ? t.held_granule : 0;
+    if (!t.holding && t.packets == 0) return 0;
+    // An OGM audio track's granules are where packets begin.
+    return t.frame_samples > 0 ? t.running - t.start_trim : t.held_granule;
 }
 
 std::uint64_t OgmWriter::bytes_written() const { return header_bytes_ + (pages_ ? pages_->bytes_written() : 0); }
@@ -237,7 +239,8 @@ bool OgmWriter::add_video_frame(const std::uint8_t* data, std::size_t size, bool
 
 bool OgmWriter::emit_audio(Track& track, std::size_t index, bool last, std::int64_t end_granule) {
     std::int64_t granule = track.held_granule;
-    if (last && end_granule >= 0 && granule > end_granule) granule = end_granule;
+    // An OGM audio track's packets end where their durations say.
+    if (last && end_granule >= 0 && granule > end_granule && track.frame_samples == 0) granule = end_granule;
     // Only the trimmed start's first packet can count below 0; it shares
     // its page with the next one, whose granule the page carries.
     granule = std::max<std::int64_t>(granule, 0);
@@ -251,7 +254,13 @@ bool OgmWriter::emit_audio(Track& track, std::size_t index, bool last, std::int6
     track.held_granule = granule;
     // With a trimmed start, the first data page holds exactly the first two
     // packets: decoders trim by the first page's granule.
-    queue_pages(index, track.stream, last || (track.start_trim > 0 && track.packets == 1));
+    // An OGM audio track that starts later than the file does has its first
+    // packet alone on its first page: readers take that page's granule for
+    // the packet's start, and would count the packets before the page's
+    // last from 0.
+    queue_pages(index, track.stream,
+                last || (track.start_trim > 0 && track.packets == 1) ||
+                    (track.frame_samples > 0 && track.start_trim < 0 && track.packets == 0));
     ++track.packets;
     track.holding = false;
     return true;
@@ -276,16 +285,19 @@ bool OgmWriter::add_audio_packet(std::size_t track_index, const std::uint8_t* da
     if (track.holding) emit_audio(track, 1 + track_index, false, -1);
     track.running += count;
     if (track.frame_samples > 0) {
-        // The flag byte of an OGM data packet: every frame is a sync point.
-        // A PCM packet says how many samples it holds, as ogmmerge's do.
+        // The flag byte of an OGM data packet (every frame is a sync point)
+        // and, as ogmmerge writes them, the samples the packet holds.
         std::uint8_t prefix[8];
-        const std::size_t prefix_size = video_packet_prefix(true, track.block_align > 0 ? count : 1, prefix);
+        const std::size_t prefix_size = video_packet_prefix(true, count, prefix);
         track.held.assign(prefix, prefix + prefix_size);
         track.held.insert(track.held.end(), data, data + size);
     } else {
         track.held.assign(data, data + size);
     }
-    track.held_granule = track.running - track.start_trim;
+    // A Vorbis page's granule is where its last packet ends; an OGM audio
+    // page's, as ogmmerge writes it and ffmpeg reads it, where its last
+    // packet begins.
+    track.held_granule = track.running - track.start_trim - (track.frame_samples > 0 ? count : 0);
     track.holding = true;
     return pages_->drain() || fail("cannot write the output file");
 }

@@ -18,8 +18,10 @@
 //
 // Vorbis: each page's granule is the sample position at the end of its last
 // packet, counted here from the block sizes, less the track's start trim.
-// An OGM audio track (AC-3, MP3, PCM) is the same, each packet holding the
-// track's fixed count of samples, its flag byte in front.
+// An OGM audio track (AC-3, MP3, PCM): each packet holds the track's fixed
+// count of samples (a PCM packet any count), behind its flag byte and its
+// duration in samples; a page's granule is the position where its last
+// packet begins, as ogmmerge writes it and ffmpeg reads it.
 #ifndef CONVKIT_MUX_GRAPH_OGM_WRITER_H
 #define CONVKIT_MUX_GRAPH_OGM_WRITER_H
 
