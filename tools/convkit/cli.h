@@ -127,6 +127,7 @@ struct FileWords {
     std::vector<std::size_t> inputs;          // positions among the positional words
     std::vector<std::size_t> outputs;         // positions among the positional words
     std::vector<std::string> output_options;  // options whose value names an output
+    bool inputs_to_the_end = false;           // every word after the last of `inputs` is one too
 };
 
 // A command line that shows a command at work, and what it does: the end of

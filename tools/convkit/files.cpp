@@ -63,8 +63,16 @@ bool is_standard_output(const std::string& name) {
 }
 
 bool resolve_standard_streams(const Command& command, Arguments& args) {
-    for (std::size_t at : command.files.inputs)
-        if (at < args.positional.size() && args.positional[at] == kStandardStream) args.positional[at] = "/dev/stdin";
+    std::vector<std::size_t> inputs = command.files.inputs;
+    if (command.files.inputs_to_the_end && !inputs.empty())
+        for (std::size_t at = inputs.back() + 1; at < args.positional.size(); ++at) inputs.push_back(at);
+    int from_stdin = 0;
+    for (std::size_t at : inputs)
+        if (at < args.positional.size() && args.positional[at] == kStandardStream) {
+            args.positional[at] = "/dev/stdin";
+            ++from_stdin;
+        }
+    if (from_stdin > 1) throw UsageError{"only one input can come from standard input"};
     std::vector<std::string*> outputs;
     for (std::size_t at : command.files.outputs)
         if (at < args.positional.size()) outputs.push_back(&args.positional[at]);
