@@ -95,7 +95,7 @@ TEST_F(MuxAviAudio, EveryWritersStreamsComeBackFrameForFrame) {
         {"ffmpeg",
          ffmpeg_avi(),
          {{0, "mp3", "(0x0055) (MP3)"}, {1, "ac3", "(0x2000) (AC3)"}, {2, "s16le", "(0x0001) (PCM) bits per sample: 16 channels: 2"}},
-         "the AVI's audio stream 4 is left out: its samples are of format 0x0011 (IMA ADPCM), not PCM"}};
+         "the AVI's stream 4 is left out: its samples are of format 0x0011 (IMA ADPCM), not PCM, MP3 or AC-3"}};
     if (tool_available("mencoder"))
         rows.push_back({"mencoder, LAME at a variable rate", mencoder_avi("vbr.avi", {"-lameopts", "vbr=2:q=4"}),
                         {{0, "mp3", "(0x0055) (MP3)"}}, nullptr});
@@ -190,6 +190,18 @@ TEST_F(MuxAviAudio, AnAviWithoutAudioToKeepIsMuxedWithAWarning) {
     ASSERT_EQ(run.exit_status, 0) << run.err;
     EXPECT_NE(run.err.find("the AVI has no audio stream to keep"), std::string::npos) << run.err;
     EXPECT_EQ(ogm_checks::mkvmerge_tracks(out, "audio"), 1);
+}
+
+TEST_F(MuxAviAudio, ASizeSplitIsRefusedBeforeAnythingIsWritten) {
+    const std::string avi = ffmpeg_avi(), out = dir.file("sized.ogm");
+    for (const char* option : {"--split-size", "--parts"}) {
+        SCOPED_TRACE(option);
+        const auto run = mux(avi, {option, std::string(option) == "--parts" ? "2" : "1MiB"}, out);
+        EXPECT_EQ(run.exit_status, 1);
+        EXPECT_NE(run.err.find("takes no AVI audio yet"), std::string::npos) << run.err;
+        EXPECT_FALSE(testing_support::file_exists(dir.file("sized0.ogm")));
+        EXPECT_FALSE(testing_support::file_exists(out));
+    }
 }
 
 }  // namespace

@@ -74,7 +74,8 @@ AudioFileSource::AviOpen AudioFileSource::open_avi_stream(const char* path, std:
         std::string why;
         if (!pcm_format(wave.wFormatTag, wave.nChannels, wave.nSamplesPerSec, wave.nBlockAlign, wave.wBitsPerSample,
                         format, why)) {
-            error_ = "the AVI's audio stream " + std::to_string(avi_stream) + " is left out: " + why;
+            error_ = "the AVI's stream " + std::to_string(avi_stream) + " is left out: " + why +
+                     (wave.wFormatTag != kPcmFormatTag ? ", MP3 or AC-3" : "");
             return AviOpen::left_out;
         }
         auto pcm = std::make_unique<PcmInput>();
@@ -97,7 +98,7 @@ AudioFileSource::AviOpen AudioFileSource::open_avi_stream(const char* path, std:
     bytes_ = std::move(avi);
     if (!start(std::move(input), stream)) return AviOpen::failed;
     if (has_head_) return AviOpen::opened;
-    error_ = "the AVI's audio stream " + std::to_string(avi_stream) + " is left out: it holds no audio";
+    error_ = "the AVI's stream " + std::to_string(avi_stream) + " is left out: it holds no audio";
     return AviOpen::left_out;
 }
 
