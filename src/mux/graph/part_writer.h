@@ -3,7 +3,8 @@
 // before the part's start are held back (only the last one is kept, to
 // prime the decoder), the one that holds the start sample begins the
 // stream with the samples before it trimmed, and the one that reaches the
-// end sample ends it.
+// end sample ends it. A PCM packet is cut instead: the part takes exactly
+// its samples from the start sample to the end sample.
 #ifndef CONVKIT_MUX_GRAPH_PART_WRITER_H
 #define CONVKIT_MUX_GRAPH_PART_WRITER_H
 
