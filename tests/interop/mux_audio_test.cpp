@@ -96,6 +96,7 @@ TEST_F(MuxAudio, Ac3TracksCarryEveryFrame) {
         EXPECT_EQ(ogm_checks::ffprobe_warnings(out), "");
         EXPECT_EQ(ogm_checks::ffmpeg_decode_errors(out), "");
         EXPECT_TRUE(copied_audio(out, 1) == testing_support::read_file(input));
+        EXPECT_EQ(ogm_checks::packet_time_gaps(out, "a:1"), 0);
         EXPECT_NE(ogm_checks::ogminfo(out).find(std::string("(0x2000) (AC3) bits per sample: 0 ") + row.ogminfo),
                   std::string::npos)
             << ogm_checks::ogminfo(out);
@@ -162,6 +163,7 @@ TEST_F(MuxAudio, Mp3TracksCarryEveryFrame) {
         const Bytes frames = mp3_frames(input, "0:a:0");
         EXPECT_GT(frames.size(), 8000u);
         EXPECT_TRUE(mp3_frames(out, "0:a:1") == frames);
+        EXPECT_EQ(ogm_checks::packet_time_gaps(out, "a:1"), 0);
         EXPECT_NE(ogm_checks::ogminfo(out).find(std::string("(0x0055) (MP3) bits per sample: 0 ") + row.ogminfo),
                   std::string::npos)
             << ogm_checks::ogminfo(out);

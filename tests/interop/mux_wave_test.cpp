@@ -66,28 +66,6 @@ protected:
     testing_support::TempDir dir;
 };
 
-// The packets of stream `map` whose time ffprobe gives other than where the
-// packets before them end: ffmpeg takes an OGM audio page's granule for
-// where its last packet begins.
-int timing_gaps(const std::string& file, const std::string& map) {
-    const auto run = run_tool({"ffprobe", "-v", "error", "-select_streams", map, "-show_entries",
-                               "packet=pts,duration", "-of", "csv=p=0", file});
-    int gaps = 0;
-    long long expected = -1;
-    std::size_t at = 0;
-    while (at < run.out.size()) {
-        const std::size_t end = run.out.find('\n', at);
-        const std::string line = run.out.substr(at, end - at);
-        at = end == std::string::npos ? run.out.size() : end + 1;
-        const std::size_t comma = line.find(',');
-        if (comma == std::string::npos) continue;
-        const long long pts = std::stoll(line.substr(0, comma)), duration = std::stoll(line.substr(comma + 1));
-        if (expected >= 0 && pts != expected) ++gaps;
-        expected = pts + duration;
-    }
-    return expected > 0 ? gaps : -1;
-}
-
 TEST_F(MuxWave, PcmTracksCarryEverySample) {
     struct Row {
         const char* codec;
@@ -118,7 +96,7 @@ TEST_F(MuxWave, PcmTracksCarryEverySample) {
         EXPECT_GT(whole.size(), 20000u);
         EXPECT_TRUE(mkvmerge_samples(out, row.format) == whole);
         if (std::string(row.format) == "s16le") EXPECT_TRUE(samples(out, "0:a:1", "s16le") == whole);
-        EXPECT_EQ(timing_gaps(out, "a:1"), 0);
+        EXPECT_EQ(ogm_checks::packet_time_gaps(out, "a:1"), 0);
     }
 }
 
@@ -153,7 +131,7 @@ TEST_F(MuxWave, SplitsAndANegativeSyncCutToTheSample) {
     const auto first = run_tool({"ffprobe", "-v", "error", "-select_streams", "a:1", "-show_entries",
                                  "packet=pts_time", "-read_intervals", "%+#1", "-of", "csv=p=0", delayed});
     EXPECT_EQ(first.out, "0.250000\n");
-    EXPECT_EQ(timing_gaps(delayed, "a:1"), 0);
+    EXPECT_EQ(ogm_checks::packet_time_gaps(delayed, "a:1"), 0);
 }
 
 TEST_F(MuxWave, WavesOfNoPcmAreRefused) {

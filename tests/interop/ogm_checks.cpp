@@ -31,6 +31,22 @@ std::vector<std::string> start_times(const std::string& file) {
     return times;
 }
 
+int packet_time_gaps(const std::string& file, const std::string& stream) {
+    const auto result = run_tool({"ffprobe", "-v", "error", "-select_streams", stream, "-show_entries",
+                                  "packet=pts,duration", "-of", "csv=p=0", file});
+    int gaps = 0;
+    long long expected = -1;
+    std::istringstream lines(result.out);
+    std::string line;
+    while (std::getline(lines, line)) {
+        long long pts = 0, duration = 0;
+        if (std::sscanf(line.c_str(), "%lld,%lld", &pts, &duration) != 2) continue;
+        if (expected >= 0 && pts != expected) ++gaps;
+        expected = pts + duration;
+    }
+    return expected >= 0 ? gaps : -1;
+}
+
 std::vector<VideoPacket> video_packets(const std::string& file) {
     const auto result =
         run_tool({"ffmpeg", "-nostdin", "-v", "error", "-i", file, "-map", "0:v", "-c", "copy", "-f", "framemd5", "-"});

@@ -19,6 +19,12 @@ std::string ffmpeg_decode_errors(const std::string& file);
 // Each stream's start time as ffprobe reports it, in stream order.
 std::vector<std::string> start_times(const std::string& file);
 
+// The packets of stream `stream` (ffprobe's specifier: "a:1") whose time
+// ffprobe gives other than where the packets before them end; -1 when it
+// lists none. ffmpeg takes an OGM audio page's granule for where its last
+// packet begins, so a writer that puts its end there shifts the stream.
+int packet_time_gaps(const std::string& file, const std::string& stream);
+
 // One video packet: its size and MD5, and the time it is shown in seconds.
 struct VideoPacket {
     std::string size_and_hash;

@@ -544,7 +544,7 @@ Command mux_command() {
               "the film's video, audio and SubRip subtitles in one Ogg media file"},
              {"convkit mux film.avi film.ogg film.ogm --split-size 700MiB",
               "parts of at most 700 MiB each: film0.ogm, film1.ogm..."},
-             {"convkit mux --avi-audio film.avi film.ogg film.ogm --audio commentary.wav",
+             {"convkit mux --avi-audio film.avi film.ogg film.ogm --audio c.wav",
               "the AVI's own MP3 track kept beside the Vorbis one, and a WAVE file's PCM"}},
             {{0, 1}, {2}, {}}};
 }
