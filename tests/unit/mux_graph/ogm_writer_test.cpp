@@ -11,6 +11,8 @@
 #include <string>
 #include <vector>
 
+#include "mux/graph/comment_header.h"
+#include "mux/graph/ogm_stream_header.h"
 #include "mux/graph/ogm_writer.h"
 #include "platform/byte_order.h"
 #include "support/files.h"
@@ -296,6 +298,81 @@ TEST(OgmWriter, StartTrimAndEndCutTheDecodedSamples) {
     EXPECT_EQ(audio.front()->granule, fixture.packet_ends[1] - 100);
     EXPECT_EQ(audio.back()->granule, 20000);
     EXPECT_TRUE(audio.back()->eos);
+}
+
+TEST(OgmWriter, OgmAudioPacketsCarryTheirSamplesAndPagesWhereTheirLastPacketBegins) {
+    // AC-3 frames of 1536 samples; PCM of 4-byte sample frames, its last
+    // packet short; each as it starts with the file and delayed by 1000.
+    struct Row {
+        const char* what;
+        std::uint16_t block_align;
+        std::vector<std::size_t> sizes;  // bytes of each packet given
+        std::int64_t delay;
+    };
+    for (const Row& row : {Row{"AC-3", 0, std::vector<std::size_t>(200, 768), 0},
+                           Row{"AC-3 delayed", 0, std::vector<std::size_t>(200, 768), 1000},
+                           Row{"PCM", 4, {11024, 11024, 11024, 11024, 11024, 11024, 11024, 11024, 11024, 400}, 0},
+                           Row{"PCM delayed", 4, {11024, 11024, 11024, 11024, 11024, 11024, 11024, 11024, 11024, 400}, 1000}}) {
+        SCOPED_TRACE(row.what);
+        testing_support::TempDir dir;
+        const std::string path = dir.file("out.ogm");
+        std::FILE* out = std::fopen(path.c_str(), "wb");
+        mux::graph::OgmWriter writer(installed_ogg_table(), out);
+        mux::graph::AudioFormat format;
+        format.format_tag = row.block_align > 0 ? 0x0001 : 0x2000;
+        format.rate = 44100;
+        format.channels = 2;
+        format.block_align = row.block_align;
+        format.frame_samples = row.block_align > 0 ? 2756 : 1536;
+        mux::graph::AudioTrack track;
+        track.headers[0] = mux::graph::audio_stream_header(format);
+        track.headers[1] = mux::graph::comment_header(mux::graph::kWriterVendor, {});
+        track.frame_samples = format.frame_samples;
+        track.block_align = row.block_align;
+        track.rate = 44100;
+        ASSERT_TRUE(writer.begin(video_format(), {track})) << writer.error();
+        const std::uint8_t frame[] = {1, 2, 3};
+        ASSERT_TRUE(writer.add_video_frame(frame, sizeof frame, true));
+        ASSERT_TRUE(writer.set_start_trim(0, -row.delay));
+        std::vector<std::int64_t> starts;  // of each packet, in the file's samples
+        std::int64_t at = row.delay;
+        for (const std::size_t size : row.sizes) {
+            const Bytes packet(size, 0x55);
+            ASSERT_TRUE(writer.add_audio_packet(0, packet.data(), packet.size()));
+            starts.push_back(at);
+            at += row.block_align > 0 ? static_cast<std::int64_t>(size / row.block_align) : 1536;
+        }
+        ASSERT_TRUE(writer.end_audio(0, -1));
+        ASSERT_TRUE(writer.finish());
+        EXPECT_EQ(writer.audio_granule(0), at);
+        std::fclose(out);
+        std::vector<const Page*> audio;
+        const auto pages = read_pages(testing_support::read_file(path));
+        for (const Page& page : pages)
+            if (page.serial != kVideo && !page.ending.empty() && page.ending.back() >= 2) audio.push_back(&page);
+        ASSERT_GE(audio.size(), 2u);
+        std::size_t packets = 0;
+        for (const Page* page : audio) {
+            EXPECT_EQ(page->granule, starts[page->ending.back() - 2]);
+            for (std::size_t i = 0; i < page->packets.size(); ++i, ++packets) {
+                // The flag byte of a sync point, then the duration in the
+                // fewest bytes that hold it.
+                const Bytes& packet = page->packets[i];
+                ASSERT_GE(packet.size(), 3u);
+                EXPECT_EQ(packet[0] & 0x08, 0x08);
+                const std::size_t length = static_cast<std::size_t>(packet[0] >> 6 | (packet[0] & 0x02) << 1);
+                std::size_t duration = 0;
+                for (std::size_t b = length; b >= 1; --b) duration = duration << 8 | packet[b];
+                const std::size_t size = row.sizes[page->ending[i] - 2];
+                EXPECT_EQ(duration, row.block_align > 0 ? size / row.block_align : 1536u);
+                EXPECT_EQ(packet.size(), 1 + length + size);
+            }
+        }
+        EXPECT_EQ(packets, row.sizes.size());
+        // A delayed stream's first packet is alone on its page, so that its
+        // start is read from the page.
+        EXPECT_EQ(audio.front()->packets.size() == 1, row.delay > 0);
+    }
 }
 
 TEST(OgmWriter, RefusesMisuseAndReportsAFullDisk) {
