@@ -134,7 +134,7 @@ TEST_F(MuxWave, SplitsAndANegativeSyncCutToTheSample) {
     EXPECT_EQ(ogm_checks::packet_time_gaps(delayed, "a:1"), 0);
 }
 
-TEST_F(MuxWave, WavesOfNoPcmAreRefused) {
+TEST_F(MuxWave, WavesOfNoPcmAndFilesThatCannotSeekAreRefused) {
     const std::string out = dir.file("refused.ogm");
     const std::string adpcm = wave("adpcm.wav", "adpcm_ima_wav", "1", "22050", false, "1");
     const std::string empty = dir.file("empty.wav");
@@ -150,7 +150,8 @@ TEST_F(MuxWave, WavesOfNoPcmAreRefused) {
     };
     for (const Row& row : {Row{adpcm, "its samples are of format 0x0011 (IMA ADPCM), not PCM"},
                            Row{empty, "holds no audio"},
-                           Row{text, "holds no fmt chunk before its samples"}}) {
+                           Row{text, "holds no fmt chunk before its samples"},
+                           Row{"/dev/null", "is no regular file: an audio file is read by seeking in it"}}) {
         SCOPED_TRACE(row.message);
         const auto run = mux({"--audio", row.file}, out);
         EXPECT_EQ(run.exit_status, 1);

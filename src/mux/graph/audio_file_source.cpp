@@ -1,5 +1,7 @@
 #include "mux/graph/audio_file_source.h"
 
+#include <filesystem>
+
 #include "mux/graph/ac3_input.h"
 #include "mux/graph/avi_stream_bytes.h"
 #include "mux/graph/comment_header.h"
@@ -20,7 +22,12 @@ constexpr std::uint16_t kAc3FormatTag = 0x2000;
 bool AudioFileSource::open(const char* path, std::size_t stream) {
     auto file = std::make_unique<FileBytes>();
     if (!file->open(path)) {
-        error_ = "'" + std::string(path) + "' cannot be read";
+        // Its frames are found by seeking, which a pipe or a device cannot.
+        std::error_code error;
+        const std::filesystem::file_status status = std::filesystem::status(path, error);
+        error_ = std::filesystem::exists(status) && !std::filesystem::is_regular_file(status)
+                     ? "'" + std::string(path) + "' is no regular file: an audio file is read by seeking in it"
+                     : "'" + std::string(path) + "' cannot be read";
         return false;
     }
     std::uint8_t head[12];
