@@ -100,6 +100,17 @@ TEST_F(MuxWave, PcmTracksCarryEverySample) {
     }
 }
 
+TEST_F(MuxWave, AWaveThroughAPipeIsCopiedFirst) {
+    // The bytes ffmpeg writes to a pipe, read from one: the data chunk's
+    // size unset, and no seeking.
+    const std::string input = wave("piped.wav", "pcm_s16le", "2", "44100", true, "2"), out = dir.file("out.ogm");
+    const auto run = run_tool({kTool, "mux", kAvi, kOgg, out, "--audio", "/dev/stdin"},
+                              std::string(reinterpret_cast<const char*>(testing_support::read_file(input).data()),
+                                          testing_support::read_file(input).size()));
+    ASSERT_EQ(run.exit_status, 0) << run.err;
+    EXPECT_TRUE(samples(out, "0:a:1", "s16le") == samples(input, "0:a:0", "s16le"));
+}
+
 TEST_F(MuxWave, SplitsAndANegativeSyncCutToTheSample) {
     const std::string input = wave("in.wav", "pcm_s16le", "2", "44100"), out = dir.file("film.ogm");
     const Bytes whole = samples(input, "0:a:0", "s16le");

@@ -5,6 +5,7 @@
 #include <cmath>
 #include <cstdio>
 #include <filesystem>
+#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
@@ -379,7 +380,6 @@ void run_mux(const Arguments& args, Report& report) {
     job.subtitles = read_subtitles(args, avi_name, report);
     job.avi_audio = args.has("avi-audio");
     job.audio = args.values("audio");
-    for (const std::string& name : job.audio) require_readable(name);
     for (const std::string& given : args.values("sync")) {
         const std::size_t equals = given.find('=');
         if (equals == std::string::npos)
@@ -406,7 +406,23 @@ void run_mux(const Arguments& args, Report& report) {
         // engine checks every part's name itself before it writes.
         refuse_inputs_as_outputs(output_names(out, request.kind != mux::graph::SplitRequest::Kind::none), avi.path(),
                                  ogg.path());
-        run_authored_mux(avi_name, ogg_name, out, avi.path(), ogg.path(), job, avi_left_out, left_out, report);
+        // An audio file from a pipe (a WAVE that ffmpeg writes to one) is
+        // copied as the AVI and OGG are; messages name it as given.
+        std::vector<std::unique_ptr<SeekableInput>> audio;
+        std::vector<std::string> given = job.audio;
+        for (std::string& name : job.audio) {
+            audio.push_back(std::make_unique<SeekableInput>(name));
+            name = audio.back()->path();
+        }
+        try {
+            run_authored_mux(avi_name, ogg_name, out, avi.path(), ogg.path(), job, avi_left_out, left_out, report);
+        } catch (OperationFailed& failed) {
+            for (std::size_t i = 0; i < given.size(); ++i)
+                if (job.audio[i] != given[i])
+                    for (std::size_t at; (at = failed.message.find("'" + job.audio[i] + "'")) != std::string::npos;)
+                        failed.message.replace(at, job.audio[i].size() + 2, "'" + given[i] + "'");
+            throw;
+        }
         return;
     }
     const std::int64_t split_ms = split_milliseconds(args, avi_name, avi.path());
@@ -502,7 +518,8 @@ Command mux_command() {
             "                   that order). AC-3 and MP3 frames are carried as they\n"
             "                   are (an MP3's ID3 and APE tags left out) and a split\n"
             "                   puts each whole into the part where it starts; PCM is\n"
-            "                   split to the sample.\n"
+            "                   split to the sample. A pipe (ffmpeg ... -f wav -) is\n"
+            "                   copied to a temporary file first.\n"
             "  --subtitles FILE  a SubRip (.srt) file as a text stream after the audio\n"
             "                   (may be given more than once); 'auto': the .srt of the\n"
             "                   AVI's name beside it. A split puts each subtitle in the\n"
