@@ -335,7 +335,9 @@ void run_authored_mux(const std::string& avi_name, const std::string& ogg_name, 
         report.warn(note.text);
     if (!written) throw OperationFailed{"the mux failed: " + result.error};
     for (const std::string& warning : result.warnings) report.warn(warning);
-    warn_left_out(report, avi_left_out - std::min(avi_left_out, result.avi_audio), left_out);
+    // The AVI's audio streams left out are named above, each with its reason.
+    warn_left_out(report, avi_left_out - std::min(avi_left_out, result.avi_audio + result.avi_audio_left_out),
+                  left_out);
     report.add("input", avi_name);
     report.add("ogg", ogg_name);
     // Many split points, or a size: no one time or frame stands for them.

@@ -117,7 +117,10 @@ bool avi_audio_streams(const AuthorJob& job, const formats::riff::AviHeaders& he
                 kept.push_back(i);
                 framed.add(source);
                 break;
-            case AudioFileSource::AviOpen::left_out: result.warnings.push_back(source.error()); break;
+            case AudioFileSource::AviOpen::left_out:
+                result.warnings.push_back(source.error());
+                ++result.avi_audio_left_out;
+                break;
             case AudioFileSource::AviOpen::failed: return fail(result, source.error());
         }
     }

@@ -55,6 +55,7 @@ struct AuthorResult {
     std::vector<AuthoredPart> parts;  // one: the whole file under `out`
     std::vector<PlanNote> notes;      // where the split did not go as asked
     std::size_t avi_audio = 0;        // the AVI's audio streams muxed
+    std::size_t avi_audio_left_out = 0;
     std::vector<std::string> warnings;  // the AVI's audio streams left out, and why
     std::string error;                // why it failed
 };
