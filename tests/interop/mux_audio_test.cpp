@@ -213,9 +213,8 @@ TEST_F(MuxAudio, FilesOfNoAudioTheMuxTakesAreRefused) {
         std::vector<std::string> options;
         const char* message;
     };
-    for (const Row& row : {Row{{"--audio", not_ac3}, "is no AC-3 or MP3 file"},
-                           Row{{"--audio", dir.file("missing.ac3")}, "missing.ac3"},
-                           Row{{"--audio", input, "--split-size", "100KiB"}, "takes no audio files"}}) {
+    for (const Row& row : {Row{{"--audio", not_ac3}, "is no Ogg Vorbis, AC-3 or MP3 file"},
+                           Row{{"--audio", dir.file("missing.ac3")}, "missing.ac3"}}) {
         SCOPED_TRACE(row.message);
         const auto run = mux(row.options, out);
         EXPECT_EQ(run.exit_status, 1);

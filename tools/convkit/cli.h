@@ -127,6 +127,10 @@ struct FileWords {
     std::vector<std::size_t> inputs;          // positions among the positional words
     std::vector<std::size_t> outputs;         // positions among the positional words
     std::vector<std::string> output_options;  // options whose value names an output
+    // For a command of a varying number of words: the last is the output,
+    // each one before it an input (`inputs` and `outputs` then unused past
+    // the first input).
+    bool last_is_output = false;
 };
 
 // A command line that shows a command at work, and what it does: the end of

@@ -63,10 +63,16 @@ bool is_standard_output(const std::string& name) {
 }
 
 bool resolve_standard_streams(const Command& command, Arguments& args) {
-    for (std::size_t at : command.files.inputs)
+    std::vector<std::size_t> input_words = command.files.inputs, output_words = command.files.outputs;
+    if (command.files.last_is_output && !args.positional.empty()) {
+        input_words.clear();
+        for (std::size_t at = 0; at + 1 < args.positional.size(); ++at) input_words.push_back(at);
+        output_words = {args.positional.size() - 1};
+    }
+    for (std::size_t at : input_words)
         if (at < args.positional.size() && args.positional[at] == kStandardStream) args.positional[at] = "/dev/stdin";
     std::vector<std::string*> outputs;
-    for (std::size_t at : command.files.outputs)
+    for (std::size_t at : output_words)
         if (at < args.positional.size()) outputs.push_back(&args.positional[at]);
     for (const std::string& option : command.files.output_options)
         if (args.has(option)) outputs.push_back(&args.options[option]);

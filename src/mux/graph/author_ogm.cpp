@@ -6,10 +6,9 @@
 #include <filesystem>
 #include <memory>
 
-#include "mux/graph/audio_file_source.h"
 #include "mux/graph/avi_video_input.h"
+#include "mux/graph/merged_sources.h"
 #include "mux/graph/ogg_libraries.h"
-#include "mux/graph/ogg_source.h"
 #include "mux/part_file.h"
 #include "platform/file_identity.h"
 #include "platform/safe_output.h"
@@ -74,53 +73,29 @@ bool check_outputs(const AuthorJob& job, const std::vector<std::string>& names, 
         std::vector<std::string> inputs = {job.avi, job.ogg};
         inputs.insert(inputs.end(), job.audio.begin(), job.audio.end());
         for (const std::string& input : inputs)
-            if (platform::same_file(name.c_str(), input.c_str()))
+            if (!input.empty() && platform::same_file(name.c_str(), input.c_str()))
                 return fail(result, "'" + name + "' is the input '" + input + "' itself; nothing written");
-    }
-    return true;
-}
-
-bool audio_rates(const ogg::OggFunctionTable& lib, const std::string& path, std::vector<long>& rates,
-                 std::string& error) {
-    OggSource source(lib);
-    if (!source.open(path.c_str())) {
-        error = source.error();
-        return false;
-    }
-    for (const VorbisStream& stream : source.streams()) rates.push_back(stream.rate);
-    return true;
-}
-
-// The audio files' streams: their sample rates and samples per frame.
-bool audio_files(const AuthorJob& job, std::vector<long>& rates, std::vector<std::int32_t>& frame_samples,
-                 std::string& error) {
-    for (const std::string& path : job.audio) {
-        AudioFileSource file;
-        if (!file.open(path.c_str(), 0)) {
-            error = file.error();
-            return false;
-        }
-        rates.push_back(file.stream().rate);
-        frame_samples.push_back(file.stream().frame_samples);
     }
     return true;
 }
 
 // Moves each part's start and end in a stream of whole frames to the start
 // of the frame that plays at it, so that a frame goes whole into the part
-// where it starts. `first` is the index of the first such stream.
-void align_to_frames(std::vector<PartRange>& ranges, std::size_t first, const std::vector<std::int32_t>& frame_samples) {
+// where it starts.
+void align_to_frames(std::vector<PartRange>& ranges, const std::vector<VorbisStream>& streams) {
     const auto aligned = [](std::int64_t sample, std::int64_t frame) {
         // Rounded up: the frame that starts before the sample stays in the part before.
         const std::int64_t quotient = sample / frame;
         return (quotient + (sample % frame > 0 ? 1 : 0)) * frame;
     };
     for (PartRange& range : ranges)
-        for (std::size_t i = 0; i < frame_samples.size(); ++i) {
-            std::int64_t& begin = range.audio_begin[first + i];
-            std::int64_t& end = range.audio_end[first + i];
-            begin = aligned(begin, frame_samples[i]);
-            if (end >= 0) end = aligned(end, frame_samples[i]);
+        for (std::size_t i = 0; i < streams.size(); ++i) {
+            const std::int32_t frame = streams[i].frame_samples;
+            if (frame <= 0) continue;
+            std::int64_t& begin = range.audio_begin[i];
+            std::int64_t& end = range.audio_end[i];
+            begin = aligned(begin, frame);
+            if (end >= 0) end = aligned(end, frame);
         }
 }
 
@@ -218,17 +193,16 @@ bool author_ogm(platform::ModuleLoader& loader, const AuthorJob& job, AuthorResu
     if (!video.ok()) return fail(result, "'" + job.avi + "' is not an AVI file with a video stream");
     if (video.frame_count() == 0) return fail(result, "'" + job.avi + "' has no video frames");
 
+    // The audio's streams; a split by size reads their packets through
+    // to plan it, and the parts are written from them read anew.
+    MergedSources audio;
+    if (!audio.open(lib, job.ogg, job.audio)) return fail(result, audio.error());
+    const std::vector<VorbisStream> streams = audio.streams();
     std::vector<long> rates;
+    for (const VorbisStream& stream : streams) rates.push_back(stream.rate);
     PartSizes sizes;
     const bool sized = job.split.kind == SplitRequest::Kind::size || job.split.kind == SplitRequest::Kind::parts;
-    if (sized ? !sizes.build(lib, video, job.ogg.c_str()) : !audio_rates(lib, job.ogg, rates, result.error))
-        return fail(result, sized ? sizes.error() : result.error);
-    if (sized) rates = sizes.rates();
-    if (sized && !job.audio.empty())
-        return fail(result, "a split by size or into equal parts takes no audio files yet; split at times or frames");
-    const std::size_t first_file = rates.size();
-    std::vector<std::int32_t> frame_samples;
-    if (!audio_files(job, rates, frame_samples, result.error)) return false;
+    if (sized && !sizes.build(video, audio)) return fail(result, sizes.error());
     for (const TrackSync& sync : job.syncs)
         if (sync.track == 0 || sync.track > rates.size() + job.subtitles.size())
             return fail(result, "track " + std::to_string(sync.track) +
@@ -249,7 +223,7 @@ bool author_ogm(platform::ModuleLoader& loader, const AuthorJob& job, AuthorResu
     SafeParts outputs(names);
     std::vector<PartReport> reports;
     delay_audio(ranges, rates, job.syncs);
-    align_to_frames(ranges, first_file, frame_samples);
+    align_to_frames(ranges, streams);
     PartContent content{part_tags(job, video.format(), rates.size(), ranges), job.subtitles, job.audio};
     delay_subtitles(content.subtitles, rates.size(), job.syncs);
     if (!write_parts(lib, video, job.ogg.c_str(), ranges, outputs, reports, content)) {

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "mux/graph/merged_sources.h"
 #include "mux/graph/ogm_writer.h"
 #include "mux/graph/split_plan.h"
 
@@ -127,17 +128,30 @@ std::uint64_t header_page_bytes(const std::vector<std::vector<std::size_t>>& str
 }  // namespace
 
 bool PartSizes::build(const ogg::OggFunctionTable& lib, VideoInput& video, const char* ogg_path) {
-    video_ = &video;
-    OggSource source(lib);
-    if (!source.open(ogg_path)) {
+    MergedSources source;
+    if (!source.open(lib, ogg_path, {})) {
         error_ = source.error();
         return false;
     }
+    return build(video, source);
+}
+
+bool PartSizes::build(VideoInput& video, PacketSource& source) {
+    video_ = &video;
     std::vector<std::vector<std::size_t>> headers;
     headers.push_back({video_stream_header(video.format()).size(), video_comment_header(kWriterVendor).size()});
+    // An OGM audio stream's data packets each begin with a flag byte.
+    std::vector<std::size_t> prefixes;
     for (const VorbisStream& stream : source.streams()) {
         rates_.push_back(stream.rate);
-        headers.push_back({stream.headers[0].size(), stream.headers[1].size(), stream.headers[2].size()});
+        if (stream.frame_samples > 0) {
+            headers.push_back({stream.headers[0].size(), stream.headers[1].size()});
+            std::uint8_t prefix[8];
+            prefixes.push_back(video_packet_prefix(true, 1, prefix));
+        } else {
+            headers.push_back({stream.headers[0].size(), stream.headers[1].size(), stream.headers[2].size()});
+            prefixes.push_back(0);
+        }
     }
     header_bytes_ = header_page_bytes(headers);
 
@@ -149,9 +163,10 @@ bool PartSizes::build(const ogg::OggFunctionTable& lib, VideoInput& video, const
         AudioIndex& index = audio_[packet.stream];
         AudioStep& step = running[packet.stream];
         step.end = packet.end;
-        step.bytes += packet.data.size();
+        const std::uint64_t size = prefixes[packet.stream] + packet.data.size();
+        step.bytes += size;
         ++step.packets;
-        index.largest_packet = std::max<std::uint64_t>(index.largest_packet, packet.data.size());
+        index.largest_packet = std::max<std::uint64_t>(index.largest_packet, size);
         if (index.steps.empty() || step.bytes >= index.steps.back().bytes + kAudioStepBytes) index.steps.push_back(step);
     }
     if (result < 0) {

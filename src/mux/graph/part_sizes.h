@@ -2,7 +2,8 @@
 // video's pages counted exactly from the AVI index (each frame's size, the
 // OGM packet prefix, the pages libogg cuts of them under the writer's
 // rules), the audio's bounded from the sizes and positions of its packets,
-// gathered in one pass over the Ogg file in steps of about a page.
+// gathered in one pass over the audio's sources (Ogg files, audio files)
+// in steps of about a page.
 //
 // A part runs from one split point to another. Split points are frame 0,
 // every key frame after the first one, and the end of the video: where a
@@ -14,7 +15,7 @@
 #include <string>
 #include <vector>
 
-#include "mux/graph/ogg_source.h"
+#include "mux/graph/packet_source.h"
 #include "mux/graph/video_input.h"
 #include "ogg/ogg_function_table.h"
 
@@ -25,6 +26,8 @@ public:
     // Reads the index of `video` and the packets of the Ogg file's streams.
     // False (see error()) when the Ogg file cannot be read through.
     bool build(const ogg::OggFunctionTable& lib, VideoInput& video, const char* ogg_path);
+    // The same for every stream of `source`, read from its start to its end.
+    bool build(VideoInput& video, PacketSource& source);
     const std::string& error() const { return error_; }
     // Bytes every part's headers carry beyond the inputs' headers (comments).
     void add_header_bytes(std::uint64_t bytes) { header_bytes_ += bytes; }
