@@ -401,6 +401,15 @@ void run_mux(const Arguments& args, Report& report) {
     if (!has_ogg && !args.has("audio"))
         throw UsageError{"a mux of two files, AVI OUT, takes its audio from --audio FILE; name the Ogg file "
                          "between them (AVI OGG OUT), or give --audio"};
+    if (!has_ogg) {
+        // AVI OGG with OUT forgotten would write over the audio: an Ogg
+        // file of audio alone (no OGM video stream) is no output to replace.
+        const std::vector<std::string> codecs = stream_codecs(out);
+        if (std::find(codecs.begin(), codecs.end(), "vorbis") != codecs.end() &&
+            std::find(codecs.begin(), codecs.end(), "ogm") == codecs.end())
+            throw UsageError{"'" + out + "' is an Ogg audio file, which a mux of AVI OUT would replace; name it "
+                             "before OUT (AVI OGG OUT), or another OUT"};
+    }
     mux::graph::AuthorJob job;
     job.split = split_request(args);
     job.tags = track_tags(args);
