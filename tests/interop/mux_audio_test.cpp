@@ -208,7 +208,6 @@ TEST_F(MuxAudio, Mp3SplitPartsJoinToTheFrames) {
 TEST_F(MuxAudio, FilesOfNoAudioTheMuxTakesAreRefused) {
     const std::string not_ac3 = dir.file("noise.ac3"), out = dir.file("refused.ogm");
     testing_support::write_file(not_ac3, std::string(4096, 'x'));
-    const std::string input = ac3("in.ac3", "48000", "stereo", "192k");
     struct Row {
         std::vector<std::string> options;
         const char* message;
