@@ -1,6 +1,7 @@
 # What `cmake --install` puts under the prefix: the public header, the shared
 # library with its SONAME links, the tool, a pkg-config file and a CMake
-# package exporting convkit::convkit.
+# package exporting convkit::convkit, the manual page, the completion and
+# the JSON Schemas of the tool's output.
 #
 # The ABI is the fourteen exported functions with their declarations and
 # meaning. SOVERSION (the major number) changes only when one of them changes
@@ -16,7 +17,7 @@ include(CMakePackageConfigHelpers)
 # there before.
 set(convkit_install_dirs ${CMAKE_INSTALL_BINDIR} ${CMAKE_INSTALL_INCLUDEDIR}/convkit
     ${CMAKE_INSTALL_LIBDIR}/pkgconfig ${CMAKE_INSTALL_LIBDIR}/cmake/convkit ${CMAKE_INSTALL_MANDIR}/man1
-    ${CMAKE_INSTALL_DATADIR}/bash-completion/completions)
+    ${CMAKE_INSTALL_DATADIR}/bash-completion/completions ${CMAKE_INSTALL_DATADIR}/convkit/json)
 install(CODE "
   set(CONVKIT_INSTALL_DIRS \"${convkit_install_dirs}\")
   set(CONVKIT_BUILD_DIR \"${PROJECT_BINARY_DIR}\")
@@ -68,3 +69,8 @@ install(FILES ${PROJECT_BINARY_DIR}/convkitConfig.cmake
 install(FILES ${CONVKIT_MANUAL_PAGE} DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
 install(FILES ${CONVKIT_BASH_COMPLETION} RENAME convkit
         DESTINATION ${CMAKE_INSTALL_DATADIR}/bash-completion/completions)
+
+# The JSON Schemas of the tool's --json output, for scripts that check what
+# they read.
+install(DIRECTORY ${PROJECT_SOURCE_DIR}/docs/json/ DESTINATION ${CMAKE_INSTALL_DATADIR}/convkit/json
+        FILES_MATCHING PATTERN "*.schema.json")

@@ -31,10 +31,10 @@ Destination destination_of(const char* path) {
         return destination;
     }
     const std::string text = path;
-    const std::size_t separator = text.find_last_of(kPathSeparators);
-    const std::string folder = separator == std::string::npos ? "." : text.substr(0, separator + 1);
+    const std::size_t leaf = file_name_start(text);
+    const std::string folder = leaf == 0 ? "." : text.substr(0, leaf);
     destination.known = identify_path(folder.c_str(), destination.identity) == PathLookup::found;
-    destination.leaf = folded(separator == std::string::npos ? text : text.substr(separator + 1));
+    destination.leaf = folded(text.substr(leaf));
     return destination;
 }
 

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <vector>
 
 #include "support/credits_fixtures.h"
 #include "support/files.h"
@@ -55,6 +56,23 @@ TEST(CreditsPlot, ReadByXmllintAndRsvg) {
             EXPECT_NE(plot.find(wanted), std::string::npos) << wanted;
         EXPECT_EQ(plot.find("id=\"inset\"") != std::string::npos, c.inset);
     }
+}
+
+// A plot that cannot be written whole leaves the picture it would replace
+// as it was: here the file size limit stops the write (SIGXFSZ ignored, so
+// the write fails instead of killing the tool).
+TEST(CreditsPlot, FailedWriteKeepsTheOldPicture) {
+    testing_support::TempDir dir;
+    const std::string log = dir.file("film.log"), plot = dir.file("film.svg");
+    testing_support::write_credits_log_file(log, {testing_support::block_runs({{70, 1000}, {30, 100}}), 10, 100});
+    testing_support::write_file(plot, "an older picture");
+    const auto tool = run_tool({"sh", "-c", "trap '' XFSZ; ulimit -f 1; exec \"$0\" credits \"$1\" --plot \"$2\"",
+                                CONVKIT_TOOL, log, plot});
+    EXPECT_EQ(tool.exit_status, 1) << tool.out << tool.err;
+    EXPECT_NE(tool.err.find("cannot write '" + plot + "'"), std::string::npos) << tool.err;
+    const auto old = testing_support::read_file(plot);
+    EXPECT_EQ(std::string(old.begin(), old.end()), "an older picture");
+    EXPECT_EQ(testing_support::names_in(dir.path().string()), (std::vector<std::string>{"film.log", "film.svg"}));
 }
 
 // The plot never replaces the log it is drawn from.

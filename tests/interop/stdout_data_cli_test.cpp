@@ -94,6 +94,16 @@ TEST(StdoutData, DashIsStandardInputForAnInput) {
     ASSERT_EQ(piped.exit_status, 0) << piped.err;
     EXPECT_EQ(piped.out.substr(piped.out.find('\n')), named.out.substr(named.out.find('\n')));
     EXPECT_EQ(piped.out.rfind("input: /dev/stdin\n", 0), 0u) << piped.out;
+
+    // Of a command of many inputs, any one; never two, which would read
+    // standard input twice.
+    const testing_support::Bytes ogg = testing_support::read_file(kSamples + "film.ogg");
+    const auto info = run_tool({kTool, "info", kSamples + "film.avi", "-"}, std::string(ogg.begin(), ogg.end()));
+    ASSERT_EQ(info.exit_status, 0) << info.err;
+    EXPECT_NE(info.out.find("input: /dev/stdin\nformat: ogg\n"), std::string::npos) << info.out;
+    const auto twice = run_tool({kTool, "info", "-", "-"}, std::string(ogg.begin(), ogg.end()));
+    EXPECT_EQ(twice.exit_status, 2) << twice.out;
+    EXPECT_NE(twice.err.find("only one input can come from standard input"), std::string::npos) << twice.err;
 }
 
 // Standard output takes one output's data at most; nothing is written then.

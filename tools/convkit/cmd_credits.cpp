@@ -11,6 +11,7 @@
 #include "credits/credits_drop.h"
 #include "credits_plot.h"
 #include "files.h"
+#include "interrupts.h"
 #include "platform/file_identity.h"
 #include "units.h"
 
@@ -87,6 +88,7 @@ void run_credits(const Arguments& args, Report& report) {
     if (detection.scanned) report.add("threshold", static_cast<std::int64_t>(detection.threshold));
     else report.add_null("threshold");
     if (plot) {
+        const OutputsOnInterrupt removal({*plot});
         write_credits_plot(*plot, log, table, detection, fps);
         report.add("plot", *plot);
     } else {

@@ -104,7 +104,7 @@ Command info_command() {
             {}, 1, static_cast<std::size_t>(-1), run_info,
             {{"convkit info film.avi film.ogm", "the streams of both files"},
              {"convkit --json info *.ogm | jq -r '.[].duration_time'", "each file's running time"}},
-            {{0}, {}, {}}};
+            {{0}, {}, {}, true}};
 }
 
 }  // namespace cli

@@ -579,7 +579,7 @@ Command mux_command() {
               "the film's video, audio and SubRip subtitles in one Ogg media file"},
              {"convkit mux film.avi film.ogg film.ogm --split-size 700MiB",
               "parts of at most 700 MiB each: film0.ogm, film1.ogm..."}},
-            {{0, 1}, {2}, {}, true}};
+            {{0, 1}, {2}, {}, false, true}};
 }
 
 }  // namespace cli

@@ -8,6 +8,7 @@
 
 #include "cli.h"
 #include "credits/credits_drop.h"
+#include "platform/safe_output.h"
 #include "units.h"
 
 namespace cli {
@@ -288,11 +289,12 @@ void write_credits_plot(const std::string& path, const std::string& title, const
     }
     svg << "</svg>\n";
 
-    std::FILE* out = std::fopen(path.c_str(), "wb");
-    if (out == nullptr) throw OperationFailed{"cannot write '" + path + "'"};
+    // An existing picture is replaced only by a whole new one.
+    platform::SafeOutput out;
+    if (!out.open(path.c_str())) throw OperationFailed{"cannot write '" + path + "'"};
     const std::string text = svg.str();
-    const bool written = std::fwrite(text.data(), 1, text.size(), out) == text.size();
-    if (std::fclose(out) != 0 || !written) throw OperationFailed{"cannot write '" + path + "'"};
+    const bool written = std::fwrite(text.data(), 1, text.size(), out.file()) == text.size();
+    if (!written || !out.commit()) throw OperationFailed{"cannot write '" + path + "'"};
 }
 
 }  // namespace cli

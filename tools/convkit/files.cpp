@@ -63,14 +63,21 @@ bool is_standard_output(const std::string& name) {
 }
 
 bool resolve_standard_streams(const Command& command, Arguments& args) {
-    std::vector<std::size_t> input_words = command.files.inputs, output_words = command.files.outputs;
+    std::vector<std::size_t> inputs = command.files.inputs, output_words = command.files.outputs;
+    if (command.files.inputs_to_the_end && !inputs.empty())
+        for (std::size_t at = inputs.back() + 1; at < args.positional.size(); ++at) inputs.push_back(at);
     if (command.files.last_is_output && !args.positional.empty()) {
-        input_words.clear();
-        for (std::size_t at = 0; at + 1 < args.positional.size(); ++at) input_words.push_back(at);
+        inputs.clear();
+        for (std::size_t at = 0; at + 1 < args.positional.size(); ++at) inputs.push_back(at);
         output_words = {args.positional.size() - 1};
     }
-    for (std::size_t at : input_words)
-        if (at < args.positional.size() && args.positional[at] == kStandardStream) args.positional[at] = "/dev/stdin";
+    int from_stdin = 0;
+    for (std::size_t at : inputs)
+        if (at < args.positional.size() && args.positional[at] == kStandardStream) {
+            args.positional[at] = "/dev/stdin";
+            ++from_stdin;
+        }
+    if (from_stdin > 1) throw UsageError{"only one input can come from standard input"};
     std::vector<std::string*> outputs;
     for (std::size_t at : output_words)
         if (at < args.positional.size()) outputs.push_back(&args.positional[at]);
