@@ -5,6 +5,7 @@
 #include <cmath>
 #include <cstdio>
 #include <filesystem>
+#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
@@ -98,7 +99,6 @@ std::vector<std::string> require_vorbis(const std::string& name, const std::stri
 std::vector<std::string> require_audio_files(const std::vector<std::string>& names) {
     std::vector<std::string> left_out;
     for (const std::string& name : names) {
-        require_readable(name);
         if (!begins_as_ogg(name)) continue;
         const std::vector<std::string> others =
             require_vorbis(name, name, "--audio takes Ogg Vorbis, AC-3 and MP3 files");
@@ -415,7 +415,13 @@ void run_mux(const Arguments& args, Report& report) {
     job.tags = track_tags(args);
     if (const auto chapters = args.value("chapters")) job.chapters = read_chapters(*chapters);
     job.subtitles = read_subtitles(args, avi_name, report);
-    job.audio = args.values("audio");
+    // Each audio file is read more than once (its headers, a size split's
+    // plan, the mux): a pipe is copied to a file first.
+    std::vector<std::unique_ptr<SeekableInput>> audio_inputs;
+    for (const std::string& name : args.values("audio")) {
+        audio_inputs.push_back(std::make_unique<SeekableInput>(name));
+        job.audio.push_back(audio_inputs.back()->path());
+    }
     const std::vector<std::string> audio_left_out = require_audio_files(job.audio);
     for (const std::string& given : args.values("sync")) {
         const std::size_t equals = given.find('=');
