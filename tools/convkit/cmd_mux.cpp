@@ -509,7 +509,7 @@ void run_mux(const Arguments& args, Report& report) {
 
 Command mux_command() {
     return {"mux",
-            "AVI OGG OUT [--split-at T1,T2,...|--split-at-frame F1,F2,...|--split-size SIZE|--parts N] [--max-parts N] "
+            "AVI [OGG] OUT [--split-at T1,T2,...|--split-at-frame F1,F2,...|--split-size SIZE|--parts N] [--max-parts N] "
             "[--language N=LANG] [--title N=TEXT] [--comment TEXT] [--chapters FILE] [--subtitles FILE|auto] "
             "[--subtitle-charset CHARSET] [--sync N=MS] [--audio FILE]",
             "mux an AVI's video and an Ogg file's Vorbis streams into an Ogg media file",
@@ -517,7 +517,9 @@ Command mux_command() {
             "XviD and DivX, or MS-MPEG-4 v3) and every Vorbis stream of OGG, each decoding\n"
             "to the input's samples. The AVI's other streams (an MP3 track) are left out,\n"
             "and so are OGG's streams of other codecs (Theora, Opus, FLAC), named under\n"
-            "left_out_streams.\n\n"
+            "left_out_streams. With two names, AVI OUT, there is no OGG: the audio is all\n"
+            "from --audio files (two names without --audio are refused, and so is an OUT\n"
+            "that is an Ogg audio file, which OGG with OUT forgotten would be).\n\n"
             "A split writes parts instead, named after OUT with the part's number before\n"
             "its extension (film.ogm: film0.ogm, film1.ogm, film2.ogm...). Every part\n"
             "begins at a key frame and at time 0, its audio cut at the same instant to the\n"
@@ -540,12 +542,14 @@ Command mux_command() {
             "  --max-parts N    no more than N parts: with times or frames the last part\n"
             "                   holds the rest; with --split-size a film that N parts of\n"
             "                   SIZE cannot hold is refused.\n\n"
-            "  --audio FILE     a raw AC-3 file (.ac3, as a DVD rip gives it) or an MP3\n"
-            "                   file as an OGM audio stream after OGG's Vorbis streams\n"
-            "                   (may be given more than once; tracks count in that\n"
-            "                   order). Its frames are carried as they are (an MP3's\n"
-            "                   ID3 and APE tags left out); a split puts each frame\n"
-            "                   whole into the part where it starts.\n"
+            "  --audio FILE     more audio after OGG's Vorbis streams (may be given more\n"
+            "                   than once; tracks count in that order), its kind told by\n"
+            "                   its first bytes: another Ogg file's Vorbis streams, taken\n"
+            "                   as OGG's are, or a raw AC-3 file (.ac3, as a DVD rip\n"
+            "                   gives it) or an MP3 file as an OGM audio stream, its\n"
+            "                   frames carried as they are (an MP3's ID3 and APE tags\n"
+            "                   left out); a split puts each frame whole into the part\n"
+            "                   where it starts, and a size split counts them all.\n"
             "  --subtitles FILE  a SubRip (.srt) file as a text stream after the audio\n"
             "                   (may be given more than once); 'auto': the .srt of the\n"
             "                   AVI's name beside it. A split puts each subtitle in the\n"
