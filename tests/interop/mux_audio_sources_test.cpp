@@ -38,13 +38,8 @@ protected:
         const auto run = run_tool(args);
         ASSERT_EQ(run.exit_status, 0) << run.err;
     }
-    // Audio stream `index` of `file` copied out by ffmpeg as raw AC-3.
     Bytes copied_ac3(const std::string& file, int index) const {
-        const std::string out = dir.file("copied.ac3");
-        const auto run = run_tool({"ffmpeg", "-nostdin", "-v", "error", "-y", "-i", file, "-map",
-                                   "0:a:" + std::to_string(index), "-c", "copy", "-f", "ac3", out});
-        EXPECT_EQ(run.exit_status, 0) << run.err;
-        return testing_support::read_file(out);
+        return ogm_checks::copied_ac3(file, index, dir.path().string());
     }
     // What every outside reader must say of a written file: nothing amiss.
     void expect_clean(const std::string& file, int audio_tracks) const {

@@ -40,11 +40,7 @@ protected:
     }
     // Audio stream `index` of `file` copied out by ffmpeg as a raw file.
     Bytes copied_audio(const std::string& file, int index) const {
-        const std::string out = dir.file("copied.ac3");
-        const auto run = run_tool({"ffmpeg", "-nostdin", "-v", "error", "-y", "-i", file, "-map",
-                                   "0:a:" + std::to_string(index), "-c", "copy", "-f", "ac3", out});
-        EXPECT_EQ(run.exit_status, 0) << run.err;
-        return testing_support::read_file(out);
+        return ogm_checks::copied_ac3(file, index, dir.path().string());
     }
     // An MP3 file of 8 s of tone from LAME, with ffmpeg's ID3v2 tag and
     // LAME's Info frame; `bitrate` "vbr": LAME's variable rate.

@@ -40,6 +40,19 @@ std::uint64_t video_data_bytes(const testing_support::Bytes& file) {
     return bytes;
 }
 
+// The plan of the part from point `from` to point `to` against the file
+// written of it: its video pages exactly, its bytes bounded from above
+// and by no more than `slack` over.
+void expect_planned(mux::graph::PartSizes& sizes, std::size_t from, std::size_t to, const std::string& file,
+                    std::uint64_t slack) {
+    const auto written = testing_support::read_file(file);
+    const std::string where = "part from point " + std::to_string(from) + " to " + std::to_string(to);
+    EXPECT_EQ(sizes.video_bytes(from, to), video_data_bytes(written)) << where;
+    const std::uint64_t bound = sizes.part_bytes(from, to);
+    EXPECT_GE(bound, written.size()) << where;
+    EXPECT_LE(bound, written.size() + slack) << where;
+}
+
 struct Case {
     const char* name;
     std::string pattern;
@@ -75,13 +88,8 @@ TEST_P(PartSizesTest, BoundEveryPartFromAboveAndCountTheVideoExactly) {
             ASSERT_TRUE(mux::graph::write_part(installed_ogg_table(), video, ogg.c_str(), range, file, report))
                 << report.error;
             std::fclose(file);
-            const auto written = testing_support::read_file(out);
-            const std::string where = "part from point " + std::to_string(from) + " to " + std::to_string(to);
-            EXPECT_EQ(sizes.video_bytes(from, to), video_data_bytes(written)) << where;
-            const std::uint64_t bound = sizes.part_bytes(from, to);
-            EXPECT_GE(bound, written.size()) << where;
             // The audio's bound is coarse by about a page at either end.
-            EXPECT_LE(bound, written.size() + 3 * 4096 + 1024) << where;
+            expect_planned(sizes, from, to, out, 3 * 4096 + 1024);
         }
 }
 
@@ -171,12 +179,7 @@ TEST_P(PartSizesOfSources, BoundEveryPartOfEverySource) {
                                                 content))
                 << reports.back().error;
             std::fclose(file);
-            const auto written = testing_support::read_file(out);
-            const std::string where = "part from point " + std::to_string(from) + " to " + std::to_string(to);
-            EXPECT_EQ(sizes.video_bytes(from, to), video_data_bytes(written)) << where;
-            const std::uint64_t bound = sizes.part_bytes(from, to);
-            EXPECT_GE(bound, written.size()) << where;
-            EXPECT_LE(bound, written.size() + streams.size() * (3 * 4096 + 2048)) << where;
+            expect_planned(sizes, from, to, out, streams.size() * (3 * 4096 + 2048));
         }
 }
 
