@@ -107,11 +107,15 @@ TEST_F(MuxAudioSources, SplitsCutEverySourceAndSizesCountThem) {
         std::vector<std::string> split;
         std::size_t parts;
         std::int64_t size;  // bytes a part may take, 0: no size
+        bool joins = true;  // the parts' audio joined is the inputs' (no delay cut it)
     };
     const std::vector<Row> rows = {
         {"Size", {"--split-size", "90KiB"}, 0, 90 * 1024},
         {"EqualParts", {"--parts", "3"}, 3, 0},
         {"TimesPastTheShortFile", {"--split-at", "2.5,5"}, 3, 0},
+        // The AC-3 runs on past the video into the last part; the film's
+        // Vorbis starts cut off.
+        {"SizeWithDelays", {"--split-size", "90KiB", "--sync", "2=700", "--sync", "1=-1500"}, 0, 90 * 1024, false},
     };
     const Bytes ac3_input = testing_support::read_file(ac3);
     const Bytes vorbis_input = ogm_checks::oggdec_pcm(vorbis, dir.path().string());
@@ -139,6 +143,7 @@ TEST_F(MuxAudioSources, SplitsCutEverySourceAndSizesCountThem) {
             film_joined.insert(film_joined.end(), pcm[0].begin(), pcm[0].end());
             vorbis_joined.insert(vorbis_joined.end(), pcm[1].begin(), pcm[1].end());
         }
+        if (!row.joins) continue;
         EXPECT_TRUE(ac3_joined == ac3_input);
         EXPECT_TRUE(film_joined == film_input);
         EXPECT_TRUE(vorbis_joined == vorbis_input) << vorbis_joined.size() << " bytes of " << vorbis_input.size();

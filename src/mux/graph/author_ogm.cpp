@@ -137,20 +137,27 @@ std::uint64_t tag_bytes(const AuthorJob& job) {
     return bytes + bytes / 255 + 1 + 27 * (bytes / (255 * 255) + 1);
 }
 
+// The samples each audio stream is delayed by.
+std::vector<std::int64_t> audio_delays(const std::vector<long>& rates, const std::vector<TrackSync>& syncs) {
+    std::vector<std::int64_t> delays(rates.size(), 0);
+    for (const TrackSync& sync : syncs)
+        // At most a day of a few MHz: well within 64 bits.
+        if (sync.track > 0 && sync.track <= rates.size())
+            delays[sync.track - 1] += sync.ms * static_cast<std::int64_t>(rates[sync.track - 1]) / 1000;
+    return delays;
+}
+
 // Moves each delayed audio stream's samples in every part: a part then
 // begins that many samples earlier in the stream (before its start: the
 // stream begins later in the part); a part that ends before a stream
 // begins holds none of it.
-void delay_audio(std::vector<PartRange>& ranges, const std::vector<long>& rates, const std::vector<TrackSync>& syncs) {
-    for (const TrackSync& sync : syncs) {
-        if (sync.track == 0 || sync.track > rates.size()) continue;
-        const std::size_t s = sync.track - 1;
-        // At most a day of a few MHz: well within 64 bits.
-        const std::int64_t delay = sync.ms * static_cast<std::int64_t>(rates[s]) / 1000;
+void delay_audio(std::vector<PartRange>& ranges, const std::vector<std::int64_t>& delays) {
+    for (std::size_t s = 0; s < delays.size(); ++s) {
+        if (delays[s] == 0) continue;
         for (PartRange& range : ranges) {
-            range.audio_begin[s] -= delay;
+            range.audio_begin[s] -= delays[s];
             if (range.audio_end[s] < 0) continue;
-            range.audio_end[s] -= delay;
+            range.audio_end[s] -= delays[s];
             if (range.audio_end[s] <= 0) range.audio_begin[s] = range.audio_end[s] = 0;
         }
     }
@@ -213,7 +220,11 @@ bool author_ogm(platform::ModuleLoader& loader, const AuthorJob& job, AuthorResu
             return fail(result, "there is no track " + std::to_string(tag.track) + ": the output has the video (0), " +
                                     std::to_string(rates.size()) + " audio and " +
                                     std::to_string(job.subtitles.size()) + " subtitle tracks");
-    if (sized) sizes.add_header_bytes(tag_bytes(job));
+    const std::vector<std::int64_t> delays = audio_delays(rates, job.syncs);
+    if (sized) {
+        sizes.add_header_bytes(tag_bytes(job));
+        sizes.set_delays(delays);
+    }
     std::vector<PartRange> ranges;
     if (!plan_parts(job.split, video, rates, sized ? &sizes : nullptr, ranges, result.notes, result.error))
         return false;
@@ -222,7 +233,7 @@ bool author_ogm(platform::ModuleLoader& loader, const AuthorJob& job, AuthorResu
     if (!check_outputs(job, names, result)) return false;
     SafeParts outputs(names);
     std::vector<PartReport> reports;
-    delay_audio(ranges, rates, job.syncs);
+    delay_audio(ranges, delays);
     align_to_frames(ranges, streams);
     PartContent content{part_tags(job, video.format(), rates.size(), ranges), job.subtitles, job.audio};
     delay_subtitles(content.subtitles, rates.size(), job.syncs);

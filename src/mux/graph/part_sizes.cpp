@@ -200,7 +200,8 @@ std::uint64_t PartSizes::video_bytes_as_first(std::size_t segment) {
 }
 
 std::int64_t PartSizes::point_sample(std::size_t point, std::size_t stream) const {
-    return frame_start_sample(video_->format(), points_[point], rates_[stream]);
+    const std::int64_t delay = stream < delays_.size() ? delays_[stream] : 0;
+    return frame_start_sample(video_->format(), points_[point], rates_[stream]) - delay;
 }
 
 std::uint64_t PartSizes::audio_bytes(std::size_t stream, std::int64_t from, std::int64_t to) const {
@@ -234,8 +235,11 @@ std::uint64_t PartSizes::video_bytes(std::size_t from, std::size_t to) {
 std::uint64_t PartSizes::part_bytes(std::size_t from, std::size_t to) {
     std::uint64_t bytes = header_bytes_ + video_bytes(from, to);
     const bool to_end = to + 1 == points_.size();
-    for (std::size_t s = 0; s < rates_.size(); ++s)
-        bytes += audio_bytes(s, from == 0 ? 0 : point_sample(from, s), to_end ? -1 : point_sample(to, s));
+    for (std::size_t s = 0; s < rates_.size(); ++s) {
+        const std::int64_t end = to_end ? -1 : point_sample(to, s);
+        // A part that ends before a delayed stream begins holds none of it.
+        if (to_end || end > 0) bytes += audio_bytes(s, std::max<std::int64_t>(point_sample(from, s), 0), end);
+    }
     return bytes;
 }
 

@@ -13,6 +13,7 @@
 
 #include <cstdint>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "mux/graph/packet_source.h"
@@ -31,6 +32,10 @@ public:
     const std::string& error() const { return error_; }
     // Bytes every part's headers carry beyond the inputs' headers (comments).
     void add_header_bytes(std::uint64_t bytes) { header_bytes_ += bytes; }
+    // The samples each audio stream is delayed by against the video (a
+    // part then holds the stream's samples that many earlier; negative:
+    // later); none by default.
+    void set_delays(std::vector<std::int64_t> samples) { delays_ = std::move(samples); }
 
     // The split points, as frame indexes, ascending: 0 first, the frame
     // count last.
@@ -63,6 +68,7 @@ private:
     // as the start of a part.
     std::uint64_t video_bytes_as_first(std::size_t segment);
     std::uint64_t audio_bytes(std::size_t stream, std::int64_t from, std::int64_t to) const;
+    // The stream's sample that plays at point `point`, its delay counted.
     std::int64_t point_sample(std::size_t point, std::size_t stream) const;
 
     VideoInput* video_ = nullptr;
@@ -74,6 +80,7 @@ private:
     std::vector<long> rates_;
     std::vector<AudioIndex> audio_;
     std::uint64_t header_bytes_ = 0;
+    std::vector<std::int64_t> delays_;
     std::string error_;
 };
 

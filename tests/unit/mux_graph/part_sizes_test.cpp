@@ -5,6 +5,7 @@
 #include <ogg/ogg.h>
 
 #include <cstdio>
+#include <ostream>
 #include <string>
 
 #include "mux/graph/merged_sources.h"
@@ -117,13 +118,17 @@ struct SourcesCase {
     const char* name;
     bool ogg;                          // the film's Ogg file first
     std::vector<std::string> audio;    // "ogg": another Vorbis file, "ac3": a raw AC-3 file
+    std::int64_t delay_ms = 0;         // of every audio stream, as a sync gives it
 };
+
+void PrintTo(const SourcesCase& sources, std::ostream* out) { *out << sources.name; }
 
 class PartSizesOfSources : public ::testing::TestWithParam<SourcesCase> {};
 
 // An AC-3 file and a second Ogg file count as the film's Ogg file does:
 // their packets (an AC-3 frame with its flag byte), headers and pages. Both
-// end before the video, so the later parts hold none of them.
+// end before the video, so the later parts hold none of them. A delayed
+// stream's part holds its samples that much earlier (later, cut at the start).
 TEST_P(PartSizesOfSources, BoundEveryPartOfEverySource) {
     testing_support::TempDir dir;
     const std::string out = dir.file("part.ogm");
@@ -154,20 +159,34 @@ TEST_P(PartSizesOfSources, BoundEveryPartOfEverySource) {
     ASSERT_TRUE(sizes.build(video, sources)) << sizes.error();
     const auto& points = sizes.points();
 
-    // A frame stream's part begins and ends at a frame start, as a mux
-    // places it.
+    std::vector<std::int64_t> delays;
+    for (const mux::graph::VorbisStream& stream : streams) delays.push_back(GetParam().delay_ms * stream.rate / 1000);
+    sizes.set_delays(delays);
+
+    // Each stream's samples at the point, delayed; a frame stream's part
+    // begins and ends at the frame start at or after them, as a mux places it.
     const auto sample_at = [&](std::size_t point, std::size_t stream) {
-        const std::int64_t sample = mux::graph::frame_start_sample(video.format(), points[point], streams[stream].rate);
+        return mux::graph::frame_start_sample(video.format(), points[point], streams[stream].rate) - delays[stream];
+    };
+    const auto aligned = [&](std::int64_t sample, std::size_t stream) {
         const std::int64_t frame = streams[stream].frame_samples;
-        return frame > 0 ? (sample + frame - 1) / frame * frame : sample;
+        if (frame <= 0) return sample;
+        return (sample / frame + (sample % frame > 0 ? 1 : 0)) * frame;
     };
     for (std::size_t from = 0; from + 1 < points.size(); ++from)
         for (std::size_t to = from + 1; to < points.size(); ++to) {
             mux::graph::PartRange range = mux::graph::whole_range(streams.size());
             range.first_frame = points[from];
             for (std::size_t s = 0; s < streams.size(); ++s) {
-                range.audio_begin[s] = sample_at(from, s);
-                if (to + 1 < points.size()) range.audio_end[s] = sample_at(to, s);
+                std::int64_t& begin = range.audio_begin[s];
+                std::int64_t& end = range.audio_end[s];
+                begin = sample_at(from, s);
+                if (to + 1 < points.size()) {
+                    end = sample_at(to, s);
+                    if (end <= 0) begin = end = 0;  // the part ends before the stream begins
+                }
+                begin = aligned(begin, s);
+                if (end >= 0) end = aligned(end, s);
             }
             if (to + 1 < points.size()) range.end_frame = points[to];
             std::FILE* file = std::fopen(out.c_str(), "wb");
@@ -186,7 +205,9 @@ TEST_P(PartSizesOfSources, BoundEveryPartOfEverySource) {
 INSTANTIATE_TEST_SUITE_P(Sources, PartSizesOfSources,
                          ::testing::Values(SourcesCase{"OggAndAnotherOgg", true, {"ogg"}},
                                            SourcesCase{"OggAndAc3", true, {"ac3"}},
-                                           SourcesCase{"Ac3AndOggWithoutTheFilmsOgg", false, {"ac3", "ogg"}}),
+                                           SourcesCase{"Ac3AndOggWithoutTheFilmsOgg", false, {"ac3", "ogg"}},
+                                           SourcesCase{"DelayedPastTheFirstPart", true, {"ac3", "ogg"}, 1500},
+                                           SourcesCase{"StartsCutOff", true, {"ac3", "ogg"}, -1500}),
                          [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace
