@@ -152,7 +152,7 @@ TEST_F(MuxAudioSources, SplitsCutEverySourceAndSizesCountThem) {
 
 // An AC-3 track with no frame in a part: the file shorter than the film
 // and split after it ends, or cut inside its only frame. The track is
-// there, ended cleanly, in every part.
+// there, ended cleanly, in every part, and mplayer plays the part to its end.
 TEST_F(MuxAudioSources, AnAc3TrackWithNoFrameInAPartIsClean) {
     const std::string short_ac3 = dir.file("short.ac3"), cut_ac3 = dir.file("cut.ac3");
     make({"-f", "lavfi", "-i", "sine=frequency=440:sample_rate=48000:duration=2", "-c:a", "ac3", short_ac3});
@@ -178,6 +178,11 @@ TEST_F(MuxAudioSources, AnAc3TrackWithNoFrameInAPartIsClean) {
         expect_clean(last, 1);
         EXPECT_NE(ogm_checks::ogminfo(last).find("(AC3)"), std::string::npos);
         EXPECT_TRUE(copied_ac3(last, 0).empty());
+        if (testing_support::tool_available("mplayer")) {
+            const ogm_checks::MplayerPlay play = ogm_checks::mplayer_play(last, dir.path().string());
+            EXPECT_TRUE(play.to_the_end) << play.report;
+            EXPECT_EQ(play.video, 1) << play.report;
+        }
     }
 }
 
