@@ -40,8 +40,6 @@ public:
     // The split points, as frame indexes, ascending: 0 first, the frame
     // count last.
     const std::vector<std::int32_t>& points() const { return points_; }
-    // The sample rate of each audio stream.
-    const std::vector<long>& rates() const { return rates_; }
 
     // At most the bytes of the file holding the material from point `from`
     // to point `to` (indexes into points()), every page header counted.
