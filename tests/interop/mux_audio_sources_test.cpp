@@ -164,15 +164,17 @@ TEST_F(MuxAudioSources, AnAc3TrackWithNoFrameInAPartIsClean) {
         std::string audio;
         std::vector<std::string> split;
         std::size_t parts;
+        bool empty;  // no part holds any of it, which a warning says
     };
-    for (const Row& row : {Row{"SplitAfterItsEnd", short_ac3, {"--split-at", "4"}, 2},
-                           Row{"NoWholeFrame", cut_ac3, {}, 1}}) {
+    for (const Row& row : {Row{"SplitAfterItsEnd", short_ac3, {"--split-at", "4"}, 2, false},
+                           Row{"NoWholeFrame", cut_ac3, {}, 1, true}}) {
         SCOPED_TRACE(row.name);
         const std::string out = dir.file(std::string(row.name) + ".ogm");
         std::vector<std::string> argv = {kAvi, out, "--audio", row.audio};
         argv.insert(argv.end(), row.split.begin(), row.split.end());
         const auto run = mux(argv);
         ASSERT_EQ(run.exit_status, 0) << run.err;
+        EXPECT_EQ(run.err.find("warning: audio track 1 is empty") != std::string::npos, row.empty) << run.err;
         const std::string last =
             row.parts == 1 ? out : dir.file(std::string(row.name) + std::to_string(row.parts - 1) + ".ogm");
         expect_clean(last, 1);

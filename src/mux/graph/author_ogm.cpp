@@ -182,6 +182,18 @@ void delay_subtitles(std::vector<std::vector<Cue>>& subtitles, std::size_t audio
     }
 }
 
+// An audio track that no part holds a sample of is there, but empty: an
+// input without a whole frame, or delayed past the film's end.
+void note_empty_tracks(const std::vector<PartReport>& reports, std::vector<PlanNote>& notes) {
+    for (std::size_t s = 0; !reports.empty() && s < reports.front().samples.size(); ++s) {
+        std::int64_t samples = 0;
+        for (const PartReport& report : reports) samples += report.samples[s];
+        if (samples == 0)
+            notes.push_back({"audio track " + std::to_string(s + 1) +
+                             " is empty: its input holds no whole frame within the film's time"});
+    }
+}
+
 }  // namespace
 
 std::vector<std::string> authored_names(const std::string& out, std::size_t parts) {
@@ -243,6 +255,7 @@ bool author_ogm(platform::ModuleLoader& loader, const AuthorJob& job, AuthorResu
     }
     if (!outputs.commit(result.error)) return false;
     for (std::size_t i = 0; i < names.size(); ++i) result.parts.push_back({names[i], reports[i]});
+    note_empty_tracks(reports, result.notes);
     return true;
 }
 

@@ -53,7 +53,7 @@ struct AuthoredPart {
 
 struct AuthorResult {
     std::vector<AuthoredPart> parts;  // one: the whole file under `out`
-    std::vector<PlanNote> notes;      // where the split did not go as asked
+    std::vector<PlanNote> notes;      // where the split did not go as asked; tracks left empty
     std::string error;                // why it failed
 };
 
