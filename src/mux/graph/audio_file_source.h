@@ -5,7 +5,6 @@
 #ifndef CONVKIT_MUX_GRAPH_AUDIO_FILE_SOURCE_H
 #define CONVKIT_MUX_GRAPH_AUDIO_FILE_SOURCE_H
 
-#include <cstddef>
 #include <memory>
 #include <string>
 #include <vector>

@@ -5,8 +5,6 @@
 #ifndef CONVKIT_MUX_GRAPH_OGG_SOURCE_H
 #define CONVKIT_MUX_GRAPH_OGG_SOURCE_H
 
-#include <array>
-#include <cstddef>
 #include <cstdint>
 #include <cstdio>
 #include <deque>
