@@ -192,16 +192,45 @@ TEST_F(MuxAviAudio, AnAviWithoutAudioToKeepIsMuxedWithAWarning) {
     EXPECT_EQ(ogm_checks::mkvmerge_tracks(out, "audio"), 1);
 }
 
-TEST_F(MuxAviAudio, ASizeSplitIsRefusedBeforeAnythingIsWritten) {
-    const std::string avi = ffmpeg_avi(), out = dir.file("sized.ogm");
-    for (const char* option : {"--split-size", "--parts"}) {
-        SCOPED_TRACE(option);
-        const auto run = mux(avi, {option, std::string(option) == "--parts" ? "2" : "1MiB"}, out);
-        EXPECT_EQ(run.exit_status, 1);
-        EXPECT_NE(run.err.find("takes no AVI audio yet"), std::string::npos) << run.err;
-        EXPECT_FALSE(testing_support::file_exists(dir.file("sized0.ogm")));
-        EXPECT_FALSE(testing_support::file_exists(out));
+TEST_F(MuxAviAudio, TheTwoNameFormTakesTheAvisAudioAlone) {
+    const std::string avi = ffmpeg_avi(), out = dir.file("alone.ogm");
+    const auto run = run_tool({kTool, "mux", "--avi-audio", avi, out});
+    ASSERT_EQ(run.exit_status, 0) << run.err;
+    EXPECT_EQ(ogm_checks::ffprobe_warnings(out), "");
+    EXPECT_EQ(ogm_checks::mkvmerge_tracks(out, "audio"), 3);
+    const std::vector<const char*> formats = {"mp3", "ac3", "s16le"};
+    for (std::size_t i = 0; i < formats.size(); ++i)
+        EXPECT_TRUE(copied(out, static_cast<int>(i), formats[i]) == copied(avi, static_cast<int>(i), formats[i]))
+            << formats[i];
+}
+
+TEST_F(MuxAviAudio, ASizeSplitCountsTheAvisAudioAndTheWavesPcm) {
+    // The AVI's three streams and a WAVE file beside them, in parts of at
+    // most 600 KB that join to every stream's frames and samples.
+    const std::string avi = ffmpeg_avi(), wave = made("pcm.wav", {"ffmpeg", "-nostdin", "-v", "error", "-y", "-f",
+                                                                  "lavfi", "-i", "sine=frequency=300:duration=6",
+                                                                  "-c:a", "pcm_s16le", dir.file("pcm.wav")});
+    const std::string out = dir.file("sized.ogm");
+    const auto run = mux(avi, {"--audio", wave, "--split-size", "600KB"}, out);
+    ASSERT_EQ(run.exit_status, 0) << run.err;
+    const std::vector<const char*> formats = {"mp3", "ac3", "s16le", "s16le"};
+    std::vector<Bytes> joined(formats.size());
+    std::size_t parts = 0;
+    for (;; ++parts) {
+        const std::string part = dir.file("sized" + std::to_string(parts) + ".ogm");
+        if (!testing_support::file_exists(part)) break;
+        SCOPED_TRACE(part);
+        EXPECT_LE(testing_support::read_file(part).size(), 600000u);
+        EXPECT_EQ(ogm_checks::ffprobe_warnings(part), "");
+        for (std::size_t i = 0; i < formats.size(); ++i) {
+            const Bytes audio = copied(part, static_cast<int>(i + 1), formats[i]);
+            joined[i].insert(joined[i].end(), audio.begin(), audio.end());
+        }
     }
+    EXPECT_GE(parts, 3u);
+    for (std::size_t i = 0; i < 3; ++i)
+        EXPECT_TRUE(joined[i] == copied(avi, static_cast<int>(i), formats[i])) << formats[i];
+    EXPECT_TRUE(joined[3] == copied(wave, 0, "s16le"));
 }
 
 }  // namespace

@@ -95,7 +95,9 @@ TEST_F(MuxWave, PcmTracksCarryEverySample) {
         const Bytes whole = samples(input, "0:a:0", row.format);
         EXPECT_GT(whole.size(), 20000u);
         EXPECT_TRUE(mkvmerge_samples(out, row.format) == whole);
-        if (std::string(row.format) == "s16le") EXPECT_TRUE(samples(out, "0:a:1", "s16le") == whole);
+        if (std::string(row.format) == "s16le") {
+            EXPECT_TRUE(samples(out, "0:a:1", "s16le") == whole);
+        }
         EXPECT_EQ(ogm_checks::packet_time_gaps(out, "a:1"), 0);
     }
 }
@@ -160,7 +162,6 @@ TEST_F(MuxWave, WavesOfNoPcmAndFilesThatCannotSeekAreRefused) {
         const char* message;
     };
     for (const Row& row : {Row{adpcm, "its samples are of format 0x0011 (IMA ADPCM), not PCM"},
-                           Row{empty, "holds no audio"},
                            Row{text, "holds no fmt chunk before its samples"},
                            Row{"/dev/null", "is no regular file: an audio file is read by seeking in it"}}) {
         SCOPED_TRACE(row.message);
@@ -169,6 +170,11 @@ TEST_F(MuxWave, WavesOfNoPcmAndFilesThatCannotSeekAreRefused) {
         EXPECT_NE(run.err.find(row.message), std::string::npos) << run.err;
         EXPECT_FALSE(testing_support::file_exists(out));
     }
+    // A WAVE of no samples is a track, empty, with a warning.
+    const auto run = mux({"--audio", empty}, out);
+    ASSERT_EQ(run.exit_status, 0) << run.err;
+    EXPECT_NE(run.err.find("warning: audio track 2 is empty"), std::string::npos) << run.err;
+    EXPECT_EQ(ogm_checks::ffprobe_warnings(out), "");
 }
 
 }  // namespace

@@ -19,7 +19,7 @@ constexpr std::uint16_t kAc3FormatTag = 0x2000;
 
 }  // namespace
 
-bool AudioFileSource::open(const char* path, std::size_t stream) {
+bool AudioFileSource::open(const char* path) {
     auto file = std::make_unique<FileBytes>();
     if (!file->open(path)) {
         // Its frames are found by seeking, which a pipe or a device cannot.
@@ -50,18 +50,14 @@ bool AudioFileSource::open(const char* path, std::size_t stream) {
             input = std::move(mp3);
         } else {
             const bool unreadable = ac3->error().find("cannot be read") != std::string::npos;
-            error_ = unreadable ? ac3->error() : "'" + std::string(path) + "' is no AC-3, MP3 or WAVE file";
+            error_ = unreadable ? ac3->error() : "'" + std::string(path) + "' is no Ogg Vorbis, AC-3, MP3 or WAVE file";
             return false;
         }
     }
-    if (!start(std::move(input), stream)) return false;
-    if (has_head_) return true;
-    error_ = "'" + std::string(path) + "' holds no audio";
-    return false;
+    return start(std::move(input));
 }
 
-AudioFileSource::AviOpen AudioFileSource::open_avi_stream(const char* path, std::size_t avi_stream,
-                                                          std::size_t stream) {
+AudioFileSource::AviOpen AudioFileSource::open_avi_stream(const char* path, std::size_t avi_stream) {
     auto avi = std::make_unique<AviStreamBytes>();
     const std::string name = std::string(path) + ", stream " + std::to_string(avi_stream);
     if (!avi->open(path, avi_stream)) {
@@ -103,22 +99,23 @@ AudioFileSource::AviOpen AudioFileSource::open_avi_stream(const char* path, std:
         if (samples.fits_64() && samples.low() <= rate * 86400) start_samples_ = static_cast<std::int64_t>(samples.low());
     }
     bytes_ = std::move(avi);
-    if (!start(std::move(input), stream)) return AviOpen::failed;
+    if (!start(std::move(input))) return AviOpen::failed;
     if (has_head_) return AviOpen::opened;
     error_ = "the AVI's stream " + std::to_string(avi_stream) + " is left out: it holds no audio";
     return AviOpen::left_out;
 }
 
-bool AudioFileSource::start(std::unique_ptr<AudioFrameInput> input, std::size_t stream) {
+bool AudioFileSource::start(std::unique_ptr<AudioFrameInput> input) {
     input_ = std::move(input);
     const AudioFormat& format = input_->format();
-    stream_.headers[0] = audio_stream_header(format);
-    stream_.headers[1] = comment_header(kWriterVendor, {});
-    stream_.frame_samples = format.frame_samples;
-    stream_.block_align = format.block_align;
-    stream_.rate = static_cast<long>(format.rate);
-    stream_.channels = format.channels;
-    head_.stream = stream;
+    VorbisStream stream;
+    stream.headers[0] = audio_stream_header(format);
+    stream.headers[1] = comment_header(kWriterVendor, {});
+    stream.frame_samples = format.frame_samples;
+    stream.block_align = format.block_align;
+    stream.rate = static_cast<long>(format.rate);
+    stream.channels = format.channels;
+    streams_ = {std::move(stream)};
     if (!read_ahead()) return false;
     if (!has_ahead_) return true;
     head_.data.swap(ahead_);
@@ -131,8 +128,8 @@ bool AudioFileSource::start(std::unique_ptr<AudioFrameInput> input, std::size_t 
 }
 
 std::int64_t AudioFileSource::samples_of(const Bytes& frame) const {
-    return stream_.block_align > 0 ? static_cast<std::int64_t>(frame.size() / stream_.block_align)
-                                   : stream_.frame_samples;
+    const VorbisStream& stream = streams_[0];
+    return stream.block_align > 0 ? static_cast<std::int64_t>(frame.size() / stream.block_align) : stream.frame_samples;
 }
 
 bool AudioFileSource::read_ahead() {
@@ -141,20 +138,21 @@ bool AudioFileSource::read_ahead() {
     return result >= 0;
 }
 
-bool AudioFileSource::pop(SourcePacket& packet) {
-    packet.stream = head_.stream;
+int AudioFileSource::next(SourcePacket& packet) {
+    if (!has_head_) return 0;
+    packet.stream = 0;
     packet.data.swap(head_.data);
     packet.start = head_.start;
     packet.end = head_.end;
     packet.last = head_.last;
     has_head_ = has_ahead_;
-    if (!has_head_) return true;
+    if (!has_head_) return 1;
     head_.data.swap(ahead_);
     head_.start = packet.end;
     head_.end = packet.end + samples_of(head_.data);
-    if (!read_ahead()) return false;
+    if (!read_ahead()) return -1;
     head_.last = !has_ahead_;
-    return true;
+    return 1;
 }
 
 }  // namespace mux::graph

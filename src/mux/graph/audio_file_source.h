@@ -6,44 +6,43 @@
 #ifndef CONVKIT_MUX_GRAPH_AUDIO_FILE_SOURCE_H
 #define CONVKIT_MUX_GRAPH_AUDIO_FILE_SOURCE_H
 
-#include <cstddef>
+#include <cstdint>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "mux/graph/audio_frame_input.h"
-#include "mux/graph/ogg_source.h"
+#include "mux/graph/packet_source.h"
 
 namespace mux::graph {
 
-class AudioFileSource {
+class AudioFileSource final : public PacketSource {
 public:
-    // Opens `path`, an AC-3, MP3 or WAVE file as its first bytes say; its
-    // packets are of stream `stream`. False (see error()) when the file
-    // cannot be read, is none of them or holds no audio.
-    bool open(const char* path, std::size_t stream);
+    // Opens `path`, an AC-3, MP3 or WAVE file as its first bytes say. False
+    // (see error()) when the file cannot be read or is none of them.
+    bool open(const char* path);
 
     enum class AviOpen { opened, left_out, failed };
     // Opens audio stream `avi_stream` (strl order) of the AVI `path`: MP3,
     // AC-3 or PCM as its format tag says. `left_out` (error() says why) for
     // a stream of another codec or of no audio, which the mux leaves out.
-    AviOpen open_avi_stream(const char* path, std::size_t avi_stream, std::size_t stream);
+    AviOpen open_avi_stream(const char* path, std::size_t avi_stream);
     // Where the AVI says the stream begins (strh dwStart), in samples: 0
     // for a file.
     std::int64_t start_samples() const { return start_samples_; }
 
-    // The stream as the writer takes it: its OGM stream and comment headers.
-    const VorbisStream& stream() const { return stream_; }
+    // One stream, as the writer takes it: its OGM stream and comment headers.
+    const std::vector<VorbisStream>& streams() const override { return streams_; }
 
-    // The packet next due, null once the file has given all.
-    const SourcePacket* head() const { return has_head_ ? &head_ : nullptr; }
-    // Hands out the head and reads on: false on a read error (see error()).
-    bool pop(SourcePacket& packet);
+    int next(SourcePacket& packet) override;
 
-    const std::string& error() const { return input_ != nullptr && error_.empty() ? input_->error() : error_; }
+    const std::string& error() const override {
+        return input_ != nullptr && error_.empty() ? input_->error() : error_;
+    }
 
 private:
     // Takes `input`, opened, as the stream's; false on a read error.
-    bool start(std::unique_ptr<AudioFrameInput> input, std::size_t stream);
+    bool start(std::unique_ptr<AudioFrameInput> input);
     // Reads the frame after the head into `ahead_`; false on an error.
     bool read_ahead();
     // The samples in a frame of the stream.
@@ -52,7 +51,7 @@ private:
     std::unique_ptr<ByteSource> bytes_;
     std::unique_ptr<AudioFrameInput> input_;
     std::string error_;
-    VorbisStream stream_;
+    std::vector<VorbisStream> streams_;
     std::int64_t start_samples_ = 0;
     SourcePacket head_;
     bool has_head_ = false;

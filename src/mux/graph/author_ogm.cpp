@@ -8,8 +8,8 @@
 
 #include "mux/graph/audio_file_source.h"
 #include "mux/graph/avi_video_input.h"
+#include "mux/graph/merged_sources.h"
 #include "mux/graph/ogg_libraries.h"
-#include "mux/graph/ogg_source.h"
 #include "mux/part_file.h"
 #include "platform/file_identity.h"
 #include "platform/safe_output.h"
@@ -74,48 +74,26 @@ bool check_outputs(const AuthorJob& job, const std::vector<std::string>& names, 
         std::vector<std::string> inputs = {job.avi, job.ogg};
         inputs.insert(inputs.end(), job.audio.begin(), job.audio.end());
         for (const std::string& input : inputs)
-            if (platform::same_file(name.c_str(), input.c_str()))
+            if (!input.empty() && platform::same_file(name.c_str(), input.c_str()))
                 return fail(result, "'" + name + "' is the input '" + input + "' itself; nothing written");
     }
     return true;
 }
 
-bool audio_rates(const ogg::OggFunctionTable& lib, const std::string& path, std::vector<long>& rates,
-                 std::string& error) {
-    OggSource source(lib);
-    if (!source.open(path.c_str())) {
-        error = source.error();
-        return false;
-    }
-    for (const VorbisStream& stream : source.streams()) rates.push_back(stream.rate);
-    return true;
-}
-
-// What a stream of whole frames needs of the plan: its rate, its frame (1
-// for PCM, which parts cut at any sample) and where it begins.
-struct FramedStreams {
-    std::vector<long> rates;
-    std::vector<std::int32_t> frame_samples;
-    std::vector<std::int64_t> start_samples;
-    void add(const AudioFileSource& source) {
-        rates.push_back(source.stream().rate);
-        frame_samples.push_back(source.stream().block_align > 0 ? 1 : source.stream().frame_samples);
-        start_samples.push_back(source.start_samples());
-    }
-};
-
-// The AVI's audio streams that the mux keeps, in stream order; those of
-// other codecs are left out with a warning.
-bool avi_audio_streams(const AuthorJob& job, const formats::riff::AviHeaders& headers, std::vector<std::size_t>& kept,
-                       FramedStreams& framed, AuthorResult& result) {
+// The AVI's audio streams that the mux keeps, in stream order, and where
+// the AVI says each begins; those of other codecs are left out with a
+// warning.
+bool avi_audio_streams(const AuthorJob& job, const formats::riff::AviHeaders& headers, AviAudioStreams& kept,
+                       std::vector<std::int64_t>& starts, AuthorResult& result) {
+    kept.avi = job.avi;
     if (!job.avi_audio) return true;
     for (std::size_t i = 0; i < headers.streams.size(); ++i) {
         if (!headers.streams[i].is_audio()) continue;
         AudioFileSource source;
-        switch (source.open_avi_stream(job.avi.c_str(), i, 0)) {
+        switch (source.open_avi_stream(job.avi.c_str(), i)) {
             case AudioFileSource::AviOpen::opened:
-                kept.push_back(i);
-                framed.add(source);
+                kept.streams.push_back(i);
+                starts.push_back(source.start_samples());
                 break;
             case AudioFileSource::AviOpen::left_out:
                 result.warnings.push_back(source.error());
@@ -124,40 +102,29 @@ bool avi_audio_streams(const AuthorJob& job, const formats::riff::AviHeaders& he
             case AudioFileSource::AviOpen::failed: return fail(result, source.error());
         }
     }
-    if (kept.empty() && result.warnings.empty()) result.warnings.push_back("the AVI has no audio stream to keep");
-    return true;
-}
-
-// The audio files' streams.
-bool audio_files(const AuthorJob& job, FramedStreams& framed, std::string& error) {
-    for (const std::string& path : job.audio) {
-        AudioFileSource file;
-        if (!file.open(path.c_str(), 0)) {
-            error = file.error();
-            return false;
-        }
-        framed.add(file);
-    }
+    if (kept.streams.empty() && result.warnings.empty()) result.warnings.push_back("the AVI has no audio stream to keep");
     return true;
 }
 
 // Moves each part's start and end in a stream of whole frames to the start
 // of the frame that plays at it, so that a frame goes whole into the part
-// where it starts. `first` is the index of the first such stream.
-void align_to_frames(std::vector<PartRange>& ranges, std::size_t first, const std::vector<std::int32_t>& frame_samples) {
+// where it starts. PCM (block_align set) is cut at any sample.
+void align_to_frames(std::vector<PartRange>& ranges, const std::vector<VorbisStream>& streams) {
     const auto aligned = [](std::int64_t sample, std::int64_t frame) {
         // Rounded up: the frame that starts before the sample stays in the part before.
         const std::int64_t quotient = sample / frame;
         return (quotient + (sample % frame > 0 ? 1 : 0)) * frame;
     };
     for (PartRange& range : ranges)
-        for (std::size_t i = 0; i < frame_samples.size(); ++i) {
-            std::int64_t& begin = range.audio_begin[first + i];
-            std::int64_t& end = range.audio_end[first + i];
+        for (std::size_t i = 0; i < streams.size(); ++i) {
+            const std::int32_t frame = streams[i].frame_samples;
+            if (frame <= 0 || streams[i].block_align > 0) continue;
+            std::int64_t& begin = range.audio_begin[i];
+            std::int64_t& end = range.audio_end[i];
             // A stream delayed past the part's start (begin below 0) is
             // moved, not cut: its frames stay whole as they are.
-            if (begin > 0) begin = aligned(begin, frame_samples[i]);
-            if (end > 0) end = aligned(end, frame_samples[i]);
+            if (begin > 0) begin = aligned(begin, frame);
+            if (end > 0) end = aligned(end, frame);
         }
 }
 
@@ -199,26 +166,27 @@ std::uint64_t tag_bytes(const AuthorJob& job) {
     return bytes + bytes / 255 + 1 + 27 * (bytes / (255 * 255) + 1);
 }
 
-// Moves each delayed audio stream's samples in every part: a part then
-// begins that many samples earlier in the stream (before its start: the
-// stream begins later in the part); a part that ends before a stream
-// begins holds none of it. `starts` are the samples before the streams
-// from `first` on begin, as their input says.
-void delay_audio(std::vector<PartRange>& ranges, const std::vector<long>& rates, const std::vector<TrackSync>& syncs,
-                 std::size_t first, const std::vector<std::int64_t>& starts) {
+// The samples each audio stream is delayed by.
+std::vector<std::int64_t> audio_delays(const std::vector<long>& rates, const std::vector<TrackSync>& syncs) {
     std::vector<std::int64_t> delays(rates.size(), 0);
-    for (std::size_t i = 0; i < starts.size(); ++i) delays[first + i] = starts[i];
     for (const TrackSync& sync : syncs)
         // At most a day of a few MHz: well within 64 bits.
         if (sync.track > 0 && sync.track <= rates.size())
             delays[sync.track - 1] += sync.ms * static_cast<std::int64_t>(rates[sync.track - 1]) / 1000;
+    return delays;
+}
+
+// Moves each delayed audio stream's samples in every part: a part then
+// begins that many samples earlier in the stream (before its start: the
+// stream begins later in the part); a part that ends before a stream
+// begins holds none of it.
+void delay_audio(std::vector<PartRange>& ranges, const std::vector<std::int64_t>& delays) {
     for (std::size_t s = 0; s < delays.size(); ++s) {
-        const std::int64_t delay = delays[s];
-        if (delay == 0) continue;
+        if (delays[s] == 0) continue;
         for (PartRange& range : ranges) {
-            range.audio_begin[s] -= delay;
+            range.audio_begin[s] -= delays[s];
             if (range.audio_end[s] < 0) continue;
-            range.audio_end[s] -= delay;
+            range.audio_end[s] -= delays[s];
             if (range.audio_end[s] <= 0) range.audio_begin[s] = range.audio_end[s] = 0;
         }
     }
@@ -243,6 +211,18 @@ void delay_subtitles(std::vector<std::vector<Cue>>& subtitles, std::size_t audio
     }
 }
 
+// An audio track that no part holds a sample of is there, but empty: an
+// input without a whole frame, or delayed past the film's end.
+void note_empty_tracks(const std::vector<PartReport>& reports, std::vector<PlanNote>& notes) {
+    for (std::size_t s = 0; !reports.empty() && s < reports.front().samples.size(); ++s) {
+        std::int64_t samples = 0;
+        for (const PartReport& report : reports) samples += report.samples[s];
+        if (samples == 0)
+            notes.push_back({"audio track " + std::to_string(s + 1) +
+                             " is empty: its input holds no whole frame within the film's time"});
+    }
+}
+
 }  // namespace
 
 std::vector<std::string> authored_names(const std::string& out, std::size_t parts) {
@@ -261,23 +241,20 @@ bool author_ogm(platform::ModuleLoader& loader, const AuthorJob& job, AuthorResu
     if (!video.ok()) return fail(result, "'" + job.avi + "' is not an AVI file with a video stream");
     if (video.frame_count() == 0) return fail(result, "'" + job.avi + "' has no video frames");
 
+    // The audio's streams; a split by size reads their packets through
+    // to plan it, and the parts are written from them read anew.
+    AviAudioStreams avi_audio;
+    std::vector<std::int64_t> avi_starts;
+    if (!avi_audio_streams(job, video.headers(), avi_audio, avi_starts, result)) return false;
+    result.avi_audio = avi_audio.streams.size();
+    MergedSources audio;
+    if (!audio.open(lib, job.ogg, job.audio, avi_audio)) return fail(result, audio.error());
+    const std::vector<VorbisStream> streams = audio.streams();
     std::vector<long> rates;
+    for (const VorbisStream& stream : streams) rates.push_back(stream.rate);
     PartSizes sizes;
     const bool sized = job.split.kind == SplitRequest::Kind::size || job.split.kind == SplitRequest::Kind::parts;
-    if (sized ? !sizes.build(lib, video, job.ogg.c_str()) : !audio_rates(lib, job.ogg, rates, result.error))
-        return fail(result, sized ? sizes.error() : result.error);
-    if (sized) rates = sizes.rates();
-    if (sized && !job.audio.empty())
-        return fail(result, "a split by size or into equal parts takes no audio files yet; split at times or frames");
-    const std::size_t first_file = rates.size();
-    FramedStreams framed;
-    std::vector<std::size_t> avi_audio;
-    if (!avi_audio_streams(job, video.headers(), avi_audio, framed, result)) return false;
-    if (sized && !avi_audio.empty())
-        return fail(result, "a split by size or into equal parts takes no AVI audio yet; split at times or frames");
-    if (!audio_files(job, framed, result.error)) return false;
-    rates.insert(rates.end(), framed.rates.begin(), framed.rates.end());
-    result.avi_audio = avi_audio.size();
+    if (sized && !sizes.build(video, audio)) return fail(result, sizes.error());
     for (const TrackSync& sync : job.syncs)
         if (sync.track == 0 || sync.track > rates.size() + job.subtitles.size())
             return fail(result, "track " + std::to_string(sync.track) +
@@ -288,7 +265,13 @@ bool author_ogm(platform::ModuleLoader& loader, const AuthorJob& job, AuthorResu
             return fail(result, "there is no track " + std::to_string(tag.track) + ": the output has the video (0), " +
                                     std::to_string(rates.size()) + " audio and " +
                                     std::to_string(job.subtitles.size()) + " subtitle tracks");
-    if (sized) sizes.add_header_bytes(tag_bytes(job));
+    std::vector<std::int64_t> delays = audio_delays(rates, job.syncs);
+    // A start the AVI gives one of its streams delays it as a sync would.
+    for (std::size_t i = 0; i < avi_starts.size(); ++i) delays[audio.avi_audio_first() + i] += avi_starts[i];
+    if (sized) {
+        sizes.add_header_bytes(tag_bytes(job));
+        sizes.set_delays(delays);
+    }
     std::vector<PartRange> ranges;
     if (!plan_parts(job.split, video, rates, sized ? &sizes : nullptr, ranges, result.notes, result.error))
         return false;
@@ -297,10 +280,10 @@ bool author_ogm(platform::ModuleLoader& loader, const AuthorJob& job, AuthorResu
     if (!check_outputs(job, names, result)) return false;
     SafeParts outputs(names);
     std::vector<PartReport> reports;
-    delay_audio(ranges, rates, job.syncs, first_file, framed.start_samples);
-    align_to_frames(ranges, first_file, framed.frame_samples);
+    delay_audio(ranges, delays);
+    align_to_frames(ranges, streams);
     PartContent content{part_tags(job, video.format(), rates.size(), ranges), job.subtitles, job.audio, job.avi,
-                        avi_audio};
+                        avi_audio.streams};
     delay_subtitles(content.subtitles, rates.size(), job.syncs);
     if (!write_parts(lib, video, job.ogg.c_str(), ranges, outputs, reports, content)) {
         const std::string unwritable = outputs.write_failure();
@@ -308,6 +291,7 @@ bool author_ogm(platform::ModuleLoader& loader, const AuthorJob& job, AuthorResu
     }
     if (!outputs.commit(result.error)) return false;
     for (std::size_t i = 0; i < names.size(); ++i) result.parts.push_back({names[i], reports[i]});
+    note_empty_tracks(reports, result.notes);
     return true;
 }
 

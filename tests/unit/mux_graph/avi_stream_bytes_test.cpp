@@ -71,17 +71,18 @@ TEST(AviStreamBytes, FramesCutAcrossChunksReadBackWhole) {
         testing_support::TempDir dir;
         const std::string avi = avi_of(dir, frames, row.chunks);
         mux::graph::AudioFileSource source;
-        ASSERT_EQ(source.open_avi_stream(avi.c_str(), 1, 0), mux::graph::AudioFileSource::AviOpen::opened)
+        ASSERT_EQ(source.open_avi_stream(avi.c_str(), 1), mux::graph::AudioFileSource::AviOpen::opened)
             << source.error();
-        EXPECT_EQ(source.stream().rate, 44100);
-        EXPECT_EQ(source.stream().frame_samples, 1152);
+        EXPECT_EQ(source.streams()[0].rate, 44100);
+        EXPECT_EQ(source.streams()[0].frame_samples, 1152);
         std::vector<Bytes> read;
         mux::graph::SourcePacket packet;
-        while (source.head() != nullptr) {
-            ASSERT_TRUE(source.pop(packet)) << source.error();
+        int result;
+        while ((result = source.next(packet)) == 1) {
             EXPECT_EQ(packet.start, static_cast<std::int64_t>(read.size()) * 1152);
             read.push_back(packet.data);
         }
+        EXPECT_EQ(result, 0) << source.error();
         EXPECT_TRUE(read == frames);
         EXPECT_TRUE(packet.last);
     }
