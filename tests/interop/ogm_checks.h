@@ -1,6 +1,7 @@
 // What outside tools make of an OGM file: ffprobe's and ffmpeg's
 // complaints, the video packets as ffmpeg's framemd5 lists them, each
-// Vorbis stream decoded by oggdec, and the tracks ogminfo and mkvmerge see.
+// Vorbis stream decoded by oggdec, the tracks ogminfo and mkvmerge see,
+// and what mplayer and mpv find playing it.
 #ifndef CONVKIT_TESTS_INTEROP_OGM_CHECKS_H
 #define CONVKIT_TESTS_INTEROP_OGM_CHECKS_H
 
@@ -60,6 +61,29 @@ struct MplayerPlay {
     std::string report;  // everything it said
 };
 MplayerPlay mplayer_play(const std::string& file, const std::string& scratch);
+
+// What mpv finds playing the file to its end, headless and as fast as it
+// decodes (no display, a null sound output that keeps no time): the tracks
+// of each kind it lists, whether it played to the end of the file (exit
+// status 0, and where it stood at the end no more than a fifth of a second
+// short of the duration it gave the file), and what its demuxers, decoders
+// and its own checks of the packets' times complained of. With `subtitles` it shows the first
+// subtitle track and lists every cue it shows as "START TEXT" (START in
+// seconds to the millisecond, the text's lines joined by '|'). A small
+// script in mpv's own Lua interface, written into `scratch`, reports the
+// duration, the end and the cues.
+struct MpvPlay {
+    int video = 0;
+    int audio = 0;
+    int subtitles = 0;
+    bool to_the_end = false;
+    double duration = -1;  // as mpv gives the file, in seconds; -1 when it gave none
+    double reached = -1;   // where it stood at the end
+    std::vector<std::string> cues;
+    std::string complaints;  // its demuxers' and decoders' lines, and lines of errors
+    std::string report;      // everything it said
+};
+MpvPlay mpv_play(const std::string& file, const std::string& scratch, bool subtitles = false);
 
 }  // namespace ogm_checks
 
