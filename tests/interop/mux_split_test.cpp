@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "gstreamer_avi.h"
 #include "ogm_checks.h"
 #include "support/files.h"
 #include "support/run_tool.h"
@@ -50,23 +51,18 @@ protected:
             if (!testing_support::tool_available(tool)) GTEST_SKIP() << tool << " is not installed";
         if (GetParam().writer == AviWriter::mencoder && !testing_support::tool_available("mencoder"))
             GTEST_SKIP() << "mencoder is not installed";
-        if (GetParam().writer == AviWriter::gstreamer && !testing_support::tool_available("gst-launch-1.0"))
-            GTEST_SKIP() << "gst-launch-1.0 is not installed";
+        if (GetParam().writer == AviWriter::gstreamer && !gstreamer_avi::available())
+            GTEST_SKIP() << "GStreamer's avimux and libavcodec elements are not installed";
         // 24 s with a key frame every 1.2 s, and audio a little longer.
-        const std::string y4m = dir.file("in.y4m");
-        if (GetParam().writer != AviWriter::ffmpeg)
-            make({"ffmpeg", "-nostdin", "-v", "error", "-y", "-f", "lavfi", "-i", "testsrc2=size=320x240:rate=25", "-t",
-                  "24", "-pix_fmt", "yuv420p", y4m});
         switch (GetParam().writer) {
         case AviWriter::mencoder:
-            make({"mencoder", "-really-quiet", y4m, "-ovc", "lavc", "-lavcopts", "vcodec=mpeg4:vbitrate=800:keyint=30",
-                  "-ffourcc", "XVID", "-o", avi});
+            make({"ffmpeg", "-nostdin", "-v", "error", "-y", "-f", "lavfi", "-i", "testsrc2=size=320x240:rate=25", "-t",
+                  "24", "-pix_fmt", "yuv420p", dir.file("in.y4m")});
+            make({"mencoder", "-really-quiet", dir.file("in.y4m"), "-ovc", "lavc", "-lavcopts",
+                  "vcodec=mpeg4:vbitrate=800:keyint=30", "-ffourcc", "XVID", "-o", avi});
             break;
         case AviWriter::gstreamer:
-            // avimux tags libavcodec's MPEG-4 "DIVX"; the quantiser held
-            // low makes a file about the size of the others.
-            make({"gst-launch-1.0", "-q", "filesrc", "location=" + y4m, "!", "avdemux_yuv4mpegpipe", "!", "avenc_mpeg4",
-                  "gop-size=30", "bitrate=800000", "qmax=5", "!", "avimux", "!", "filesink", "location=" + avi});
+            ASSERT_EQ(gstreamer_avi::write_avi("testsrc2=size=320x240:rate=25", "24", 30, avi), "");
             break;
         case AviWriter::ffmpeg:
             make({"ffmpeg", "-nostdin", "-v", "error", "-y", "-f", "lavfi", "-i", "testsrc2=size=320x240:rate=25", "-t",

@@ -142,12 +142,15 @@ int mkvmerge_tracks(const std::string& file, const std::string& type) {
     return count;
 }
 
-MplayerPlay mplayer_play(const std::string& file, const std::string& scratch) {
+MplayerPlay mplayer_play(const std::string& file, const std::string& scratch, int audio_stream) {
     // %length% quotes the name, whatever it holds, for mplayer's option parser.
     const std::string sound = scratch + "/mplayer.wav";
     const std::string output = "pcm:fast:file=%" + std::to_string(sound.size()) + "%" + sound;
-    const auto result = run_tool({"mplayer", "-really-quiet", "-identify", "-noconfig", "all", "-nolirc", "-demuxer",
-                                  "ogg", "-vo", "null", "-ao", output, "-benchmark", file});
+    std::vector<std::string> argv = {"mplayer", "-really-quiet", "-identify", "-noconfig", "all", "-nolirc", "-demuxer",
+                                     "ogg", "-vo", "null", "-ao", output, "-benchmark"};
+    if (audio_stream > 0) argv.insert(argv.end(), {"-aid", std::to_string(audio_stream)});
+    argv.push_back(file);
+    const auto result = run_tool(argv);
     MplayerPlay play;
     play.report = result.out + result.err;
     std::istringstream lines(play.report);
@@ -155,6 +158,7 @@ MplayerPlay mplayer_play(const std::string& file, const std::string& scratch) {
         if (line.rfind("ID_VIDEO_ID=", 0) == 0) ++play.video;
         if (line.rfind("ID_AUDIO_ID=", 0) == 0) ++play.audio;
         if (line == "ID_EXIT=EOF") play.to_the_end = true;
+        if (line.rfind("ID_AUDIO_CODEC=", 0) == 0) play.audio_codec = line.substr(15);
     }
     return play;
 }
@@ -183,7 +187,8 @@ mp.observe_property("playback-time", "number", function()
 end)
 mp.observe_property("eof-reached", "bool", function(_, eof)
   if eof then
-    print(string.format("end %.6f", mp.get_property_number("playback-time", -1)))
+    print(string.format("end %.6f %s", mp.get_property_number("playback-time", -1),
+                        mp.get_property("audio-codec-name", "none")))
     mp.command("quit")
   end
 end)
@@ -191,7 +196,7 @@ end)
 
 }  // namespace
 
-MpvPlay mpv_play(const std::string& file, const std::string& scratch, bool subtitles) {
+MpvPlay mpv_play(const std::string& file, const std::string& scratch, bool subtitles, int audio_track) {
     const std::string script = scratch + "/mpv_play.lua";
     testing_support::write_file(script, std::string(kMpvScript));
     std::vector<std::string> argv = {"mpv", "--no-config", "--quiet", "--input-terminal=no", "--osc=no", "--ytdl=no",
@@ -199,6 +204,7 @@ MpvPlay mpv_play(const std::string& file, const std::string& scratch, bool subti
                                      "--vo=null", "--ao=null", "--ao-null-untimed", "--untimed",
                                      "--keep-open=yes", "--script=" + script};
     argv.push_back(subtitles ? "--sid=1" : "--sid=no");
+    if (audio_track > 1) argv.push_back("--aid=" + std::to_string(audio_track));
     argv.insert(argv.end(), {"--", file});
     const auto result = run_tool(argv);
     MpvPlay play;
@@ -212,7 +218,7 @@ MpvPlay mpv_play(const std::string& file, const std::string& scratch, bool subti
             std::string word;
             words >> word;
             if (word == "duration") words >> play.duration;
-            if (word == "end") ended = static_cast<bool>(words >> play.reached);
+            if (word == "end") ended = static_cast<bool>(words >> play.reached >> play.audio_codec);
             if (word == "cue") {
                 std::string rest;
                 std::getline(words, rest);

@@ -53,14 +53,16 @@ std::string ogminfo(const std::string& file);
 // pictures thrown away and the sound written as fast as it decodes into a
 // file in the folder `scratch` (its null sound output would play in real
 // time): the streams of each kind ("VIDEO", "AUDIO"), and whether it
-// reached the end of the file.
+// reached the end of the file. It plays audio stream `audio_stream` (from
+// 0, in the file's order).
 struct MplayerPlay {
     int video = 0;
     int audio = 0;
     bool to_the_end = false;
-    std::string report;  // everything it said
+    std::string audio_codec;  // the decoder it chose ("ffvorbis", "ffac3", "mpg123"…)
+    std::string report;       // everything it said
 };
-MplayerPlay mplayer_play(const std::string& file, const std::string& scratch);
+MplayerPlay mplayer_play(const std::string& file, const std::string& scratch, int audio_stream = 0);
 
 // What mpv finds playing the file to its end, headless and as fast as it
 // decodes (no display, a null sound output that keeps no time): the tracks
@@ -69,7 +71,8 @@ MplayerPlay mplayer_play(const std::string& file, const std::string& scratch);
 // short of the duration it gave the file), and what its demuxers, decoders
 // and its own checks of the packets' times complained of. With `subtitles` it shows the first
 // subtitle track and lists every cue it shows as "START TEXT" (START in
-// seconds to the millisecond, the text's lines joined by '|'). A small
+// seconds to the millisecond, the text's lines joined by '|'). It plays
+// audio track `audio_track` (from 1, as mpv counts them). A small
 // script in mpv's own Lua interface, written into `scratch`, reports the
 // duration, the end and the cues.
 struct MpvPlay {
@@ -79,11 +82,12 @@ struct MpvPlay {
     bool to_the_end = false;
     double duration = -1;  // as mpv gives the file, in seconds; -1 when it gave none
     double reached = -1;   // where it stood at the end
+    std::string audio_codec;  // the codec of the track it played, as mpv names it ("vorbis", "ac3", "mp3")
     std::vector<std::string> cues;
     std::string complaints;  // its demuxers' and decoders' lines, and lines of errors
     std::string report;      // everything it said
 };
-MpvPlay mpv_play(const std::string& file, const std::string& scratch, bool subtitles = false);
+MpvPlay mpv_play(const std::string& file, const std::string& scratch, bool subtitles = false, int audio_track = 1);
 
 }  // namespace ogm_checks
 
