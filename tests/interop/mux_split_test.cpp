@@ -133,6 +133,7 @@ TEST_P(MuxSplitInterop, PartsAreCleanAndJoinToTheInputs) {
             if (testing_support::tool_available("mpv")) {
                 const auto play = ogm_checks::mpv_play(part, dir.path().string());
                 EXPECT_TRUE(play.to_the_end && play.video == 1 && play.audio == 1) << play.report;
+                EXPECT_EQ(play.audio_codec, "vorbis") << play.report;
                 EXPECT_EQ(play.complaints, "");
             }
             const auto part_packets = ogm_checks::video_packets(part);

@@ -199,7 +199,8 @@ end)
 MpvPlay mpv_play(const std::string& file, const std::string& scratch, bool subtitles, int audio_track) {
     const std::string script = scratch + "/mpv_play.lua";
     testing_support::write_file(script, std::string(kMpvScript));
-    std::vector<std::string> argv = {"mpv", "--no-config", "--quiet", "--input-terminal=no", "--osc=no", "--ytdl=no",
+    // A script that did not load would leave mpv holding the end for ever.
+    std::vector<std::string> argv = {"timeout", "-k", "5", "120", "mpv", "--no-config", "--quiet", "--input-terminal=no", "--osc=no", "--ytdl=no",
                                      "--load-stats-overlay=no", "--load-osd-console=no", "--load-auto-profiles=no",
                                      "--vo=null", "--ao=null", "--ao-null-untimed", "--untimed",
                                      "--keep-open=yes", "--script=" + script};

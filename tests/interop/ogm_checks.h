@@ -82,7 +82,7 @@ struct MpvPlay {
     bool to_the_end = false;
     double duration = -1;  // as mpv gives the file, in seconds; -1 when it gave none
     double reached = -1;   // where it stood at the end
-    std::string audio_codec;  // the codec of the track it played, as mpv names it ("vorbis", "ac3", "mp3")
+    std::string audio_codec;  // of the track it played, as mpv names it ("vorbis", "ac3"…; "none": no sound)
     std::vector<std::string> cues;
     std::string complaints;  // its demuxers' and decoders' lines, and lines of errors
     std::string report;      // everything it said
