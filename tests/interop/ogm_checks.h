@@ -68,7 +68,8 @@ MplayerPlay mplayer_play(const std::string& file, const std::string& scratch, in
 // decodes (no display, a null sound output that keeps no time): the tracks
 // of each kind it lists, whether it played to the end of the file (exit
 // status 0, and where it stood at the end no more than a fifth of a second
-// short of the duration it gave the file), and what its demuxers, decoders
+// short of the duration it gave the file: its longest stream's, so the
+// track played must be the longest), and what its demuxers, decoders
 // and its own checks of the packets' times complained of. With `subtitles` it shows the first
 // subtitle track and lists every cue it shows as "START TEXT" (START in
 // seconds to the millisecond, the text's lines joined by '|'). It plays
