@@ -31,4 +31,8 @@ std::string write_avi(const std::string& pictures, const std::string& seconds, i
     return run.exit_status == 0 ? "" : "gst-launch-1.0: " + run.err;
 }
 
+std::string write_sample_shaped_avi(const std::string& avi) {
+    return write_avi("testsrc=size=160x120:rate=25", "8", 25, avi);
+}
+
 }  // namespace gstreamer_avi

@@ -18,6 +18,10 @@ bool available();
 // it succeeded, else what went wrong.
 std::string write_avi(const std::string& pictures, const std::string& seconds, int gop, const std::string& avi);
 
+// The same of the shape of the sample film the muxer's tests take (8 s of
+// 160x120 pictures at 25 frames a second, a key frame every second).
+std::string write_sample_shaped_avi(const std::string& avi);
+
 }  // namespace gstreamer_avi
 
 #endif

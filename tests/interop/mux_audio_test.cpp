@@ -97,8 +97,7 @@ protected:
     std::string avi = kAvi;
 };
 
-// The same on the sample AVI or GStreamer's of its shape (8 s of 160x120
-// pictures at 25 frames a second, a key frame every second).
+// The same on the sample AVI or GStreamer's of its shape.
 class MuxAudioOnAvi : public MuxAudio, public ::testing::WithParamInterface<const char*> {
 protected:
     void SetUp() override {
@@ -106,7 +105,7 @@ protected:
         if (IsSkipped() || std::string(GetParam()) == "sample") return;
         if (!gstreamer_avi::available()) GTEST_SKIP() << "GStreamer's avimux and libavcodec elements are not installed";
         avi = dir.file("gstreamer.avi");
-        ASSERT_EQ(gstreamer_avi::write_avi("testsrc=size=160x120:rate=25", "8", 25, avi), "");
+        ASSERT_EQ(gstreamer_avi::write_sample_shaped_avi(avi), "");
     }
 };
 INSTANTIATE_TEST_SUITE_P(Avis, MuxAudioOnAvi, ::testing::Values("sample", "gstreamer"),

@@ -54,8 +54,7 @@ protected:
     std::string chapters = dir.file("chapters.txt");
 };
 
-// The AVI the tags go with: the sample, or GStreamer's of its shape (8 s
-// of 160x120 pictures at 25 frames a second, a key frame every second).
+// The AVI the tags go with: the sample, or GStreamer's of its shape.
 class MuxTagsOnAvi : public MuxTags, public ::testing::WithParamInterface<const char*> {
 protected:
     void SetUp() override {
@@ -63,7 +62,7 @@ protected:
         if (IsSkipped() || std::string(GetParam()) == "sample") return;
         if (!gstreamer_avi::available()) GTEST_SKIP() << "GStreamer's avimux and libavcodec elements are not installed";
         avi = dir.file("gstreamer.avi");
-        ASSERT_EQ(gstreamer_avi::write_avi("testsrc=size=160x120:rate=25", "8", 25, avi), "");
+        ASSERT_EQ(gstreamer_avi::write_sample_shaped_avi(avi), "");
     }
     std::string avi = kAvi;
 };
