@@ -6,6 +6,7 @@
 // and one of its shape from GStreamer.
 #include <gtest/gtest.h>
 
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -135,6 +136,47 @@ TEST_P(MuxAudioOnAvi, Ac3TracksCarryEveryFrame) {
         EXPECT_EQ(ogm_checks::mkvmerge_tracks(out, "audio"), 2);
         EXPECT_NE(run.out.find("audio_stream_count: 2"), std::string::npos) << run.out;
         expect_played(out, 1, "ffac3", "ac3");
+    }
+}
+
+// Readers time an OGM audio stream's packets by its pages' granules, the
+// time of each page's last packet, and the packets before it by counting
+// back; the first page's packets before its last are timed from 0.
+TEST_F(MuxAudio, FramesKeepTheirTimesWithAndWithoutADelay) {
+    struct Row {
+        const char* kind;
+        double frame_seconds;
+        const char* delay_ms;
+    };
+    const std::string ac3_file = ac3("in.ac3", "48000", "stereo", "192k"),
+                      mp3_file = mp3("in.mp3", "44100", "stereo", "128k");
+    for (const Row& row : {Row{"ac3", 1536.0 / 48000, "0"}, Row{"ac3", 1536.0 / 48000, "700"},
+                           Row{"mp3", 1152.0 / 44100, "0"}, Row{"mp3", 1152.0 / 44100, "700"}}) {
+        SCOPED_TRACE(std::string(row.kind) + " delayed " + row.delay_ms + " ms");
+        const std::string out = dir.file("timed.ogm");
+        const auto run = mux({"--audio", std::string(row.kind) == "ac3" ? ac3_file : mp3_file, "--sync",
+                              std::string("2=") + row.delay_ms},
+                             out);
+        ASSERT_EQ(run.exit_status, 0) << run.err;
+        const auto probe = run_tool({"ffprobe", "-v", "error", "-select_streams", "a:1", "-show_entries",
+                                     "packet=pts_time", "-of", "csv=p=0", out});
+        std::vector<double> times;
+        std::istringstream lines(probe.out);
+        for (std::string line; std::getline(lines, line);)
+            if (!line.empty()) times.push_back(std::stod(line));
+        ASSERT_GT(times.size(), 100u);
+        // The delay holds to the frame: the first frame starts at most one
+        // frame before it.
+        const double delay = std::stod(row.delay_ms) / 1000;
+        EXPECT_LE(times[0], delay + 1e-6);
+        EXPECT_GT(times[0], delay - row.frame_seconds);
+        for (std::size_t i = 1; i < times.size(); ++i)
+            ASSERT_NEAR(times[i] - times[i - 1], row.frame_seconds, 1e-4) << "packet " << i << " at " << times[i];
+        if (testing_support::tool_available("mpv")) {
+            const auto play = ogm_checks::mpv_play(out, dir.path().string(), false, 2);
+            EXPECT_TRUE(play.to_the_end) << play.report;
+            EXPECT_EQ(play.complaints, "");
+        }
     }
 }
 

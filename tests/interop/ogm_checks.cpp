@@ -200,10 +200,10 @@ MpvPlay mpv_play(const std::string& file, const std::string& scratch, bool subti
     const std::string script = scratch + "/mpv_play.lua";
     testing_support::write_file(script, std::string(kMpvScript));
     // A script that did not load would leave mpv holding the end for ever.
-    std::vector<std::string> argv = {"timeout", "-k", "5", "120", "mpv", "--no-config", "--quiet", "--input-terminal=no", "--osc=no", "--ytdl=no",
-                                     "--load-stats-overlay=no", "--load-osd-console=no", "--load-auto-profiles=no",
-                                     "--vo=null", "--ao=null", "--ao-null-untimed", "--untimed",
-                                     "--keep-open=yes", "--script=" + script};
+    std::vector<std::string> argv = {"timeout", "-k", "5", "120", "mpv", "--no-config", "--quiet",
+                                     "--input-terminal=no", "--osc=no", "--ytdl=no", "--load-stats-overlay=no",
+                                     "--load-osd-console=no", "--load-auto-profiles=no", "--vo=null", "--ao=null",
+                                     "--ao-null-untimed", "--untimed", "--keep-open=yes", "--script=" + script};
     argv.push_back(subtitles ? "--sid=1" : "--sid=no");
     if (audio_track > 1) argv.push_back("--aid=" + std::to_string(audio_track));
     argv.insert(argv.end(), {"--", file});

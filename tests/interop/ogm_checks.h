@@ -69,11 +69,11 @@ MplayerPlay mplayer_play(const std::string& file, const std::string& scratch, in
 // of each kind it lists, whether it played to the end of the file (exit
 // status 0, and where it stood at the end no more than a fifth of a second
 // short of the duration it gave the file: its longest stream's, so the
-// track played must be the longest), and what its demuxers, decoders
-// and its own checks of the packets' times complained of. With `subtitles` it shows the first
-// subtitle track and lists every cue it shows as "START TEXT" (START in
-// seconds to the millisecond, the text's lines joined by '|'). It plays
-// audio track `audio_track` (from 1, as mpv counts them). A small
+// track played must be the longest), and what its demuxers, decoders and
+// its own checks of the packets' times complained of. It plays audio track
+// `audio_track` (from 1, as mpv counts them). With `subtitles` it shows the
+// first subtitle track and lists every cue it shows as "START TEXT" (START
+// in seconds to the millisecond, the text's lines joined by '|'). A small
 // script in mpv's own Lua interface, written into `scratch`, reports the
 // duration, the end and the cues.
 struct MpvPlay {

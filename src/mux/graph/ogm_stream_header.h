@@ -53,7 +53,7 @@ struct AudioFormat {
 // (a time unit of one second holding `rate` samples), then the channels,
 // block alignment and bytes per second. Each data packet is one frame of
 // the codec behind the key-frame flag byte; a page's granule counts the
-// samples at the end of its last packet.
+// samples before its last packet (readers take it for that packet's time).
 Bytes audio_stream_header(const AudioFormat& format);
 
 // A text stream's first packet: type "text", timed in milliseconds. Each

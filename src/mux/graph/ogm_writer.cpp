@@ -235,6 +235,7 @@ bool OgmWriter::add_video_frame(const std::uint8_t* data, std::size_t size, bool
 }
 
 bool OgmWriter::emit_audio(Track& track, std::size_t index, bool last, std::int64_t end_granule) {
+    const std::int64_t start = std::max<std::int64_t>(track.held_granule - track.held_samples, 0);
     std::int64_t granule = track.held_granule;
     if (last && end_granule >= 0 && granule > end_granule) granule = end_granule;
     // Only the trimmed start's first packet can count below 0; it shares
@@ -244,13 +245,18 @@ bool OgmWriter::emit_audio(Track& track, std::size_t index, bool last, std::int6
     packet.packet = track.held.data();
     packet.bytes = static_cast<long>(track.held.size());
     packet.e_o_s = last ? 1 : 0;
-    packet.granulepos = granule;
+    // An OGM audio track's page granule is where its last packet starts, as
+    // ogmmerge writes it and readers take it; Vorbis's where it ends.
+    packet.granulepos = track.frame_samples > 0 ? start : granule;
     packet.packetno = track.headers + track.packets;
     lib_.ogg_stream_packetin(&track.stream, &packet);
     track.held_granule = granule;
     // With a trimmed start, the first data page holds exactly the first two
-    // packets: decoders trim by the first page's granule.
-    queue_pages(index, track.stream, last || (track.start_trim > 0 && track.packets == 1));
+    // packets: decoders trim by the first page's granule. A delayed OGM
+    // audio track's first packet is alone on its page: readers time the
+    // packets before a page's last from 0, knowing no earlier granule.
+    const bool first_alone = track.frame_samples > 0 && track.start_trim < 0 && track.packets == 0;
+    queue_pages(index, track.stream, last || first_alone || (track.start_trim > 0 && track.packets == 1));
     ++track.packets;
     track.holding = false;
     return true;
@@ -282,6 +288,7 @@ bool OgmWriter::add_audio_packet(std::size_t track_index, const std::uint8_t* da
         track.held.assign(data, data + size);
     }
     track.held_granule = track.running - track.start_trim;
+    track.held_samples = count;
     track.holding = true;
     return pages_->drain() || fail("cannot write the output file");
 }

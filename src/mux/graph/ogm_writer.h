@@ -18,8 +18,11 @@
 //
 // Vorbis: each page's granule is the sample position at the end of its last
 // packet, counted here from the block sizes, less the track's start trim.
-// An OGM audio track (AC-3, MP3, PCM) is the same, each packet holding the
-// track's fixed count of samples, its flag byte in front.
+// An OGM audio track (AC-3, MP3, PCM) holds the track's fixed count of
+// samples in each packet, its flag byte in front, and each page's granule
+// is the sample position at the start of its last packet, as for the
+// video; when the track starts late, its first packet is alone on the
+// first data page.
 #ifndef CONVKIT_MUX_GRAPH_OGM_WRITER_H
 #define CONVKIT_MUX_GRAPH_OGM_WRITER_H
 
@@ -128,7 +131,8 @@ private:
         std::int64_t running = 0;  // samples of the packets given
         std::int64_t packets = 0;
         Bytes held;  // the last packet given, not yet in the stream
-        std::int64_t held_granule = 0;
+        std::int64_t held_granule = 0;  // where it ends
+        std::int64_t held_samples = 0;  // how many it holds
         bool holding = false;
         bool ended = false;
         double time_of_last_page = 0;
