@@ -103,6 +103,8 @@ TEST(JsonCli, EveryCommandsOutputFollowsItsSchema) {
         {{"mux", film, audio, dir.file("film.ogm"), "--parts", "3", "--language", "1=eng"},
          "d['split'] is True and d['split_at_seconds'] is None and d['split_at_frame'] is None and "
          "[o['frame_count'] for o in d['outputs']] == [75, 50, 75]"},
+        {{"mux", film, dir.file("film.ogm"), "--audio", ac3, "--audio", audio},
+         "d['ogg'] is None and [o['audio_stream_count'] for o in d['outputs']] == [2]"},
         {{"credits", log},
          "d['credits_found'] is True and d['log_format'] == 'statistics' and d['fps'] is None and "
          "d['credits_start_time'] is None and d['drop_time'] is None and d['drop_frame'] < d['credits_start']"},

@@ -43,11 +43,7 @@ protected:
     }
     // Audio stream `index` of `file` copied out by ffmpeg as a raw file.
     Bytes copied_audio(const std::string& file, int index) const {
-        const std::string out = dir.file("copied.ac3");
-        const auto run = run_tool({"ffmpeg", "-nostdin", "-v", "error", "-y", "-i", file, "-map",
-                                   "0:a:" + std::to_string(index), "-c", "copy", "-f", "ac3", out});
-        EXPECT_EQ(run.exit_status, 0) << run.err;
-        return testing_support::read_file(out);
+        return ogm_checks::copied_ac3(file, index, dir.path().string());
     }
     // An MP3 file of 8 s of tone from LAME, with ffmpeg's ID3v2 tag and
     // LAME's Info frame; `bitrate` "vbr": LAME's variable rate.
@@ -287,14 +283,12 @@ TEST_P(MuxAudioOnAvi, Mp3SplitPartsJoinToTheFrames) {
 TEST_F(MuxAudio, FilesOfNoAudioTheMuxTakesAreRefused) {
     const std::string not_ac3 = dir.file("noise.ac3"), out = dir.file("refused.ogm");
     testing_support::write_file(not_ac3, std::string(4096, 'x'));
-    const std::string input = ac3("in.ac3", "48000", "stereo", "192k");
     struct Row {
         std::vector<std::string> options;
         const char* message;
     };
-    for (const Row& row : {Row{{"--audio", not_ac3}, "is no AC-3 or MP3 file"},
-                           Row{{"--audio", dir.file("missing.ac3")}, "missing.ac3"},
-                           Row{{"--audio", input, "--split-size", "100KiB"}, "takes no audio files"}}) {
+    for (const Row& row : {Row{{"--audio", not_ac3}, "is no Ogg Vorbis, AC-3 or MP3 file"},
+                           Row{{"--audio", dir.file("missing.ac3")}, "missing.ac3"}}) {
         SCOPED_TRACE(row.message);
         const auto run = mux(row.options, out);
         EXPECT_EQ(run.exit_status, 1);

@@ -134,6 +134,14 @@ std::vector<Bytes> vorbis_pcm(const std::string& file, const std::string& scratc
     return pcm;
 }
 
+Bytes copied_ac3(const std::string& file, int index, const std::string& scratch) {
+    const std::string out = scratch + "/copied.ac3";
+    const auto run = run_tool({"ffmpeg", "-nostdin", "-v", "error", "-y", "-i", file, "-map",
+                               "0:a:" + std::to_string(index), "-c", "copy", "-f", "ac3", out});
+    if (run.exit_status != 0) return {};
+    return testing_support::read_file(out);
+}
+
 int mkvmerge_tracks(const std::string& file, const std::string& type) {
     const auto result = run_tool({"mkvmerge", "-J", file});
     const std::string needle = "\"type\": \"" + type + "\"";

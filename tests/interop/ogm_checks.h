@@ -45,6 +45,10 @@ testing_support::Bytes oggdec_pcm(const std::string& file, const std::string& sc
 // The PCM of every Vorbis stream of `file`, extracted by serial.
 std::vector<testing_support::Bytes> vorbis_pcm(const std::string& file, const std::string& scratch);
 
+// Audio stream `index` of `file` as ffmpeg copies it out into a raw AC-3
+// file; empty when it cannot.
+testing_support::Bytes copied_ac3(const std::string& file, int index, const std::string& scratch);
+
 // Tracks of each kind that `mkvmerge -J` lists, and ogminfo's report.
 int mkvmerge_tracks(const std::string& file, const std::string& type);
 std::string ogminfo(const std::string& file);

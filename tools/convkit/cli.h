@@ -128,6 +128,9 @@ struct FileWords {
     std::vector<std::size_t> outputs;         // positions among the positional words
     std::vector<std::string> output_options;  // options whose value names an output
     bool inputs_to_the_end = false;           // every word after the last of `inputs` is one too
+    // The last word is the output and every one before it an input, however
+    // many there are (`inputs` and `outputs` give the longest form).
+    bool last_is_output = false;
 };
 
 // A command line that shows a command at work, and what it does: the end of

@@ -5,6 +5,7 @@
 #include <cmath>
 #include <cstdio>
 #include <filesystem>
+#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
@@ -68,22 +69,42 @@ std::size_t require_muxable_video(const std::string& name, const std::string& pa
     return headers.streams.size() - 1;
 }
 
-// The Ogg file must hold a Vorbis stream; the codecs of its other streams,
-// which the mux leaves out (the library names each on stderr).
-std::vector<std::string> require_vorbis(const std::string& name, const std::string& path) {
-    std::FILE* file = std::fopen(path.c_str(), "rb");
+// An Ogg file begins with the capture pattern of its first page.
+bool begins_as_ogg(const std::string& name) {
+    std::FILE* file = std::fopen(name.c_str(), "rb");
     char magic[4] = {};
     const bool ogg = file != nullptr && std::fread(magic, 1, 4, file) == 4 && std::string(magic, 4) == "OggS";
     if (file != nullptr) std::fclose(file);
-    if (!ogg) throw OperationFailed{"'" + name + "' is not an Ogg file"};
+    return ogg;
+}
+
+// The Ogg file must hold a Vorbis stream; the codecs of its other streams,
+// which the mux leaves out (the library names each on stderr). `accepted`
+// ends the refusal of a file of no Vorbis stream.
+std::vector<std::string> require_vorbis(const std::string& name, const std::string& path,
+                                        const std::string& accepted = "only Vorbis streams can be muxed") {
+    if (!begins_as_ogg(path)) throw OperationFailed{"'" + name + "' is not an Ogg file"};
     const std::vector<std::string> codecs = stream_codecs(path);
     std::vector<std::string> others;
     for (const std::string& codec : codecs)
         if (codec != "vorbis") others.push_back(codec);
     if (!codecs.empty() && others.size() == codecs.size())
-        throw OperationFailed{"'" + name + "' holds no Vorbis stream (only " + others.front() +
-                              "); only Vorbis streams can be muxed"};
+        throw OperationFailed{"'" + name + "' holds no Vorbis stream (only " + others.front() + "); " + accepted};
     return others;
+}
+
+// The codecs that the Ogg files among the audio files hold beside Vorbis,
+// which the mux leaves out as it does the OGG file's; the files of other
+// kinds the engine reads by their first bytes.
+std::vector<std::string> require_audio_files(const std::vector<std::string>& names) {
+    std::vector<std::string> left_out;
+    for (const std::string& name : names) {
+        if (!begins_as_ogg(name)) continue;
+        const std::vector<std::string> others =
+            require_vorbis(name, name, "--audio takes Ogg Vorbis, AC-3 and MP3 files");
+        left_out.insert(left_out.end(), others.begin(), others.end());
+    }
+    return left_out;
 }
 
 // The outputs a run may write: OUT, and the two parts of a split.
@@ -105,7 +126,7 @@ void refuse_inputs_as_outputs(const std::vector<std::string>& outputs, const std
             throw OperationFailed{"'" + output + "' is no regular file; a split writes its parts only as files "
                                   "of their own; nothing written"};
         for (const std::string& input : {avi, ogg})
-            if (platform::same_file(output.c_str(), input.c_str()))
+            if (!input.empty() && platform::same_file(output.c_str(), input.c_str()))
                 throw OperationFailed{"'" + output + "' is the input '" + input + "' itself; nothing written"};
     }
 }
@@ -283,7 +304,7 @@ void warn_left_out(Report& report, std::size_t avi_left_out, const std::vector<s
     if (!left_out.empty()) {
         std::string names;
         for (const std::string& codec : left_out) names += (names.empty() ? "" : ", ") + codec;
-        report.warn("only the Ogg file's Vorbis streams are muxed; left out: " + names);
+        report.warn("only the Ogg files' Vorbis streams are muxed; left out: " + names);
     }
 }
 
@@ -307,12 +328,14 @@ std::size_t most_parts(const mux::graph::SplitRequest& request, std::int64_t inp
 
 // A mux beyond the export's one split: planned and written by the engine
 // in one pass, every part put in place only once all are complete.
-void run_authored_mux(const std::string& avi_name, const std::string& ogg_name, const std::string& out,
+void run_authored_mux(const std::string& avi_name, const std::optional<std::string>& ogg_name, const std::string& out,
                       const std::string& avi_path, const std::string& ogg_path, mux::graph::AuthorJob job,
                       std::size_t avi_left_out, const std::vector<std::string>& left_out, Report& report) {
     job.avi = avi_path;
     job.ogg = ogg_path;
     job.out = out;
+    std::int64_t input_bytes = size_or_zero(avi_path) + size_or_zero(ogg_path);
+    for (const std::string& audio : job.audio) input_bytes += size_or_zero(audio);
     mux::graph::AuthorResult result;
     bool written = false;
     {
@@ -320,14 +343,13 @@ void run_authored_mux(const std::string& avi_name, const std::string& ogg_name, 
         // are complete; an interrupt removes them, and any part that took its
         // name in the last moment.
         std::vector<std::string> parts;
-        for (std::size_t part = 0, most = most_parts(job.split, size_or_zero(avi_path) + size_or_zero(ogg_path));
+        for (std::size_t part = 0, most = most_parts(job.split, input_bytes);
              most > 1 && part < most; ++part)
             parts.push_back(mux::part_file_name(out.c_str(), static_cast<int>(part)));
         std::vector<std::string> outputs = parts;
         outputs.push_back(out);
         const OutputsOnInterrupt removal(outputs, parts);
-        Progress progress("muxing", report.quiet(), size_or_zero(avi_path) + size_or_zero(ogg_path),
-                          [&] { return parts_written(out); });
+        Progress progress("muxing", report.quiet(), input_bytes, [&] { return parts_written(out); });
         written = mux::graph::author_ogm(platform::default_module_loader(), job, result);
     }
     for (const mux::graph::PlanNote& note : result.notes)
@@ -335,7 +357,8 @@ void run_authored_mux(const std::string& avi_name, const std::string& ogg_name, 
     if (!written) throw OperationFailed{"the mux failed: " + result.error};
     warn_left_out(report, avi_left_out, left_out);
     report.add("input", avi_name);
-    report.add("ogg", ogg_name);
+    if (ogg_name) report.add("ogg", *ogg_name);
+    else report.add_null("ogg");
     // Many split points, or a size: no one time or frame stands for them.
     add_time(report, "split_at", std::nullopt);
     report.add_null("split_at_frame");
@@ -370,14 +393,36 @@ std::int64_t split_milliseconds(const Arguments& args, const std::string& avi_na
 }
 
 void run_mux(const Arguments& args, Report& report) {
-    const std::string avi_name = args.positional[0], ogg_name = args.positional[1], out = args.positional[2];
+    // AVI OGG OUT, or AVI OUT with the audio all from --audio: the count
+    // of names says which.
+    const bool has_ogg = args.positional.size() == 3;
+    const std::string avi_name = args.positional[0], ogg_name = has_ogg ? args.positional[1] : "",
+                      out = args.positional.back();
+    if (!has_ogg && !args.has("audio"))
+        throw UsageError{"a mux of two files, AVI OUT, takes its audio from --audio FILE; name the Ogg file "
+                         "between them (AVI OGG OUT), or give --audio"};
+    if (!has_ogg) {
+        // AVI OGG with OUT forgotten would write over the audio: an Ogg
+        // file of audio alone (no OGM video stream) is no output to replace.
+        const std::vector<std::string> codecs = stream_codecs(out);
+        if (std::find(codecs.begin(), codecs.end(), "vorbis") != codecs.end() &&
+            std::find(codecs.begin(), codecs.end(), "ogm") == codecs.end())
+            throw UsageError{"'" + out + "' is an Ogg audio file, which a mux of AVI OUT would replace; name it "
+                             "before OUT (AVI OGG OUT), or another OUT"};
+    }
     mux::graph::AuthorJob job;
     job.split = split_request(args);
     job.tags = track_tags(args);
     if (const auto chapters = args.value("chapters")) job.chapters = read_chapters(*chapters);
     job.subtitles = read_subtitles(args, avi_name, report);
-    job.audio = args.values("audio");
-    for (const std::string& name : job.audio) require_readable(name);
+    // Each audio file is read more than once (its headers, a size split's
+    // plan, the mux): a pipe is copied to a file first.
+    std::vector<std::unique_ptr<SeekableInput>> audio_inputs;
+    for (const std::string& name : args.values("audio")) {
+        audio_inputs.push_back(std::make_unique<SeekableInput>(name));
+        job.audio.push_back(audio_inputs.back()->path());
+    }
+    const std::vector<std::string> audio_left_out = require_audio_files(job.audio);
     for (const std::string& given : args.values("sync")) {
         const std::size_t equals = given.find('=');
         if (equals == std::string::npos)
@@ -396,14 +441,21 @@ void run_mux(const Arguments& args, Report& report) {
                           !args.has("audio");
     if (request.kind != mux::graph::SplitRequest::Kind::none && is_standard_output(out))
         throw UsageError{"a split writes files named after OUT, which cannot be standard output then"};
-    const SeekableInput avi(avi_name), ogg(ogg_name);
+    const SeekableInput avi(avi_name);
     const std::size_t avi_left_out = require_muxable_video(avi_name, avi.path());
-    const std::vector<std::string> left_out = require_vorbis(ogg_name, ogg.path());
+    if (!has_ogg) {
+        refuse_inputs_as_outputs(output_names(out, request.kind != Kind::none), avi.path(), "");
+        run_authored_mux(avi_name, std::nullopt, out, avi.path(), "", job, avi_left_out, audio_left_out, report);
+        return;
+    }
+    const SeekableInput ogg(ogg_name);
+    std::vector<std::string> left_out = require_vorbis(ogg_name, ogg.path());
     if (!exported) {
         // OUT and the first parts' names, as for the export's split; the
         // engine checks every part's name itself before it writes.
         refuse_inputs_as_outputs(output_names(out, request.kind != mux::graph::SplitRequest::Kind::none), avi.path(),
                                  ogg.path());
+        left_out.insert(left_out.end(), audio_left_out.begin(), audio_left_out.end());
         run_authored_mux(avi_name, ogg_name, out, avi.path(), ogg.path(), job, avi_left_out, left_out, report);
         return;
     }
@@ -457,7 +509,7 @@ void run_mux(const Arguments& args, Report& report) {
 
 Command mux_command() {
     return {"mux",
-            "AVI OGG OUT [--split-at T1,T2,...|--split-at-frame F1,F2,...|--split-size SIZE|--parts N] [--max-parts N] "
+            "AVI [OGG] OUT [--split-at T1,T2,...|--split-at-frame F1,F2,...|--split-size SIZE|--parts N] [--max-parts N] "
             "[--language N=LANG] [--title N=TEXT] [--comment TEXT] [--chapters FILE] [--subtitles FILE|auto] "
             "[--subtitle-charset CHARSET] [--sync N=MS] [--audio FILE]",
             "mux an AVI's video and an Ogg file's Vorbis streams into an Ogg media file",
@@ -465,7 +517,9 @@ Command mux_command() {
             "XviD and DivX, or MS-MPEG-4 v3) and every Vorbis stream of OGG, each decoding\n"
             "to the input's samples. The AVI's other streams (an MP3 track) are left out,\n"
             "and so are OGG's streams of other codecs (Theora, Opus, FLAC), named under\n"
-            "left_out_streams.\n\n"
+            "left_out_streams. With two names, AVI OUT, there is no OGG: the audio is all\n"
+            "from --audio files (two names without --audio are refused, and so is an OUT\n"
+            "that is an Ogg audio file, which OGG with OUT forgotten would be).\n\n"
             "A split writes parts instead, named after OUT with the part's number before\n"
             "its extension (film.ogm: film0.ogm, film1.ogm, film2.ogm...). Every part\n"
             "begins at a key frame and at time 0, its audio cut at the same instant to the\n"
@@ -488,12 +542,14 @@ Command mux_command() {
             "  --max-parts N    no more than N parts: with times or frames the last part\n"
             "                   holds the rest; with --split-size a film that N parts of\n"
             "                   SIZE cannot hold is refused.\n\n"
-            "  --audio FILE     a raw AC-3 file (.ac3, as a DVD rip gives it) or an MP3\n"
-            "                   file as an OGM audio stream after OGG's Vorbis streams\n"
-            "                   (may be given more than once; tracks count in that\n"
-            "                   order). Its frames are carried as they are (an MP3's\n"
-            "                   ID3 and APE tags left out); a split puts each frame\n"
-            "                   whole into the part where it starts.\n"
+            "  --audio FILE     more audio after OGG's Vorbis streams (may be given more\n"
+            "                   than once; tracks count in that order), its kind told by\n"
+            "                   its first bytes: another Ogg file's Vorbis streams, taken\n"
+            "                   as OGG's are, or a raw AC-3 file (.ac3, as a DVD rip\n"
+            "                   gives it) or an MP3 file as an OGM audio stream, its\n"
+            "                   frames carried as they are (an MP3's ID3 and APE tags\n"
+            "                   left out); a split puts each frame whole into the part\n"
+            "                   where it starts, and a size split counts them all.\n"
             "  --subtitles FILE  a SubRip (.srt) file as a text stream after the audio\n"
             "                   (may be given more than once); 'auto': the .srt of the\n"
             "                   AVI's name beside it. A split puts each subtitle in the\n"
@@ -528,12 +584,12 @@ Command mux_command() {
              {"audio", true},
              {"subtitle-charset", true},
              {"sync", true}},
-            3, 3, run_mux,
+            2, 3, run_mux,
             {{"convkit mux film.avi film.ogg film.ogm --subtitles film.srt",
               "the film's video, audio and SubRip subtitles in one Ogg media file"},
              {"convkit mux film.avi film.ogg film.ogm --split-size 700MiB",
               "parts of at most 700 MiB each: film0.ogm, film1.ogm..."}},
-            {{0, 1}, {2}, {}}};
+            {{0, 1}, {2}, {}, false, true}};
 }
 
 }  // namespace cli

@@ -63,9 +63,14 @@ bool is_standard_output(const std::string& name) {
 }
 
 bool resolve_standard_streams(const Command& command, Arguments& args) {
-    std::vector<std::size_t> inputs = command.files.inputs;
+    std::vector<std::size_t> inputs = command.files.inputs, output_words = command.files.outputs;
     if (command.files.inputs_to_the_end && !inputs.empty())
         for (std::size_t at = inputs.back() + 1; at < args.positional.size(); ++at) inputs.push_back(at);
+    if (command.files.last_is_output && !args.positional.empty()) {
+        inputs.clear();
+        for (std::size_t at = 0; at + 1 < args.positional.size(); ++at) inputs.push_back(at);
+        output_words = {args.positional.size() - 1};
+    }
     int from_stdin = 0;
     for (std::size_t at : inputs)
         if (at < args.positional.size() && args.positional[at] == kStandardStream) {
@@ -74,7 +79,7 @@ bool resolve_standard_streams(const Command& command, Arguments& args) {
         }
     if (from_stdin > 1) throw UsageError{"only one input can come from standard input"};
     std::vector<std::string*> outputs;
-    for (std::size_t at : command.files.outputs)
+    for (std::size_t at : output_words)
         if (at < args.positional.size()) outputs.push_back(&args.positional[at]);
     for (const std::string& option : command.files.output_options)
         if (args.has(option)) outputs.push_back(&args.options[option]);

@@ -7,7 +7,7 @@
 
 namespace mux::graph {
 
-bool AudioFileSource::open(const char* path, std::size_t stream) {
+bool AudioFileSource::open(const char* path) {
     std::unique_ptr<AudioFrameInput> ac3 = std::make_unique<Ac3Input>();
     std::unique_ptr<AudioFrameInput> mp3 = std::make_unique<Mp3Input>();
     if (ac3->open(path)) {
@@ -16,16 +16,17 @@ bool AudioFileSource::open(const char* path, std::size_t stream) {
         input_ = std::move(mp3);
     } else {
         const bool unreadable = ac3->error().find("cannot be read") != std::string::npos;
-        error_ = unreadable ? ac3->error() : "'" + std::string(path) + "' is no AC-3 or MP3 file";
+        error_ = unreadable ? ac3->error() : "'" + std::string(path) + "' is no Ogg Vorbis, AC-3 or MP3 file";
         return false;
     }
     const AudioFormat& format = input_->format();
-    stream_.headers[0] = audio_stream_header(format);
-    stream_.headers[1] = comment_header(kWriterVendor, {});
-    stream_.frame_samples = format.frame_samples;
-    stream_.rate = static_cast<long>(format.rate);
-    stream_.channels = format.channels;
-    head_.stream = stream;
+    VorbisStream stream;
+    stream.headers[0] = audio_stream_header(format);
+    stream.headers[1] = comment_header(kWriterVendor, {});
+    stream.frame_samples = format.frame_samples;
+    stream.rate = static_cast<long>(format.rate);
+    stream.channels = format.channels;
+    streams_ = {std::move(stream)};
     if (!read_ahead()) return false;
     if (!has_ahead_) return true;
     head_.data.swap(ahead_);
@@ -43,20 +44,21 @@ bool AudioFileSource::read_ahead() {
     return result >= 0;
 }
 
-bool AudioFileSource::pop(SourcePacket& packet) {
-    packet.stream = head_.stream;
+int AudioFileSource::next(SourcePacket& packet) {
+    if (!has_head_) return 0;
+    packet.stream = 0;
     packet.data.swap(head_.data);
     packet.start = head_.start;
     packet.end = head_.end;
     packet.last = head_.last;
     has_head_ = has_ahead_;
-    if (!has_head_) return true;
+    if (!has_head_) return 1;
     head_.data.swap(ahead_);
     head_.start = packet.end;
-    head_.end = packet.end + stream_.frame_samples;
-    if (!read_ahead()) return false;
+    head_.end = packet.end + streams_[0].frame_samples;
+    if (!read_ahead()) return -1;
     head_.last = !has_ahead_;
-    return true;
+    return 1;
 }
 
 }  // namespace mux::graph

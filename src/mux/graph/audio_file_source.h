@@ -5,30 +5,26 @@
 #ifndef CONVKIT_MUX_GRAPH_AUDIO_FILE_SOURCE_H
 #define CONVKIT_MUX_GRAPH_AUDIO_FILE_SOURCE_H
 
-#include <cstddef>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "mux/graph/audio_frame_input.h"
-#include "mux/graph/ogg_source.h"
+#include "mux/graph/packet_source.h"
 
 namespace mux::graph {
 
-class AudioFileSource {
+class AudioFileSource final : public PacketSource {
 public:
-    // Opens `path`, an AC-3 or MP3 file as its first bytes say; its packets
-    // are of stream `stream`. False (see error()) when the file cannot be
-    // read or is neither.
-    bool open(const char* path, std::size_t stream);
-    // The stream as the writer takes it: its OGM stream and comment headers.
-    const VorbisStream& stream() const { return stream_; }
+    // Opens `path`, an AC-3 or MP3 file as its first bytes say. False (see
+    // error()) when the file cannot be read or is neither.
+    bool open(const char* path);
+    // One stream, as the writer takes it: its OGM stream and comment headers.
+    const std::vector<VorbisStream>& streams() const override { return streams_; }
 
-    // The packet next due, null once the file has given all.
-    const SourcePacket* head() const { return has_head_ ? &head_ : nullptr; }
-    // Hands out the head and reads on: false on a read error (see error()).
-    bool pop(SourcePacket& packet);
+    int next(SourcePacket& packet) override;
 
-    const std::string& error() const { return input_ != nullptr ? input_->error() : error_; }
+    const std::string& error() const override { return input_ != nullptr ? input_->error() : error_; }
 
 private:
     // Reads the frame after the head into `ahead_`; false on an error.
@@ -36,7 +32,7 @@ private:
 
     std::unique_ptr<AudioFrameInput> input_;
     std::string error_;
-    VorbisStream stream_;
+    std::vector<VorbisStream> streams_;
     SourcePacket head_;
     bool has_head_ = false;
     Bytes ahead_;

@@ -6,10 +6,9 @@
 #include <filesystem>
 #include <memory>
 
-#include "mux/graph/audio_file_source.h"
 #include "mux/graph/avi_video_input.h"
+#include "mux/graph/merged_sources.h"
 #include "mux/graph/ogg_libraries.h"
-#include "mux/graph/ogg_source.h"
 #include "mux/part_file.h"
 #include "platform/file_identity.h"
 #include "platform/safe_output.h"
@@ -74,53 +73,29 @@ bool check_outputs(const AuthorJob& job, const std::vector<std::string>& names, 
         std::vector<std::string> inputs = {job.avi, job.ogg};
         inputs.insert(inputs.end(), job.audio.begin(), job.audio.end());
         for (const std::string& input : inputs)
-            if (platform::same_file(name.c_str(), input.c_str()))
+            if (!input.empty() && platform::same_file(name.c_str(), input.c_str()))
                 return fail(result, "'" + name + "' is the input '" + input + "' itself; nothing written");
-    }
-    return true;
-}
-
-bool audio_rates(const ogg::OggFunctionTable& lib, const std::string& path, std::vector<long>& rates,
-                 std::string& error) {
-    OggSource source(lib);
-    if (!source.open(path.c_str())) {
-        error = source.error();
-        return false;
-    }
-    for (const VorbisStream& stream : source.streams()) rates.push_back(stream.rate);
-    return true;
-}
-
-// The audio files' streams: their sample rates and samples per frame.
-bool audio_files(const AuthorJob& job, std::vector<long>& rates, std::vector<std::int32_t>& frame_samples,
-                 std::string& error) {
-    for (const std::string& path : job.audio) {
-        AudioFileSource file;
-        if (!file.open(path.c_str(), 0)) {
-            error = file.error();
-            return false;
-        }
-        rates.push_back(file.stream().rate);
-        frame_samples.push_back(file.stream().frame_samples);
     }
     return true;
 }
 
 // Moves each part's start and end in a stream of whole frames to the start
 // of the frame that plays at it, so that a frame goes whole into the part
-// where it starts. `first` is the index of the first such stream.
-void align_to_frames(std::vector<PartRange>& ranges, std::size_t first, const std::vector<std::int32_t>& frame_samples) {
+// where it starts.
+void align_to_frames(std::vector<PartRange>& ranges, const std::vector<VorbisStream>& streams) {
     const auto aligned = [](std::int64_t sample, std::int64_t frame) {
         // Rounded up: the frame that starts before the sample stays in the part before.
         const std::int64_t quotient = sample / frame;
         return (quotient + (sample % frame > 0 ? 1 : 0)) * frame;
     };
     for (PartRange& range : ranges)
-        for (std::size_t i = 0; i < frame_samples.size(); ++i) {
-            std::int64_t& begin = range.audio_begin[first + i];
-            std::int64_t& end = range.audio_end[first + i];
-            begin = aligned(begin, frame_samples[i]);
-            if (end >= 0) end = aligned(end, frame_samples[i]);
+        for (std::size_t i = 0; i < streams.size(); ++i) {
+            const std::int32_t frame = streams[i].frame_samples;
+            if (frame <= 0) continue;
+            std::int64_t& begin = range.audio_begin[i];
+            std::int64_t& end = range.audio_end[i];
+            begin = aligned(begin, frame);
+            if (end >= 0) end = aligned(end, frame);
         }
 }
 
@@ -162,20 +137,27 @@ std::uint64_t tag_bytes(const AuthorJob& job) {
     return bytes + bytes / 255 + 1 + 27 * (bytes / (255 * 255) + 1);
 }
 
+// The samples each audio stream is delayed by.
+std::vector<std::int64_t> audio_delays(const std::vector<long>& rates, const std::vector<TrackSync>& syncs) {
+    std::vector<std::int64_t> delays(rates.size(), 0);
+    for (const TrackSync& sync : syncs)
+        // At most a day of a few MHz: well within 64 bits.
+        if (sync.track > 0 && sync.track <= rates.size())
+            delays[sync.track - 1] += sync.ms * static_cast<std::int64_t>(rates[sync.track - 1]) / 1000;
+    return delays;
+}
+
 // Moves each delayed audio stream's samples in every part: a part then
 // begins that many samples earlier in the stream (before its start: the
 // stream begins later in the part); a part that ends before a stream
 // begins holds none of it.
-void delay_audio(std::vector<PartRange>& ranges, const std::vector<long>& rates, const std::vector<TrackSync>& syncs) {
-    for (const TrackSync& sync : syncs) {
-        if (sync.track == 0 || sync.track > rates.size()) continue;
-        const std::size_t s = sync.track - 1;
-        // At most a day of a few MHz: well within 64 bits.
-        const std::int64_t delay = sync.ms * static_cast<std::int64_t>(rates[s]) / 1000;
+void delay_audio(std::vector<PartRange>& ranges, const std::vector<std::int64_t>& delays) {
+    for (std::size_t s = 0; s < delays.size(); ++s) {
+        if (delays[s] == 0) continue;
         for (PartRange& range : ranges) {
-            range.audio_begin[s] -= delay;
+            range.audio_begin[s] -= delays[s];
             if (range.audio_end[s] < 0) continue;
-            range.audio_end[s] -= delay;
+            range.audio_end[s] -= delays[s];
             if (range.audio_end[s] <= 0) range.audio_begin[s] = range.audio_end[s] = 0;
         }
     }
@@ -200,6 +182,18 @@ void delay_subtitles(std::vector<std::vector<Cue>>& subtitles, std::size_t audio
     }
 }
 
+// An audio track that no part holds a sample of is there, but empty: an
+// input without a whole frame, or delayed past the film's end.
+void note_empty_tracks(const std::vector<PartReport>& reports, std::vector<PlanNote>& notes) {
+    for (std::size_t s = 0; !reports.empty() && s < reports.front().samples.size(); ++s) {
+        std::int64_t samples = 0;
+        for (const PartReport& report : reports) samples += report.samples[s];
+        if (samples == 0)
+            notes.push_back({"audio track " + std::to_string(s + 1) +
+                             " is empty: its input holds no whole frame within the film's time"});
+    }
+}
+
 }  // namespace
 
 std::vector<std::string> authored_names(const std::string& out, std::size_t parts) {
@@ -218,17 +212,16 @@ bool author_ogm(platform::ModuleLoader& loader, const AuthorJob& job, AuthorResu
     if (!video.ok()) return fail(result, "'" + job.avi + "' is not an AVI file with a video stream");
     if (video.frame_count() == 0) return fail(result, "'" + job.avi + "' has no video frames");
 
+    // The audio's streams; a split by size reads their packets through
+    // to plan it, and the parts are written from them read anew.
+    MergedSources audio;
+    if (!audio.open(lib, job.ogg, job.audio)) return fail(result, audio.error());
+    const std::vector<VorbisStream> streams = audio.streams();
     std::vector<long> rates;
+    for (const VorbisStream& stream : streams) rates.push_back(stream.rate);
     PartSizes sizes;
     const bool sized = job.split.kind == SplitRequest::Kind::size || job.split.kind == SplitRequest::Kind::parts;
-    if (sized ? !sizes.build(lib, video, job.ogg.c_str()) : !audio_rates(lib, job.ogg, rates, result.error))
-        return fail(result, sized ? sizes.error() : result.error);
-    if (sized) rates = sizes.rates();
-    if (sized && !job.audio.empty())
-        return fail(result, "a split by size or into equal parts takes no audio files yet; split at times or frames");
-    const std::size_t first_file = rates.size();
-    std::vector<std::int32_t> frame_samples;
-    if (!audio_files(job, rates, frame_samples, result.error)) return false;
+    if (sized && !sizes.build(video, audio)) return fail(result, sizes.error());
     for (const TrackSync& sync : job.syncs)
         if (sync.track == 0 || sync.track > rates.size() + job.subtitles.size())
             return fail(result, "track " + std::to_string(sync.track) +
@@ -239,7 +232,11 @@ bool author_ogm(platform::ModuleLoader& loader, const AuthorJob& job, AuthorResu
             return fail(result, "there is no track " + std::to_string(tag.track) + ": the output has the video (0), " +
                                     std::to_string(rates.size()) + " audio and " +
                                     std::to_string(job.subtitles.size()) + " subtitle tracks");
-    if (sized) sizes.add_header_bytes(tag_bytes(job));
+    const std::vector<std::int64_t> delays = audio_delays(rates, job.syncs);
+    if (sized) {
+        sizes.add_header_bytes(tag_bytes(job));
+        sizes.set_delays(delays);
+    }
     std::vector<PartRange> ranges;
     if (!plan_parts(job.split, video, rates, sized ? &sizes : nullptr, ranges, result.notes, result.error))
         return false;
@@ -248,8 +245,8 @@ bool author_ogm(platform::ModuleLoader& loader, const AuthorJob& job, AuthorResu
     if (!check_outputs(job, names, result)) return false;
     SafeParts outputs(names);
     std::vector<PartReport> reports;
-    delay_audio(ranges, rates, job.syncs);
-    align_to_frames(ranges, first_file, frame_samples);
+    delay_audio(ranges, delays);
+    align_to_frames(ranges, streams);
     PartContent content{part_tags(job, video.format(), rates.size(), ranges), job.subtitles, job.audio};
     delay_subtitles(content.subtitles, rates.size(), job.syncs);
     if (!write_parts(lib, video, job.ogg.c_str(), ranges, outputs, reports, content)) {
@@ -258,6 +255,7 @@ bool author_ogm(platform::ModuleLoader& loader, const AuthorJob& job, AuthorResu
     }
     if (!outputs.commit(result.error)) return false;
     for (std::size_t i = 0; i < names.size(); ++i) result.parts.push_back({names[i], reports[i]});
+    note_empty_tracks(reports, result.notes);
     return true;
 }
 

@@ -1,5 +1,6 @@
 // An OGM file, or the parts of one, written from an AVI's video, an Ogg
-// file's Vorbis streams and audio files as a user asks for them: the split planned before
+// file's Vorbis streams and audio files (or the audio files alone) as a
+// user asks for them: the split planned before
 // writing, every part written in one pass over the inputs, and all parts
 // put in place together only once every one is complete.
 #ifndef CONVKIT_MUX_GRAPH_AUTHOR_OGM_H
@@ -33,8 +34,10 @@ struct TrackSync {
 
 struct AuthorJob {
     std::string avi;  // names as the platform takes them
-    std::string ogg;
-    std::vector<std::string> audio;  // raw AC-3 and MP3 files, audio tracks after the Ogg file's
+    std::string ogg;                 // empty: none, the audio all in `audio`
+    // Audio files, their streams audio tracks after the Ogg file's: Ogg
+    // Vorbis files, raw AC-3 and MP3 files.
+    std::vector<std::string> audio;
     std::string out;  // the file, or the name its parts are named after
     SplitRequest split;
     std::vector<TrackTag> tags;     // an audio stream's replace the input's of their keys
@@ -50,7 +53,7 @@ struct AuthoredPart {
 
 struct AuthorResult {
     std::vector<AuthoredPart> parts;  // one: the whole file under `out`
-    std::vector<PlanNote> notes;      // where the split did not go as asked
+    std::vector<PlanNote> notes;      // where the split did not go as asked; tracks left empty
     std::string error;                // why it failed
 };
 

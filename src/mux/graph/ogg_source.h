@@ -5,8 +5,6 @@
 #ifndef CONVKIT_MUX_GRAPH_OGG_SOURCE_H
 #define CONVKIT_MUX_GRAPH_OGG_SOURCE_H
 
-#include <array>
-#include <cstddef>
 #include <cstdint>
 #include <cstdio>
 #include <deque>
@@ -15,42 +13,13 @@
 #include <vector>
 
 #include "formats/ogg/stream_codec.h"
-#include "mux/graph/ogm_stream_header.h"
+#include "mux/graph/packet_source.h"
 #include "mux/graph/vorbis_timing.h"
 #include "ogg/ogg_function_table.h"
 
 namespace mux::graph {
 
-// A Vorbis stream, or an audio file's stream muxed beside them as an OGM
-// audio stream (frame_samples above 0: headers its stream and comment
-// header, each packet that many samples).
-struct VorbisStream {
-    std::uint32_t serial = 0;
-    std::array<Bytes, 3> headers;  // identification, comment, setup
-    std::int32_t frame_samples = 0;
-    long rate = 0;
-    int channels = 0;
-    // Samples that decoders drop at the start: the first data page's
-    // granule is less than its packets add (a trimmed start). Positions
-    // below count from the first sample decoded, so such a stream's first
-    // packets begin before 0.
-    std::int64_t start_trim = 0;
-};
-
-// One data packet. `start` and `end` are the stream's sample positions
-// around the samples it adds, counted from the stream's first decoded
-// sample (a stream that begins at a later position, as a recording taken
-// from a broadcast, still counts from 0). No packet ends past the granule
-// of its page, so the stream's last page may cut its samples short.
-struct SourcePacket {
-    std::size_t stream = 0;
-    Bytes data;
-    std::int64_t start = 0;
-    std::int64_t end = 0;
-    bool last = false;  // the last packet of its stream's end-of-stream page
-};
-
-class OggSource {
+class OggSource final : public PacketSource {
 public:
     // `lib` must outlive the source.
     explicit OggSource(const ogg::OggFunctionTable& lib);
@@ -62,16 +31,16 @@ public:
     // error()) when the file cannot be read, is no Ogg file, or holds no
     // Vorbis stream.
     bool open(const char* path);
-    const std::vector<VorbisStream>& streams() const { return streams_; }
+    const std::vector<VorbisStream>& streams() const override { return streams_; }
     // The codecs of the streams passed over, in file order.
     const std::vector<formats::ogg::StreamCodec>& left_out() const { return left_out_; }
 
     // The next data packet of any stream: 1 with one, 0 at the end of the
     // file, -1 on a read error or a second chained link (see error()).
     // Packets that are not audio (empty ones) are left out.
-    int next(SourcePacket& packet);
+    int next(SourcePacket& packet) override;
 
-    const std::string& error() const { return error_; }
+    const std::string& error() const override { return error_; }
 
 private:
     struct StreamState;

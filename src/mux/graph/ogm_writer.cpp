@@ -301,10 +301,12 @@ bool OgmWriter::end_audio(std::size_t track_index, std::int64_t end_granule) {
         emit_audio(track, 1 + track_index, true, end_granule);
     } else {
         // A track without audio still ends with an end-of-stream page: it
-        // carries one empty packet, which decoders skip.
+        // carries one empty packet, which decoders skip. An OGM audio
+        // packet is never quite empty: its flag byte says it holds no data.
         ogg_packet packet{};
         static unsigned char nothing = 0;
         packet.packet = &nothing;
+        packet.bytes = track.frame_samples > 0 ? 1 : 0;
         packet.e_o_s = 1;
         packet.packetno = track.headers + track.packets;
         lib_.ogg_stream_packetin(&track.stream, &packet);

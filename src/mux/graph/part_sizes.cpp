@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "mux/graph/merged_sources.h"
 #include "mux/graph/ogm_writer.h"
 #include "mux/graph/split_plan.h"
 
@@ -127,17 +128,30 @@ std::uint64_t header_page_bytes(const std::vector<std::vector<std::size_t>>& str
 }  // namespace
 
 bool PartSizes::build(const ogg::OggFunctionTable& lib, VideoInput& video, const char* ogg_path) {
-    video_ = &video;
-    OggSource source(lib);
-    if (!source.open(ogg_path)) {
+    MergedSources source;
+    if (!source.open(lib, ogg_path, {})) {
         error_ = source.error();
         return false;
     }
+    return build(video, source);
+}
+
+bool PartSizes::build(VideoInput& video, PacketSource& source) {
+    video_ = &video;
     std::vector<std::vector<std::size_t>> headers;
     headers.push_back({video_stream_header(video.format()).size(), video_comment_header(kWriterVendor).size()});
+    // An OGM audio stream's data packets each begin with a flag byte.
+    std::vector<std::size_t> prefixes;
     for (const VorbisStream& stream : source.streams()) {
         rates_.push_back(stream.rate);
-        headers.push_back({stream.headers[0].size(), stream.headers[1].size(), stream.headers[2].size()});
+        if (stream.frame_samples > 0) {
+            headers.push_back({stream.headers[0].size(), stream.headers[1].size()});
+            std::uint8_t prefix[8];
+            prefixes.push_back(video_packet_prefix(true, 1, prefix));
+        } else {
+            headers.push_back({stream.headers[0].size(), stream.headers[1].size(), stream.headers[2].size()});
+            prefixes.push_back(0);
+        }
     }
     header_bytes_ = header_page_bytes(headers);
 
@@ -149,9 +163,10 @@ bool PartSizes::build(const ogg::OggFunctionTable& lib, VideoInput& video, const
         AudioIndex& index = audio_[packet.stream];
         AudioStep& step = running[packet.stream];
         step.end = packet.end;
-        step.bytes += packet.data.size();
+        const std::uint64_t size = prefixes[packet.stream] + packet.data.size();
+        step.bytes += size;
         ++step.packets;
-        index.largest_packet = std::max<std::uint64_t>(index.largest_packet, packet.data.size());
+        index.largest_packet = std::max<std::uint64_t>(index.largest_packet, size);
         if (index.steps.empty() || step.bytes >= index.steps.back().bytes + kAudioStepBytes) index.steps.push_back(step);
     }
     if (result < 0) {
@@ -185,7 +200,8 @@ std::uint64_t PartSizes::video_bytes_as_first(std::size_t segment) {
 }
 
 std::int64_t PartSizes::point_sample(std::size_t point, std::size_t stream) const {
-    return frame_start_sample(video_->format(), points_[point], rates_[stream]);
+    const std::int64_t delay = stream < delays_.size() ? delays_[stream] : 0;
+    return frame_start_sample(video_->format(), points_[point], rates_[stream]) - delay;
 }
 
 std::uint64_t PartSizes::audio_bytes(std::size_t stream, std::int64_t from, std::int64_t to) const {
@@ -219,8 +235,11 @@ std::uint64_t PartSizes::video_bytes(std::size_t from, std::size_t to) {
 std::uint64_t PartSizes::part_bytes(std::size_t from, std::size_t to) {
     std::uint64_t bytes = header_bytes_ + video_bytes(from, to);
     const bool to_end = to + 1 == points_.size();
-    for (std::size_t s = 0; s < rates_.size(); ++s)
-        bytes += audio_bytes(s, from == 0 ? 0 : point_sample(from, s), to_end ? -1 : point_sample(to, s));
+    for (std::size_t s = 0; s < rates_.size(); ++s) {
+        const std::int64_t end = to_end ? -1 : point_sample(to, s);
+        // A part that ends before a delayed stream begins holds none of it.
+        if (to_end || end > 0) bytes += audio_bytes(s, std::max<std::int64_t>(point_sample(from, s), 0), end);
+    }
     return bytes;
 }
 

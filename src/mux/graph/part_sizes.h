@@ -2,7 +2,8 @@
 // video's pages counted exactly from the AVI index (each frame's size, the
 // OGM packet prefix, the pages libogg cuts of them under the writer's
 // rules), the audio's bounded from the sizes and positions of its packets,
-// gathered in one pass over the Ogg file in steps of about a page.
+// gathered in one pass over the audio's sources (Ogg files, audio files)
+// in steps of about a page.
 //
 // A part runs from one split point to another. Split points are frame 0,
 // every key frame after the first one, and the end of the video: where a
@@ -12,9 +13,10 @@
 
 #include <cstdint>
 #include <string>
+#include <utility>
 #include <vector>
 
-#include "mux/graph/ogg_source.h"
+#include "mux/graph/packet_source.h"
 #include "mux/graph/video_input.h"
 #include "ogg/ogg_function_table.h"
 
@@ -25,15 +27,19 @@ public:
     // Reads the index of `video` and the packets of the Ogg file's streams.
     // False (see error()) when the Ogg file cannot be read through.
     bool build(const ogg::OggFunctionTable& lib, VideoInput& video, const char* ogg_path);
+    // The same for every stream of `source`, read from its start to its end.
+    bool build(VideoInput& video, PacketSource& source);
     const std::string& error() const { return error_; }
     // Bytes every part's headers carry beyond the inputs' headers (comments).
     void add_header_bytes(std::uint64_t bytes) { header_bytes_ += bytes; }
+    // The samples each audio stream is delayed by against the video (a
+    // part then holds the stream's samples that many earlier; negative:
+    // later); none by default.
+    void set_delays(std::vector<std::int64_t> samples) { delays_ = std::move(samples); }
 
     // The split points, as frame indexes, ascending: 0 first, the frame
     // count last.
     const std::vector<std::int32_t>& points() const { return points_; }
-    // The sample rate of each audio stream.
-    const std::vector<long>& rates() const { return rates_; }
 
     // At most the bytes of the file holding the material from point `from`
     // to point `to` (indexes into points()), every page header counted.
@@ -60,6 +66,7 @@ private:
     // as the start of a part.
     std::uint64_t video_bytes_as_first(std::size_t segment);
     std::uint64_t audio_bytes(std::size_t stream, std::int64_t from, std::int64_t to) const;
+    // The stream's sample that plays at point `point`, its delay counted.
     std::int64_t point_sample(std::size_t point, std::size_t stream) const;
 
     VideoInput* video_ = nullptr;
@@ -71,6 +78,7 @@ private:
     std::vector<long> rates_;
     std::vector<AudioIndex> audio_;
     std::uint64_t header_bytes_ = 0;
+    std::vector<std::int64_t> delays_;
     std::string error_;
 };
 

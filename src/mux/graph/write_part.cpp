@@ -2,8 +2,7 @@
 
 #include <algorithm>
 
-#include "mux/graph/audio_file_source.h"
-#include "mux/graph/ogg_source.h"
+#include "mux/graph/merged_sources.h"
 #include "mux/graph/part_writer.h"
 
 namespace mux::graph {
@@ -49,22 +48,12 @@ private:
 };
 
 // The input's packets as the parts take them: first those carried over
-// from the part before, then the Ogg file's and the audio files' merged
-// in the order they play.
+// from the part before, then the sources' merged in the order they play.
 struct PacketFeed {
-    OggSource& source;
-    std::vector<AudioFileSource>& files;
-    const std::vector<VorbisStream>& streams;
+    PacketSource& source;
     std::vector<SourcePacket> carried;
     std::size_t next_carried = 0;
-    bool source_ended = false;
-    SourcePacket ogg_head;
-    bool has_ogg_head = false;
     std::string error;
-
-    double time_of(const SourcePacket& packet) const {
-        return static_cast<double>(packet.start) / static_cast<double>(streams[packet.stream].rate);
-    }
 
     // 1 with a packet, 0 at the end, -1 on a read error.
     int next(SourcePacket& packet) {
@@ -72,24 +61,9 @@ struct PacketFeed {
             packet = std::move(carried[next_carried++]);
             return 1;
         }
-        if (!has_ogg_head && !source_ended) {
-            const int result = source.next(ogg_head);
-            if (result < 0) return error = source.error(), -1;
-            source_ended = result == 0;
-            has_ogg_head = result == 1;
-        }
-        AudioFileSource* earliest = nullptr;
-        for (AudioFileSource& file : files)
-            if (file.head() != nullptr && (earliest == nullptr || time_of(*file.head()) < time_of(*earliest->head())))
-                earliest = &file;
-        if (earliest != nullptr && (!has_ogg_head || time_of(*earliest->head()) < time_of(ogg_head))) {
-            if (!earliest->pop(packet)) return error = earliest->error(), -1;
-            return 1;
-        }
-        if (!has_ogg_head) return 0;
-        packet = std::move(ogg_head);
-        has_ogg_head = false;
-        return 1;
+        const int result = source.next(packet);
+        if (result < 0) error = source.error();
+        return result;
     }
 };
 
@@ -208,18 +182,14 @@ bool write_parts(const ogg::OggFunctionTable& lib, VideoInput& video, const char
                  const PartContent& content) {
     reports.clear();
     reports.emplace_back();
-    OggSource source(lib);
-    if (!source.open(ogg_path)) return fail(reports.back(), source.error());
-    std::vector<VorbisStream> streams = source.streams();
-    std::vector<AudioFileSource> files(content.audio_files.size());
-    for (std::size_t i = 0; i < files.size(); ++i) {
-        if (!files[i].open(content.audio_files[i].c_str(), streams.size())) return fail(reports.back(), files[i].error());
-        streams.push_back(files[i].stream());
-    }
+    MergedSources source;
+    if (!source.open(lib, ogg_path != nullptr ? ogg_path : "", content.audio_files))
+        return fail(reports.back(), source.error());
+    const std::vector<VorbisStream>& streams = source.streams();
     for (const PartRange& range : ranges)
         if (range.audio_begin.size() != streams.size() || range.audio_end.size() != streams.size())
             return fail(reports.back(), "the part does not cover every audio stream");
-    PacketFeed feed{source, files, streams, {}, 0, false, {}, false, {}};
+    PacketFeed feed{source, {}, 0, {}};
     for (std::size_t i = 0; i < ranges.size(); ++i) {
         if (i > 0) reports.emplace_back();
         const PartRange* next = i + 1 < ranges.size() ? &ranges[i + 1] : nullptr;

@@ -61,13 +61,15 @@ struct PartTags {
 struct PartContent {
     std::vector<PartTags> tags;  // per part, or empty
     std::vector<std::vector<Cue>> subtitles;
-    // Audio files (raw AC-3, MP3), each an OGM audio stream after the Ogg
-    // file's Vorbis streams.
+    // Audio files, whose streams follow the Ogg file's: another Ogg
+    // file's Vorbis streams, or a raw AC-3 or MP3 file's as an OGM audio
+    // stream.
     std::vector<std::string> audio_files;
 };
 
 // Writes consecutive parts, `ranges[i]` to output i, reading each input
-// once: each range must begin where the one before it ends. `reports`
+// once: each range must begin where the one before it ends. `ogg_path`
+// may be null or empty for a mux whose audio is all in audio files. `reports`
 // gets one entry per part begun; on a failure its last entry says why.
 bool write_parts(const ogg::OggFunctionTable& lib, VideoInput& video, const char* ogg_path,
                  const std::vector<PartRange>& ranges, PartOutputs& outputs, std::vector<PartReport>& reports,
