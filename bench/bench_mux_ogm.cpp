@@ -31,7 +31,6 @@
 #include "bench_film.h"
 #include "convkit/convkit.h"
 #include "process_run.h"
-#include "support/avi_fixtures.h"
 #include "support/files.h"
 #include "support/run_tool.h"
 #include "support/temp_dir.h"
@@ -225,47 +224,11 @@ bool paging_work(const std::string& avi, const std::string& ogg, const PagedPack
     return std::fclose(file) == 0 && written;
 }
 
-bool make_tone(const std::string& wav, const std::string& ogg, int seconds) {
-    const std::string source = "sine=frequency=300:sample_rate=8000:duration=" + std::to_string(seconds);
-    return testing_support::run_tool({"ffmpeg", "-nostdin", "-v", "error", "-y", "-f", "lavfi", "-i", source, wav})
-                   .exit_status == 0 &&
-           testing_support::run_tool({"oggenc", "-Q", "-q", "0", "-o", ogg, wav}).exit_status == 0;
-}
-
-// A sparse AVI of `minutes` minutes at 25 frames per second, 2000 bytes a
-// frame, and an 8 kHz Vorbis tone of `audio_minutes`.
-void make_film(const testing_support::TempDir& dir, int minutes, int audio_minutes, const std::string& avi,
-               const std::string& ogg) {
-    testing_support::AviStreamPlan video;
-    video.frames = testing_support::frames_with_gop(static_cast<std::size_t>(minutes) * 60 * 25, 250, 2000);
-    testing_support::AviPlan plan;
-    plan.streams = {video};
-    plan.index = testing_support::AviIndex::opendml_and_idx1;
-    plan.sparse = true;
-    testing_support::write_avi(avi, plan);
-    const std::string wav = dir.file("tone.wav");
-    make_tone(wav, ogg, audio_minutes * 60);
-    std::remove(wav.c_str());
-}
-
-// This process's peak resident size in KiB (VmHWM: of its own image only,
-// where a spawned child's rusage also counts its parent's before exec).
-long own_peak_kib() {
-    std::FILE* status = std::fopen("/proc/self/status", "r");
-    if (status == nullptr) return -1;
-    char line[256];
-    long peak = -1;
-    while (std::fgets(line, sizeof line, status) != nullptr)
-        if (std::sscanf(line, "VmHWM: %ld kB", &peak) == 1) break;
-    std::fclose(status);
-    return peak;
-}
-
 // The peak resident size, in KiB, of this program muxing the film into
 // /dev/null in a process of its own; -1 when it fails.
 long film_peak_kib(const testing_support::TempDir& dir, int minutes, int audio_minutes) {
     const std::string avi = dir.file("long.avi"), ogg = dir.file("long.ogg");
-    make_film(dir, minutes, audio_minutes, avi, ogg);
+    if (!bench::make_long_film(minutes, audio_minutes, avi, dir.file("tone.wav"), ogg)) return -1;
     const auto run = testing_support::run_tool({"/proc/self/exe", avi, ogg, "/dev/null", "--peak"});
     std::remove(avi.c_str());
     std::remove(ogg.c_str());
@@ -324,7 +287,7 @@ int main(int argc, char** argv) {
     if (argc == 4) return mux_files(argv[1], argv[2], argv[3]) ? 0 : 1;
     if (argc == 5 && std::string(argv[4]) == "--peak") {
         if (!mux_files(argv[1], argv[2], argv[3])) return 1;
-        std::printf("%ld\n", own_peak_kib());
+        std::printf("%ld\n", bench::own_peak_kib());
         return 0;
     }
     for (const char* tool : {"ffmpeg", "oggenc", "ogmmerge"})

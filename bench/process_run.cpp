@@ -73,4 +73,15 @@ ProcessRun best_of(const std::vector<std::string>& argv, int repeats) {
     return best;
 }
 
+long own_peak_kib() {
+    std::FILE* status = std::fopen("/proc/self/status", "r");
+    if (status == nullptr) return -1;
+    char line[256];
+    long peak = -1;
+    while (std::fgets(line, sizeof line, status) != nullptr)
+        if (std::sscanf(line, "VmHWM: %ld kB", &peak) == 1) break;
+    std::fclose(status);
+    return peak;
+}
+
 }  // namespace bench

@@ -29,6 +29,11 @@ ProcessRun best_of(const std::vector<std::string>& argv, int repeats);
 // high-water mark, so the parent must stay small until then.
 long child_peak_kib(const std::function<int()>& work);
 
+// This process's peak resident size in KiB (VmHWM: of its own image only,
+// where a spawned child's rusage also counts its parent's before exec);
+// -1 when it cannot be read.
+long own_peak_kib();
+
 }  // namespace bench
 
 #endif

@@ -1,13 +1,16 @@
 // --audio as outside tools see it: a raw AC-3 file or an MP3 file, made
 // here by ffmpeg, becomes an OGM audio stream after the Ogg file's Vorbis
 // one that ffmpeg copies back out frame for frame, ogminfo and mkvmerge
-// list with its format, and a split cuts to the frame, each part's audio
-// from 0.
+// list with its format, mplayer and mpv play to the end, and a split cuts
+// to the frame, each part's audio from 0. With the sample AVI (ffmpeg's)
+// and one of its shape from GStreamer.
 #include <gtest/gtest.h>
 
+#include <sstream>
 #include <string>
 #include <vector>
 
+#include "gstreamer_avi.h"
 #include "ogm_checks.h"
 #include "support/files.h"
 #include "support/run_tool.h"
@@ -67,14 +70,45 @@ protected:
         return testing_support::read_file(out);
     }
     testing_support::ToolResult mux(const std::vector<std::string>& options, const std::string& out) const {
-        std::vector<std::string> argv = {kTool, "mux", kAvi, kOgg, out};
+        std::vector<std::string> argv = {kTool, "mux", avi, kOgg, out};
         argv.insert(argv.end(), options.begin(), options.end());
         return run_tool(argv);
     }
+    // mplayer and mpv play `file`'s audio track `track` (from 0, the Vorbis
+    // one first; two tracks in all) to the end, with mplayer's decoder and
+    // mpv's codec named.
+    void expect_played(const std::string& file, int track, const char* mplayer_codec, const char* mpv_codec) const {
+        if (testing_support::tool_available("mplayer")) {
+            const auto play = ogm_checks::mplayer_play(file, dir.path().string(), track);
+            EXPECT_TRUE(play.to_the_end && play.video == 1 && play.audio == 2) << play.report;
+            EXPECT_EQ(play.audio_codec, mplayer_codec) << play.report;
+        }
+        if (testing_support::tool_available("mpv")) {
+            const auto play = ogm_checks::mpv_play(file, dir.path().string(), false, track + 1);
+            EXPECT_TRUE(play.to_the_end && play.video == 1 && play.audio == 2) << play.report;
+            EXPECT_EQ(play.audio_codec, mpv_codec) << play.report;
+            EXPECT_EQ(play.complaints, "") << file;
+        }
+    }
     testing_support::TempDir dir;
+    std::string avi = kAvi;
 };
 
-TEST_F(MuxAudio, Ac3TracksCarryEveryFrame) {
+// The same on the sample AVI or GStreamer's of its shape.
+class MuxAudioOnAvi : public MuxAudio, public ::testing::WithParamInterface<const char*> {
+protected:
+    void SetUp() override {
+        MuxAudio::SetUp();
+        if (IsSkipped() || std::string(GetParam()) == "sample") return;
+        if (!gstreamer_avi::available()) GTEST_SKIP() << "GStreamer's avimux and libavcodec elements are not installed";
+        avi = dir.file("gstreamer.avi");
+        ASSERT_EQ(gstreamer_avi::write_sample_shaped_avi(avi), "");
+    }
+};
+INSTANTIATE_TEST_SUITE_P(Avis, MuxAudioOnAvi, ::testing::Values("sample", "gstreamer"),
+                         [](const auto& info) { return std::string(info.param); });
+
+TEST_P(MuxAudioOnAvi, Ac3TracksCarryEveryFrame) {
     struct Row {
         const char* rate;
         const char* layout;
@@ -98,6 +132,48 @@ TEST_F(MuxAudio, Ac3TracksCarryEveryFrame) {
             << ogm_checks::ogminfo(out);
         EXPECT_EQ(ogm_checks::mkvmerge_tracks(out, "audio"), 2);
         EXPECT_NE(run.out.find("audio_stream_count: 2"), std::string::npos) << run.out;
+        expect_played(out, 1, "ffac3", "ac3");
+    }
+}
+
+// Readers time an OGM audio stream's packets by its pages' granules, the
+// time of each page's last packet, and the packets before it by counting
+// back; the first page's packets before its last are timed from 0.
+TEST_F(MuxAudio, FramesKeepTheirTimesWithAndWithoutADelay) {
+    struct Row {
+        const char* kind;
+        double frame_seconds;
+        const char* delay_ms;
+    };
+    const std::string ac3_file = ac3("in.ac3", "48000", "stereo", "192k"),
+                      mp3_file = mp3("in.mp3", "44100", "stereo", "128k");
+    for (const Row& row : {Row{"ac3", 1536.0 / 48000, "0"}, Row{"ac3", 1536.0 / 48000, "700"},
+                           Row{"mp3", 1152.0 / 44100, "0"}, Row{"mp3", 1152.0 / 44100, "700"}}) {
+        SCOPED_TRACE(std::string(row.kind) + " delayed " + row.delay_ms + " ms");
+        const std::string out = dir.file("timed.ogm");
+        const auto run = mux({"--audio", std::string(row.kind) == "ac3" ? ac3_file : mp3_file, "--sync",
+                              std::string("2=") + row.delay_ms},
+                             out);
+        ASSERT_EQ(run.exit_status, 0) << run.err;
+        const auto probe = run_tool({"ffprobe", "-v", "error", "-select_streams", "a:1", "-show_entries",
+                                     "packet=pts_time", "-of", "csv=p=0", out});
+        std::vector<double> times;
+        std::istringstream lines(probe.out);
+        for (std::string line; std::getline(lines, line);)
+            if (!line.empty()) times.push_back(std::stod(line));
+        ASSERT_GT(times.size(), 100u);
+        // The delay holds to the frame: the first frame starts at most one
+        // frame before it.
+        const double delay = std::stod(row.delay_ms) / 1000;
+        EXPECT_LE(times[0], delay + 1e-6);
+        EXPECT_GT(times[0], delay - row.frame_seconds);
+        for (std::size_t i = 1; i < times.size(); ++i)
+            ASSERT_NEAR(times[i] - times[i - 1], row.frame_seconds, 1e-4) << "packet " << i << " at " << times[i];
+        if (testing_support::tool_available("mpv")) {
+            const auto play = ogm_checks::mpv_play(out, dir.path().string(), false, 2);
+            EXPECT_TRUE(play.to_the_end) << play.report;
+            EXPECT_EQ(play.complaints, "");
+        }
     }
 }
 
@@ -114,7 +190,7 @@ TEST_F(MuxAudio, TwoFilesBecomeTracksInTheOrderGiven) {
     EXPECT_NE(tags.out.find("stream,eng\nstream,Commentary"), std::string::npos) << tags.out;
 }
 
-TEST_F(MuxAudio, SplitPutsEachFrameWholeInThePartWhereItStarts) {
+TEST_P(MuxAudioOnAvi, SplitPutsEachFrameWholeInThePartWhereItStarts) {
     const std::string input = ac3("in.ac3", "48000", "stereo", "192k"), out = dir.file("film.ogm");
     // The splits land on the key frames at 3 s and 6 s.
     const auto run = mux({"--audio", input, "--split-at", "3.3,6"}, out);
@@ -127,6 +203,7 @@ TEST_F(MuxAudio, SplitPutsEachFrameWholeInThePartWhereItStarts) {
         EXPECT_EQ(ogm_checks::ffprobe_warnings(dir.file(part)), "");
         EXPECT_EQ(ogm_checks::ffmpeg_decode_errors(dir.file(part)), "");
         EXPECT_EQ(ogm_checks::start_times(dir.file(part)), std::vector<std::string>(3, "0.000000"));
+        expect_played(dir.file(part), 1, "ffac3", "ac3");
         const Bytes audio = copied_audio(dir.file(part), 1);
         sizes.push_back(audio.size());
         joined.insert(joined.end(), audio.begin(), audio.end());
@@ -139,7 +216,7 @@ TEST_F(MuxAudio, SplitPutsEachFrameWholeInThePartWhereItStarts) {
     EXPECT_EQ(sizes[0] + sizes[1], 188u * 768);
 }
 
-TEST_F(MuxAudio, Mp3TracksCarryEveryFrame) {
+TEST_P(MuxAudioOnAvi, Mp3TracksCarryEveryFrame) {
     struct Row {
         const char* rate;
         const char* layout;
@@ -168,6 +245,7 @@ TEST_F(MuxAudio, Mp3TracksCarryEveryFrame) {
         const auto probe = run_tool({"ffprobe", "-v", "error", "-select_streams", "a:1", "-show_entries",
                                      "stream=duration", "-of", "csv=p=0", out});
         EXPECT_NEAR(std::stod(probe.out), 8.0, 0.1) << probe.out;
+        expect_played(out, 1, "mpg123", "mp3");
     }
 }
 
@@ -189,7 +267,7 @@ TEST_F(MuxAudio, Mp3TagsAtTheEndAreLeftOut) {
     EXPECT_TRUE(mp3_frames(out, "0:a:1") == frames);
 }
 
-TEST_F(MuxAudio, Mp3SplitPartsJoinToTheFrames) {
+TEST_P(MuxAudioOnAvi, Mp3SplitPartsJoinToTheFrames) {
     const std::string input = mp3("in.mp3", "44100", "stereo", "128k"), out = dir.file("film.ogm");
     const auto run = mux({"--audio", input, "--split-at", "4"}, out);
     ASSERT_EQ(run.exit_status, 0) << run.err;
@@ -197,6 +275,7 @@ TEST_F(MuxAudio, Mp3SplitPartsJoinToTheFrames) {
     for (const char* part : {"film0.ogm", "film1.ogm"}) {
         EXPECT_EQ(ogm_checks::ffprobe_warnings(dir.file(part)), "") << part;
         EXPECT_EQ(ogm_checks::start_times(dir.file(part)), std::vector<std::string>(3, "0.000000")) << part;
+        expect_played(dir.file(part), 1, "mpg123", "mp3");
         const Bytes frames = mp3_frames(dir.file(part), "0:a:1");
         joined.insert(joined.end(), frames.begin(), frames.end());
     }

@@ -152,6 +152,18 @@ protected:
             EXPECT_EQ(play.audio, static_cast<int>(audio_tracks)) << play.report;
             EXPECT_TRUE(play.to_the_end) << play.report;
         }
+        if (testing_support::tool_available("mpv")) {
+            const ogm_checks::MpvPlay play = ogm_checks::mpv_play(file, dir.path().string());
+            EXPECT_EQ(play.video, 1) << play.report;
+            EXPECT_EQ(play.audio, static_cast<int>(audio_tracks)) << play.report;
+            EXPECT_TRUE(play.to_the_end) << play.report;
+            // An OGM packet's time is where it stands in decode order, so
+            // with B-frames mpv sees pictures come out earlier than the
+            // one before; it says so of ogmmerge's files too (not of the AVI).
+            std::string complaints = play.complaints;
+            if (has_b_frames()) complaints = ogm_checks::without_lines(complaints, "Invalid video timestamp");
+            EXPECT_EQ(complaints, "") << file;
+        }
     }
 
     bool has_b_frames() const { return std::string(GetParam().b_frames) != "0"; }

@@ -1,15 +1,15 @@
 // convkit mux's splits as outside tools read their parts: every part
-// clean to ffprobe, ffmpeg, ogminfo and mkvmerge, played by mplayer to its
-// end, starting at 0 with a key
-// frame; the parts' video packets and decoded audio joined are the
-// inputs'; size parts each within the size and together hardly larger
-// than the whole file. On AVIs from ffmpeg and mencoder, Vorbis from
-// oggenc and ffmpeg.
+// clean to ffprobe, ffmpeg, ogminfo and mkvmerge, played by mplayer and
+// mpv to its end, starting at 0 with a key frame; the parts' video
+// packets and decoded audio joined are the inputs'; size parts each within
+// the size and together hardly larger than the whole file. On AVIs from
+// ffmpeg, mencoder and GStreamer, Vorbis from oggenc and ffmpeg.
 #include <gtest/gtest.h>
 
 #include <string>
 #include <vector>
 
+#include "gstreamer_avi.h"
 #include "ogm_checks.h"
 #include "support/files.h"
 #include "support/run_tool.h"
@@ -36,10 +36,12 @@ struct Job {
     std::int64_t size = 0;  // bytes each part may take, for a size split
 };
 
+enum class AviWriter { ffmpeg, mencoder, gstreamer };
+
 struct Inputs {
     const char* name;
-    bool mencoder;  // the AVI written by mencoder, else by ffmpeg
-    bool oggenc;    // the Vorbis encoded by oggenc, else by ffmpeg
+    AviWriter writer;
+    bool oggenc;  // the Vorbis encoded by oggenc, else by ffmpeg
 };
 
 class MuxSplitInterop : public ::testing::TestWithParam<Inputs> {
@@ -47,17 +49,25 @@ protected:
     void SetUp() override {
         for (const char* tool : {"ffmpeg", "ffprobe", "oggdec", "oggenc", "ogminfo", "mkvmerge"})
             if (!testing_support::tool_available(tool)) GTEST_SKIP() << tool << " is not installed";
-        if (GetParam().mencoder && !testing_support::tool_available("mencoder"))
+        if (GetParam().writer == AviWriter::mencoder && !testing_support::tool_available("mencoder"))
             GTEST_SKIP() << "mencoder is not installed";
+        if (GetParam().writer == AviWriter::gstreamer && !gstreamer_avi::available())
+            GTEST_SKIP() << "GStreamer's avimux and libavcodec elements are not installed";
         // 24 s with a key frame every 1.2 s, and audio a little longer.
-        if (GetParam().mencoder) {
+        switch (GetParam().writer) {
+        case AviWriter::mencoder:
             make({"ffmpeg", "-nostdin", "-v", "error", "-y", "-f", "lavfi", "-i", "testsrc2=size=320x240:rate=25", "-t",
                   "24", "-pix_fmt", "yuv420p", dir.file("in.y4m")});
             make({"mencoder", "-really-quiet", dir.file("in.y4m"), "-ovc", "lavc", "-lavcopts",
                   "vcodec=mpeg4:vbitrate=800:keyint=30", "-ffourcc", "XVID", "-o", avi});
-        } else {
+            break;
+        case AviWriter::gstreamer:
+            ASSERT_EQ(gstreamer_avi::write_avi("testsrc2=size=320x240:rate=25", "24", 30, avi), "");
+            break;
+        case AviWriter::ffmpeg:
             make({"ffmpeg", "-nostdin", "-v", "error", "-y", "-f", "lavfi", "-i", "testsrc2=size=320x240:rate=25", "-t",
                   "24", "-c:v", "mpeg4", "-vtag", "XVID", "-b:v", "800k", "-g", "30", avi});
+            break;
         }
         const std::vector<std::string> tone = {"ffmpeg", "-nostdin", "-v", "error", "-y", "-f", "lavfi", "-i",
                                                "sine=frequency=440:sample_rate=44100:duration=24.5", "-ac", "2"};
@@ -120,6 +130,12 @@ TEST_P(MuxSplitInterop, PartsAreCleanAndJoinToTheInputs) {
                 const auto play = ogm_checks::mplayer_play(part, dir.path().string());
                 EXPECT_TRUE(play.to_the_end && play.video == 1 && play.audio == 1) << play.report;
             }
+            if (testing_support::tool_available("mpv")) {
+                const auto play = ogm_checks::mpv_play(part, dir.path().string());
+                EXPECT_TRUE(play.to_the_end && play.video == 1 && play.audio == 1) << play.report;
+                EXPECT_EQ(play.audio_codec, "vorbis") << play.report;
+                EXPECT_EQ(play.complaints, "");
+            }
             const auto part_packets = ogm_checks::video_packets(part);
             ASSERT_FALSE(part_packets.empty());
             EXPECT_EQ(first_video_flags(part).substr(0, 1), "K");
@@ -140,7 +156,9 @@ TEST_P(MuxSplitInterop, PartsAreCleanAndJoinToTheInputs) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Writers, MuxSplitInterop,
-                         ::testing::Values(Inputs{"ffmpeg_oggenc", false, true}, Inputs{"mencoder_ffmpeg", true, false}),
+                         ::testing::Values(Inputs{"ffmpeg_oggenc", AviWriter::ffmpeg, true},
+                                           Inputs{"mencoder_ffmpeg", AviWriter::mencoder, false},
+                                           Inputs{"gstreamer_oggenc", AviWriter::gstreamer, true}),
                          [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace

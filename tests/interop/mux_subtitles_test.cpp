@@ -1,8 +1,8 @@
 // Subtitles as convkit mux writes them, read by tools nobody here wrote:
 // ffmpeg gives every cue back as SubRip at its times to the millisecond,
 // ffprobe is silent, mkvmerge and ogminfo list the text stream with its
-// language, mplayer plays it to the end; a split puts each cue in the part
-// where it starts. Text beyond ASCII, in UTF-8 or converted from another
+// language, mplayer plays it to the end, mpv shows every cue at its time;
+// a split puts each cue in the part where it starts. Text beyond ASCII, in UTF-8 or converted from another
 // character set, comes back as it was.
 #include <gtest/gtest.h>
 
@@ -70,6 +70,14 @@ TEST_F(MuxSubtitles, OutsideToolsGiveBackEveryCue) {
         EXPECT_TRUE(play.to_the_end) << play.report;
         EXPECT_NE(play.report.find("ID_SUBTITLE_ID=0"), std::string::npos) << play.report;
     }
+    if (testing_support::tool_available("mpv")) {
+        const auto play = ogm_checks::mpv_play(out, dir.path().string(), true);
+        EXPECT_TRUE(play.to_the_end && play.video == 1 && play.audio == 1 && play.subtitles == 1) << play.report;
+        EXPECT_EQ(play.cues, (std::vector<std::string>{"0.500 Bonjour à tous", "2.900 Deux lignes|ici — ½",
+                                                       "5.250 終わり"}))
+            << play.report;
+        EXPECT_EQ(play.complaints, "");
+    }
 }
 
 TEST_F(MuxSubtitles, ASplitPutsEachCueInThePartWhereItStarts) {
@@ -88,6 +96,17 @@ TEST_F(MuxSubtitles, ASplitPutsEachCueInThePartWhereItStarts) {
         EXPECT_EQ(ogm_checks::ffprobe_warnings(part), "") << part;
         EXPECT_EQ(ogm_checks::mkvmerge_tracks(part, "subtitles"), 1) << part;
         if (!parts[i].empty()) { EXPECT_EQ(extracted(part, scratch), parts[i]) << part; }
+    }
+    // mpv shows each part's cues at their times in the part.
+    if (testing_support::tool_available("mpv")) {
+        const std::vector<std::vector<std::string>> shown = {
+            {"0.500 Bonjour à tous", "2.900 Deux lignes|ici — ½"}, {}, {"0.250 終わり"}};
+        for (std::size_t i = 0; i < shown.size(); ++i) {
+            const auto play = ogm_checks::mpv_play(dir.file("parts" + std::to_string(i) + ".ogm"), dir.path().string(), true);
+            EXPECT_TRUE(play.to_the_end && play.subtitles == 1) << play.report;
+            EXPECT_EQ(play.cues, shown[i]) << play.report;
+            EXPECT_EQ(play.complaints, "") << i;
+        }
     }
 }
 

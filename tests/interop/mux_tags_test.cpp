@@ -1,13 +1,15 @@
 // Tracks' languages and titles, a file's comment and chapters as convkit
 // mux writes them, read by ffprobe and mkvmerge: on the whole file, and on
 // the parts of a split, whose chapters count from each part's start. Text
-// beyond ASCII comes back as it was given.
+// beyond ASCII comes back as it was given. On the sample AVI (ffmpeg's) and
+// on one of its shape from GStreamer.
 #include <gtest/gtest.h>
 
 #include <sstream>
 #include <string>
 #include <vector>
 
+#include "gstreamer_avi.h"
 #include "ogm_checks.h"
 #include "support/files.h"
 #include "support/run_tool.h"
@@ -52,9 +54,22 @@ protected:
     std::string chapters = dir.file("chapters.txt");
 };
 
-TEST_F(MuxTags, FfprobeAndMkvmergeSeeEveryTagAndChapter) {
+// The AVI the tags go with: the sample, or GStreamer's of its shape.
+class MuxTagsOnAvi : public MuxTags, public ::testing::WithParamInterface<const char*> {
+protected:
+    void SetUp() override {
+        MuxTags::SetUp();
+        if (IsSkipped() || std::string(GetParam()) == "sample") return;
+        if (!gstreamer_avi::available()) GTEST_SKIP() << "GStreamer's avimux and libavcodec elements are not installed";
+        avi = dir.file("gstreamer.avi");
+        ASSERT_EQ(gstreamer_avi::write_sample_shaped_avi(avi), "");
+    }
+    std::string avi = kAvi;
+};
+
+TEST_P(MuxTagsOnAvi, FfprobeAndMkvmergeSeeEveryTagAndChapter) {
     const std::string out = dir.file("tagged.ogm");
-    const auto run = run_tool({kTool, "mux", kAvi, kOgg, out, "--language", "0=eng", "--language", "1=fre",
+    const auto run = run_tool({kTool, "mux", avi, kOgg, out, "--language", "0=eng", "--language", "1=fre",
                                "--title", "1=Français", "--title", "0=Le film", "--comment", "un essai",
                                "--chapters", chapters});
     ASSERT_EQ(run.exit_status, 0) << run.err;
@@ -76,12 +91,17 @@ TEST_F(MuxTags, FfprobeAndMkvmergeSeeEveryTagAndChapter) {
     EXPECT_NE(json.find("\"language\": \"fre\""), std::string::npos) << json;
     EXPECT_NE(json.find("\"track_name\": \"Français\""), std::string::npos) << json;
     EXPECT_EQ(json_after(json, "\"chapters\"", "num_entries"), "3");
+    if (testing_support::tool_available("mpv")) {
+        const auto play = ogm_checks::mpv_play(out, dir.path().string());
+        EXPECT_TRUE(play.to_the_end && play.video == 1 && play.audio == 1) << play.report;
+        EXPECT_EQ(play.complaints, "");
+    }
 }
 
-TEST_F(MuxTags, EachPartOfASplitHasItsOwnChaptersAndEveryTag) {
+TEST_P(MuxTagsOnAvi, EachPartOfASplitHasItsOwnChaptersAndEveryTag) {
     const std::string out = dir.file("parts.ogm");
     const auto run = run_tool(
-        {kTool, "mux", kAvi, kOgg, out, "--split-at", "3,5", "--language", "1=ger", "--chapters", chapters});
+        {kTool, "mux", avi, kOgg, out, "--split-at", "3,5", "--language", "1=ger", "--chapters", chapters});
     ASSERT_EQ(run.exit_status, 0) << run.err;
     struct Part {
         const char* name;
@@ -108,6 +128,9 @@ TEST_F(MuxTags, EachPartOfASplitHasItsOwnChaptersAndEveryTag) {
             EXPECT_NE(probed.find(line), std::string::npos) << part.name << ": " << line << " not in\n" << probed;
     }
 }
+
+INSTANTIATE_TEST_SUITE_P(Avis, MuxTagsOnAvi, ::testing::Values("sample", "gstreamer"),
+                         [](const auto& info) { return std::string(info.param); });
 
 TEST_F(MuxTags, TagsItCannotWriteAreRefused) {
     const std::string out = dir.file("refused.ogm"), bad = dir.file("bad.txt");

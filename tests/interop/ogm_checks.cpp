@@ -166,12 +166,15 @@ int mkvmerge_tracks(const std::string& file, const std::string& type) {
     return count;
 }
 
-MplayerPlay mplayer_play(const std::string& file, const std::string& scratch) {
+MplayerPlay mplayer_play(const std::string& file, const std::string& scratch, int audio_stream) {
     // %length% quotes the name, whatever it holds, for mplayer's option parser.
     const std::string sound = scratch + "/mplayer.wav";
     const std::string output = "pcm:fast:file=%" + std::to_string(sound.size()) + "%" + sound;
-    const auto result = run_tool({"mplayer", "-really-quiet", "-identify", "-noconfig", "all", "-nolirc", "-demuxer",
-                                  "ogg", "-vo", "null", "-ao", output, "-benchmark", file});
+    std::vector<std::string> argv = {"mplayer", "-really-quiet", "-identify", "-noconfig", "all", "-nolirc", "-demuxer",
+                                     "ogg", "-vo", "null", "-ao", output, "-benchmark"};
+    if (audio_stream > 0) argv.insert(argv.end(), {"-aid", std::to_string(audio_stream)});
+    argv.push_back(file);
+    const auto result = run_tool(argv);
     MplayerPlay play;
     play.report = result.out + result.err;
     std::istringstream lines(play.report);
@@ -179,7 +182,88 @@ MplayerPlay mplayer_play(const std::string& file, const std::string& scratch) {
         if (line.rfind("ID_VIDEO_ID=", 0) == 0) ++play.video;
         if (line.rfind("ID_AUDIO_ID=", 0) == 0) ++play.audio;
         if (line == "ID_EXIT=EOF") play.to_the_end = true;
+        if (line.rfind("ID_AUDIO_CODEC=", 0) == 0) play.audio_codec = line.substr(15);
     }
+    return play;
+}
+
+namespace {
+
+// Prints, prefixed "[mpv_play]" by mpv: the duration once the file is
+// loaded, every new subtitle text shown (read at each new position, since
+// mpv announces no change of it), and where playback stood when it reached
+// the end of the file. With --keep-open mpv holds the end instead of
+// unloading the file, so the position there can still be read (playing as
+// fast as it decodes, it stops updating the position it reports as it
+// plays once the video has ended), and the script then quits.
+const char kMpvScript[] = R"lua(local shown = ""
+mp.register_event("file-loaded", function()
+  print(string.format("duration %.6f", mp.get_property_number("duration", -1)))
+end)
+mp.observe_property("playback-time", "number", function()
+  local text = mp.get_property("sub-text") or ""
+  if text ~= shown then
+    shown = text
+    if text ~= "" then
+      print(string.format("cue %.3f %s", mp.get_property_number("sub-start", -1), (text:gsub("\n", "|"))))
+    end
+  end
+end)
+mp.observe_property("eof-reached", "bool", function(_, eof)
+  if eof then
+    print(string.format("end %.6f %s", mp.get_property_number("playback-time", -1),
+                        mp.get_property("audio-codec-name", "none")))
+    mp.command("quit")
+  end
+end)
+)lua";
+
+}  // namespace
+
+MpvPlay mpv_play(const std::string& file, const std::string& scratch, bool subtitles, int audio_track) {
+    const std::string script = scratch + "/mpv_play.lua";
+    testing_support::write_file(script, std::string(kMpvScript));
+    // A script that did not load would leave mpv holding the end for ever.
+    std::vector<std::string> argv = {"timeout", "-k", "5", "120", "mpv", "--no-config", "--quiet",
+                                     "--input-terminal=no", "--osc=no", "--ytdl=no", "--load-stats-overlay=no",
+                                     "--load-osd-console=no", "--load-auto-profiles=no", "--vo=null", "--ao=null",
+                                     "--ao-null-untimed", "--untimed", "--keep-open=yes", "--script=" + script};
+    argv.push_back(subtitles ? "--sid=1" : "--sid=no");
+    if (audio_track > 1) argv.push_back("--aid=" + std::to_string(audio_track));
+    argv.insert(argv.end(), {"--", file});
+    const auto result = run_tool(argv);
+    MpvPlay play;
+    play.report = result.out + result.err;
+    const std::string own = "[mpv_play] ";
+    bool ended = false;
+    std::istringstream lines(play.report);
+    for (std::string line; std::getline(lines, line);) {
+        if (line.rfind(own, 0) == 0) {
+            std::istringstream words(line.substr(own.size()));
+            std::string word;
+            words >> word;
+            if (word == "duration") words >> play.duration;
+            if (word == "end") ended = static_cast<bool>(words >> play.reached >> play.audio_codec);
+            if (word == "cue") {
+                std::string rest;
+                std::getline(words, rest);
+                while (!rest.empty() && rest.back() == ' ') rest.pop_back();  // mpv pads its lines
+                play.cues.push_back(rest.substr(rest.find_first_not_of(' ')));
+            }
+            continue;
+        }
+        if (line.find("Video --vid=") != std::string::npos) ++play.video;
+        if (line.find("Audio --aid=") != std::string::npos) ++play.audio;
+        if (line.find("Subs  --sid=") != std::string::npos) ++play.subtitles;
+        // Its modules' messages come with their names in brackets; the
+        // player's own of a broken file are these. (Its "Audio/Video
+        // desynchronisation detected!" is not one: playing as fast as it
+        // decodes, it says so whenever the machine is busy.)
+        if (line.rfind("[", 0) == 0 || line.find("rror") != std::string::npos ||
+            line.find("Invalid") != std::string::npos)
+            play.complaints += line + "\n";
+    }
+    play.to_the_end = result.exit_status == 0 && ended && play.duration > 0 && play.reached >= play.duration - 0.2;
     return play;
 }
 

@@ -1,6 +1,7 @@
 // What outside tools make of an OGM file: ffprobe's and ffmpeg's
 // complaints, the video packets as ffmpeg's framemd5 lists them, each
-// Vorbis stream decoded by oggdec, and the tracks ogminfo and mkvmerge see.
+// Vorbis stream decoded by oggdec, the tracks ogminfo and mkvmerge see,
+// and what mplayer and mpv find playing it.
 #ifndef CONVKIT_TESTS_INTEROP_OGM_CHECKS_H
 #define CONVKIT_TESTS_INTEROP_OGM_CHECKS_H
 
@@ -62,14 +63,42 @@ std::string ogminfo(const std::string& file);
 // pictures thrown away and the sound written as fast as it decodes into a
 // file in the folder `scratch` (its null sound output would play in real
 // time): the streams of each kind ("VIDEO", "AUDIO"), and whether it
-// reached the end of the file.
+// reached the end of the file. It plays audio stream `audio_stream` (from
+// 0, in the file's order).
 struct MplayerPlay {
     int video = 0;
     int audio = 0;
     bool to_the_end = false;
-    std::string report;  // everything it said
+    std::string audio_codec;  // the decoder it chose ("ffvorbis", "ffac3", "mpg123"…)
+    std::string report;       // everything it said
 };
-MplayerPlay mplayer_play(const std::string& file, const std::string& scratch);
+MplayerPlay mplayer_play(const std::string& file, const std::string& scratch, int audio_stream = 0);
+
+// What mpv finds playing the file to its end, headless and as fast as it
+// decodes (no display, a null sound output that keeps no time): the tracks
+// of each kind it lists, whether it played to the end of the file (exit
+// status 0, and where it stood at the end no more than a fifth of a second
+// short of the duration it gave the file: its longest stream's, so the
+// track played must be the longest), and what its demuxers, decoders and
+// its own checks of the packets' times complained of. It plays audio track
+// `audio_track` (from 1, as mpv counts them). With `subtitles` it shows the
+// first subtitle track and lists every cue it shows as "START TEXT" (START
+// in seconds to the millisecond, the text's lines joined by '|'). A small
+// script in mpv's own Lua interface, written into `scratch`, reports the
+// duration, the end and the cues.
+struct MpvPlay {
+    int video = 0;
+    int audio = 0;
+    int subtitles = 0;
+    bool to_the_end = false;
+    double duration = -1;  // as mpv gives the file, in seconds; -1 when it gave none
+    double reached = -1;   // where it stood at the end
+    std::string audio_codec;  // of the track it played, as mpv names it ("vorbis", "ac3"…; "none": no sound)
+    std::vector<std::string> cues;
+    std::string complaints;  // its demuxers' and decoders' lines, and lines of errors
+    std::string report;      // everything it said
+};
+MpvPlay mpv_play(const std::string& file, const std::string& scratch, bool subtitles = false, int audio_track = 1);
 
 }  // namespace ogm_checks
 

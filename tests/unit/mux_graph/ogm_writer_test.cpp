@@ -268,6 +268,50 @@ TEST(OgmWriter, EveryStreamEndsWithAnEndMarkAndPagesComeInTimeOrder) {
     }
 }
 
+TEST(OgmWriter, OgmAudioPageGranulesAreWhereTheirLastPacketStarts) {
+    // 1536 samples a packet at 48 kHz, as AC-3 has them; delayed or not.
+    for (const std::int64_t delay : {std::int64_t{0}, std::int64_t{32256}}) {
+        SCOPED_TRACE(delay);
+        testing_support::TempDir dir;
+        const std::string path = dir.file("out.ogm");
+        std::FILE* out = std::fopen(path.c_str(), "wb");
+        mux::graph::OgmWriter writer(installed_ogg_table(), out);
+        mux::graph::AudioFormat format;
+        format.format_tag = 0x2000;
+        format.rate = 48000;
+        format.channels = 2;
+        format.bytes_per_second = 24000;
+        format.frame_samples = 1536;
+        mux::graph::AudioTrack track;
+        track.headers[0] = mux::graph::audio_stream_header(format);
+        track.headers[1] = mux::graph::video_comment_header("test");
+        track.frame_samples = 1536;
+        track.rate = 48000;
+        ASSERT_TRUE(writer.begin(video_format(), {track})) << writer.error();
+        ASSERT_TRUE(writer.set_start_trim(0, -delay));
+        const Bytes frame(768, 0x5a);
+        for (int i = 0; i < 40; ++i) ASSERT_TRUE(writer.add_audio_packet(0, frame.data(), frame.size()));
+        ASSERT_TRUE(writer.add_video_frame(frame.data(), frame.size(), true));
+        ASSERT_TRUE(writer.end_audio(0, -1));
+        ASSERT_TRUE(writer.finish()) << writer.error();
+        EXPECT_EQ(writer.audio_granule(0), delay + 40 * 1536);
+        std::fclose(out);
+        std::vector<Page> data_pages;
+        for (const Page& page : read_pages(testing_support::read_file(path)))
+            if (page.serial == kVideo + 1 && !page.packets.empty() && page.ending.back() >= 2) data_pages.push_back(page);
+        ASSERT_GT(data_pages.size(), 2u);
+        // Packet n (from 2, after the two headers) starts at sample 1536 (n - 2).
+        for (const Page& page : data_pages)
+            EXPECT_EQ(page.granule, delay + 1536 * static_cast<std::int64_t>(page.ending.back() - 2));
+        // A late start's first packet is alone on its page; else pages fill.
+        if (delay > 0) {
+            EXPECT_EQ(data_pages[0].packets.size(), 1u);
+        } else {
+            EXPECT_GT(data_pages[0].packets.size(), 1u);
+        }
+    }
+}
+
 TEST(OgmWriter, StartTrimAndEndCutTheDecodedSamples) {
     const auto fixture = testing_support::encode_vorbis({});
     const auto read = testing_support::read_ogg(fixture.bytes);
