@@ -135,6 +135,33 @@ TEST_F(InfoCli, AgreesWithFfprobeOnEveryWritersFiles) {
     }
 }
 
+// An OGM audio track lasts to the end of its last packet, as ffmpeg decodes
+// it: its pages' granules are where their last packets begin, and each
+// packet says how many samples it holds (AC-3: 32 ms, PCM: 62.5 ms).
+TEST_F(InfoCli, OgmAudioTracksLastAsLongAsTheyDecode) {
+    const std::string wave = dir.file("tone.wav"), ac3 = dir.file("tone.ac3"), ogm = dir.file("film.ogm");
+    ffmpeg({"-f", "lavfi", "-i", "sine=frequency=440:sample_rate=48000:duration=3.01", "-ac", "2", wave});
+    ffmpeg({"-i", wave, "-c:a", "ac3", "-b:a", "192k", ac3});
+    make({kTool, "mux", kSamples + "film.avi", kSamples + "film.ogg", ogm, "--audio", ac3, "--audio", wave});
+    const auto info = run_tool({kTool, "--json", "info", ogm});
+    ASSERT_EQ(info.exit_status, 0) << info.err;
+    const std::string saved = dir.file("info.json");
+    testing_support::write_file(saved, info.out);
+    for (const int track : {1, 2}) {
+        SCOPED_TRACE("audio track " + std::to_string(track));
+        const auto decoded = run_tool({"sh", "-c",
+                                       "ffmpeg -nostdin -v error -i \"$0\" -map 0:a:$1 -ac 1 -ar 48000 -f s16le - | wc -c",
+                                       ogm, std::to_string(track)});
+        ASSERT_EQ(decoded.exit_status, 0) << decoded.err;
+        const double seconds = std::stod(decoded.out) / 2 / 48000;
+        const auto checked = run_tool({"python3", "-c",
+                                       "import json, sys; s = json.load(open(sys.argv[1]))[0]['streams'][int(sys.argv[2])]; "
+                                       "assert abs(s['duration_seconds'] - float(sys.argv[3])) < 0.0015, s",
+                                       saved, std::to_string(track + 1), std::to_string(seconds)});
+        EXPECT_EQ(checked.exit_status, 0) << checked.err;
+    }
+}
+
 // Files it cannot read are named with the reason, the others still
 // reported; the run fails. A file cut short is reported with a warning.
 TEST_F(InfoCli, NamesWhatItCannotReadAndWarnsOfIncompleteFiles) {

@@ -110,12 +110,12 @@ bool read_ogm_facts(const std::string& name, OgmFacts& facts) {
                 video_serial = serial;
             } else if (got >= 16 && std::memcmp(packet, "\x01vorbis", 7) == 0) {
                 audio_of_serial[serial] = facts.audio.size();
-                facts.audio.push_back({static_cast<long>(platform::read_le32(packet + 12)), 0});
+                facts.audio.push_back({static_cast<long>(platform::read_le32(packet + 12)), 0, serial});
             } else if (got >= 33 && std::memcmp(packet, "\x01" "audio", 6) == 0) {
                 // An OGM audio stream (AC-3...), timed in samples: its rate
                 // is the samples per unit of a one-second unit.
                 audio_of_serial[serial] = facts.audio.size();
-                facts.audio.push_back({static_cast<long>(platform::read_le64(packet + 25)), 0});
+                facts.audio.push_back({static_cast<long>(platform::read_le64(packet + 25)), 0, serial});
                 ogm_audio[serial] = PrefixedStream{};
             }
         }

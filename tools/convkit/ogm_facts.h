@@ -13,6 +13,7 @@ namespace cli {
 struct OgmAudio {
     long rate = 0;
     std::int64_t samples = 0;  // where the stream ends: its last granule, an OGM stream's last packet after it
+    std::uint32_t serial = 0;  // of its pages
 };
 
 struct OgmFacts {

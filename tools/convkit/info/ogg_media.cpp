@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <cstring>
 #include <map>
+#include <optional>
 
 #include "formats/ogg/page_fields.h"
 #include "formats/ogg/stream_codec.h"
@@ -218,21 +219,34 @@ bool read_ogg_media(const std::string& path, MediaFacts& facts) {
     if (order.empty()) return false;
     facts.format = "ogg";
     bool first_ogm_video = true;
+    // An OGM video or audio packet says how long it lasts (a video packet may
+    // stand for dropped frames after it), and a page's granule is where its
+    // last packet begins: the OGM reader counts the streams' ends from the
+    // packets' duration bytes.
+    std::optional<OgmFacts> counted;  // read once, for the first OGM stream
+    const auto ogm_ends = [&]() -> const OgmFacts& {
+        if (!counted) {
+            counted.emplace();
+            if (!read_ogm_facts(path, *counted)) *counted = OgmFacts{};
+        }
+        return *counted;
+    };
     for (std::uint32_t serial : order) {
         const LogicalStream& logical = streams[serial];
         StreamFacts stream = describe(logical);
         const bool ogm = std::string(page::stream_codec(logical.ident.data(), logical.ident.size()).id) == "ogm";
         if (ogm) facts.format = "ogm";
-        // An OGM video packet may stand for several frames (dropped ones after
-        // it); the OGM reader counts them from the packets' duration bytes.
         if (ogm && stream.kind == "video" && first_ogm_video) {
             first_ogm_video = false;
-            OgmFacts counted;
-            if (read_ogm_facts(path, counted) && counted.video) {
-                stream.frame_count = counted.frames;
-                stream.seconds = counted.video_seconds();
+            if (const OgmFacts& ends = ogm_ends(); ends.video) {
+                stream.frame_count = ends.frames;
+                stream.seconds = ends.video_seconds();
             }
         }
+        if (ogm && stream.kind == "audio")
+            for (const OgmAudio& audio : ogm_ends().audio)
+                if (audio.serial == serial && audio.rate > 0 && audio.samples > 0)
+                    stream.seconds = static_cast<double>(audio.samples) / static_cast<double>(audio.rate);
         facts.streams.push_back(stream);
     }
     if (at < facts.size_bytes)
