@@ -1,9 +1,11 @@
-// combine_avi_ogg beside its peers on the same inputs: ogmmerge for the
-// whole file, ogmsplit on ogmmerge's output for a split. What must hold
+// combine_avi_ogg and convkit mux beside their peers on the same inputs:
+// ogmmerge for the whole file, ogmsplit on ogmmerge's output for a split,
+// ogmmerge's stream headers for audio files. What must hold
 // for ours is checked; where the peers' files differ (ffprobe's warnings,
 // where ogmsplit's audio split lands against its video split) is printed.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <iostream>
 #include <string>
@@ -108,6 +110,39 @@ TEST_F(MuxPeers, SplitBesideOgmsplit) {
     for (const std::string& part : {their_first, their_second})
         std::cout << "ffprobe -v warning on " << part.substr(part.rfind('/') + 1) << ":\n"
                   << ogm_checks::ffprobe_warnings(part);
+}
+
+// An OGM audio stream's header holds what ogmmerge's does for the same
+// AC-3, MP3 and WAVE files, as ogminfo reads them: format, channels, rate,
+// bytes per second, block alignment (and PCM's bits per sample).
+TEST_F(MuxPeers, AudioStreamHeadersAsOgmmergeWritesThem) {
+    const std::string ac3 = dir.file("film.ac3"), mp3 = dir.file("film.mp3"), pcm = dir.file("plain.wav");
+    make({"ffmpeg", "-nostdin", "-v", "error", "-y", "-i", wav, "-c:a", "ac3", "-b:a", "192k", ac3});
+    make({"ffmpeg", "-nostdin", "-v", "error", "-y", "-i", wav, "-ac", "1", "-c:a", "libmp3lame", "-b:a", "96k", mp3});
+    // Without the LIST chunk of ffmpeg's, which ogmmerge refuses.
+    make({"ffmpeg", "-nostdin", "-v", "error", "-y", "-i", wav, "-map_metadata", "-1", "-fflags", "+bitexact", pcm});
+    const std::string ours = dir.file("ours.ogm"), peer = dir.file("peer.ogm");
+    make({"ogmmerge", "-q", "-o", peer, avi, ac3, mp3, pcm});
+    make({CONVKIT_TOOL, "mux", avi, ours, "--audio", ac3, "--audio", mp3, "--audio", pcm});
+    // Each audio stream's line without its serial number; AC-3's bits per
+    // sample, which mean nothing for it, left out (ogmmerge writes 2).
+    const char* const kHeaders = R"(
+import re, sys
+for line in sys.stdin:
+    m = re.search(r'\((a\d)/serial \d+\) (codec: .*)', line)
+    if m:
+        fields = m.group(2).strip()
+        if '(AC3)' in fields: fields = re.sub(r'bits per sample: \d+ ', '', fields)
+        print(m.group(1), fields)
+)";
+    const auto headers = [&](const std::string& file) {
+        const auto read = run_tool({"python3", "-c", kHeaders}, ogm_checks::ogminfo(file));
+        EXPECT_EQ(read.exit_status, 0) << read.err;
+        return read.out;
+    };
+    const std::string theirs_read = headers(peer);
+    EXPECT_EQ(std::count(theirs_read.begin(), theirs_read.end(), '\n'), 3) << theirs_read;
+    EXPECT_EQ(headers(ours), theirs_read);
 }
 
 }  // namespace

@@ -76,9 +76,16 @@ Bytes audio_stream_header(const AudioFormat& format) {
     for (int digit = 0; digit < 4; ++digit)
         subtype |= static_cast<std::uint32_t>(kHex[(format.format_tag >> (12 - 4 * digit)) & 0xf]) << (8 * digit);
     constexpr std::int64_t kSecond = 10000000;  // 100 ns units
-    const std::uint32_t buffer = format.bytes_per_second / 2 > 0 ? format.bytes_per_second / 2 : 4096;
+    // The buffer a reader sets aside for a packet, and the block alignment,
+    // as ogmmerge gives them and the readers of its files take them: for
+    // PCM a second of samples and the bytes of a sample frame; for a codec
+    // of frames a byte per sample of a second (every frame is shorter),
+    // and the samples of a frame.
+    const bool pcm = format.block_align > 0;
+    const std::uint32_t buffer = pcm ? format.bytes_per_second : format.rate;
+    const std::uint32_t block_align = pcm ? format.block_align : static_cast<std::uint32_t>(format.frame_samples);
     return stream_header({"audio", subtype, kSecond, format.rate, buffer, format.bits_per_sample,
-                          static_cast<std::uint32_t>(format.channels) | static_cast<std::uint32_t>(format.block_align) << 16,
+                          static_cast<std::uint32_t>(format.channels) | (block_align & 0xffff) << 16,
                           format.bytes_per_second});
 }
 

@@ -50,8 +50,9 @@ struct AudioFormat {
 
 // The first packet of such a stream, in the layout ogmmerge writes: type
 // "audio", the format tag as 4 hex digits for subtype, timed in samples
-// (a time unit of one second holding `rate` samples), then the channels,
-// block alignment and bytes per second. Each data packet is one frame of
+// (a time unit of one second holding `rate` samples), a reader's buffer,
+// then the channels, block alignment (PCM: a sample frame's bytes; a codec
+// of frames: a frame's samples) and bytes per second. Each data packet is one frame of
 // the codec (PCM: a run of whole sample frames) behind the key-frame flag
 // byte and its duration in samples; a page's granule counts the samples
 // before its last packet.

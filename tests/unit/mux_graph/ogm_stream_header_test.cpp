@@ -59,19 +59,27 @@ TEST(OgmStreamHeader, VideoHeaderHoldsThe56ByteStructure) {
     EXPECT_EQ(le_at(header, 53, 4), 0u);
 }
 
+// The buffer and block alignment as ogmmerge writes them: PCM's a second
+// of samples and a sample frame's bytes, a codec of frames' a byte per
+// sample of a second and a frame's samples.
 TEST(OgmStreamHeader, AudioHeaderNamesTheFormatTagInHexAndCountsSamples) {
     struct Row {
         std::uint16_t tag;
         const char* subtype;
+        std::uint16_t block_align;   // of the stream: 0 for a codec of frames
+        std::int32_t frame_samples;
+        std::uint32_t header_buffer, header_block_align;
     };
-    for (const Row& row : {Row{0x2000, "2000"}, Row{0x0055, "0055"}, Row{0x0001, "0001"}}) {
+    for (const Row& row : {Row{0x2000, "2000", 0, 1536, 48000, 1536}, Row{0x0055, "0055", 0, 1152, 48000, 1152},
+                           Row{0x0001, "0001", 12, 3000, 56000, 12}}) {
         mux::graph::AudioFormat format;
         format.format_tag = row.tag;
         format.rate = 48000;
         format.channels = 6;
         format.bytes_per_second = 56000;
-        format.block_align = 12;
+        format.block_align = row.block_align;
         format.bits_per_sample = 16;
+        format.frame_samples = row.frame_samples;
         const Bytes header = mux::graph::audio_stream_header(format);
         ASSERT_EQ(header.size(), 57u);
         EXPECT_EQ(std::string(header.begin() + 1, header.begin() + 9), std::string("audio\0\0\0", 8));
@@ -80,9 +88,10 @@ TEST(OgmStreamHeader, AudioHeaderNamesTheFormatTagInHexAndCountsSamples) {
         EXPECT_EQ(le_at(header, 17, 8), 10000000u);  // a time unit of one second
         EXPECT_EQ(le_at(header, 25, 8), 48000u);     // of that many samples
         EXPECT_EQ(le_at(header, 33, 4), 1u);
+        EXPECT_EQ(le_at(header, 37, 4), row.header_buffer);
         EXPECT_EQ(le_at(header, 41, 2), 16u);
         EXPECT_EQ(le_at(header, 45, 2), 6u);  // channels
-        EXPECT_EQ(le_at(header, 47, 2), 12u);  // block alignment
+        EXPECT_EQ(le_at(header, 47, 2), row.header_block_align);
         EXPECT_EQ(le_at(header, 49, 4), 56000u);
     }
 }

@@ -121,9 +121,12 @@ TEST(OggMedia, CommentsContinuedAndOgmStreams) {
     const Bytes ogm_audio = text_bytes("\x01" "audio") + Bytes{0, 0, 0} + text_bytes("2000") + le32(0) + le64(0) +
                             le64(48000) + le32(0) + le32(0) + Bytes{0, 0, 0, 0} + Bytes{6, 0, 0, 0} + le32(0);
     const Bytes ogm_text = text_bytes("\x01text") + Bytes(4, 0) + text_bytes("    ") + Bytes(40, 0);
+    // Each AC-3 frame behind its flag byte (a key frame, two duration bytes)
+    // and its 1536 samples; the page's granule is where its last frame begins.
+    const Bytes frame = Bytes{0x88, 0x00, 0x06} + Bytes(97, 3);
     const cli::MediaFacts facts =
         read(file + packets_as_pages(2, {ogm_audio, text_bytes("\x03vorbis") + comments({"LANGUAGE=German"}),
-                                         Bytes(100, 3), Bytes(100, 3)},
+                                         frame, frame},
                                      48000) +
              packets_as_pages(3, {ogm_text, text_bytes("\x03") + comments({"TITLE=Subs"}), Bytes(8, 4)}, 10));
     ASSERT_EQ(facts.streams.size(), 3u);
@@ -139,7 +142,7 @@ TEST(OggMedia, CommentsContinuedAndOgmStreams) {
     EXPECT_EQ(ac3.codec, "ac3");
     EXPECT_EQ(ac3.channels, 6);
     EXPECT_EQ(ac3.samplerate_hz, 48000);
-    EXPECT_DOUBLE_EQ(*ac3.seconds, 1.0);
+    EXPECT_DOUBLE_EQ(*ac3.seconds, (48000.0 + 1536) / 48000);
     EXPECT_EQ(ac3.language, "German");
     EXPECT_EQ(text.kind, "text");
     EXPECT_EQ(text.title, "Subs");
