@@ -262,7 +262,8 @@ TEST_F(MuxCli, StreamsLeftOutAreAWarning) {
     const auto made = run_tool({"ffmpeg", "-v", "error", "-f", "lavfi", "-i", "testsrc=d=2:s=160x120", "-f", "lavfi",
                                 "-i", "sine=d=2", "-c:v", "mpeg4", "-vtag", "XVID", "-c:a", "libmp3lame", avi});
     ASSERT_EQ(made.exit_status, 0) << made.err;
-    const std::string warning = "the AVI's 1 stream beside its video is left out";
+    const std::string warning =
+        "the AVI's 1 stream beside its video is left out (--avi-audio keeps MP3, AC-3 and PCM audio)";
     const auto lines = run_tool({kTool, "mux", avi, kOgg, out});
     ASSERT_EQ(lines.exit_status, 0) << lines.err;
     EXPECT_EQ(lines.err, "convkit mux: warning: " + warning + "\n");

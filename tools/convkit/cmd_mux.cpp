@@ -300,7 +300,8 @@ std::vector<std::vector<mux::graph::Cue>> read_subtitles(const Arguments& args, 
 void warn_left_out(Report& report, std::size_t avi_left_out, const std::vector<std::string>& left_out) {
     if (avi_left_out > 0)
         report.warn("the AVI's " + std::to_string(avi_left_out) + " stream" + (avi_left_out == 1 ? "" : "s") +
-                    " beside its video " + (avi_left_out == 1 ? "is" : "are") + " left out");
+                    " beside its video " + (avi_left_out == 1 ? "is" : "are") +
+                    " left out (--avi-audio keeps MP3, AC-3 and PCM audio)");
     if (!left_out.empty()) {
         std::string names;
         for (const std::string& codec : left_out) names += (names.empty() ? "" : ", ") + codec;
