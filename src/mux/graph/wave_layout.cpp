@@ -1,5 +1,6 @@
 #include "mux/graph/wave_layout.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
 #include <vector>
@@ -19,6 +20,9 @@ constexpr std::uint8_t kPcmSubformatTail[14] = {0x00, 0x00, 0x00, 0x00, 0x10, 0x
                                                 0x00, 0x00, 0xAA, 0x00, 0x38, 0x9B, 0x71};
 // Sizes that a writer who cannot seek back leaves in a data chunk.
 constexpr std::uint32_t kUnknownSizes[] = {0, 0xFFFFFFFFu};
+// The bytes of a PCM packet at most, so that memory stays small whatever
+// rate a header states.
+constexpr std::uint32_t kMostPcmPacketBytes = 1 << 20;
 // A fmt chunk beyond this is no format anyone writes.
 constexpr std::uint32_t kMostFormatBytes = 4096;
 
@@ -62,15 +66,23 @@ bool pcm_format(std::uint16_t tag, std::uint16_t channels, std::uint32_t rate, s
                 std::to_string(rate) + " Hz)";
         return false;
     }
+    const std::uint64_t bytes_per_second = std::uint64_t{rate} * block_align;
+    if (bytes_per_second > 0xFFFFFFFFu) {
+        error = "its PCM format holds more bytes a second (" + std::to_string(bytes_per_second) +
+                ") than a WAVE or OGM header can state";
+        return false;
+    }
     format.format_tag = kPcmFormatTag;
     format.rate = rate;
     format.channels = channels;
     format.block_align = block_align;
     format.bits_per_sample = bits;
-    format.bytes_per_second = rate * block_align;
+    format.bytes_per_second = static_cast<std::uint32_t>(bytes_per_second);
     // Packets of a sixteenth of a second, as ogmmerge cuts them, in whole
-    // sample frames.
-    format.frame_samples = static_cast<std::int32_t>(rate / 16 > 0 ? rate / 16 : 1);
+    // sample frames; of no more than kMostPcmPacketBytes, which a sixteenth
+    // of a second reaches only past 16 MB a second.
+    const std::uint32_t most = std::max<std::uint32_t>(1, kMostPcmPacketBytes / block_align);
+    format.frame_samples = static_cast<std::int32_t>(std::clamp<std::uint32_t>(rate / 16, 1, most));
     return true;
 }
 

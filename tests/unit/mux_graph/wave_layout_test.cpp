@@ -125,6 +125,8 @@ TEST(WaveLayout, RefusesWhatIsNotIntegerPcm) {
           Row{"extensible float", wave(fmt_body(1, 2, 48000, 32, true, 3), 400).bytes, "0x0003 (IEEE float), not PCM"},
           Row{"12 bits", wave(fmt_body(1, 1, 48000, 12), 400).bytes, "not one of 8, 16, 24 or 32 bits"},
           Row{"no channels", wave(fmt_body(1, 0, 48000, 16), 400).bytes, "not one of 8, 16, 24 or 32 bits"},
+          Row{"more bytes a second than 32 bits hold", wave(fmt_body(1, 8, 200000000, 32), 400).bytes,
+              "more bytes a second (6400000000)"},
           Row{"the fmt chunk cut short", truncated.bytes, "fmt chunk is 16 bytes long"},
           Row{"samples before any fmt", data_first, "no fmt chunk before its samples"},
           Row{"an AVI", Bytes{'R', 'I', 'F', 'F', 0, 0, 0, 0, 'A', 'V', 'I', ' '}, "no WAVE file"},
@@ -164,6 +166,20 @@ TEST(PcmInput, ReadsEverySampleInPacketsOfASixteenthOfASecond) {
         EXPECT_TRUE(Bytes(file.bytes.begin() + static_cast<std::ptrdiff_t>(file.data_at),
                           file.bytes.begin() + static_cast<std::ptrdiff_t>(file.data_at + whole)) == joined);
     }
+}
+
+// A header stating a rate far beyond any sound card's still gives packets
+// of a bounded size.
+TEST(PcmInput, PacketsStaySmallWhateverTheRate) {
+    const Wave file = wave(fmt_body(1, 2, 100000000, 16), 3 << 20);
+    MemoryBytes bytes(file.bytes.data(), file.bytes.size());
+    mux::graph::PcmInput input;
+    ASSERT_TRUE(input.open(bytes, "in.wav")) << input.error();
+    EXPECT_EQ(input.format().frame_samples, (1 << 20) / 4);
+    Bytes packet;
+    std::vector<std::size_t> sizes;
+    while (input.next(packet) == 1) sizes.push_back(packet.size());
+    EXPECT_EQ(sizes, std::vector<std::size_t>(3, 1 << 20));
 }
 
 }  // namespace
