@@ -190,13 +190,15 @@ MplayerPlay mplayer_play(const std::string& file, const std::string& scratch, in
 namespace {
 
 // Prints, prefixed "[mpv_play]" by mpv: the duration once the file is
-// loaded, every new subtitle text shown (read at each new position, since
-// mpv announces no change of it), and where playback stood when it reached
+// loaded, every subtitle shown, once (read at each new position, since mpv
+// announces no change of it; on a busy machine mpv may show a cue again
+// as it catches up, which is no second cue of the file — ffmpeg's reading
+// counts those), and where playback stood when it reached
 // the end of the file. With --keep-open mpv holds the end instead of
 // unloading the file, so the position there can still be read (playing as
 // fast as it decodes, it stops updating the position it reports as it
 // plays once the video has ended), and the script then quits.
-const char kMpvScript[] = R"lua(local shown = ""
+const char kMpvScript[] = R"lua(local shown, printed = "", {}
 mp.register_event("file-loaded", function()
   print(string.format("duration %.6f", mp.get_property_number("duration", -1)))
 end)
@@ -204,8 +206,10 @@ mp.observe_property("playback-time", "number", function()
   local text = mp.get_property("sub-text") or ""
   if text ~= shown then
     shown = text
-    if text ~= "" then
-      print(string.format("cue %.3f %s", mp.get_property_number("sub-start", -1), (text:gsub("\n", "|"))))
+    local cue = string.format("cue %.3f %s", mp.get_property_number("sub-start", -1), (text:gsub("\n", "|")))
+    if text ~= "" and not printed[cue] then
+      printed[cue] = true
+      print(cue)
     end
   end
 end)
