@@ -88,6 +88,7 @@ TEST(StdoutData, StdoutHoldsTheDataAndStderrTheReport) {
 
 // "-" for an input is standard input.
 TEST(StdoutData, DashIsStandardInputForAnInput) {
+    testing_support::TempDir dir;
     const testing_support::Bytes ac3 = testing_support::read_file(kSamples + "noise-5.1-32k.ac3");
     const auto piped = run_tool({kTool, "ac3-info", "-"}, std::string(ac3.begin(), ac3.end()));
     const auto named = run_tool({kTool, "ac3-info", kSamples + "noise-5.1-32k.ac3"});
@@ -101,9 +102,16 @@ TEST(StdoutData, DashIsStandardInputForAnInput) {
     const auto info = run_tool({kTool, "info", kSamples + "film.avi", "-"}, std::string(ogg.begin(), ogg.end()));
     ASSERT_EQ(info.exit_status, 0) << info.err;
     EXPECT_NE(info.out.find("input: /dev/stdin\nformat: ogg\n"), std::string::npos) << info.out;
+    const auto audio = run_tool({kTool, "mux", kSamples + "film.avi", dir.file("film.ogm"), "--audio", "-"},
+                                std::string(ac3.begin(), ac3.end()));
+    ASSERT_EQ(audio.exit_status, 0) << audio.err;
+    EXPECT_NE(audio.out.find("outputs[0].audio_stream_count: 1\n"), std::string::npos) << audio.out;
     const auto twice = run_tool({kTool, "info", "-", "-"}, std::string(ogg.begin(), ogg.end()));
     EXPECT_EQ(twice.exit_status, 2) << twice.out;
     EXPECT_NE(twice.err.find("only one input can come from standard input"), std::string::npos) << twice.err;
+    const auto avi_too = run_tool({kTool, "mux", "-", dir.file("film.ogm"), "--audio", "-"});
+    EXPECT_EQ(avi_too.exit_status, 2) << avi_too.out;
+    EXPECT_NE(avi_too.err.find("only one input can come from standard input"), std::string::npos) << avi_too.err;
 }
 
 // Standard output takes one output's data at most; nothing is written then.

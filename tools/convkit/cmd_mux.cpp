@@ -382,7 +382,7 @@ void run_authored_mux(const std::string& avi_name, const std::optional<std::stri
 // up, so that the split lands on that frame, or on the key frame before it).
 std::int64_t split_milliseconds(const Arguments& args, const std::string& avi_name, const std::string& avi_path) {
     const auto split_at = args.value("split-at"), split_frame = args.value("split-at-frame");
-        std::int64_t split_ms = 0;
+    std::int64_t split_ms = 0;
     if (split_at) split_ms = split_time_ms(*split_at);
     if (split_frame) {
         const std::int64_t frame = parse_integer(*split_frame, 1, INT32_MAX, "frame number");
@@ -422,8 +422,12 @@ void run_mux(const Arguments& args, Report& report) {
     job.avi_audio = args.has("avi-audio");
     // Each audio file is read more than once (its headers, a size split's
     // plan, the mux): a pipe is copied to a file first.
+    // "-" is standard input there too, when no other input is.
     std::vector<std::unique_ptr<SeekableInput>> audio_inputs;
-    for (const std::string& name : args.values("audio")) {
+    int from_stdin = avi_name == "/dev/stdin" || ogg_name == "/dev/stdin";
+    for (const std::string& given : args.values("audio")) {
+        const std::string name = given == "-" ? "/dev/stdin" : given;
+        if (given == "-" && ++from_stdin > 1) throw UsageError{"only one input can come from standard input"};
         audio_inputs.push_back(std::make_unique<SeekableInput>(name));
         job.audio.push_back(audio_inputs.back()->path());
     }
@@ -563,7 +567,8 @@ Command mux_command() {
             "                   MP3's ID3 and APE tags left out) and a split puts each\n"
             "                   whole into the part where it starts; PCM is split to\n"
             "                   the sample; a size split counts them all. A pipe\n"
-            "                   (ffmpeg ... -f wav -) is copied to a file first.\n"
+            "                   (ffmpeg ... -f wav -) is copied to a file first; '-'\n"
+            "                   is standard input.\n"
             "  --subtitles FILE  a SubRip (.srt) file as a text stream after the audio\n"
             "                   (may be given more than once); 'auto': the .srt of the\n"
             "                   AVI's name beside it. A split puts each subtitle in the\n"
