@@ -249,10 +249,18 @@ TEST_P(MuxAudioOnAvi, Mp3TracksCarryEveryFrame) {
     }
 }
 
-TEST_F(MuxAudio, Mp3TagsAtTheEndAreLeftOut) {
+// Tags at the end, and those of files joined end to end (cat a.mp3 b.mp3:
+// the second's ID3v2 tag and encoder index frame, an ID3v1 tag between).
+TEST_F(MuxAudio, Mp3TagsAtTheEndAndBetweenJoinedFilesAreLeftOut) {
     const std::string input = mp3("in.mp3", "44100", "stereo", "128k"), tagged = dir.file("tagged.mp3");
-    const Bytes frames = mp3_frames(input, "0:a:0");
-    Bytes bytes = testing_support::read_file(input);
+    const Bytes one = mp3_frames(input, "0:a:0");
+    Bytes frames = one;
+    frames.insert(frames.end(), one.begin(), one.end());
+    const Bytes file = testing_support::read_file(input);
+    Bytes bytes = file;
+    const std::string between = "TAG" + std::string(125, 'b');
+    bytes.insert(bytes.end(), between.begin(), between.end());
+    bytes.insert(bytes.end(), file.begin(), file.end());
     // An APE tag of no items (its footer alone), then an ID3v1 tag.
     const std::string ape = std::string("APETAGEX") + std::string("\xd0\x07\0\0\x20\0\0\0\0\0\0\0\0\0\0\0", 16) +
                             std::string(8, '\0');

@@ -134,9 +134,36 @@ int Mp3Input::read_frame(Bytes& frame, AudioFormat* format) {
     return 1;
 }
 
+int Mp3Input::skip_joined_file_tags() {
+    // MP3 files joined end to end (cat a.mp3 b.mp3) keep each one's tags
+    // between their frames: an ID3v2 tag, an ID3v1 tag.
+    bool skipped = false;
+    for (;;) {
+        std::uint8_t tag[10];
+        const std::size_t got = offset_ + 10 <= end_ ? bytes_->read(tag, 10) : 0;
+        std::uint64_t length = 0;
+        if (got == 10 && std::memcmp(tag, "ID3", 3) == 0)
+            length = 10 + syncsafe(tag + 6) + ((tag[5] & 0x10) != 0 ? 10 : 0);
+        else if (got >= 3 && std::memcmp(tag, "TAG", 3) == 0 && offset_ + 128 <= end_)
+            length = 128;
+        if (bytes_->failed()) return -1;
+        if (length == 0 || offset_ + length > end_) break;
+        offset_ += length;
+        skipped = true;
+        if (!bytes_->seek(offset_)) return -1;
+    }
+    return bytes_->seek(offset_) ? (skipped ? 1 : 0) : -1;
+}
+
 int Mp3Input::next(Bytes& frame) {
     const std::uint64_t at = offset_;
-    const int result = read_frame(frame, nullptr);
+    int result = read_frame(frame, nullptr);
+    if (result < 0 && !bytes_->failed() && bytes_->seek(offset_)) {
+        const int skipped = skip_joined_file_tags();
+        result = skipped == 1 ? read_frame(frame, nullptr) : -1;
+        // The joined file's encoder index frame holds no audio.
+        if (result == 1 && is_index_frame(frame, parse_header(frame.data()))) result = read_frame(frame, nullptr);
+    }
     if (result < 0) error_ = bytes_->failed() ? "'" + name_ + "' cannot be read"
                                                 : "'" + name_ + "': no MPEG audio frame at byte " + std::to_string(at);
     return result;
