@@ -16,6 +16,36 @@ namespace {
 
 constexpr std::uint16_t kMp3FormatTag = 0x0055;
 constexpr std::uint16_t kAc3FormatTag = 0x2000;
+// How far into an AVI stream its first whole frame is looked for.
+constexpr std::uint64_t kMostBytesBeforeAFrame = 65536;
+
+std::unique_ptr<AudioFrameInput> frame_input(std::uint16_t format_tag) {
+    if (format_tag == kMp3FormatTag) return std::make_unique<Mp3Input>();
+    return std::make_unique<Ac3Input>();
+}
+
+// Where the first whole frame of an AVI's MP3 or AC-3 stream begins: an
+// AVI cut out of a longer one may begin its audio inside a frame. A place
+// counts when a frame begins there and the two after it follow whole (or
+// the stream ends), so that a sync pattern inside a frame's data is
+// passed by. The byte count, or -1 within the first kMostBytesBeforeAFrame.
+std::int64_t first_frame_at(ByteSource& bytes, std::uint16_t format_tag, const std::string& name) {
+    const std::uint8_t sync = format_tag == kMp3FormatTag ? 0xFF : 0x0B;
+    const std::uint64_t most = std::min(kMostBytesBeforeAFrame, bytes.length());
+    Bytes head(static_cast<std::size_t>(most));
+    if (!bytes.seek(0) || bytes.read(head.data(), head.size()) != head.size()) return -1;
+    for (std::size_t at = 1; at < head.size(); ++at) {
+        if (head[at] != sync) continue;
+        SkippedBytes from(bytes, at);
+        const std::unique_ptr<AudioFrameInput> input = frame_input(format_tag);
+        if (!input->open(from, name)) continue;
+        Bytes frame;
+        int result = 1;
+        for (int frames = 0; frames < 3 && result == 1; ++frames) result = input->next(frame);
+        if (result >= 0) return static_cast<std::int64_t>(at);
+    }
+    return -1;
+}
 
 }  // namespace
 
@@ -68,10 +98,17 @@ AudioFileSource::AviOpen AudioFileSource::open_avi_stream(const char* path, std:
     const formats::riff::WAVEFORMATEX wave = info.wave_format();
     std::unique_ptr<AudioFrameInput> input;
     bool opened = false;
+    std::uint64_t skipped = 0;  // bytes before the first whole frame
     if (wave.wFormatTag == kMp3FormatTag || wave.wFormatTag == kAc3FormatTag) {
-        if (wave.wFormatTag == kMp3FormatTag) input = std::make_unique<Mp3Input>();
-        else input = std::make_unique<Ac3Input>();
+        input = frame_input(wave.wFormatTag);
         opened = input->open(*avi, name);
+        const std::int64_t first = opened ? 0 : first_frame_at(*avi, wave.wFormatTag, name);
+        if (first > 0) {
+            skipped = static_cast<std::uint64_t>(first);
+            from_first_frame_ = std::make_unique<SkippedBytes>(*avi, skipped);
+            input = frame_input(wave.wFormatTag);
+            opened = input->open(*from_first_frame_, name);
+        }
     } else {
         AudioFormat format;
         std::string why;
@@ -98,6 +135,11 @@ AudioFileSource::AviOpen AudioFileSource::open_avi_stream(const char* path, std:
                                     header.dwRate;
         if (samples.fits_64() && samples.low() <= rate * 86400) start_samples_ = static_cast<std::int64_t>(samples.low());
     }
+    // The part of a frame before the first whole one plays first, at the
+    // stream's rate.
+    const std::uint32_t bytes_per_second = input->format().bytes_per_second;
+    if (skipped > 0 && bytes_per_second > 0)
+        start_samples_ += static_cast<std::int64_t>(skipped * rate / bytes_per_second);
     bytes_ = std::move(avi);
     if (!start(std::move(input))) return AviOpen::failed;
     if (has_head_) return AviOpen::opened;

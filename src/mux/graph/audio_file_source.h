@@ -49,6 +49,7 @@ private:
     std::int64_t samples_of(const Bytes& frame) const;
 
     std::unique_ptr<ByteSource> bytes_;
+    std::unique_ptr<ByteSource> from_first_frame_;  // of an AVI stream that begins inside a frame
     std::unique_ptr<AudioFrameInput> input_;
     std::string error_;
     std::vector<VorbisStream> streams_;

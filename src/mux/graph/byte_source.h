@@ -4,6 +4,7 @@
 #ifndef CONVKIT_MUX_GRAPH_BYTE_SOURCE_H
 #define CONVKIT_MUX_GRAPH_BYTE_SOURCE_H
 
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
@@ -41,6 +42,20 @@ public:
 private:
     std::FILE* file_ = nullptr;
     std::uint64_t length_ = 0;
+};
+
+// Another source's bytes from `skip` on, as a run of their own.
+class SkippedBytes final : public ByteSource {
+public:
+    SkippedBytes(ByteSource& bytes, std::uint64_t skip) : bytes_(bytes), skip_(std::min(skip, bytes.length())) {}
+    std::size_t read(std::uint8_t* out, std::size_t size) override { return bytes_.read(out, size); }
+    bool failed() const override { return bytes_.failed(); }
+    bool seek(std::uint64_t offset) override { return offset <= length() && bytes_.seek(skip_ + offset); }
+    std::uint64_t length() const override { return bytes_.length() - skip_; }
+
+private:
+    ByteSource& bytes_;
+    std::uint64_t skip_;
 };
 
 // Bytes in memory, for the readers' tests and for small inputs.

@@ -88,6 +88,42 @@ TEST(AviStreamBytes, FramesCutAcrossChunksReadBackWhole) {
     }
 }
 
+// An AVI cut out of a longer one may begin its MP3 stream inside a frame:
+// the stream begins at its first whole frame, which plays as late as the
+// bytes before it last (200 bytes at 128 kbit/s: 12.5 ms, 551 samples). A
+// sync pattern inside those bytes is no frame, as the frame it would be
+// is followed by none. Past 64 KiB without a frame there is none.
+TEST(AviStreamBytes, AStreamThatBeginsInsideAFrameBeginsAtItsFirstWholeFrame) {
+    const std::vector<Bytes> frames = mp3_frames(12);
+    Bytes tail(200, 0x55);
+    tail[50] = 0xFF;
+    tail[51] = 0xFB;
+    tail[52] = 0x90;
+    struct Row {
+        const char* what;
+        Bytes before;
+        bool opened;
+        std::int64_t start;
+    };
+    for (const Row& row : {Row{"the end of a frame", tail, true, 551},
+                           Row{"64 KiB of no frame", Bytes(70000, 0x55), false, 0}}) {
+        SCOPED_TRACE(row.what);
+        std::vector<Bytes> stream = {row.before};
+        stream.insert(stream.end(), frames.begin(), frames.end());
+        testing_support::TempDir dir;
+        const std::string avi = avi_of(dir, stream, {1000});
+        mux::graph::AudioFileSource source;
+        const auto opened = source.open_avi_stream(avi.c_str(), 1);
+        EXPECT_EQ(opened == mux::graph::AudioFileSource::AviOpen::opened, row.opened) << source.error();
+        if (!row.opened) continue;
+        EXPECT_EQ(source.start_samples(), row.start);
+        std::vector<Bytes> read;
+        mux::graph::SourcePacket packet;
+        while (source.next(packet) == 1) read.push_back(packet.data);
+        EXPECT_TRUE(read == frames);
+    }
+}
+
 TEST(AviStreamBytes, SeeksToAnyByteOfTheStream) {
     const std::vector<Bytes> frames = mp3_frames(6);
     Bytes stream;
