@@ -19,7 +19,7 @@
 #include "formats/riff/avi_headers.h"
 #include "formats/riff/riff_file.h"
 #include "mux/combine.h"
-#include "mux/graph/author_ogm.h"
+#include "mux/author/author_ogm.h"
 #include "mux/graph/avi_splitter.h"
 #include "mux/part_file.h"
 #include "ogg_streams.h"

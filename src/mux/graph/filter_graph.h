@@ -10,8 +10,8 @@
 #include <string>
 #include <vector>
 
-#include "mux/graph/avi_video_input.h"
-#include "mux/graph/ogg_libraries.h"
+#include "mux/input/avi_video_input.h"
+#include "mux/ogm/ogg_libraries.h"
 #include "mux/graph_results.h"
 #include "mux/media_graph.h"
 

@@ -8,8 +8,8 @@
 #include <cstring>
 #include <system_error>
 
-#include "mux/graph/wide_product.h"
-#include "mux/graph/write_part.h"
+#include "mux/ogm/wide_product.h"
+#include "mux/parts/write_part.h"
 
 namespace mux::graph {
 namespace {

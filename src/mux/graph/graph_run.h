@@ -16,7 +16,7 @@
 #include <vector>
 
 #include "mux/graph/filter_graph.h"
-#include "mux/graph/split_plan.h"
+#include "mux/parts/split_plan.h"
 #include "platform/safe_output.h"
 
 namespace mux::graph {

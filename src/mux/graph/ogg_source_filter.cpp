@@ -4,7 +4,7 @@
 #include <cerrno>
 #include <cstdio>
 
-#include "mux/graph/ogg_source.h"
+#include "mux/input/ogg_source.h"
 
 namespace mux::graph {
 namespace {

@@ -4,8 +4,8 @@
 #include <string>
 #include <vector>
 
-#include "mux/graph/comment_header.h"
-#include "mux/graph/ogm_chapters.h"
+#include "mux/ogm/comment_header.h"
+#include "mux/author/ogm_chapters.h"
 
 namespace {
 

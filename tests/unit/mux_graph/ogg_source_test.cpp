@@ -6,7 +6,7 @@
 
 #include <string>
 
-#include "mux/graph/ogg_source.h"
+#include "mux/input/ogg_source.h"
 #include "support/files.h"
 #include "support/ogg_fixtures.h"
 #include "support/ogg_table.h"

@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-#include "mux/graph/page_ready.h"
+#include "mux/ogm/page_ready.h"
 
 namespace {
 

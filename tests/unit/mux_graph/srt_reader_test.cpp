@@ -4,7 +4,7 @@
 #include <string>
 #include <vector>
 
-#include "mux/graph/srt_reader.h"
+#include "mux/input/srt_reader.h"
 
 namespace {
 

@@ -7,9 +7,9 @@
 #include <string>
 #include <vector>
 
-#include "mux/graph/byte_source.h"
-#include "mux/graph/pcm_input.h"
-#include "mux/graph/wave_layout.h"
+#include "mux/audio/byte_source.h"
+#include "mux/audio/pcm_input.h"
+#include "mux/audio/wave_layout.h"
 #include "platform/byte_order.h"
 
 namespace {

@@ -1,0 +1,78 @@
+// An Ogg file's Vorbis streams as a multiplexer takes them: each stream's
+// three header packets, then the data packets of all streams in file
+// order, each with the sample positions where it begins and ends. Streams
+// of other codecs (Theora, Opus, FLAC…) are passed over and named.
+#ifndef CONVKIT_MUX_GRAPH_OGG_SOURCE_H
+#define CONVKIT_MUX_GRAPH_OGG_SOURCE_H
+
+#include <cstdint>
+#include <cstdio>
+#include <deque>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "formats/ogg/stream_codec.h"
+#include "mux/input/packet_source.h"
+#include "mux/ogm/vorbis_timing.h"
+#include "ogg/ogg_function_table.h"
+
+namespace mux::graph {
+
+class OggSource final : public PacketSource {
+public:
+    // `lib` must outlive the source.
+    explicit OggSource(const ogg::OggFunctionTable& lib);
+    ~OggSource();
+    OggSource(const OggSource&) = delete;
+    OggSource& operator=(const OggSource&) = delete;
+
+    // Opens `path` and reads the headers of every logical stream. False (see
+    // error()) when the file cannot be read, is no Ogg file, or holds no
+    // Vorbis stream.
+    bool open(const char* path);
+    const std::vector<VorbisStream>& streams() const override { return streams_; }
+    // The codecs of the streams passed over, in file order.
+    const std::vector<formats::ogg::StreamCodec>& left_out() const { return left_out_; }
+
+    // The next data packet of any stream: 1 with one, 0 at the end of the
+    // file, -1 on a read error or a second chained link (see error()).
+    // Packets that are not audio (empty ones) are left out.
+    int next(SourcePacket& packet) override;
+
+    const std::string& error() const override { return error_; }
+
+private:
+    struct StreamState;
+    // Reads on to the next page: 1 with one, 0 at the end, -1 on an error.
+    int read_page(ogg_page& page);
+    // Takes a page into its stream and queues the data packets that end on it.
+    bool take_page(ogg_page& page);
+    bool fail(const std::string& why);
+
+    const ogg::OggFunctionTable& lib_;
+    std::FILE* file_ = nullptr;
+    ogg_sync_state sync_{};
+    std::vector<std::unique_ptr<StreamState>> states_;
+    std::vector<VorbisStream> streams_;
+    std::vector<std::uint32_t> left_out_serials_;
+    std::vector<formats::ogg::StreamCodec> left_out_;
+    std::deque<SourcePacket> pending_;
+    // Kept from page to page and packet to packet, so that a stream of
+    // small packets costs no allocation each: the data packets of the page
+    // being taken, and the buffers of packets handed out before.
+    struct TakenPacket {
+        ogg_packet packet;
+        std::int32_t samples;
+    };
+    std::vector<TakenPacket> taken_;
+    std::vector<Bytes> spare_;
+    bool data_seen_ = false;
+    bool opened_ = false;
+    std::string error_;
+    std::string name_;
+};
+
+}  // namespace mux::graph
+
+#endif
