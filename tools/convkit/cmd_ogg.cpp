@@ -14,7 +14,7 @@
 #include "library_messages.h"
 #include "ogg/cut_ogg_file.h"
 #include "ogg/ogg_function_table.h"
-#include "ogg_streams.h"
+#include "info/ogg_streams.h"
 #include "progress.h"
 #include "platform/safe_output.h"
 #include "units.h"

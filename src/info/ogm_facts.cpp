@@ -1,4 +1,4 @@
-#include "ogm_facts.h"
+#include "info/ogm_facts.h"
 
 #include <algorithm>
 #include <cstdio>
@@ -6,7 +6,7 @@
 #include <map>
 
 #include "formats/ogg/page_fields.h"
-#include "ogg_page_reader.h"
+#include "formats/ogg/page_reader.h"
 #include "platform/byte_order.h"
 #include "platform/large_file.h"
 

@@ -1,4 +1,4 @@
-#include "ogg_streams.h"
+#include "info/ogg_streams.h"
 
 #include <cstdio>
 #include <cstring>

@@ -1,4 +1,4 @@
-#include "ogg_page_reader.h"
+#include "formats/ogg/page_reader.h"
 
 #include <cstring>
 

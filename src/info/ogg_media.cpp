@@ -9,8 +9,8 @@
 
 #include "formats/ogg/page_fields.h"
 #include "formats/ogg/stream_codec.h"
-#include "ogg_page_reader.h"
-#include "ogm_facts.h"
+#include "formats/ogg/page_reader.h"
+#include "info/ogm_facts.h"
 #include "platform/byte_order.h"
 #include "platform/large_file.h"
 
