@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <map>
 
-#include "mux/input/text_lines.h"
+#include "formats/text/text_lines.h"
 
 namespace mux::graph {
 namespace {

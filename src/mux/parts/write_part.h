@@ -11,7 +11,7 @@
 
 #include "mux/ogm/comment_header.h"
 #include "mux/parts/split_plan.h"
-#include "mux/input/srt_reader.h"
+#include "formats/text/srt_reader.h"
 #include "mux/input/video_input.h"
 #include "ogg/ogg_function_table.h"
 

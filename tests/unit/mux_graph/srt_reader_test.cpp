@@ -4,7 +4,7 @@
 #include <string>
 #include <vector>
 
-#include "mux/input/srt_reader.h"
+#include "formats/text/srt_reader.h"
 
 namespace {
 

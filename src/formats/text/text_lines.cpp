@@ -1,4 +1,4 @@
-#include "mux/input/text_lines.h"
+#include "formats/text/text_lines.h"
 
 #include "platform/utf16.h"
 

@@ -1,8 +1,8 @@
-#include "mux/input/srt_reader.h"
+#include "formats/text/srt_reader.h"
 
 #include <algorithm>
 
-#include "mux/input/text_lines.h"
+#include "formats/text/text_lines.h"
 
 namespace mux::graph {
 namespace {
