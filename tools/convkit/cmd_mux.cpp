@@ -270,9 +270,9 @@ std::vector<mux::graph::Chapter> read_chapters(const std::string& name) {
 // The subtitle files the options name: "auto" is the SRT file of the AVI's
 // base name beside it, which a player would show with it; none there, a
 // warning says so.
-std::vector<std::vector<mux::graph::Cue>> read_subtitles(const Arguments& args, const std::string& avi_name,
+std::vector<std::vector<formats::text::Cue>> read_subtitles(const Arguments& args, const std::string& avi_name,
                                                          Report& report) {
-    std::vector<std::vector<mux::graph::Cue>> tracks;
+    std::vector<std::vector<formats::text::Cue>> tracks;
     const auto charset = args.value("subtitle-charset");
     for (std::string name : args.values("subtitles")) {
         if (name == "auto") {
@@ -286,9 +286,9 @@ std::vector<std::vector<mux::graph::Cue>> read_subtitles(const Arguments& args, 
         }
         std::string text = read_text_file(name, 64u << 20);
         if (charset) text = utf8_from_charset(text, *charset, "'" + name + "'");
-        std::vector<mux::graph::Cue> cues;
+        std::vector<formats::text::Cue> cues;
         std::string error;
-        if (!mux::graph::read_srt(text, cues, error))
+        if (!formats::text::read_srt(text, cues, error))
             throw OperationFailed{"'" + name + "': " + error +
                                   (charset ? "" : "; another character set can be named with --subtitle-charset")};
         tracks.push_back(std::move(cues));

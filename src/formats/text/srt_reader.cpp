@@ -4,7 +4,7 @@
 
 #include "formats/text/text_lines.h"
 
-namespace mux::graph {
+namespace formats::text {
 namespace {
 
 constexpr std::int64_t kUnitsPerMs = 10000;
@@ -70,4 +70,4 @@ bool read_srt(const std::string& text, std::vector<Cue>& cues, std::string& erro
     return true;
 }
 
-}  // namespace mux::graph
+}  // namespace formats::text

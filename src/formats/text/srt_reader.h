@@ -2,14 +2,14 @@
 // "00:00:01,500 --> 00:00:04,000" (a '.' for the ',' too, position
 // coordinates after it left aside) and the text lines, a blank line
 // between blocks.
-#ifndef CONVKIT_MUX_GRAPH_SRT_READER_H
-#define CONVKIT_MUX_GRAPH_SRT_READER_H
+#ifndef CONVKIT_FORMATS_TEXT_SRT_READER_H
+#define CONVKIT_FORMATS_TEXT_SRT_READER_H
 
 #include <cstdint>
 #include <string>
 #include <vector>
 
-namespace mux::graph {
+namespace formats::text {
 
 struct Cue {
     std::int64_t start = 0;  // 100 ns units
@@ -23,6 +23,6 @@ struct Cue {
 // start, or text that is not UTF-8.
 bool read_srt(const std::string& text, std::vector<Cue>& cues, std::string& error);
 
-}  // namespace mux::graph
+}  // namespace formats::text
 
 #endif

@@ -2,7 +2,7 @@
 
 #include "platform/utf16.h"
 
-namespace mux::graph {
+namespace formats::text {
 
 bool utf8_lines(const std::string& input, std::vector<std::string>& lines) {
     const std::size_t start = input.rfind("\xEF\xBB\xBF", 0) == 0 ? 3 : 0;
@@ -19,4 +19,4 @@ bool utf8_lines(const std::string& input, std::vector<std::string>& lines) {
     return true;
 }
 
-}  // namespace mux::graph
+}  // namespace formats::text

@@ -160,7 +160,7 @@ std::uint64_t tag_bytes(const AuthorJob& job) {
     // headers and last page.
     for (const auto& cues : job.subtitles) {
         bytes += 200;
-        for (const Cue& cue : cues) bytes += 27 + 1 + 9 + cue.text.size() + cue.text.size() / 255 + 1;
+        for (const formats::text::Cue& cue : cues) bytes += 27 + 1 + 9 + cue.text.size() + cue.text.size() / 255 + 1;
     }
     // Their lacing values, and the pages they may add.
     return bytes + bytes / 255 + 1 + 27 * (bytes / (255 * 255) + 1);
@@ -194,13 +194,13 @@ void delay_audio(std::vector<PartRange>& ranges, const std::vector<std::int64_t>
 
 // The cues of a delayed subtitle track moved; those that would end before
 // the start are left out, one that would begin before it begins there.
-void delay_subtitles(std::vector<std::vector<Cue>>& subtitles, std::size_t audio_tracks,
+void delay_subtitles(std::vector<std::vector<formats::text::Cue>>& subtitles, std::size_t audio_tracks,
                      const std::vector<TrackSync>& syncs) {
     for (const TrackSync& sync : syncs) {
         if (sync.track <= audio_tracks || sync.track > audio_tracks + subtitles.size()) continue;
-        std::vector<Cue>& cues = subtitles[sync.track - 1 - audio_tracks];
-        std::vector<Cue> moved;
-        for (Cue cue : cues) {
+        std::vector<formats::text::Cue>& cues = subtitles[sync.track - 1 - audio_tracks];
+        std::vector<formats::text::Cue> moved;
+        for (formats::text::Cue cue : cues) {
             cue.start += sync.ms * 10000;
             cue.end += sync.ms * 10000;
             if (cue.end <= 0) continue;

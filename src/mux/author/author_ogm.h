@@ -45,7 +45,7 @@ struct AuthorJob {
     SplitRequest split;
     std::vector<TrackTag> tags;     // an audio stream's replace the input's of their keys
     std::vector<Chapter> chapters;  // in time order; each part gets its own
-    std::vector<std::vector<Cue>> subtitles;  // each a text stream, cues in time order
+    std::vector<std::vector<formats::text::Cue>> subtitles;  // each a text stream, cues in time order
     std::vector<TrackSync> syncs;
 };
 

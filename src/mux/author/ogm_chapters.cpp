@@ -49,7 +49,7 @@ std::string time_text(std::int64_t time) {
 
 bool parse_chapters(const std::string& text, std::vector<Chapter>& chapters, std::string& error) {
     std::vector<std::string> lines;
-    if (!utf8_lines(text, lines)) {
+    if (!formats::text::utf8_lines(text, lines)) {
         error = "the chapter file is not UTF-8 text";
         return false;
     }

@@ -82,14 +82,14 @@ bool tagged_streams(const std::vector<VorbisStream>& input, const PartTags* tags
 
 // One subtitle track's cues within a part, timed from its start.
 struct PartText {
-    std::vector<Cue> cues;
+    std::vector<formats::text::Cue> cues;
     std::size_t next = 0;
 };
 
-std::vector<PartText> part_texts(const std::vector<std::vector<Cue>>& subtitles, std::int64_t start, std::int64_t end) {
+std::vector<PartText> part_texts(const std::vector<std::vector<formats::text::Cue>>& subtitles, std::int64_t start, std::int64_t end) {
     std::vector<PartText> texts(subtitles.size());
     for (std::size_t t = 0; t < subtitles.size(); ++t)
-        for (const Cue& cue : subtitles[t])
+        for (const formats::text::Cue& cue : subtitles[t])
             if (cue.start >= start && (end < 0 || cue.start < end))
                 texts[t].cues.push_back({cue.start - start, (end < 0 ? cue.end : std::min(cue.end, end)) - start, cue.text});
     return texts;
@@ -102,7 +102,7 @@ bool add_texts(PartWriter& part, std::vector<PartText>& texts, std::int64_t time
     for (std::size_t t = 0; t < texts.size(); ++t) {
         PartText& text = texts[t];
         for (; text.next < text.cues.size() && (time < 0 || text.cues[text.next].start <= time); ++text.next) {
-            const Cue& cue = text.cues[text.next];
+            const formats::text::Cue& cue = text.cues[text.next];
             const double next = text.next + 1 < text.cues.size() ? seconds(text.cues[text.next + 1].start) : -1;
             if (!part.add_text(t, cue.start, cue.end, cue.text, next)) return false;
         }
@@ -112,7 +112,7 @@ bool add_texts(PartWriter& part, std::vector<PartText>& texts, std::int64_t time
 
 bool write_one(const ogg::OggFunctionTable& lib, VideoInput& video, const std::vector<VorbisStream>& input,
                PacketFeed& feed, const PartRange& range, const PartRange* next, const PartTags* tags,
-               const std::vector<std::vector<Cue>>& subtitles, std::FILE* out, PartReport& report) {
+               const std::vector<std::vector<formats::text::Cue>>& subtitles, std::FILE* out, PartReport& report) {
     std::vector<VorbisStream> streams;
     if (!tagged_streams(input, tags, streams, report)) return false;
     static const std::vector<CommentTag> no_tags;

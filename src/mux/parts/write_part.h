@@ -60,7 +60,7 @@ struct PartTags {
 // subtitles that start within it, timed from its start and cut at its end.
 struct PartContent {
     std::vector<PartTags> tags;  // per part, or empty
-    std::vector<std::vector<Cue>> subtitles;
+    std::vector<std::vector<formats::text::Cue>> subtitles;
     // Audio files, whose streams follow the Ogg file's and the AVI's own:
     // another Ogg file's Vorbis streams, or a raw AC-3, MP3 or WAVE file's
     // as an OGM audio stream.
