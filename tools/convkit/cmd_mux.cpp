@@ -259,10 +259,10 @@ std::vector<mux::graph::TrackTag> track_tags(const Arguments& args) {
     return tags;
 }
 
-std::vector<mux::graph::Chapter> read_chapters(const std::string& name) {
-    std::vector<mux::graph::Chapter> chapters;
+std::vector<formats::text::Chapter> read_chapters(const std::string& name) {
+    std::vector<formats::text::Chapter> chapters;
     std::string error;
-    if (!mux::graph::parse_chapters(read_text_file(name, 16u << 20), chapters, error))
+    if (!formats::text::parse_chapters(read_text_file(name, 16u << 20), chapters, error))
         throw OperationFailed{"'" + name + "': " + error};
     return chapters;
 }

@@ -44,7 +44,7 @@ struct AuthorJob {
     std::string out;  // the file, or the name its parts are named after
     SplitRequest split;
     std::vector<TrackTag> tags;     // an audio stream's replace the input's of their keys
-    std::vector<Chapter> chapters;  // in time order; each part gets its own
+    std::vector<formats::text::Chapter> chapters;  // in time order; each part gets its own
     std::vector<std::vector<formats::text::Cue>> subtitles;  // each a text stream, cues in time order
     std::vector<TrackSync> syncs;
 };
