@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cstdio>
 
+#include "formats/riff/wave_tags.h"
+
 namespace cli {
 
 std::optional<double> StreamFacts::bitrate_kbps() const {
@@ -18,19 +20,8 @@ std::optional<double> MediaFacts::seconds() const {
 }
 
 std::string wave_format_codec(std::uint16_t tag) {
-    switch (tag) {
-        case 0x0001: return "pcm";
-        case 0x0003: return "pcm_float";
-        case 0x0050: return "mp2";
-        case 0x0055: return "mp3";
-        case 0x00ff: return "aac";
-        case 0x0161: return "wmav2";
-        case 0x2000: return "ac3";
-        case 0x2001: return "dts";
-        case 0x566f: return "vorbis";
-        case 0xf1ac: return "flac";
-        default: break;
-    }
+    const formats::riff::WaveTag* row = formats::riff::find_wave_tag(tag);
+    if (row != nullptr && row->codec != nullptr) return row->codec;
     char text[8];
     std::snprintf(text, sizeof text, "0x%04x", tag);
     return text;

@@ -12,8 +12,6 @@
 
 namespace mux::graph {
 
-constexpr std::uint16_t kPcmFormatTag = 0x0001;
-
 struct WaveLayout {
     AudioFormat format;  // PCM: the tag, rate, channels, block alignment, bits
     std::uint64_t data_offset = 0;
