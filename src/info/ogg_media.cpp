@@ -179,11 +179,11 @@ bool read_ogg_media(const std::string& path, MediaFacts& facts) {
     facts.size_bytes = platform::tell64(file);
     std::map<std::uint32_t, LogicalStream> streams;
     std::vector<std::uint32_t> order;  // serials as their streams begin
-    unsigned char header[kMaxPageHeader];
+    unsigned char header[formats::ogg::kMaxPageHeader];
     std::vector<unsigned char> body;
     std::int64_t at = 0;
     for (;;) {
-        const std::int64_t page_body = read_page_header(file, at, header);
+        const std::int64_t page_body = formats::ogg::read_page_header(file, at, header);
         if (page_body < 0) break;
         const std::size_t segments = static_cast<std::size_t>(page::segment_count(header));
         const unsigned char* lacing = page::lacing_values(header);

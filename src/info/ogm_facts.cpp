@@ -88,11 +88,11 @@ bool read_ogm_facts(const std::string& name, OgmFacts& facts) {
     std::uint32_t video_serial = 0;
     std::map<std::uint32_t, std::size_t> audio_of_serial;
     std::map<std::uint32_t, PrefixedStream> ogm_audio;  // by serial
-    unsigned char header[kMaxPageHeader];
+    unsigned char header[formats::ogg::kMaxPageHeader];
     std::int64_t at = 0;
     bool any = false;
     for (;;) {
-        const std::int64_t page_body = read_page_header(file, at, header);
+        const std::int64_t page_body = formats::ogg::read_page_header(file, at, header);
         if (page_body < 0) break;
         const std::size_t body = static_cast<std::size_t>(page_body);
         const std::int64_t body_at = at + static_cast<std::int64_t>(page::header_length(header));

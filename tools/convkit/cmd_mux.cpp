@@ -14,6 +14,7 @@
 #include "avi/video_check.h"
 #include "convkit/convkit.h"
 #include "files.h"
+#include "formats/ogg/page_reader.h"
 #include "interrupts.h"
 #include "library_messages.h"
 #include "formats/riff/avi_headers.h"
@@ -69,21 +70,12 @@ std::size_t require_muxable_video(const std::string& name, const std::string& pa
     return headers.streams.size() - 1;
 }
 
-// An Ogg file begins with the capture pattern of its first page.
-bool begins_as_ogg(const std::string& name) {
-    std::FILE* file = std::fopen(name.c_str(), "rb");
-    char magic[4] = {};
-    const bool ogg = file != nullptr && std::fread(magic, 1, 4, file) == 4 && std::string(magic, 4) == "OggS";
-    if (file != nullptr) std::fclose(file);
-    return ogg;
-}
-
 // The Ogg file must hold a Vorbis stream; the codecs of its other streams,
 // which the mux leaves out (the library names each on stderr). `accepted`
 // ends the refusal of a file of no Vorbis stream.
 std::vector<std::string> require_vorbis(const std::string& name, const std::string& path,
                                         const std::string& accepted = "only Vorbis streams can be muxed") {
-    if (!begins_as_ogg(path)) throw OperationFailed{"'" + name + "' is not an Ogg file"};
+    if (!formats::ogg::begins_as_ogg(path)) throw OperationFailed{"'" + name + "' is not an Ogg file"};
     const std::vector<std::string> codecs = stream_codecs(path);
     std::vector<std::string> others;
     for (const std::string& codec : codecs)
@@ -99,7 +91,7 @@ std::vector<std::string> require_vorbis(const std::string& name, const std::stri
 std::vector<std::string> require_audio_files(const std::vector<std::string>& names) {
     std::vector<std::string> left_out;
     for (const std::string& name : names) {
-        if (!begins_as_ogg(name)) continue;
+        if (!formats::ogg::begins_as_ogg(name)) continue;
         const std::vector<std::string> others =
             require_vorbis(name, name, "--audio takes Ogg Vorbis, AC-3, MP3 and WAVE files");
         left_out.insert(left_out.end(), others.begin(), others.end());

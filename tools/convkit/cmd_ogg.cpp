@@ -34,7 +34,7 @@ long read_vorbis_rate(const std::string& name, const std::string& path) {
     const std::size_t got = std::fread(head, 1, sizeof head, file);
     std::fclose(file);
     const auto fail = [&]() -> long { throw OperationFailed{"'" + name + "' is not an Ogg Vorbis file"}; };
-    if (got < formats::ogg::page_header_bytes || std::string(reinterpret_cast<char*>(head), 4) != "OggS") return fail();
+    if (got < formats::ogg::page_header_bytes || !formats::ogg::has_capture_pattern(head)) return fail();
     const std::size_t packet = formats::ogg::header_length(head);
     if (got <= packet) return fail();
     const formats::ogg::StreamCodec codec = formats::ogg::stream_codec(head + packet, got - packet);

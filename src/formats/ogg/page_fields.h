@@ -15,6 +15,11 @@ namespace formats::ogg {
 // The fixed part of a page header, before the segment table.
 constexpr std::size_t page_header_bytes = 27;
 
+// Whether `bytes` (4 or more) begin with the capture pattern of every page.
+inline bool has_capture_pattern(const unsigned char* bytes) {
+    return bytes[0] == 'O' && bytes[1] == 'g' && bytes[2] == 'g' && bytes[3] == 'S';
+}
+
 // Header type flags (byte 5).
 constexpr unsigned char kContinuedFlag = 0x01;
 constexpr unsigned char kFirstPageFlag = 0x02;

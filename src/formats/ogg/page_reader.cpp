@@ -1,22 +1,27 @@
 #include "formats/ogg/page_reader.h"
 
-#include <cstring>
-
 #include "platform/large_file.h"
 
-namespace cli {
+namespace formats::ogg {
 
 std::int64_t read_page_header(std::FILE* file, std::int64_t at, unsigned char (&header)[kMaxPageHeader]) {
-    namespace page = formats::ogg;
     if (platform::seek64(file, at, SEEK_SET) != 0 ||
-        std::fread(header, 1, page::page_header_bytes, file) != page::page_header_bytes ||
-        std::memcmp(header, "OggS", 4) != 0)
+        std::fread(header, 1, page_header_bytes, file) != page_header_bytes || !has_capture_pattern(header))
         return -1;
-    const std::size_t segments = static_cast<std::size_t>(page::segment_count(header));
-    if (std::fread(header + page::page_header_bytes, 1, segments, file) != segments) return -1;
+    const std::size_t segments = static_cast<std::size_t>(segment_count(header));
+    if (std::fread(header + page_header_bytes, 1, segments, file) != segments) return -1;
     std::int64_t body = 0;
-    for (std::size_t i = 0; i < segments; ++i) body += page::lacing_values(header)[i];
+    for (std::size_t i = 0; i < segments; ++i) body += lacing_values(header)[i];
     return body;
 }
 
-}  // namespace cli
+bool begins_as_ogg(const std::string& path) {
+    std::FILE* file = std::fopen(path.c_str(), "rb");
+    if (file == nullptr) return false;
+    unsigned char magic[4] = {};
+    const bool ogg = std::fread(magic, 1, sizeof magic, file) == sizeof magic && has_capture_pattern(magic);
+    std::fclose(file);
+    return ogg;
+}
+
+}  // namespace formats::ogg

@@ -1,25 +1,10 @@
 #include "mux/input/merged_sources.h"
 
-#include <cstdio>
-#include <cstring>
-
+#include "formats/ogg/page_reader.h"
 #include "mux/input/audio_file_source.h"
 #include "mux/input/ogg_source.h"
 
 namespace mux::graph {
-namespace {
-
-// An Ogg file's first page begins with its capture pattern.
-bool begins_as_ogg(const std::string& path) {
-    std::FILE* file = std::fopen(path.c_str(), "rb");
-    if (file == nullptr) return false;
-    char magic[4] = {};
-    const bool ogg = std::fread(magic, 1, sizeof magic, file) == sizeof magic && std::memcmp(magic, "OggS", 4) == 0;
-    std::fclose(file);
-    return ogg;
-}
-
-}  // namespace
 
 bool MergedSources::open_ogg(const ogg::OggFunctionTable& lib, const std::string& path) {
     auto source = std::make_unique<OggSource>(lib);
@@ -45,7 +30,7 @@ bool MergedSources::open(const ogg::OggFunctionTable& lib, const std::string& og
         add(std::move(source));
     }
     for (const std::string& path : audio_files) {
-        if (begins_as_ogg(path)) {
+        if (formats::ogg::begins_as_ogg(path)) {
             if (!open_ogg(lib, path)) return false;
             continue;
         }
