@@ -11,8 +11,6 @@ constexpr char16_t kVideoRenderer[] = u"Video Renderer";
 constexpr char16_t kSubtitleFilter[] = u"DirectVobSub (auto-loading version)";
 constexpr char16_t kAviSplitter[] = u"AVI Splitter";
 
-constexpr GraphResult kOk = 0;
-
 bool has_direction(MediaGraph& graph, Pin* pin, PinDirection wanted) {
     PinDirection direction = wanted == PinDirection::input ? PinDirection::output : PinDirection::input;
     return !failed(graph.query_direction(pin, direction)) && direction == wanted;

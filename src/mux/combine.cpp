@@ -32,9 +32,9 @@ private:
 GraphResult combine_over(MediaGraph& graph, const char* avi_file, const char* ogg_file, const char* out_file,
                          std::int32_t split_ms, bool& unbuilt) {
     unbuilt = false;
-    if (avi_file == nullptr || ogg_file == nullptr || out_file == nullptr) return kNoName;
+    if (avi_file == nullptr || ogg_file == nullptr || out_file == nullptr) return kPointer;
     const MuxFiles files{avi_file, ogg_file, out_file};
-    if (is_input(out_file, files)) return kOutputIsInput;
+    if (is_input(out_file, files)) return kInvalidArgument;
     WideNames names;
     if (!graph.to_wide(avi_file, names.avi) || !graph.to_wide(ogg_file, names.ogg) ||
         !graph.to_wide(out_file, names.out))

@@ -35,12 +35,12 @@ RunEnd run_to_completion(MediaGraph& graph, const GraphHandles& held) {
         const GraphResult waited = graph.wait_for_completion(held.event, kWaitSliceMs, event_code);
         if (event_code == kEventComplete) break;
         if (is_abort(event_code)) {
-            end.failure = kGraphAborted;
+            end.failure = kAbort;
             break;
         }
         // A graph that is not running (its start failed) answers at once,
         // and would answer so forever.
-        if (failed(waited) && waited != kWaitTimedOut) {
+        if (failed(waited) && waited != kAbort) {
             end.failure = waited;
             break;
         }
@@ -90,7 +90,7 @@ public:
         if (!absent(files.out) && platform::output_place(files.out).direct) return kOutputNotAFile;
         for (int part = 0; part < 2; ++part) {
             const std::string name = part_file_name(files.out, part);
-            if (is_input(name.c_str(), files)) return kOutputIsInput;
+            if (is_input(name.c_str(), files)) return kInvalidArgument;
             if (!files_[part].reserve(name.c_str()))
                 return errno == ENAMETOOLONG ? kNameNotConvertible : errno == EINVAL ? kOutputNotAFile : kPartNotWritten;
             if (!graph.to_wide(files_[part].temporary_name().c_str(), wide_[part])) return kNameNotConvertible;

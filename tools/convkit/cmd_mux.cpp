@@ -128,16 +128,16 @@ void refuse_inputs_as_outputs(const std::vector<std::string>& outputs, const std
 // has described on stderr.
 std::string failure_text(mux::GraphResult result) {
     switch (result) {
-        case mux::kOutputIsInput: return "an output would be one of the inputs";
+        case mux::kInvalidArgument: return "an output would be one of the inputs";
         case mux::kNameNotConvertible: return "a name is too long for the file system (a part's name is a byte longer than OUT's)";
         case mux::kPartNotWritten: return "a part cannot be written beside its name (is the folder writable?)";
         case mux::kOutputNotAFile: return "a split writes its parts only as regular files of their own";
-        case mux::kNoName: return "a name is missing";
+        case mux::kPointer: return "a name is missing";
         default: break;
     }
     char code[16];
     std::snprintf(code, sizeof code, "0x%08X", static_cast<unsigned>(result));
-    const std::string text = result == mux::kGraphAborted ? "the graph gave up before its streams ended"
+    const std::string text = result == mux::kAbort ? "the graph gave up before its streams ended"
                                                             : std::string("code ") + code;
     return text + " (the library's messages say why)";
 }

@@ -194,7 +194,7 @@ GraphResult GraphRun::wait(std::int32_t timeout_ms, std::int32_t& event_code) {
     if (timeout_ms < 0)
         ended_.wait(lock, ended);
     else if (!ended_.wait_for(lock, std::chrono::milliseconds(timeout_ms), ended))
-        return kWaitTimedOut;
+        return kAbort;
     event_code = event_;
     return kOk;
 }
