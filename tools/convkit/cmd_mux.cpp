@@ -20,6 +20,7 @@
 #include "formats/riff/avi_headers.h"
 #include "formats/riff/riff_file.h"
 #include "mux/combine.h"
+#include "mux/filter_names.h"
 #include "mux/author/author_ogm.h"
 #include "mux/graph/avi_splitter.h"
 #include "mux/part_file.h"
@@ -49,7 +50,7 @@ std::size_t require_muxable_video(const std::string& name, const std::string& pa
     if (video < 0) throw OperationFailed{"'" + name + "' has no video stream"};
     const std::uint32_t fourcc = headers.streams[static_cast<std::size_t>(video)].compression();
     const std::u16string decoder = mux::graph::video_decoder_name(fourcc);
-    if (decoder != u"DivX Decoder Filter" && decoder != u"DivX MPEG-4 DVD Video Decompressor ")
+    if (decoder != mux::kDivxDecoder && decoder != mux::kDivxDvdDecompressor)
         throw OperationFailed{"the video of '" + name + "' is " +
                               (fourcc == 0 ? std::string("uncompressed") : mux::graph::fourcc_text(fourcc)) +
                               ", which cannot be muxed; muxable are MPEG-4 Part 2 (XVID, DIVX, DX50, FMP4, MP4V…) "
@@ -59,10 +60,10 @@ std::size_t require_muxable_video(const std::string& name, const std::string& pa
     // The muxer takes out "DivX Decoder Filter" before the other one: a
     // later MPEG-4 Part 2 video's decoder would go, and the first video's
     // output would stay taken.
-    if (decoder != u"DivX Decoder Filter")
+    if (decoder != mux::kDivxDecoder)
         for (std::size_t i = static_cast<std::size_t>(video) + 1; i < headers.streams.size(); ++i)
             if (headers.streams[i].is_video() &&
-                mux::graph::video_decoder_name(headers.streams[i].compression()) == u"DivX Decoder Filter")
+                mux::graph::video_decoder_name(headers.streams[i].compression()) == mux::kDivxDecoder)
                 throw OperationFailed{"the first video of '" + name + "' is MS-MPEG-4 v3 and a later one MPEG-4 Part 2 (" +
                                       mux::graph::fourcc_text(headers.streams[i].compression()) +
                                       "), which the muxer's graph cannot tell apart; remux the AVI with its "

@@ -5,6 +5,7 @@
 #include <sys/stat.h>
 
 #include "formats/riff/wave_tags.h"
+#include "mux/filter_names.h"
 #include "platform/path_separators.h"
 
 namespace mux::graph {
@@ -49,9 +50,9 @@ void render_video(FilterSet& graph, PinNode& output, std::uint32_t fourcc, bool 
     PinNode* pin = append(graph, output, filter(FilterKind::decoder, video_decoder_name(fourcc), Media::compressed_video,
                                                 Media::picture));
     if (subtitles)
-        pin = append(graph, *pin, filter(FilterKind::subtitles, u"DirectVobSub (auto-loading version)",
+        pin = append(graph, *pin, filter(FilterKind::subtitles, kSubtitleFilter,
                                          Media::picture, Media::picture));
-    append(graph, *pin, filter(FilterKind::renderer, u"Video Renderer", Media::picture, Media::picture));
+    append(graph, *pin, filter(FilterKind::renderer, kVideoRenderer, Media::picture, Media::picture));
 }
 
 void render_audio(FilterSet& graph, PinNode& output, std::uint16_t format_tag) {
@@ -92,8 +93,8 @@ std::string fourcc_text(std::uint32_t fourcc) {
 std::u16string video_decoder_name(std::uint32_t fourcc) {
     if (fourcc == 0) return u"Color Space Converter";
     const std::string code = fourcc_text(fourcc);
-    if (listed(kMpeg4Part2, code)) return u"DivX Decoder Filter";
-    if (listed(kMsMpeg4v3, code)) return u"DivX MPEG-4 DVD Video Decompressor ";
+    if (listed(kMpeg4Part2, code)) return kDivxDecoder;
+    if (listed(kMsMpeg4v3, code)) return kDivxDvdDecompressor;
     return wide(code + " Video Decoder");
 }
 
@@ -120,7 +121,7 @@ GraphResult render_avi(FilterSet& graph, const std::string& path) {
         return kInvalidFileFormat;
     }
 
-    auto splitter = std::make_shared<FilterNode>(FilterKind::splitter, u"AVI Splitter");
+    auto splitter = std::make_shared<FilterNode>(FilterKind::splitter, kAviSplitter);
     splitter->avi = avi;
     const auto& streams = avi->headers().streams;
     for (std::size_t i = 0; i < streams.size(); ++i)
