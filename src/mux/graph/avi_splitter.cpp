@@ -2,10 +2,10 @@
 
 #include <cctype>
 #include <cerrno>
-#include <sys/stat.h>
 
 #include "formats/riff/wave_tags.h"
 #include "mux/filter_names.h"
+#include "platform/file_kind.h"
 #include "platform/path_separators.h"
 
 namespace mux::graph {
@@ -105,8 +105,7 @@ bool has_subtitle_file(const std::string& avi_path) {
     const std::size_t dot = avi_path.rfind('.');
     const std::string base = dot != std::string::npos && dot > name_at ? avi_path.substr(0, dot) : avi_path;
     for (const char* extension : {".srt", ".sub", ".ssa", ".ass"}) {
-        struct stat facts;
-        if (::stat((base + extension).c_str(), &facts) == 0 && S_ISREG(facts.st_mode)) return true;
+        if (platform::path_kind((base + extension).c_str()) == platform::FileKind::regular) return true;
     }
     return false;
 }
