@@ -10,6 +10,7 @@
 #include "formats/ogg/page_fields.h"
 #include "formats/ogg/stream_codec.h"
 #include "formats/ogg/page_reader.h"
+#include "formats/reference_time.h"
 #include "info/ogm_facts.h"
 #include "platform/byte_order.h"
 #include "platform/large_file.h"
@@ -144,8 +145,8 @@ StreamFacts describe(const LogicalStream& stream) {
             facts.height = le32(p, 49);
             facts.frame_count = stream.data_packets;
             if (unit > 0) {
-                facts.frame_rate = 1e7 / static_cast<double>(unit);
-                facts.seconds = static_cast<double>(stream.data_packets) * static_cast<double>(unit) / 1e7;
+                facts.frame_rate = static_cast<double>(formats::kUnitsPerSecond) / static_cast<double>(unit);
+                facts.seconds = static_cast<double>(stream.data_packets) * static_cast<double>(unit) / static_cast<double>(formats::kUnitsPerSecond);
             }
         } else if (begins(p, "\x01" "audio", 6)) {
             const std::string tag(reinterpret_cast<const char*>(&p[9]), 4);

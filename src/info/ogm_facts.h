@@ -8,6 +8,8 @@
 #include <string>
 #include <vector>
 
+#include "formats/reference_time.h"
+
 namespace cli {
 
 struct OgmAudio {
@@ -23,7 +25,7 @@ struct OgmFacts {
     std::vector<OgmAudio> audio;   // in the order the streams begin
     std::int64_t bytes = 0;
 
-    double video_seconds() const { return static_cast<double>(frames) * static_cast<double>(frame_unit) / 1e7; }
+    double video_seconds() const { return static_cast<double>(frames) * static_cast<double>(frame_unit) / static_cast<double>(formats::kUnitsPerSecond); }
     // The longest stream's length.
     double seconds() const;
 };

@@ -1,5 +1,6 @@
 #include "mux/combine.h"
 
+#include "formats/reference_time.h"
 #include "mux/build_graph.h"
 #include "mux/graph_handles.h"
 #include "mux/mux_files.h"
@@ -56,7 +57,7 @@ GraphResult combine_over(MediaGraph& graph, const char* avi_file, const char* og
 
 std::int64_t split_position(std::int32_t split_ms) {
     // Exact for every 32-bit count of milliseconds.
-    return static_cast<std::int64_t>(static_cast<double>(split_ms) * 10000.0);
+    return static_cast<std::int64_t>(static_cast<double>(split_ms) * static_cast<double>(formats::kUnitsPerMs));
 }
 
 GraphResult combine_avi_ogg(MediaGraph& graph, const char* avi_file, const char* ogg_file, const char* out_file,

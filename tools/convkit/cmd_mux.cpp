@@ -15,6 +15,7 @@
 #include "convkit/convkit.h"
 #include "files.h"
 #include "formats/ogg/page_reader.h"
+#include "formats/reference_time.h"
 #include "interrupts.h"
 #include "library_messages.h"
 #include "formats/riff/avi_headers.h"
@@ -193,7 +194,7 @@ mux::graph::SplitRequest split_request(const Arguments& args) {
     if (kinds > 1) throw UsageError{"--split-at, --split-at-frame, --split-size and --parts exclude each other"};
     if (const auto times = args.value("split-at")) {
         request.kind = Kind::times;
-        for (const std::string& time : split_list(*times)) request.times.push_back(split_time_ms(time) * 10000);
+        for (const std::string& time : split_list(*times)) request.times.push_back(split_time_ms(time) * formats::kUnitsPerMs);
     } else if (const auto frames = args.value("split-at-frame")) {
         request.kind = Kind::frames;
         for (const std::string& frame : split_list(*frames))

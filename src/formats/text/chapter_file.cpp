@@ -3,12 +3,11 @@
 #include <algorithm>
 #include <map>
 
+#include "formats/reference_time.h"
 #include "formats/text/text_lines.h"
 
 namespace formats::text {
 namespace {
-
-constexpr std::int64_t kUnitsPerMs = 10000;
 
 bool digits(const std::string& text, std::size_t from, std::size_t count, std::int64_t& value) {
     if (from + count > text.size()) return false;

@@ -2,12 +2,11 @@
 
 #include <algorithm>
 
+#include "formats/reference_time.h"
 #include "formats/text/text_lines.h"
 
 namespace formats::text {
 namespace {
-
-constexpr std::int64_t kUnitsPerMs = 10000;
 
 // hh:mm:ss,mmm from `at`; moves `at` past it.
 bool read_time(const std::string& line, std::size_t& at, std::int64_t& time) {

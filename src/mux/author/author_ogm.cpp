@@ -6,6 +6,7 @@
 #include <filesystem>
 #include <memory>
 
+#include "formats/reference_time.h"
 #include "mux/input/audio_file_source.h"
 #include "mux/input/avi_video_input.h"
 #include "mux/input/merged_sources.h"
@@ -201,8 +202,8 @@ void delay_subtitles(std::vector<std::vector<formats::text::Cue>>& subtitles, st
         std::vector<formats::text::Cue>& cues = subtitles[sync.track - 1 - audio_tracks];
         std::vector<formats::text::Cue> moved;
         for (formats::text::Cue cue : cues) {
-            cue.start += sync.ms * 10000;
-            cue.end += sync.ms * 10000;
+            cue.start += sync.ms * formats::kUnitsPerMs;
+            cue.end += sync.ms * formats::kUnitsPerMs;
             if (cue.end <= 0) continue;
             cue.start = std::max<std::int64_t>(cue.start, 0);
             moved.push_back(std::move(cue));

@@ -3,10 +3,12 @@
 #include <algorithm>
 #include <string>
 
+#include "formats/reference_time.h"
+
 namespace mux::graph {
 namespace {
 
-constexpr std::int64_t kUnitsPerMs = 10000;
+using formats::kUnitsPerMs;
 
 // `value` in decimal, at least `width` digits.
 std::string padded(std::int64_t value, std::size_t width) {

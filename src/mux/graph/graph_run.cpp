@@ -8,13 +8,14 @@
 #include <cstring>
 #include <system_error>
 
+#include "formats/reference_time.h"
 #include "mux/ogm/wide_product.h"
 #include "mux/parts/write_part.h"
 
 namespace mux::graph {
 namespace {
 
-constexpr std::int64_t kUnitsPerSecond = 10000000;  // 100 ns units
+using formats::kUnitsPerSecond;
 
 // The video as the run reads it: reads fail once the run is cancelled,
 // which ends the part's writing at the next frame.

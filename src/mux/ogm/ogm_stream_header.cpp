@@ -2,6 +2,7 @@
 
 #include <cstring>
 
+#include "formats/reference_time.h"
 #include "mux/ogm/comment_header.h"
 
 namespace mux::graph {
@@ -19,7 +20,7 @@ constexpr std::uint8_t kKeyFrameFlag = 0x08;
 
 std::int64_t video_time_unit(const VideoFormat& format) {
     if (format.rate == 0) return 0;
-    return static_cast<std::int64_t>(10000000ull * format.scale / format.rate);
+    return static_cast<std::int64_t>(static_cast<std::uint64_t>(formats::kUnitsPerSecond) * format.scale / format.rate);
 }
 
 namespace {
@@ -75,7 +76,6 @@ Bytes audio_stream_header(const AudioFormat& format) {
     std::uint32_t subtype = 0;
     for (int digit = 0; digit < 4; ++digit)
         subtype |= static_cast<std::uint32_t>(kHex[(format.format_tag >> (12 - 4 * digit)) & 0xf]) << (8 * digit);
-    constexpr std::int64_t kSecond = 10000000;  // 100 ns units
     // The buffer a reader sets aside for a packet, and the block alignment,
     // as ogmmerge gives them and the readers of its files take them: for
     // PCM a second of samples and the bytes of a sample frame; for a codec
@@ -84,7 +84,7 @@ Bytes audio_stream_header(const AudioFormat& format) {
     const bool pcm = format.block_align > 0;
     const std::uint32_t buffer = pcm ? format.bytes_per_second : format.rate;
     const std::uint32_t block_align = pcm ? format.block_align : static_cast<std::uint32_t>(format.frame_samples);
-    return stream_header({"audio", subtype, kSecond, format.rate, buffer, format.bits_per_sample,
+    return stream_header({"audio", subtype, formats::kUnitsPerSecond, format.rate, buffer, format.bits_per_sample,
                           static_cast<std::uint32_t>(format.channels) | (block_align & 0xffff) << 16,
                           format.bytes_per_second});
 }

@@ -7,6 +7,8 @@
 #include <cstdint>
 #include <vector>
 
+#include "formats/reference_time.h"
+
 namespace mux::graph {
 
 using Bytes = std::vector<std::uint8_t>;
@@ -61,7 +63,7 @@ Bytes audio_stream_header(const AudioFormat& format);
 // A text stream's first packet: type "text", timed in milliseconds. Each
 // of its data packets is one subtitle: the prefix (key flag and duration
 // in milliseconds), then the text.
-constexpr std::int64_t kTextTimeUnit = 10000;  // 100 ns units: 1 ms
+constexpr std::int64_t kTextTimeUnit = formats::kUnitsPerMs;
 Bytes text_stream_header();
 
 // The second packet: type 0x03, "vorbis", then a Vorbis comment block with

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstring>
 
+#include "formats/reference_time.h"
 #include "mux/ogm/page_ready.h"
 
 namespace mux::graph {
@@ -189,7 +190,7 @@ void OgmWriter::queue_pages(std::size_t index, ogg_stream_state& stream, bool fl
         // A page on which no packet ends has no position of its own (-1).
         const std::int64_t granule = lib_.ogg_page_granulepos(&page);
         if (granule >= 0)
-            end_of_last = index == 0 ? static_cast<double>(granule) * static_cast<double>(time_unit_) / 1e7
+            end_of_last = index == 0 ? static_cast<double>(granule) * static_cast<double>(time_unit_) / static_cast<double>(formats::kUnitsPerSecond)
                                      : static_cast<double>(granule) / static_cast<double>(tracks_[index - 1]->rate);
         pages_->push(index, page, due, end_of_last);
     }

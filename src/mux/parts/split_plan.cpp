@@ -2,6 +2,7 @@
 
 #include <climits>
 
+#include "formats/reference_time.h"
 #include "mux/ogm/wide_product.h"
 
 namespace mux::graph {
@@ -15,14 +16,14 @@ PartRange whole_range(std::size_t tracks) {
 
 std::int32_t frame_shown_at(const VideoFormat& format, std::int64_t time) {
     const WideProduct shown =
-        WideProduct(static_cast<std::uint64_t>(time)) * format.rate / (std::uint64_t{format.scale} * 10000000);
+        WideProduct(static_cast<std::uint64_t>(time)) * format.rate / (std::uint64_t{format.scale} * static_cast<std::uint64_t>(formats::kUnitsPerSecond));
     return !shown.fits_64() || shown.low() >= static_cast<std::uint64_t>(INT32_MAX) ? INT32_MAX
                                                                                     : static_cast<std::int32_t>(shown.low());
 }
 
 std::int64_t frame_time(const VideoFormat& format, std::int64_t frame) {
     return static_cast<std::int64_t>(
-        (WideProduct(static_cast<std::uint64_t>(frame)) * format.scale * 10000000 / format.rate).low());
+        (WideProduct(static_cast<std::uint64_t>(frame)) * format.scale * static_cast<std::uint64_t>(formats::kUnitsPerSecond) / format.rate).low());
 }
 
 std::int64_t frame_start_sample(const VideoFormat& format, std::int64_t frame, long rate) {

@@ -4,12 +4,14 @@
 #include <cstdio>
 #include <set>
 
+#include "formats/reference_time.h"
+
 namespace mux::graph {
 namespace {
 
 std::string seconds_text(std::int64_t time) {
     char text[32];
-    std::snprintf(text, sizeof text, "%.3f s", static_cast<double>(time) / 1e7);
+    std::snprintf(text, sizeof text, "%.3f s", formats::to_seconds(time));
     return text;
 }
 

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "formats/reference_time.h"
 #include "mux/input/merged_sources.h"
 #include "mux/parts/part_writer.h"
 
@@ -95,7 +96,7 @@ std::vector<PartText> part_texts(const std::vector<std::vector<formats::text::Cu
     return texts;
 }
 
-double seconds(std::int64_t time) { return static_cast<double>(time) / 1e7; }
+double seconds(std::int64_t time) { return formats::to_seconds(time); }
 
 // Hands the part every subtitle that starts by `time` (100 ns; -1: all).
 bool add_texts(PartWriter& part, std::vector<PartText>& texts, std::int64_t time) {
