@@ -5,6 +5,7 @@
 #include <cstring>
 #include <vector>
 
+#include "formats/riff/chunk.h"
 #include "formats/riff/wave_tags.h"
 #include "platform/byte_order.h"
 
@@ -17,8 +18,6 @@ using platform::fourcc;
 using platform::read_le16;
 using platform::read_le32;
 
-// Sizes that a writer who cannot seek back leaves in a data chunk.
-constexpr std::uint32_t kUnknownSizes[] = {0, 0xFFFFFFFFu};
 // The bytes of a PCM packet at most, so that memory stays small whatever
 // rate a header states.
 constexpr std::uint32_t kMostPcmPacketBytes = 1 << 20;
@@ -118,7 +117,8 @@ bool read_wave_layout(ByteSource& bytes, WaveLayout& layout, std::string& error)
             have_format = true;
         } else if (id == fourcc("data")) {
             data_at = body;
-            const bool unknown = size == kUnknownSizes[0] || size == kUnknownSizes[1] || body + size > length;
+            // A writer who cannot seek back leaves 0 or the RIFF "unknown" size.
+            const bool unknown = size == 0 || size == formats::riff::unknown_chunk_size || body + size > length;
             data_bytes = unknown ? length - body : size;
             have_data = true;
             // A data chunk of unknown size runs to the end: no chunk follows.
