@@ -30,11 +30,11 @@ namespace {
 long read_vorbis_rate(const std::string& name, const std::string& path) {
     std::FILE* file = std::fopen(path.c_str(), "rb");
     if (file == nullptr) throw OperationFailed{"cannot open '" + name + "'"};
-    unsigned char head[formats::ogg::page_header_bytes + 255 + 16];
+    unsigned char head[formats::ogg::kPageHeaderBytes + 255 + 16];
     const std::size_t got = std::fread(head, 1, sizeof head, file);
     std::fclose(file);
     const auto fail = [&]() -> long { throw OperationFailed{"'" + name + "' is not an Ogg Vorbis file"}; };
-    if (got < formats::ogg::page_header_bytes || !formats::ogg::has_capture_pattern(head)) return fail();
+    if (got < formats::ogg::kPageHeaderBytes || !formats::ogg::has_capture_pattern(head)) return fail();
     const std::size_t packet = formats::ogg::header_length(head);
     if (got <= packet) return fail();
     const formats::ogg::StreamCodec codec = formats::ogg::stream_codec(head + packet, got - packet);

@@ -6,10 +6,10 @@ namespace formats::ogg {
 
 std::int64_t read_page_header(std::FILE* file, std::int64_t at, unsigned char (&header)[kMaxPageHeader]) {
     if (platform::seek64(file, at, SEEK_SET) != 0 ||
-        std::fread(header, 1, page_header_bytes, file) != page_header_bytes || !has_capture_pattern(header))
+        std::fread(header, 1, kPageHeaderBytes, file) != kPageHeaderBytes || !has_capture_pattern(header))
         return -1;
     const std::size_t segments = static_cast<std::size_t>(segment_count(header));
-    if (std::fread(header + page_header_bytes, 1, segments, file) != segments) return -1;
+    if (std::fread(header + kPageHeaderBytes, 1, segments, file) != segments) return -1;
     std::int64_t body = 0;
     for (std::size_t i = 0; i < segments; ++i) body += lacing_values(header)[i];
     return body;

@@ -12,7 +12,7 @@
 namespace formats::ogg {
 
 // Room for a page header with the most lacing values.
-constexpr std::size_t kMaxPageHeader = page_header_bytes + 255;
+constexpr std::size_t kMaxPageHeader = kPageHeaderBytes + 255;
 
 // Reads the page header at `at` with its lacing values into `header` and
 // gives the size of the page's body, the file then standing at the body;

@@ -5,7 +5,7 @@
 namespace formats::riff {
 
 std::int64_t Chunk::next() const {
-    if (declared_size == unknown_chunk_size) return end;
+    if (declared_size == kUnknownChunkSize) return end;
     const std::int64_t declared_end = offset + 8 + declared_size;
     return declared_end + (declared_size & 1);
 }
@@ -27,7 +27,7 @@ bool read_chunk(RiffFile& file, std::int64_t offset, std::int64_t limit, Chunk& 
     chunk.declared_size = read_le32(header + 4);
     chunk.offset = offset;
     chunk.data = offset + 8;
-    if (chunk.declared_size == unknown_chunk_size) {
+    if (chunk.declared_size == kUnknownChunkSize) {
         chunk.end = limit;
     } else {
         const std::int64_t declared_end = chunk.data + chunk.declared_size;

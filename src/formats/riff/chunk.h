@@ -18,7 +18,7 @@ using platform::read_le64;
 
 // The size a writer leaves when it cannot go back to fill the real one in:
 // ffmpeg writing to a pipe puts it on the RIFF and `movi` chunks.
-constexpr std::uint32_t unknown_chunk_size = 0xFFFFFFFFu;
+constexpr std::uint32_t kUnknownChunkSize = 0xFFFFFFFFu;
 
 struct Chunk {
     std::uint32_t id = 0;         // fourcc: "RIFF", "LIST", "strh", "00dc"…

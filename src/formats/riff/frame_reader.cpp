@@ -7,7 +7,7 @@ namespace formats::riff {
 namespace {
 
 // Frame positions are 32-bit everywhere the frames go.
-constexpr std::size_t max_frames = static_cast<std::size_t>(std::numeric_limits<std::int32_t>::max());
+constexpr std::size_t kMaxFrames = static_cast<std::size_t>(std::numeric_limits<std::int32_t>::max());
 
 }  // namespace
 
@@ -26,7 +26,7 @@ OpenStatus FrameReader::open(const char* name, std::size_t stream) {
     source_ = read_stream_index(*file, headers, stream, [&](const IndexEntry& entry) {
         index.push_back(entry);
         if (!video) index.back().key = true;
-        return index.size() < max_frames;
+        return index.size() < kMaxFrames;
     });
     headers_ = std::move(headers);
     stream_ = stream;

@@ -9,15 +9,15 @@ namespace {
 // A gap up to this many bytes ahead is read past rather than sought over: a
 // seek costs a system call and drops the stream's buffer, and the frames of
 // a stream lie only a chunk header or another stream's chunk apart.
-constexpr std::int64_t max_skipped_gap = 16 * 1024;
+constexpr std::int64_t kMaxSkippedGap = 16 * 1024;
 
 }  // namespace
 
 RiffFile::RiffFile(const char* name) : file_(std::fopen(name, "rb")) {
     // Small frames read one after another: fewer, larger reads.
     if (file_ != nullptr) {
-        buffer_ = std::make_unique<char[]>(buffer_bytes);
-        std::setvbuf(file_, buffer_.get(), _IOFBF, buffer_bytes);
+        buffer_ = std::make_unique<char[]>(kBufferBytes);
+        std::setvbuf(file_, buffer_.get(), _IOFBF, kBufferBytes);
     }
     measure();
 }
@@ -45,8 +45,8 @@ bool RiffFile::read_at(std::int64_t offset, void* buffer, std::size_t count) {
         static_cast<std::uint64_t>(length_ - offset) < count) {
         return false;
     }
-    if (offset > position_ && position_ >= 0 && offset - position_ <= max_skipped_gap) {
-        char gap[max_skipped_gap];
+    if (offset > position_ && position_ >= 0 && offset - position_ <= kMaxSkippedGap) {
+        char gap[kMaxSkippedGap];
         const std::size_t skip = static_cast<std::size_t>(offset - position_);
         if (std::fread(gap, 1, skip, file_) != skip) {
             position_ = -1;

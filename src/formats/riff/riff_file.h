@@ -33,7 +33,7 @@ public:
 private:
     void measure();
 
-    static constexpr std::size_t buffer_bytes = 64 * 1024;
+    static constexpr std::size_t kBufferBytes = 64 * 1024;
     std::unique_ptr<char[]> buffer_;  // the stream's, for a file this object opened
     std::FILE* file_ = nullptr;
     std::int64_t length_ = 0;

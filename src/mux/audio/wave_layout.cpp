@@ -118,7 +118,7 @@ bool read_wave_layout(ByteSource& bytes, WaveLayout& layout, std::string& error)
         } else if (id == fourcc("data")) {
             data_at = body;
             // A writer who cannot seek back leaves 0 or the RIFF "unknown" size.
-            const bool unknown = size == 0 || size == formats::riff::unknown_chunk_size || body + size > length;
+            const bool unknown = size == 0 || size == formats::riff::kUnknownChunkSize || body + size > length;
             data_bytes = unknown ? length - body : size;
             have_data = true;
             // A data chunk of unknown size runs to the end: no chunk follows.
