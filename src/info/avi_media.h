@@ -1,7 +1,7 @@
 // An AVI file's streams as `convkit info` reports them, from its headers and
 // its index (or, without one, the walk over its movi lists).
-#ifndef CONVKIT_TOOL_INFO_AVI_MEDIA_H
-#define CONVKIT_TOOL_INFO_AVI_MEDIA_H
+#ifndef CONVKIT_INFO_INFO_AVI_MEDIA_H
+#define CONVKIT_INFO_INFO_AVI_MEDIA_H
 
 #include <string>
 

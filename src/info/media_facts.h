@@ -1,8 +1,8 @@
 // What a media file holds, stream by stream, as `convkit info` reports it.
 // Every figure is optional: a stream gives only what its headers and its
 // packets tell (an AVI stream no language, an Ogg text stream no rate).
-#ifndef CONVKIT_TOOL_INFO_MEDIA_FACTS_H
-#define CONVKIT_TOOL_INFO_MEDIA_FACTS_H
+#ifndef CONVKIT_INFO_INFO_MEDIA_FACTS_H
+#define CONVKIT_INFO_INFO_MEDIA_FACTS_H
 
 #include <cstdint>
 #include <optional>

@@ -3,8 +3,8 @@
 // comment header, its packets, bytes and length from its pages. Covers
 // Vorbis, Theora, Opus, FLAC, Speex, Kate, Skeleton and the OGM streams of
 // Ogg media files (video, audio, text).
-#ifndef CONVKIT_TOOL_INFO_OGG_MEDIA_H
-#define CONVKIT_TOOL_INFO_OGG_MEDIA_H
+#ifndef CONVKIT_INFO_INFO_OGG_MEDIA_H
+#define CONVKIT_INFO_INFO_OGG_MEDIA_H
 
 #include <string>
 

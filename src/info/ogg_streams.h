@@ -1,6 +1,6 @@
 // The logical streams an Ogg file begins with, as the tool reports them.
-#ifndef CONVKIT_TOOL_OGG_STREAMS_H
-#define CONVKIT_TOOL_OGG_STREAMS_H
+#ifndef CONVKIT_INFO_OGG_STREAMS_H
+#define CONVKIT_INFO_OGG_STREAMS_H
 
 #include <string>
 #include <vector>

@@ -1,8 +1,8 @@
 // What an Ogg media file holds, read from its page headers and stream
 // headers: the video's frames and frame duration, and each audio stream's
 // (Vorbis or OGM audio) samples and rate. The tool reports a muxed file from these.
-#ifndef CONVKIT_TOOL_OGM_FACTS_H
-#define CONVKIT_TOOL_OGM_FACTS_H
+#ifndef CONVKIT_INFO_OGM_FACTS_H
+#define CONVKIT_INFO_OGM_FACTS_H
 
 #include <cstdint>
 #include <string>

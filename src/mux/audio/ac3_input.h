@@ -1,8 +1,8 @@
 // AC-3 (a raw .ac3 as a DVD rip gives it, or an AVI's AC-3 stream) read one
 // syncframe at a time, each an audio packet of 1536 samples, for an OGM
 // audio stream.
-#ifndef CONVKIT_MUX_GRAPH_AC3_INPUT_H
-#define CONVKIT_MUX_GRAPH_AC3_INPUT_H
+#ifndef CONVKIT_MUX_AUDIO_AC3_INPUT_H
+#define CONVKIT_MUX_AUDIO_AC3_INPUT_H
 
 #include <cstdint>
 #include <string>

@@ -1,7 +1,7 @@
 // An audio stream read one frame of its codec at a time from a run of
 // bytes (a file, an AVI stream's chunks), each frame an OGM audio packet.
-#ifndef CONVKIT_MUX_GRAPH_AUDIO_FRAME_INPUT_H
-#define CONVKIT_MUX_GRAPH_AUDIO_FRAME_INPUT_H
+#ifndef CONVKIT_MUX_AUDIO_AUDIO_FRAME_INPUT_H
+#define CONVKIT_MUX_AUDIO_AUDIO_FRAME_INPUT_H
 
 #include <string>
 

@@ -3,8 +3,8 @@
 // put whole frames in a chunk (ffmpeg's MP3 chunks hold several frames or
 // parts of them), so a reader must frame the bytes itself. Memory: the
 // stream's index and one chunk.
-#ifndef CONVKIT_MUX_GRAPH_AVI_STREAM_BYTES_H
-#define CONVKIT_MUX_GRAPH_AVI_STREAM_BYTES_H
+#ifndef CONVKIT_MUX_AUDIO_AVI_STREAM_BYTES_H
+#define CONVKIT_MUX_AUDIO_AVI_STREAM_BYTES_H
 
 #include <cstddef>
 #include <cstdint>

@@ -1,8 +1,8 @@
 // A stream of bytes that an audio reader takes its frames from: a file, or
 // the data of one stream of an AVI, whose chunks hold its bytes in order
 // but not whole frames.
-#ifndef CONVKIT_MUX_GRAPH_BYTE_SOURCE_H
-#define CONVKIT_MUX_GRAPH_BYTE_SOURCE_H
+#ifndef CONVKIT_MUX_AUDIO_BYTE_SOURCE_H
+#define CONVKIT_MUX_AUDIO_BYTE_SOURCE_H
 
 #include <algorithm>
 #include <cstddef>

@@ -2,8 +2,8 @@
 // layer) read one frame at a time: an ID3v2 tag at its start, an ID3v1 or
 // APE tag at its end and a Xing, Info or VBRI frame (an encoder's index,
 // no audio) are passed over, and so are those of MP3 files joined on.
-#ifndef CONVKIT_MUX_GRAPH_MP3_INPUT_H
-#define CONVKIT_MUX_GRAPH_MP3_INPUT_H
+#ifndef CONVKIT_MUX_AUDIO_MP3_INPUT_H
+#define CONVKIT_MUX_AUDIO_MP3_INPUT_H
 
 #include <cstdint>
 #include <string>

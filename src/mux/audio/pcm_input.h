@@ -2,8 +2,8 @@
 // sixteenth of a second of whole sample frames; the last packet holds what
 // is left, so that no sample is lost. A part of a split may cut a packet
 // at any sample frame.
-#ifndef CONVKIT_MUX_GRAPH_PCM_INPUT_H
-#define CONVKIT_MUX_GRAPH_PCM_INPUT_H
+#ifndef CONVKIT_MUX_AUDIO_PCM_INPUT_H
+#define CONVKIT_MUX_AUDIO_PCM_INPUT_H
 
 #include <cstdint>
 #include <string>

@@ -1,8 +1,8 @@
 // Where a RIFF WAVE file keeps its PCM samples: the fmt chunk's format and
 // the data chunk's place. Chunks other than fmt and data (LIST, fact, cue,
 // bext…) are passed over, each padded to an even size.
-#ifndef CONVKIT_MUX_GRAPH_WAVE_LAYOUT_H
-#define CONVKIT_MUX_GRAPH_WAVE_LAYOUT_H
+#ifndef CONVKIT_MUX_AUDIO_WAVE_LAYOUT_H
+#define CONVKIT_MUX_AUDIO_WAVE_LAYOUT_H
 
 #include <cstdint>
 #include <string>

@@ -3,8 +3,8 @@
 // user asks for them: the split planned before
 // writing, every part written in one pass over the inputs, and all parts
 // put in place together only once every one is complete.
-#ifndef CONVKIT_MUX_GRAPH_AUTHOR_OGM_H
-#define CONVKIT_MUX_GRAPH_AUTHOR_OGM_H
+#ifndef CONVKIT_MUX_AUTHOR_AUTHOR_OGM_H
+#define CONVKIT_MUX_AUTHOR_AUTHOR_OGM_H
 
 #include <string>
 #include <vector>

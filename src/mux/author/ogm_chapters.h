@@ -1,8 +1,8 @@
 // Chapters as OGM files carry them: comment pairs CHAPTER01=00:00:00.000
 // and CHAPTER01NAME=Opening, numbered from 01 in time order, in the video
 // stream's comment header.
-#ifndef CONVKIT_MUX_GRAPH_OGM_CHAPTERS_H
-#define CONVKIT_MUX_GRAPH_OGM_CHAPTERS_H
+#ifndef CONVKIT_MUX_AUTHOR_OGM_CHAPTERS_H
+#define CONVKIT_MUX_AUTHOR_OGM_CHAPTERS_H
 
 #include <cstdint>
 #include <vector>

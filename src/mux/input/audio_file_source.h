@@ -3,8 +3,8 @@
 // video) as the packets of one audio stream of a mux, positioned in samples
 // from the stream's start. One frame is read ahead, so that the last one is
 // known as such.
-#ifndef CONVKIT_MUX_GRAPH_AUDIO_FILE_SOURCE_H
-#define CONVKIT_MUX_GRAPH_AUDIO_FILE_SOURCE_H
+#ifndef CONVKIT_MUX_INPUT_AUDIO_FILE_SOURCE_H
+#define CONVKIT_MUX_INPUT_AUDIO_FILE_SOURCE_H
 
 #include <cstdint>
 #include <memory>

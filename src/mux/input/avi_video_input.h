@@ -1,7 +1,7 @@
 // The video stream of an AVI file as the multiplexer reads it: the AVI
 // splitter's video output, over the RIFF frame reader.
-#ifndef CONVKIT_MUX_GRAPH_AVI_VIDEO_INPUT_H
-#define CONVKIT_MUX_GRAPH_AVI_VIDEO_INPUT_H
+#ifndef CONVKIT_MUX_INPUT_AVI_VIDEO_INPUT_H
+#define CONVKIT_MUX_INPUT_AVI_VIDEO_INPUT_H
 
 #include "formats/riff/frame_reader.h"
 #include "mux/input/video_input.h"

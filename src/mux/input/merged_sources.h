@@ -4,8 +4,8 @@
 // order they play. An audio file is an Ogg Vorbis file, whose Vorbis
 // streams are taken as the first Ogg file's are, or a file of frames (raw
 // AC-3, MP3, a WAVE file's PCM), as its first bytes say.
-#ifndef CONVKIT_MUX_GRAPH_MERGED_SOURCES_H
-#define CONVKIT_MUX_GRAPH_MERGED_SOURCES_H
+#ifndef CONVKIT_MUX_INPUT_MERGED_SOURCES_H
+#define CONVKIT_MUX_INPUT_MERGED_SOURCES_H
 
 #include <cstddef>
 #include <memory>

@@ -2,8 +2,8 @@
 // three header packets, then the data packets of all streams in file
 // order, each with the sample positions where it begins and ends. Streams
 // of other codecs (Theora, Opus, FLAC…) are passed over and named.
-#ifndef CONVKIT_MUX_GRAPH_OGG_SOURCE_H
-#define CONVKIT_MUX_GRAPH_OGG_SOURCE_H
+#ifndef CONVKIT_MUX_INPUT_OGG_SOURCE_H
+#define CONVKIT_MUX_INPUT_OGG_SOURCE_H
 
 #include <cstdint>
 #include <cstdio>

@@ -3,8 +3,8 @@
 // streams in the order it holds them, each placed in samples. An Ogg
 // file's Vorbis streams are one source, an audio file's frames another;
 // the mux merges its sources in play order.
-#ifndef CONVKIT_MUX_GRAPH_PACKET_SOURCE_H
-#define CONVKIT_MUX_GRAPH_PACKET_SOURCE_H
+#ifndef CONVKIT_MUX_INPUT_PACKET_SOURCE_H
+#define CONVKIT_MUX_INPUT_PACKET_SOURCE_H
 
 #include <array>
 #include <cstddef>

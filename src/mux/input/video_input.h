@@ -1,6 +1,6 @@
 // The frames of an AVI's video stream as the multiplexer reads them.
-#ifndef CONVKIT_MUX_GRAPH_VIDEO_INPUT_H
-#define CONVKIT_MUX_GRAPH_VIDEO_INPUT_H
+#ifndef CONVKIT_MUX_INPUT_VIDEO_INPUT_H
+#define CONVKIT_MUX_INPUT_VIDEO_INPUT_H
 
 #include <cstdint>
 

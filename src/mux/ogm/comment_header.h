@@ -2,8 +2,8 @@
 // 0x03, "vorbis", the vendor text, "KEY=value" comments (UTF-8, the key
 // ASCII and matched without regard to case), the framing bit. A stream's
 // language, its title, a file's comment and its chapters are comments.
-#ifndef CONVKIT_MUX_GRAPH_COMMENT_HEADER_H
-#define CONVKIT_MUX_GRAPH_COMMENT_HEADER_H
+#ifndef CONVKIT_MUX_OGM_COMMENT_HEADER_H
+#define CONVKIT_MUX_OGM_COMMENT_HEADER_H
 
 #include <string>
 #include <vector>

@@ -1,7 +1,7 @@
 // libogg and libvorbis for one muxing run: loaded through the module
 // loader into a table of the run's own, released when the object goes.
-#ifndef CONVKIT_MUX_GRAPH_OGG_LIBRARIES_H
-#define CONVKIT_MUX_GRAPH_OGG_LIBRARIES_H
+#ifndef CONVKIT_MUX_OGM_OGG_LIBRARIES_H
+#define CONVKIT_MUX_OGM_OGG_LIBRARIES_H
 
 #include "convkit/convkit.h"
 #include "platform/module_loader.h"

@@ -1,7 +1,7 @@
 // The packets that only an OGM video stream has: its stream header, its
 // comment header and the prefix in front of every data packet.
-#ifndef CONVKIT_MUX_GRAPH_OGM_STREAM_HEADER_H
-#define CONVKIT_MUX_GRAPH_OGM_STREAM_HEADER_H
+#ifndef CONVKIT_MUX_OGM_OGM_STREAM_HEADER_H
+#define CONVKIT_MUX_OGM_OGM_STREAM_HEADER_H
 
 #include <cstddef>
 #include <cstdint>

@@ -22,8 +22,8 @@
 // count of samples (a PCM packet any count), behind its flag byte and its
 // duration in samples; a page's granule is the position where its last
 // packet begins, as ogmmerge writes it and ffmpeg reads it.
-#ifndef CONVKIT_MUX_GRAPH_OGM_WRITER_H
-#define CONVKIT_MUX_GRAPH_OGM_WRITER_H
+#ifndef CONVKIT_MUX_OGM_OGM_WRITER_H
+#define CONVKIT_MUX_OGM_OGM_WRITER_H
 
 #include <array>
 #include <cstddef>

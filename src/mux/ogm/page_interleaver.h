@@ -1,8 +1,8 @@
 // Orders the pages of several logical streams by time on their way to the
 // file, so that a player reading the file front to back meets each
 // stream's data about when it plays it.
-#ifndef CONVKIT_MUX_GRAPH_PAGE_INTERLEAVER_H
-#define CONVKIT_MUX_GRAPH_PAGE_INTERLEAVER_H
+#ifndef CONVKIT_MUX_OGM_PAGE_INTERLEAVER_H
+#define CONVKIT_MUX_OGM_PAGE_INTERLEAVER_H
 
 #include <cstddef>
 #include <cstdint>

@@ -1,7 +1,7 @@
 // When libogg's ogg_stream_pageout can close a page, read from the stream
 // state's own fields, so that a writer of many small packets asks only then.
-#ifndef CONVKIT_MUX_GRAPH_PAGE_READY_H
-#define CONVKIT_MUX_GRAPH_PAGE_READY_H
+#ifndef CONVKIT_MUX_OGM_PAGE_READY_H
+#define CONVKIT_MUX_OGM_PAGE_READY_H
 
 #include <ogg/ogg.h>
 

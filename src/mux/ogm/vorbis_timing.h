@@ -1,7 +1,7 @@
 // The timing of one Vorbis stream: from its identification and setup
 // headers, the number of PCM frames each audio packet adds.
-#ifndef CONVKIT_MUX_GRAPH_VORBIS_TIMING_H
-#define CONVKIT_MUX_GRAPH_VORBIS_TIMING_H
+#ifndef CONVKIT_MUX_OGM_VORBIS_TIMING_H
+#define CONVKIT_MUX_OGM_VORBIS_TIMING_H
 
 #include <cstddef>
 #include <cstdint>

@@ -3,8 +3,8 @@
 // division brings it back, and the 32-bit Windows build has no 128-bit
 // integer type. One implementation for every build, so that the DLL and
 // the shared library place splits and granules alike.
-#ifndef CONVKIT_MUX_GRAPH_WIDE_PRODUCT_H
-#define CONVKIT_MUX_GRAPH_WIDE_PRODUCT_H
+#ifndef CONVKIT_MUX_OGM_WIDE_PRODUCT_H
+#define CONVKIT_MUX_OGM_WIDE_PRODUCT_H
 
 #include <cstdint>
 

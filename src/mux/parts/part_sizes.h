@@ -8,8 +8,8 @@
 // A part runs from one split point to another. Split points are frame 0,
 // every key frame after the first one, and the end of the video: where a
 // split may fall.
-#ifndef CONVKIT_MUX_GRAPH_PART_SIZES_H
-#define CONVKIT_MUX_GRAPH_PART_SIZES_H
+#ifndef CONVKIT_MUX_PARTS_PART_SIZES_H
+#define CONVKIT_MUX_PARTS_PART_SIZES_H
 
 #include <cstdint>
 #include <string>

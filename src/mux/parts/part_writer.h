@@ -5,8 +5,8 @@
 // stream with the samples before it trimmed, and the one that reaches the
 // end sample ends it. A PCM packet is cut instead: the part takes exactly
 // its samples from the start sample to the end sample.
-#ifndef CONVKIT_MUX_GRAPH_PART_WRITER_H
-#define CONVKIT_MUX_GRAPH_PART_WRITER_H
+#ifndef CONVKIT_MUX_PARTS_PART_WRITER_H
+#define CONVKIT_MUX_PARTS_PART_WRITER_H
 
 #include <cstdint>
 #include <cstdio>

@@ -1,7 +1,7 @@
 // Where a split falls: at the start of a video key frame, and at the same
 // instant, to the sample, in every audio stream.
-#ifndef CONVKIT_MUX_GRAPH_SPLIT_PLAN_H
-#define CONVKIT_MUX_GRAPH_SPLIT_PLAN_H
+#ifndef CONVKIT_MUX_PARTS_SPLIT_PLAN_H
+#define CONVKIT_MUX_PARTS_SPLIT_PLAN_H
 
 #include <cstdint>
 #include <vector>

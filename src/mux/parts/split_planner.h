@@ -1,8 +1,8 @@
 // Where the parts of a split begin: the split points a request asks for,
 // each at a key frame (and at the same instant in the audio), chosen
 // before anything is written.
-#ifndef CONVKIT_MUX_GRAPH_SPLIT_PLANNER_H
-#define CONVKIT_MUX_GRAPH_SPLIT_PLANNER_H
+#ifndef CONVKIT_MUX_PARTS_SPLIT_PLANNER_H
+#define CONVKIT_MUX_PARTS_SPLIT_PLANNER_H
 
 #include <cstdint>
 #include <string>

@@ -1,8 +1,8 @@
 // Output files: the video frames and the Vorbis packets of one part, or of
 // consecutive parts in one pass, read from their inputs and handed to the
 // writer in time order.
-#ifndef CONVKIT_MUX_GRAPH_WRITE_PART_H
-#define CONVKIT_MUX_GRAPH_WRITE_PART_H
+#ifndef CONVKIT_MUX_PARTS_WRITE_PART_H
+#define CONVKIT_MUX_PARTS_WRITE_PART_H
 
 #include <cstdint>
 #include <cstdio>
