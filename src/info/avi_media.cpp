@@ -8,7 +8,7 @@
 #include "mux/graph/avi_splitter.h"
 #include "platform/byte_order.h"
 
-namespace cli {
+namespace info {
 namespace {
 
 namespace riff = formats::riff;
@@ -89,4 +89,4 @@ bool read_avi_media(const std::string& path, MediaFacts& facts) {
     return true;
 }
 
-}  // namespace cli
+}  // namespace info

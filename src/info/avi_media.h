@@ -7,11 +7,11 @@
 
 #include "info/media_facts.h"
 
-namespace cli {
+namespace info {
 
 // False when `path` is no AVI file (no RIFF "AVI " chunk with its headers).
 bool read_avi_media(const std::string& path, MediaFacts& facts);
 
-}  // namespace cli
+}  // namespace info
 
 #endif

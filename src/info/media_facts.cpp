@@ -5,7 +5,7 @@
 
 #include "formats/riff/wave_tags.h"
 
-namespace cli {
+namespace info {
 
 std::optional<double> StreamFacts::bitrate_kbps() const {
     if (!size_bytes || !seconds || *seconds <= 0) return std::nullopt;
@@ -27,4 +27,4 @@ std::string wave_format_codec(std::uint16_t tag) {
     return text;
 }
 
-}  // namespace cli
+}  // namespace info

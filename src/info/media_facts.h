@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-namespace cli {
+namespace info {
 
 struct StreamFacts {
     std::string kind;   // "video", "audio", "text" or "data"
@@ -42,6 +42,6 @@ struct MediaFacts {
 // named as ffprobe names their codecs ("mp3", "ac3"); any other as "0x....".
 std::string wave_format_codec(std::uint16_t tag);
 
-}  // namespace cli
+}  // namespace info
 
 #endif

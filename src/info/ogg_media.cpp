@@ -15,7 +15,7 @@
 #include "platform/byte_order.h"
 #include "platform/large_file.h"
 
-namespace cli {
+namespace info {
 namespace {
 
 namespace page = formats::ogg;
@@ -256,4 +256,4 @@ bool read_ogg_media(const std::string& path, MediaFacts& facts) {
     return true;
 }
 
-}  // namespace cli
+}  // namespace info

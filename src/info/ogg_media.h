@@ -10,12 +10,12 @@
 
 #include "info/media_facts.h"
 
-namespace cli {
+namespace info {
 
 // False when `path` does not begin with an Ogg page. Memory stays constant:
 // of each stream only its first two packets' leading bytes are kept.
 bool read_ogg_media(const std::string& path, MediaFacts& facts);
 
-}  // namespace cli
+}  // namespace info
 
 #endif

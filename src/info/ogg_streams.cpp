@@ -7,7 +7,7 @@
 #include "formats/ogg/page_reader.h"
 #include "formats/ogg/stream_codec.h"
 
-namespace cli {
+namespace info {
 namespace {
 
 using namespace formats::ogg;
@@ -45,4 +45,4 @@ std::vector<std::string> streams_beside_first(const std::string& name) {
     return codecs;
 }
 
-}  // namespace cli
+}  // namespace info

@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-namespace cli {
+namespace info {
 
 // The codec of each logical stream that the file begins with, before any
 // stream's data, in their order: "theora", "vorbis", "opus", "flac",
@@ -17,6 +17,6 @@ std::vector<std::string> stream_codecs(const std::string& name);
 // The same without the first stream: those a cut of the first leaves out.
 std::vector<std::string> streams_beside_first(const std::string& name);
 
-}  // namespace cli
+}  // namespace info
 
 #endif

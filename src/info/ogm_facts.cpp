@@ -10,7 +10,7 @@
 #include "platform/byte_order.h"
 #include "platform/large_file.h"
 
-namespace cli {
+namespace info {
 namespace {
 
 namespace page = formats::ogg;
@@ -136,4 +136,4 @@ bool read_ogm_facts(const std::string& name, OgmFacts& facts) {
     return any;
 }
 
-}  // namespace cli
+}  // namespace info

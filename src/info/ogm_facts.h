@@ -10,7 +10,7 @@
 
 #include "formats/reference_time.h"
 
-namespace cli {
+namespace info {
 
 struct OgmAudio {
     long rate = 0;
@@ -33,6 +33,6 @@ struct OgmFacts {
 // Walks every page of `name`; false when it cannot be read or holds no page.
 bool read_ogm_facts(const std::string& name, OgmFacts& facts);
 
-}  // namespace cli
+}  // namespace info
 
 #endif

@@ -26,7 +26,7 @@ void add_optional_number(Report& report, const std::string& key, const std::opti
     else report.add_null(key);
 }
 
-Report stream_report(const StreamFacts& stream, std::size_t index) {
+Report stream_report(const info::StreamFacts& stream, std::size_t index) {
     Report report;
     report.add("index", static_cast<std::int64_t>(index));
     report.add("kind", stream.kind);
@@ -49,8 +49,8 @@ Report stream_report(const StreamFacts& stream, std::size_t index) {
 // One file's record; throws OperationFailed for a file that is neither.
 Report file_report(const std::string& name, Report& run) {
     const SeekableInput input(name);
-    MediaFacts facts;
-    if (!read_avi_media(input.path(), facts) && !read_ogg_media(input.path(), facts))
+    info::MediaFacts facts;
+    if (!info::read_avi_media(input.path(), facts) && !info::read_ogg_media(input.path(), facts))
         throw OperationFailed{"'" + name + "' is neither an AVI nor an Ogg file"};
     // In the lines the run's warnings name the file; in JSON each record carries its own.
     for (const std::string& warning : facts.warnings) run.warn("'" + name + "': " + warning);

@@ -78,7 +78,7 @@ std::size_t require_muxable_video(const std::string& name, const std::string& pa
 std::vector<std::string> require_vorbis(const std::string& name, const std::string& path,
                                         const std::string& accepted = "only Vorbis streams can be muxed") {
     if (!formats::ogg::begins_as_ogg(path)) throw OperationFailed{"'" + name + "' is not an Ogg file"};
-    const std::vector<std::string> codecs = stream_codecs(path);
+    const std::vector<std::string> codecs = info::stream_codecs(path);
     std::vector<std::string> others;
     for (const std::string& codec : codecs)
         if (codec != "vorbis") others.push_back(codec);
@@ -157,8 +157,8 @@ Report output_facts(Report& report, const std::string& name) {
             output.add_null(key);
         return output;
     }
-    OgmFacts facts;
-    if (!read_ogm_facts(name, facts)) throw OperationFailed{"the output '" + name + "' cannot be read back"};
+    info::OgmFacts facts;
+    if (!info::read_ogm_facts(name, facts)) throw OperationFailed{"the output '" + name + "' cannot be read back"};
     output.add("size_bytes", facts.bytes);
     output.add("frame_count", facts.frames);
     add_time(output, "duration", facts.seconds());
@@ -402,7 +402,7 @@ void run_mux(const Arguments& args, Report& report) {
     if (!has_ogg) {
         // AVI OGG with OUT forgotten would write over the audio: an Ogg
         // file of audio alone (no OGM video stream) is no output to replace.
-        const std::vector<std::string> codecs = stream_codecs(out);
+        const std::vector<std::string> codecs = info::stream_codecs(out);
         if (std::find(codecs.begin(), codecs.end(), "vorbis") != codecs.end() &&
             std::find(codecs.begin(), codecs.end(), "ogm") == codecs.end())
             throw UsageError{"'" + out + "' is an Ogg audio file, which a mux of AVI OUT would replace; name it "

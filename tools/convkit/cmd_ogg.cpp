@@ -82,7 +82,7 @@ void run_ogg_cut(const Arguments& args, Report& report) {
     }
     // The library cuts the first logical stream; others beside it (the
     // video of a film) are in neither half.
-    const std::vector<std::string> left_out = streams_beside_first(input);
+    const std::vector<std::string> left_out = info::streams_beside_first(input);
     ogg::CutOutcome outcome;
     {
         Progress progress("cutting", report.quiet(), size_or_zero(input),
