@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "ac3/ac3_tables.h"
+#include "formats/ac3/ac3_tables.h"
 #include "formats/riff/wave_tags.h"
 
 namespace mux::graph {

@@ -1,6 +1,7 @@
-// Constant data of the AC-3 standard (ATSC A/52) that the probe needs.
-#ifndef CONVKIT_AC3_AC3_TABLES_H
-#define CONVKIT_AC3_AC3_TABLES_H
+// Constant data of the AC-3 standard (ATSC A/52) that the probe and the
+// muxer's AC-3 reader need.
+#ifndef CONVKIT_FORMATS_AC3_AC3_TABLES_H
+#define CONVKIT_FORMATS_AC3_AC3_TABLES_H
 
 #include <cstdint>
 

@@ -1,4 +1,4 @@
-#include "ac3/ac3_tables.h"
+#include "formats/ac3/ac3_tables.h"
 
 namespace ac3 {
 
