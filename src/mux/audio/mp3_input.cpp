@@ -3,71 +3,20 @@
 #include <algorithm>
 #include <cstring>
 
+#include "formats/mpeg_audio/mp3_frames.h"
 #include "formats/riff/wave_tags.h"
 
 namespace mux::graph {
 namespace {
 
-// kbit/s by bit rate index 1 to 14: MPEG-1 layers I, II, III, then MPEG-2
-// and 2.5 layer I, and layers II and III.
-constexpr std::uint16_t kBitrates[5][15] = {
-    {0, 32, 64, 96, 128, 160, 192, 224, 256, 288, 320, 352, 384, 416, 448},
-    {0, 32, 48, 56, 64, 80, 96, 112, 128, 160, 192, 224, 256, 320, 384},
-    {0, 32, 40, 48, 56, 64, 80, 96, 112, 128, 160, 192, 224, 256, 320},
-    {0, 32, 48, 56, 64, 80, 96, 112, 128, 144, 160, 176, 192, 224, 256},
-    {0, 8, 16, 24, 32, 40, 48, 56, 64, 80, 96, 112, 128, 144, 160},
-};
-constexpr std::uint32_t kMpeg1Rates[3] = {44100, 48000, 32000};
+using formats::mpeg_audio::FrameHeader;
+using formats::mpeg_audio::kId3v1Bytes;
+using formats::mpeg_audio::kId3v2HeaderBytes;
 
-struct FrameHeader {
-    std::size_t bytes = 0;  // 0: no frame header
-    std::uint32_t rate = 0;
-    std::uint16_t channels = 0;
-    std::uint32_t bitrate = 0;  // bits per second
-    std::int32_t samples = 0;
-    bool mpeg1 = false;
-    bool crc = false;
-};
+FrameHeader parse_header(const std::uint8_t* h) { return formats::mpeg_audio::parse_frame_header(h); }
 
-FrameHeader parse_header(const std::uint8_t* h) {
-    FrameHeader header;
-    if (h[0] != 0xff || (h[1] & 0xe0) != 0xe0) return header;
-    const unsigned version = (h[1] >> 3) & 3, layer = (h[1] >> 1) & 3, bitrate_index = h[2] >> 4,
-                   rate_index = (h[2] >> 2) & 3, padding = (h[2] >> 1) & 1, mode = h[3] >> 6;
-    // Version 1 and layer 0 are reserved; bit rate index 0 (free format)
-    // and 15 give no frame size.
-    if (version == 1 || layer == 0 || bitrate_index == 0 || bitrate_index == 15 || rate_index == 3) return header;
-    header.mpeg1 = version == 3;
-    const unsigned layer_number = 4 - layer;  // 1, 2 or 3
-    const int table = header.mpeg1 ? static_cast<int>(layer_number) - 1 : (layer_number == 1 ? 3 : 4);
-    header.bitrate = kBitrates[table][bitrate_index] * 1000u;
-    header.rate = kMpeg1Rates[rate_index] >> (version == 3 ? 0 : version == 2 ? 1 : 2);
-    header.channels = mode == 3 ? 1 : 2;
-    header.crc = (h[1] & 1) == 0;
-    if (layer_number == 1) {
-        header.samples = 384;
-        header.bytes = (12 * header.bitrate / header.rate + padding) * 4;
-    } else {
-        header.samples = layer_number == 3 && !header.mpeg1 ? 576 : 1152;
-        header.bytes = header.samples / 8 * header.bitrate / header.rate + padding;
-    }
-    return header;
-}
-
-// An encoder's index in the first frame: "Xing" or "Info" after the side
-// information of layer III, "VBRI" 32 bytes in.
 bool is_index_frame(const Bytes& frame, const FrameHeader& header) {
-    const std::size_t side = header.mpeg1 ? (header.channels == 1 ? 17 : 32) : (header.channels == 1 ? 9 : 17);
-    const std::size_t at = 4 + (header.crc ? 2 : 0) + side;
-    const auto holds = [&](std::size_t offset, const char* tag) {
-        return frame.size() >= offset + 4 && std::memcmp(frame.data() + offset, tag, 4) == 0;
-    };
-    return holds(at, "Xing") || holds(at, "Info") || holds(36, "VBRI");
-}
-
-std::uint32_t syncsafe(const std::uint8_t* b) {
-    return static_cast<std::uint32_t>(b[0] & 0x7f) << 21 | static_cast<std::uint32_t>(b[1] & 0x7f) << 14 |
-           static_cast<std::uint32_t>(b[2] & 0x7f) << 7 | (b[3] & 0x7f);
+    return formats::mpeg_audio::is_index_frame(frame.data(), frame.size(), header);
 }
 
 }  // namespace
@@ -78,20 +27,17 @@ bool Mp3Input::open(ByteSource& bytes, const std::string& name) {
     end_ = bytes.length();
     // The tags at the end: ID3v1's 128 bytes, before them an APE tag,
     // whose footer gives its size (and whether a header of 32 bytes leads it).
-    std::uint8_t tail[32];
-    if (end_ >= 128 && bytes.seek(end_ - 128) && bytes.read(tail, 3) == 3 && std::memcmp(tail, "TAG", 3) == 0)
-        end_ -= 128;
-    if (end_ >= 32 && bytes.seek(end_ - 32) && bytes.read(tail, 32) == 32 && std::memcmp(tail, "APETAGEX", 8) == 0) {
-        const std::uint64_t tag = static_cast<std::uint64_t>(tail[12] | tail[13] << 8 | tail[14] << 16) |
-                                  static_cast<std::uint64_t>(tail[15]) << 24;
-        const bool has_header = (tail[23] & 0x80) != 0;
-        const std::uint64_t whole = tag + (has_header ? 32 : 0);
+    std::uint8_t tail[formats::mpeg_audio::kApeFooterBytes];
+    if (end_ >= kId3v1Bytes && bytes.seek(end_ - kId3v1Bytes) && bytes.read(tail, 3) == 3 &&
+        formats::mpeg_audio::is_id3v1_tag(tail))
+        end_ -= kId3v1Bytes;
+    if (end_ >= sizeof tail && bytes.seek(end_ - sizeof tail) && bytes.read(tail, sizeof tail) == sizeof tail) {
+        const std::uint64_t whole = formats::mpeg_audio::ape_tag_bytes(tail);
         end_ = whole <= end_ ? end_ - whole : 0;
     }
-    std::uint8_t id3[10];
+    std::uint8_t id3[kId3v2HeaderBytes];
     offset_ = 0;
-    if (bytes.seek(0) && bytes.read(id3, 10) == 10 && std::memcmp(id3, "ID3", 3) == 0)
-        offset_ = 10 + syncsafe(id3 + 6) + ((id3[5] & 0x10) != 0 ? 10 : 0);
+    if (bytes.seek(0) && bytes.read(id3, sizeof id3) == sizeof id3) offset_ = formats::mpeg_audio::id3v2_tag_bytes(id3);
     // A tag that claims more than there is leaves no frame to find.
     offset_ = std::min(offset_, end_);
     if (bytes.failed() || !bytes.seek(offset_)) {
@@ -139,13 +85,11 @@ int Mp3Input::skip_joined_file_tags() {
     // between their frames: an ID3v2 tag, an ID3v1 tag.
     bool skipped = false;
     for (;;) {
-        std::uint8_t tag[10];
-        const std::size_t got = offset_ + 10 <= end_ ? bytes_->read(tag, 10) : 0;
-        std::uint64_t length = 0;
-        if (got == 10 && std::memcmp(tag, "ID3", 3) == 0)
-            length = 10 + syncsafe(tag + 6) + ((tag[5] & 0x10) != 0 ? 10 : 0);
-        else if (got >= 3 && std::memcmp(tag, "TAG", 3) == 0 && offset_ + 128 <= end_)
-            length = 128;
+        std::uint8_t tag[kId3v2HeaderBytes];
+        const std::size_t got = offset_ + sizeof tag <= end_ ? bytes_->read(tag, sizeof tag) : 0;
+        std::uint64_t length = got == sizeof tag ? formats::mpeg_audio::id3v2_tag_bytes(tag) : 0;
+        if (length == 0 && got >= 3 && formats::mpeg_audio::is_id3v1_tag(tag) && offset_ + kId3v1Bytes <= end_)
+            length = kId3v1Bytes;
         if (bytes_->failed()) return -1;
         if (length == 0 || offset_ + length > end_) break;
         offset_ += length;
