@@ -1,7 +1,6 @@
 // Every result the muxer and its media-graph services answer with: COM,
-// Win32 and DirectShow HRESULTs under one name each, as winerror.h and
-// vfwmsgs.h define them, and what the muxer means by those it gives of
-// its own.
+// Win32 (as HRESULT_FROM_WIN32 makes them) and DirectShow HRESULTs under
+// one name each, as winerror.h and vfwmsgs.h define them.
 #ifndef CONVKIT_MUX_GRAPH_RESULTS_H
 #define CONVKIT_MUX_GRAPH_RESULTS_H
 
@@ -14,35 +13,34 @@ using GraphResult = std::int32_t;
 
 constexpr bool failed(GraphResult result) { return result < 0; }
 
+// The muxer gives five of them for refusals of its own:
+// - kPointer: a name is missing;
+// - kAbort: the graph gave up before its streams ended (also what
+//   wait_for_completion() gives when its time-out ran out);
+// - kPartNotWritten: a part's file could not be created beside its name,
+//   or not be put in place;
+// - kInvalidArgument: an output, or a part, would be one of the inputs;
+// - kNameNotConvertible: a name is too long for the graph (Windows:
+//   kWideNameSize wide units) or the file system, or is no text of the
+//   ANSI code page;
+// - kOutputNotAFile: a split's OUT or part name is something other than a
+//   regular file (a device, a pipe, a folder).
 constexpr GraphResult kOk = 0;                                                      // S_OK
 constexpr GraphResult kPartialRender = 0x00040242;                                  // VFW_S_PARTIAL_RENDER
 constexpr GraphResult kNoInterface = static_cast<GraphResult>(0x80004002u);         // E_NOINTERFACE
-// E_POINTER; the muxer's: a name is missing.
-constexpr GraphResult kPointer = static_cast<GraphResult>(0x80004003u);
-// E_ABORT; the muxer's: the graph gave up before its streams ended. Also
-// what wait_for_completion() gives when its time-out ran out.
-constexpr GraphResult kAbort = static_cast<GraphResult>(0x80004004u);
+constexpr GraphResult kPointer = static_cast<GraphResult>(0x80004003u);             // E_POINTER
+constexpr GraphResult kAbort = static_cast<GraphResult>(0x80004004u);               // E_ABORT
 constexpr GraphResult kUnexpected = static_cast<GraphResult>(0x8000FFFFu);          // E_UNEXPECTED
 constexpr GraphResult kNotInitialized = static_cast<GraphResult>(0x800401F0u);      // CO_E_NOTINITIALIZED
 constexpr GraphResult kFileNotFound = static_cast<GraphResult>(0x80070002u);        // ERROR_FILE_NOT_FOUND
 constexpr GraphResult kAccessDenied = static_cast<GraphResult>(0x80070005u);        // E_ACCESSDENIED
 constexpr GraphResult kOutOfMemory = static_cast<GraphResult>(0x8007000Eu);         // E_OUTOFMEMORY
 constexpr GraphResult kWriteFault = static_cast<GraphResult>(0x8007001Du);          // ERROR_WRITE_FAULT
-// HRESULT_FROM_WIN32(ERROR_CANNOT_MAKE); the muxer's: a part's file could
-// not be created beside its name, or not be put in place.
-constexpr GraphResult kPartNotWritten = static_cast<GraphResult>(0x80070052u);
-// E_INVALIDARG; the muxer's: an output, or a part, would be one of the
-// input files.
-constexpr GraphResult kInvalidArgument = static_cast<GraphResult>(0x80070057u);
+constexpr GraphResult kPartNotWritten = static_cast<GraphResult>(0x80070052u);      // ERROR_CANNOT_MAKE
+constexpr GraphResult kInvalidArgument = static_cast<GraphResult>(0x80070057u);     // E_INVALIDARG
 constexpr GraphResult kModuleNotFound = static_cast<GraphResult>(0x8007007Eu);      // ERROR_MOD_NOT_FOUND
-// HRESULT_FROM_WIN32(ERROR_FILENAME_EXCED_RANGE); the muxer's: a name is
-// too long for the graph (Windows: kWideNameSize wide units) or the file
-// system, or is no text of the ANSI code page.
-constexpr GraphResult kNameNotConvertible = static_cast<GraphResult>(0x800700CEu);
-// HRESULT_FROM_WIN32(ERROR_BAD_FILE_TYPE); the muxer's: a split's OUT or
-// part name is something other than a regular file (a device, a pipe, a
-// folder).
-constexpr GraphResult kOutputNotAFile = static_cast<GraphResult>(0x800700DEu);
+constexpr GraphResult kNameNotConvertible = static_cast<GraphResult>(0x800700CEu);  // ERROR_FILENAME_EXCED_RANGE
+constexpr GraphResult kOutputNotAFile = static_cast<GraphResult>(0x800700DEu);      // ERROR_BAD_FILE_TYPE
 constexpr GraphResult kAlreadyConnected = static_cast<GraphResult>(0x80040204u);    // VFW_E_ALREADY_CONNECTED
 constexpr GraphResult kNoDirection = static_cast<GraphResult>(0x80040208u);         // VFW_E_INVALID_DIRECTION
 constexpr GraphResult kNotConnected = static_cast<GraphResult>(0x80040209u);        // VFW_E_NOT_CONNECTED

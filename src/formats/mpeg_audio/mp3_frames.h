@@ -10,11 +10,6 @@
 
 namespace formats::mpeg_audio {
 
-constexpr std::size_t kFrameHeaderBytes = 4;
-constexpr std::size_t kId3v2HeaderBytes = 10;
-constexpr std::size_t kId3v1Bytes = 128;
-constexpr std::size_t kApeFooterBytes = 32;
-
 struct FrameHeader {
     std::size_t bytes = 0;  // of the whole frame; 0: no frame header
     std::uint32_t rate = 0;
@@ -25,6 +20,8 @@ struct FrameHeader {
     bool crc = false;
 };
 
+constexpr std::size_t kFrameHeaderBytes = 4;
+
 // The frame header in the kFrameHeaderBytes at `h`. Free-format frames
 // (bit rate index 0) give no size and read as none.
 FrameHeader parse_frame_header(const std::uint8_t* h);
@@ -34,12 +31,18 @@ FrameHeader parse_frame_header(const std::uint8_t* h);
 // information, "VBRI" 32 bytes in.
 bool is_index_frame(const std::uint8_t* frame, std::size_t size, const FrameHeader& header);
 
+constexpr std::size_t kId3v2HeaderBytes = 10;
+
 // The bytes of the ID3v2 tag whose kId3v2HeaderBytes are at `head`, its
 // footer counted; 0 when they begin none.
 std::uint64_t id3v2_tag_bytes(const std::uint8_t* head);
 
+constexpr std::size_t kId3v1Bytes = 128;
+
 // Whether the 3 bytes at `head` begin an ID3v1 tag (kId3v1Bytes long).
 bool is_id3v1_tag(const std::uint8_t* head);
+
+constexpr std::size_t kApeFooterBytes = 32;
 
 // The bytes of the APE tag whose kApeFooterBytes footer is at `footer`,
 // its header counted when it has one; 0 when they are no APE footer.
