@@ -24,7 +24,8 @@ std::string time_text(std::int64_t time) {
 
 }  // namespace
 
-std::vector<CommentTag> chapter_tags(const std::vector<formats::text::Chapter>& chapters, std::int64_t start, std::int64_t end) {
+std::vector<CommentTag> chapter_tags(const std::vector<formats::text::Chapter>& chapters, std::int64_t start,
+                                     std::int64_t end) {
     std::vector<formats::text::Chapter> inside;
     for (std::size_t i = 0; i < chapters.size(); ++i) {
         const std::int64_t time = chapters[i].time;
