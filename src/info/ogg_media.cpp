@@ -180,17 +180,16 @@ bool read_ogg_media(const std::string& path, MediaFacts& facts) {
     facts.size_bytes = platform::tell64(file);
     std::map<std::uint32_t, LogicalStream> streams;
     std::vector<std::uint32_t> order;  // serials as their streams begin
-    unsigned char header[formats::ogg::kMaxPageHeader];
+    formats::ogg::PageWalker pages(file);
     std::vector<unsigned char> body;
-    std::int64_t at = 0;
-    for (;;) {
-        const std::int64_t page_body = formats::ogg::read_page_header(file, at, header);
-        if (page_body < 0) break;
+    std::int64_t at = 0;  // where the whole pages counted end
+    while (pages.next()) {
+        const unsigned char* header = pages.header();
         const std::size_t segments = static_cast<std::size_t>(page::segment_count(header));
         const unsigned char* lacing = page::lacing_values(header);
-        const std::size_t size = static_cast<std::size_t>(page_body);
+        const std::size_t size = pages.body_size();
         // A page cut short (a download that stopped) is not counted.
-        if (at + static_cast<std::int64_t>(page::header_length(header) + size) > facts.size_bytes) break;
+        if (pages.end() > facts.size_bytes) break;
         const std::uint32_t serial = page::serial_number(header);
         if (streams.find(serial) == streams.end()) order.push_back(serial);
         LogicalStream& stream = streams[serial];
@@ -214,7 +213,7 @@ bool read_ogg_media(const std::string& path, MediaFacts& facts) {
             stream.packet_bytes = 0;
         }
         if (page::granule_position(header) >= 0) stream.last_granule = page::granule_position(header);
-        at += static_cast<std::int64_t>(page::header_length(header) + size);
+        at = pages.end();
     }
     std::fclose(file);
     if (order.empty()) return false;

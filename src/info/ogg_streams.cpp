@@ -1,5 +1,6 @@
 #include "info/ogg_streams.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <filesystem>
 
@@ -21,19 +22,15 @@ std::vector<std::string> stream_codecs(const std::string& name) {
     if (!std::filesystem::is_regular_file(name, error)) return codecs;
     std::FILE* file = std::fopen(name.c_str(), "rb");
     if (file == nullptr) return codecs;
-    unsigned char header[kMaxPageHeader];
     // Streams begin before any of them carries data, so the pages looked at
     // end with the first page that has a position past 0. An opening page
     // holds just its stream's first packet, whose leading bytes tell the codec.
-    std::int64_t at = 0;
-    for (std::int64_t body; (body = read_page_header(file, at, header)) >= 0;
-         at += static_cast<std::int64_t>(header_length(header)) + body) {
-        if (granule_position(header) != 0) break;
+    PageWalker pages(file);
+    while (pages.next() && granule_position(pages.header()) == 0) {
         unsigned char packet[16] = {};
-        const std::size_t peek = body < static_cast<std::int64_t>(sizeof packet) ? static_cast<std::size_t>(body)
-                                                                                : sizeof packet;
+        const std::size_t peek = std::min(pages.body_size(), sizeof packet);
         if (std::fread(packet, 1, peek, file) != peek) break;
-        if (begins_stream(header)) codecs.push_back(stream_codec(packet, peek).id);
+        if (begins_stream(pages.header())) codecs.push_back(stream_codec(packet, peek).id);
     }
     std::fclose(file);
     return codecs;

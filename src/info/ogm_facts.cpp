@@ -88,14 +88,12 @@ bool read_ogm_facts(const std::string& name, OgmFacts& facts) {
     std::uint32_t video_serial = 0;
     std::map<std::uint32_t, std::size_t> audio_of_serial;
     std::map<std::uint32_t, PrefixedStream> ogm_audio;  // by serial
-    unsigned char header[formats::ogg::kMaxPageHeader];
-    std::int64_t at = 0;
+    formats::ogg::PageWalker pages(file);
     bool any = false;
-    for (;;) {
-        const std::int64_t page_body = formats::ogg::read_page_header(file, at, header);
-        if (page_body < 0) break;
-        const std::size_t body = static_cast<std::size_t>(page_body);
-        const std::int64_t body_at = at + static_cast<std::int64_t>(page::header_length(header));
+    while (pages.next()) {
+        const unsigned char* header = pages.header();
+        const std::size_t body = pages.body_size();
+        const std::int64_t body_at = pages.body_offset();
         const std::uint32_t serial = page::serial_number(header);
         const std::int64_t granule = page::granule_position(header);
         any = true;
@@ -124,14 +122,13 @@ bool read_ogm_facts(const std::string& name, OgmFacts& facts) {
         if (facts.video && serial == video_serial) video.take_page(header, body_at, body);
         const auto prefixed = ogm_audio.find(serial);
         if (prefixed != ogm_audio.end()) prefixed->second.take_page(header, body_at, body);
-        at = body_at + static_cast<std::int64_t>(body);
     }
     if (video.last_granule >= 0) facts.frames = video.last_granule + packet_frames(file, video.ended);
     // An OGM audio stream's last granule is where its last packet begins.
     for (const auto& [serial, stream] : ogm_audio)
         if (stream.last_granule > 0 && stream.ended.start >= 0)
             facts.audio[audio_of_serial[serial]].samples = stream.last_granule + packet_frames(file, stream.ended);
-    facts.bytes = at;
+    facts.bytes = pages.end();
     std::fclose(file);
     return any;
 }

@@ -15,6 +15,15 @@ std::int64_t read_page_header(std::FILE* file, std::int64_t at, unsigned char (&
     return body;
 }
 
+bool PageWalker::next() {
+    const std::int64_t body = read_page_header(file_, end_, header_);
+    if (body < 0) return false;
+    at_ = end_;
+    body_ = body;
+    end_ = body_offset() + body;
+    return true;
+}
+
 bool begins_as_ogg(const std::string& path) {
     std::FILE* file = std::fopen(path.c_str(), "rb");
     if (file == nullptr) return false;
