@@ -5,7 +5,7 @@
 
 #include <string>
 
-#include "mux/audio/byte_source.h"
+#include "formats/byte_source.h"
 #include "mux/ogm/ogm_stream_header.h"
 
 namespace mux::graph {

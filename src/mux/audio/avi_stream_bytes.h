@@ -11,7 +11,7 @@
 #include <vector>
 
 #include "formats/riff/frame_reader.h"
-#include "mux/audio/byte_source.h"
+#include "formats/byte_source.h"
 
 namespace mux::graph {
 

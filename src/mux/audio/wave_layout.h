@@ -7,7 +7,7 @@
 #include <cstdint>
 #include <string>
 
-#include "mux/audio/byte_source.h"
+#include "formats/byte_source.h"
 #include "mux/ogm/ogm_stream_header.h"
 
 namespace mux::graph {

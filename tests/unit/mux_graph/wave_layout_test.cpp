@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "mux/audio/byte_source.h"
+#include "formats/byte_source.h"
 #include "mux/audio/pcm_input.h"
 #include "mux/audio/wave_layout.h"
 #include "platform/byte_order.h"

@@ -1,4 +1,4 @@
-#include "mux/audio/byte_source.h"
+#include "formats/byte_source.h"
 
 #include <algorithm>
 #include <cstring>
