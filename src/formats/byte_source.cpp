@@ -6,7 +6,7 @@
 #include "platform/file_kind.h"
 #include "platform/large_file.h"
 
-namespace mux::graph {
+namespace formats {
 
 FileBytes::~FileBytes() {
     if (file_ != nullptr) std::fclose(file_);
@@ -48,4 +48,4 @@ bool MemoryBytes::seek(std::uint64_t offset) {
     return true;
 }
 
-}  // namespace mux::graph
+}  // namespace formats

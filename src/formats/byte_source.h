@@ -1,15 +1,15 @@
 // A stream of bytes that an audio reader takes its frames from: a file, or
 // the data of one stream of an AVI, whose chunks hold its bytes in order
 // but not whole frames.
-#ifndef CONVKIT_MUX_AUDIO_BYTE_SOURCE_H
-#define CONVKIT_MUX_AUDIO_BYTE_SOURCE_H
+#ifndef CONVKIT_FORMATS_BYTE_SOURCE_H
+#define CONVKIT_FORMATS_BYTE_SOURCE_H
 
 #include <algorithm>
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
 
-namespace mux::graph {
+namespace formats {
 
 class ByteSource {
 public:
@@ -73,6 +73,6 @@ private:
     std::size_t at_ = 0;
 };
 
-}  // namespace mux::graph
+}  // namespace formats
 
 #endif

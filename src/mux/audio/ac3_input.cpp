@@ -25,7 +25,7 @@ std::size_t Ac3Input::frame_bytes(const std::uint8_t* header, AudioFormat* forma
     return frame.bytes;
 }
 
-bool Ac3Input::open(ByteSource& bytes, const std::string& name) {
+bool Ac3Input::open(formats::ByteSource& bytes, const std::string& name) {
     bytes_ = &bytes;
     name_ = name;
     std::uint8_t header[kHeaderBytes];

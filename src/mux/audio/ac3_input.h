@@ -17,7 +17,7 @@ constexpr std::int32_t kAc3FrameSamples = 1536;
 class Ac3Input final : public AudioFrameInput {
 public:
     // The bytes must begin with an AC-3 syncframe.
-    bool open(ByteSource& bytes, const std::string& name) override;
+    bool open(formats::ByteSource& bytes, const std::string& name) override;
     const AudioFormat& format() const override { return format_; }
     int next(Bytes& frame) override;
     const std::string& error() const override { return error_; }
@@ -27,7 +27,7 @@ private:
     // bytes, 0 when it is none.
     static std::size_t frame_bytes(const std::uint8_t* header, AudioFormat* format);
 
-    ByteSource* bytes_ = nullptr;
+    formats::ByteSource* bytes_ = nullptr;
     AudioFormat format_;
     std::uint64_t offset_ = 0;  // of the next frame
     std::string name_;

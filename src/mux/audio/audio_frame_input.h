@@ -17,7 +17,7 @@ public:
     // outlive the input) says; `name` names the stream in messages. False
     // (see error()) when the bytes cannot be read or are not of the
     // input's format.
-    virtual bool open(ByteSource& bytes, const std::string& name) = 0;
+    virtual bool open(formats::ByteSource& bytes, const std::string& name) = 0;
     // The stream as the first frame gives it.
     virtual const AudioFormat& format() const = 0;
     // The next frame: 1 with one, 0 at the end of the audio (a last frame

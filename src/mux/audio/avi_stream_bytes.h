@@ -15,7 +15,7 @@
 
 namespace mux::graph {
 
-class AviStreamBytes final : public ByteSource {
+class AviStreamBytes final : public formats::ByteSource {
 public:
     // Opens stream `stream` (in strl order) of `path`; false when the file
     // is no AVI or has no such stream.

@@ -21,7 +21,7 @@ bool is_index_frame(const Bytes& frame, const FrameHeader& header) {
 
 }  // namespace
 
-bool Mp3Input::open(ByteSource& bytes, const std::string& name) {
+bool Mp3Input::open(formats::ByteSource& bytes, const std::string& name) {
     bytes_ = &bytes;
     name_ = name;
     end_ = bytes.length();

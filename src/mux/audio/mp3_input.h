@@ -15,7 +15,7 @@ namespace mux::graph {
 class Mp3Input final : public AudioFrameInput {
 public:
     // The bytes must begin, past an ID3v2 tag, with an MPEG audio frame.
-    bool open(ByteSource& bytes, const std::string& name) override;
+    bool open(formats::ByteSource& bytes, const std::string& name) override;
     const AudioFormat& format() const override { return format_; }
     int next(Bytes& frame) override;
     const std::string& error() const override { return error_; }
@@ -28,7 +28,7 @@ private:
     // when there were some, 0 when none, -1 on a read error.
     int skip_joined_file_tags();
 
-    ByteSource* bytes_ = nullptr;
+    formats::ByteSource* bytes_ = nullptr;
     AudioFormat format_;
     std::uint64_t offset_ = 0;  // of the next frame
     std::uint64_t end_ = 0;     // of the audio, before any tag at the file's end

@@ -6,7 +6,7 @@
 
 namespace mux::graph {
 
-bool PcmInput::open(ByteSource& bytes, const std::string& name) {
+bool PcmInput::open(formats::ByteSource& bytes, const std::string& name) {
     WaveLayout layout;
     std::string why;
     if (!read_wave_layout(bytes, layout, why)) {
@@ -24,7 +24,7 @@ bool PcmInput::open(ByteSource& bytes, const std::string& name) {
     return true;
 }
 
-bool PcmInput::open_samples(ByteSource& bytes, const AudioFormat& format, const std::string& name) {
+bool PcmInput::open_samples(formats::ByteSource& bytes, const AudioFormat& format, const std::string& name) {
     name_ = name;
     if (!bytes.seek(0)) {
         error_ = "'" + name + "' cannot be read";

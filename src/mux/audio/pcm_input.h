@@ -15,15 +15,15 @@ namespace mux::graph {
 class PcmInput final : public AudioFrameInput {
 public:
     // The bytes must be a RIFF WAVE file of PCM.
-    bool open(ByteSource& bytes, const std::string& name) override;
+    bool open(formats::ByteSource& bytes, const std::string& name) override;
     // Every byte of `bytes` is a sample of `format` (an AVI's PCM stream).
-    bool open_samples(ByteSource& bytes, const AudioFormat& format, const std::string& name);
+    bool open_samples(formats::ByteSource& bytes, const AudioFormat& format, const std::string& name);
     const AudioFormat& format() const override { return format_; }
     int next(Bytes& frame) override;
     const std::string& error() const override { return error_; }
 
 private:
-    ByteSource* bytes_ = nullptr;
+    formats::ByteSource* bytes_ = nullptr;
     AudioFormat format_;
     std::uint64_t left_ = 0;  // bytes of samples not yet read
     std::string name_;

@@ -75,7 +75,7 @@ bool pcm_format(std::uint16_t tag, std::uint16_t channels, std::uint32_t rate, s
     return true;
 }
 
-bool read_wave_layout(ByteSource& bytes, WaveLayout& layout, std::string& error) {
+bool read_wave_layout(formats::ByteSource& bytes, WaveLayout& layout, std::string& error) {
     std::uint8_t head[12];
     if (!bytes.seek(0) || bytes.read(head, sizeof head) != sizeof head || !is_wave_start(head, sizeof head)) {
         error = "it is no WAVE file";

@@ -25,7 +25,7 @@ struct WaveLayout {
 // (format tag 1, or WAVE_FORMAT_EXTENSIBLE with the PCM subformat) of 8,
 // 16, 24 or 32 bits is refused, `error` saying what the file is instead
 // (without the file's name).
-bool read_wave_layout(ByteSource& bytes, WaveLayout& layout, std::string& error);
+bool read_wave_layout(formats::ByteSource& bytes, WaveLayout& layout, std::string& error);
 
 // Whether `head`, a file's first 12 bytes, begins a RIFF WAVE file.
 bool is_wave_start(const std::uint8_t* head, std::size_t size);

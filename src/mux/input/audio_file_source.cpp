@@ -32,14 +32,14 @@ std::unique_ptr<AudioFrameInput> frame_input(std::uint16_t format_tag) {
 // counts when a frame begins there and the two after it follow whole (or
 // the stream ends), so that a sync pattern inside a frame's data is
 // passed by. The byte count, or -1 within the first kMostBytesBeforeAFrame.
-std::int64_t first_frame_at(ByteSource& bytes, std::uint16_t format_tag, const std::string& name) {
+std::int64_t first_frame_at(formats::ByteSource& bytes, std::uint16_t format_tag, const std::string& name) {
     const std::uint8_t sync = format_tag == kWaveFormatMp3 ? 0xFF : 0x0B;
     const std::uint64_t most = std::min(kMostBytesBeforeAFrame, bytes.length());
     Bytes head(static_cast<std::size_t>(most));
     if (!bytes.seek(0) || bytes.read(head.data(), head.size()) != head.size()) return -1;
     for (std::size_t at = 1; at < head.size(); ++at) {
         if (head[at] != sync) continue;
-        SkippedBytes from(bytes, at);
+        formats::SkippedBytes from(bytes, at);
         const std::unique_ptr<AudioFrameInput> input = frame_input(format_tag);
         if (!input->open(from, name)) continue;
         Bytes frame;
@@ -53,7 +53,7 @@ std::int64_t first_frame_at(ByteSource& bytes, std::uint16_t format_tag, const s
 }  // namespace
 
 bool AudioFileSource::open(const char* path) {
-    auto file = std::make_unique<FileBytes>();
+    auto file = std::make_unique<formats::FileBytes>();
     if (!file->open(path)) {
         // Its frames are found by seeking, which a pipe or a device cannot.
         std::error_code error;
@@ -108,7 +108,7 @@ AudioFileSource::AviOpen AudioFileSource::open_avi_stream(const char* path, std:
         const std::int64_t first = opened ? 0 : first_frame_at(*avi, wave.wFormatTag, name);
         if (first > 0) {
             skipped = static_cast<std::uint64_t>(first);
-            from_first_frame_ = std::make_unique<SkippedBytes>(*avi, skipped);
+            from_first_frame_ = std::make_unique<formats::SkippedBytes>(*avi, skipped);
             input = frame_input(wave.wFormatTag);
             opened = input->open(*from_first_frame_, name);
         }

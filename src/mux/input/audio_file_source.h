@@ -48,8 +48,8 @@ private:
     // The samples in a frame of the stream.
     std::int64_t samples_of(const Bytes& frame) const;
 
-    std::unique_ptr<ByteSource> bytes_;
-    std::unique_ptr<ByteSource> from_first_frame_;  // of an AVI stream that begins inside a frame
+    std::unique_ptr<formats::ByteSource> bytes_;
+    std::unique_ptr<formats::ByteSource> from_first_frame_;  // of an AVI stream that begins inside a frame
     std::unique_ptr<AudioFrameInput> input_;
     std::string error_;
     std::vector<VorbisStream> streams_;

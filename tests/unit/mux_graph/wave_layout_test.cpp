@@ -15,7 +15,7 @@
 namespace {
 
 using mux::graph::Bytes;
-using mux::graph::MemoryBytes;
+using formats::MemoryBytes;
 
 void append(Bytes& out, const std::string& text) { out.insert(out.end(), text.begin(), text.end()); }
 void append_le(Bytes& out, std::uint32_t value, int count) {
