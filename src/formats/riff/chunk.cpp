@@ -17,7 +17,7 @@ int stream_of_chunk(std::uint32_t id) {
     return static_cast<int>(tens * 10 + ones);
 }
 
-bool read_chunk(RiffFile& file, std::int64_t offset, std::int64_t limit, Chunk& chunk) {
+bool read_chunk(ChunkBytes& file, std::int64_t offset, std::int64_t limit, Chunk& chunk, ListTypes lists) {
     limit = std::min(limit, file.length());
     if (offset < 0 || limit - offset < 8) return false;
     std::uint8_t header[12];
@@ -34,7 +34,7 @@ bool read_chunk(RiffFile& file, std::int64_t offset, std::int64_t limit, Chunk& 
         chunk.truncated = declared_end > limit;
         chunk.end = std::min(declared_end, limit);
     }
-    if (chunk.is_list()) {
+    if (chunk.is_list() && lists == ListTypes::read) {
         if (chunk.end - chunk.data < 4 || !file.read_at(chunk.data, header + 8, 4)) return false;
         chunk.list_type = read_le32(header + 8);
         chunk.data += 4;
@@ -43,7 +43,7 @@ bool read_chunk(RiffFile& file, std::int64_t offset, std::int64_t limit, Chunk& 
 }
 
 bool ChunkWalker::next(Chunk& chunk) {
-    if (!read_chunk(file_, position_, end_, chunk)) {
+    if (!read_chunk(file_, position_, end_, chunk, lists_)) {
         position_ = end_;
         return false;
     }

@@ -7,12 +7,14 @@
 #include <cstdio>
 #include <memory>
 
+#include "formats/riff/chunk_bytes.h"
+
 namespace formats::riff {
 
 // Owns one C stream. Every read names its offset, so callers never depend on
 // where an earlier read left the stream; the stream's own buffer makes runs
 // of small reads at increasing offsets (a chunk walk, an index) cheap.
-class RiffFile {
+class RiffFile final : public ChunkBytes {
 public:
     // Opens `name` with "rb"; is_open() tells whether that worked.
     explicit RiffFile(const char* name);
@@ -24,11 +26,11 @@ public:
 
     bool is_open() const { return file_ != nullptr; }
     // The length of the file when it was opened; 0 for a closed file.
-    std::int64_t length() const { return length_; }
+    std::int64_t length() const override { return length_; }
 
     // Reads exactly `count` bytes at `offset`; false (and nothing promised
     // about `buffer`) when they are not all in the file.
-    bool read_at(std::int64_t offset, void* buffer, std::size_t count);
+    bool read_at(std::int64_t offset, void* buffer, std::size_t count) override;
 
 private:
     void measure();

@@ -2,27 +2,18 @@
 
 #include <algorithm>
 #include <cstdio>
-#include <cstring>
-#include <vector>
 
-#include "formats/riff/chunk.h"
+#include "formats/riff/wave_layout.h"
 #include "formats/riff/wave_tags.h"
-#include "platform/byte_order.h"
 
 namespace mux::graph {
 namespace {
 
-using formats::riff::kWaveFormatExtensible;
 using formats::riff::kWaveFormatPcm;
-using platform::fourcc;
-using platform::read_le16;
-using platform::read_le32;
 
 // The bytes of a PCM packet at most, so that memory stays small whatever
 // rate a header states.
 constexpr std::uint32_t kMostPcmPacketBytes = 1 << 20;
-// A fmt chunk beyond this is no format anyone writes.
-constexpr std::uint32_t kMostFormatBytes = 4096;
 
 std::string hex_tag(std::uint16_t tag) {
     char text[8];
@@ -37,10 +28,6 @@ std::string codec_name(std::uint16_t tag) {
 }
 
 }  // namespace
-
-bool is_wave_start(const std::uint8_t* head, std::size_t size) {
-    return size >= 12 && read_le32(head) == fourcc("RIFF") && read_le32(head + 8) == fourcc("WAVE");
-}
 
 bool pcm_format(std::uint16_t tag, std::uint16_t channels, std::uint32_t rate, std::uint16_t block_align,
                 std::uint16_t bits, AudioFormat& format, std::string& error) {
@@ -76,66 +63,14 @@ bool pcm_format(std::uint16_t tag, std::uint16_t channels, std::uint32_t rate, s
 }
 
 bool read_wave_layout(formats::ByteSource& bytes, WaveLayout& layout, std::string& error) {
-    std::uint8_t head[12];
-    if (!bytes.seek(0) || bytes.read(head, sizeof head) != sizeof head || !is_wave_start(head, sizeof head)) {
-        error = "it is no WAVE file";
-        return false;
-    }
-    const std::uint64_t length = bytes.length();
-    std::uint64_t at = sizeof head;
-    bool have_format = false;
-    bool have_data = false;
-    std::uint64_t data_at = 0, data_bytes = 0;
-    // The RIFF size is not trusted: a streamed file leaves it unset.
-    while (at + 8 <= length && !(have_format && have_data)) {
-        std::uint8_t chunk[8];
-        if (!bytes.seek(at) || bytes.read(chunk, 8) != 8) break;
-        const std::uint32_t id = read_le32(chunk), size = read_le32(chunk + 4);
-        const std::uint64_t body = at + 8;
-        if (id == fourcc("fmt ")) {
-            if (size < 16 || size > kMostFormatBytes || body + size > length) {
-                error = "its fmt chunk is " + std::to_string(size) + " bytes long";
-                return false;
-            }
-            std::vector<std::uint8_t> fmt(size);
-            if (bytes.read(fmt.data(), size) != size) break;
-            std::uint16_t tag = read_le16(fmt.data());
-            if (tag == kWaveFormatExtensible) {
-                // The extension: cbSize 22, valid bits, channel mask, the subformat GUID.
-                if (size < 40) {
-                    error = "its extensible fmt chunk is " + std::to_string(size) + " bytes long";
-                    return false;
-                }
-                if (!formats::riff::extensible_subformat_tag(fmt.data() + 24, tag)) {
-                    error = "its samples are of an extensible format that is not PCM";
-                    return false;
-                }
-            }
-            if (!pcm_format(tag, read_le16(fmt.data() + 2), read_le32(fmt.data() + 4), read_le16(fmt.data() + 12),
-                            read_le16(fmt.data() + 14), layout.format, error))
-                return false;
-            have_format = true;
-        } else if (id == fourcc("data")) {
-            data_at = body;
-            // A writer who cannot seek back leaves 0 or the RIFF "unknown" size.
-            const bool unknown = size == 0 || size == formats::riff::kUnknownChunkSize || body + size > length;
-            data_bytes = unknown ? length - body : size;
-            have_data = true;
-            // A data chunk of unknown size runs to the end: no chunk follows.
-            if (unknown) break;
-        }
-        at = body + size + (size & 1);
-    }
-    if (bytes.failed()) {
-        error = "it cannot be read";
-        return false;
-    }
-    if (!have_format || !have_data) {
-        error = !have_format ? "it holds no fmt chunk before its samples" : "it holds no data chunk";
-        return false;
-    }
-    layout.data_offset = data_at;
-    layout.data_bytes = data_bytes;
+    formats::riff::WaveLayout file;
+    const auto integer_pcm = [&](const formats::riff::WAVEFORMATEX& format, std::string& why) {
+        return pcm_format(format.wFormatTag, format.nChannels, format.nSamplesPerSec, format.nBlockAlign,
+                          format.wBitsPerSample, layout.format, why);
+    };
+    if (!formats::riff::read_wave_layout(bytes, file, integer_pcm, error)) return false;
+    layout.data_offset = file.data_offset;
+    layout.data_bytes = file.data_bytes;
     return true;
 }
 

@@ -1,6 +1,5 @@
-// Where a RIFF WAVE file keeps its PCM samples: the fmt chunk's format and
-// the data chunk's place. Chunks other than fmt and data (LIST, fact, cue,
-// bext…) are passed over, each padded to an even size.
+// A WAVE file's PCM samples as the muxer takes them: integer PCM of 8, 16,
+// 24 or 32 bits, found by formats/riff/wave_layout.
 #ifndef CONVKIT_MUX_AUDIO_WAVE_LAYOUT_H
 #define CONVKIT_MUX_AUDIO_WAVE_LAYOUT_H
 
@@ -15,10 +14,7 @@ namespace mux::graph {
 struct WaveLayout {
     AudioFormat format;  // PCM: the tag, rate, channels, block alignment, bits
     std::uint64_t data_offset = 0;
-    // Bytes of samples. A data chunk whose size says 0 or 0xFFFFFFFF (a
-    // WAVE written to a pipe, as ffmpeg does, cannot go back to set it), or
-    // more than the file holds (a recording cut short), runs to the end.
-    std::uint64_t data_bytes = 0;
+    std::uint64_t data_bytes = 0;  // as formats::riff::WaveLayout counts them
 };
 
 // Reads the headers of `bytes` up to the samples. Anything but integer PCM
@@ -26,9 +22,6 @@ struct WaveLayout {
 // 16, 24 or 32 bits is refused, `error` saying what the file is instead
 // (without the file's name).
 bool read_wave_layout(formats::ByteSource& bytes, WaveLayout& layout, std::string& error);
-
-// Whether `head`, a file's first 12 bytes, begins a RIFF WAVE file.
-bool is_wave_start(const std::uint8_t* head, std::size_t size);
 
 // The format of an AVI's PCM audio stream, from its WAVEFORMATEX; false
 // (`error` says why) when it is not integer PCM the muxer carries.

@@ -2,6 +2,7 @@
 
 #include <filesystem>
 
+#include "formats/riff/wave_layout.h"
 #include "formats/riff/wave_tags.h"
 #include "mux/audio/ac3_input.h"
 #include "mux/audio/avi_stream_bytes.h"
@@ -67,7 +68,7 @@ bool AudioFileSource::open(const char* path) {
     const std::size_t got = file->read(head, sizeof head);
     bytes_ = std::move(file);
     std::unique_ptr<AudioFrameInput> input;
-    if (is_wave_start(head, got)) {
+    if (formats::riff::is_wave_start(head, got)) {
         // A WAVE file is PCM or refused: its own message says what it holds.
         input = std::make_unique<PcmInput>();
         if (!input->open(*bytes_, path)) {
