@@ -4,7 +4,7 @@
 #include <cstdio>
 #include <string>
 
-#include "mux/combine.h"
+#include "mux/graph_results.h"
 #include "mux/part_file.h"
 #include "platform/file_identity.h"
 #include "platform/output_place.h"
