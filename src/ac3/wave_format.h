@@ -5,7 +5,7 @@
 #include <cstdint>
 
 #include "formats/riff/wave_format.h"
-#include "formats/riff/wave_tags.h"
+#include "formats/wave/wave_tags.h"
 
 namespace ac3 {
 

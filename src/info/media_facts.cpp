@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <cstdio>
 
-#include "formats/riff/wave_tags.h"
+#include "formats/wave/wave_tags.h"
 
 namespace info {
 

@@ -3,7 +3,7 @@
 #include <algorithm>
 
 #include "formats/ac3/syncframe.h"
-#include "formats/riff/wave_tags.h"
+#include "formats/wave/wave_tags.h"
 
 namespace mux::graph {
 namespace {

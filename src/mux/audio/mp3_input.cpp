@@ -4,7 +4,7 @@
 #include <cstring>
 
 #include "formats/mpeg_audio/mp3_frames.h"
-#include "formats/riff/wave_tags.h"
+#include "formats/wave/wave_tags.h"
 
 namespace mux::graph {
 namespace {

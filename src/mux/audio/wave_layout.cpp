@@ -3,8 +3,8 @@
 #include <algorithm>
 #include <cstdio>
 
-#include "formats/riff/wave_layout.h"
-#include "formats/riff/wave_tags.h"
+#include "formats/wave/wave_layout.h"
+#include "formats/wave/wave_tags.h"
 
 namespace mux::graph {
 namespace {

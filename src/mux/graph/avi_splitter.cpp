@@ -3,7 +3,7 @@
 #include <cctype>
 #include <cerrno>
 
-#include "formats/riff/wave_tags.h"
+#include "formats/wave/wave_tags.h"
 #include "mux/filter_names.h"
 #include "platform/file_kind.h"
 #include "platform/path_separators.h"

@@ -2,8 +2,8 @@
 
 #include <filesystem>
 
-#include "formats/riff/wave_layout.h"
-#include "formats/riff/wave_tags.h"
+#include "formats/wave/wave_layout.h"
+#include "formats/wave/wave_tags.h"
 #include "mux/audio/ac3_input.h"
 #include "mux/audio/avi_stream_bytes.h"
 #include "mux/ogm/comment_header.h"

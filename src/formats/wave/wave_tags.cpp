@@ -1,4 +1,4 @@
-#include "formats/riff/wave_tags.h"
+#include "formats/wave/wave_tags.h"
 
 #include <cstring>
 

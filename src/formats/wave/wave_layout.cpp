@@ -1,9 +1,9 @@
-#include "formats/riff/wave_layout.h"
+#include "formats/wave/wave_layout.h"
 
 #include <vector>
 
 #include "formats/riff/chunk.h"
-#include "formats/riff/wave_tags.h"
+#include "formats/wave/wave_tags.h"
 
 namespace formats::riff {
 namespace {
