@@ -13,7 +13,7 @@ using formats::riff::kWaveFormatSize;
 using formats::riff::put_wave_format;
 using formats::riff::WAVEFORMATEX;
 
-using formats::riff::kWaveFormatAc3;
+using formats::wave::kWaveFormatAc3;
 
 }  // namespace ac3
 

@@ -20,7 +20,7 @@ std::optional<double> MediaFacts::seconds() const {
 }
 
 std::string wave_format_codec(std::uint16_t tag) {
-    const formats::riff::WaveTag* row = formats::riff::find_wave_tag(tag);
+    const formats::wave::WaveTag* row = formats::wave::find_wave_tag(tag);
     if (row != nullptr && row->codec != nullptr) return row->codec;
     char text[8];
     std::snprintf(text, sizeof text, "0x%04x", tag);

@@ -5,8 +5,11 @@
 #include "formats/riff/chunk.h"
 #include "formats/wave/wave_tags.h"
 
-namespace formats::riff {
+namespace formats::wave {
 namespace {
+
+using riff::fourcc;
+using riff::read_le32;
 
 // A fmt chunk beyond this is no format anyone writes.
 constexpr std::uint32_t kMostFormatBytes = 4096;
@@ -17,8 +20,8 @@ constexpr std::size_t kSubformatOffset = 24;
 
 // The format of a fmt chunk of `bytes`; false (`error` says why) for an
 // extension of the wrong size or a subformat of no registered tag.
-bool chunk_format(const std::vector<std::uint8_t>& bytes, WAVEFORMATEX& format, std::string& error) {
-    format = read_wave_format(bytes);
+bool chunk_format(const std::vector<std::uint8_t>& bytes, riff::WAVEFORMATEX& format, std::string& error) {
+    format = riff::read_wave_format(bytes);
     if (format.wFormatTag != kWaveFormatExtensible) return true;
     if (bytes.size() < kExtensibleFormatBytes) {
         error = "its extensible fmt chunk is " + std::to_string(bytes.size()) + " bytes long";
@@ -43,14 +46,14 @@ bool read_wave_layout(ByteSource& bytes, WaveLayout& layout, const WaveFormatChe
         error = "it is no WAVE file";
         return false;
     }
-    ByteSourceChunks file(bytes);
+    riff::ByteSourceChunks file(bytes);
     const std::int64_t length = file.length();
     bool have_format = false;
     bool have_data = false;
     // The RIFF size is not trusted: a streamed file leaves it unset. No list
     // is looked into, so a LIST chunk is passed over whatever it holds.
-    ChunkWalker walker(file, sizeof head, length, ListTypes::not_read);
-    Chunk chunk;
+    riff::ChunkWalker walker(file, sizeof head, length, riff::ListTypes::not_read);
+    riff::Chunk chunk;
     while (!(have_format && have_data) && walker.next(chunk)) {
         if (chunk.id == fourcc("fmt ")) {
             if (chunk.declared_size < 16 || chunk.declared_size > kMostFormatBytes || chunk.truncated) {
@@ -64,7 +67,7 @@ bool read_wave_layout(ByteSource& bytes, WaveLayout& layout, const WaveFormatChe
         } else if (chunk.id == fourcc("data")) {
             // A writer who cannot seek back leaves 0 or the unknown size.
             const bool unknown =
-                chunk.declared_size == 0 || chunk.declared_size == kUnknownChunkSize || chunk.truncated;
+                chunk.declared_size == 0 || chunk.declared_size == riff::kUnknownChunkSize || chunk.truncated;
             layout.data_offset = static_cast<std::uint64_t>(chunk.data);
             layout.data_bytes = static_cast<std::uint64_t>(unknown ? length - chunk.data : chunk.size());
             have_data = true;
@@ -83,4 +86,4 @@ bool read_wave_layout(ByteSource& bytes, WaveLayout& layout, const WaveFormatChe
     return true;
 }
 
-}  // namespace formats::riff
+}  // namespace formats::wave

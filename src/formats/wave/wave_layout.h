@@ -2,8 +2,8 @@
 // data chunk's place, found by walking the file's chunks over any byte
 // source. Chunks other than fmt and data (LIST, fact, cue, bext…) are
 // passed over, each padded to an even size.
-#ifndef CONVKIT_FORMATS_RIFF_WAVE_LAYOUT_H
-#define CONVKIT_FORMATS_RIFF_WAVE_LAYOUT_H
+#ifndef CONVKIT_FORMATS_WAVE_WAVE_LAYOUT_H
+#define CONVKIT_FORMATS_WAVE_WAVE_LAYOUT_H
 
 #include <cstddef>
 #include <cstdint>
@@ -13,12 +13,12 @@
 #include "formats/byte_source.h"
 #include "formats/riff/wave_format.h"
 
-namespace formats::riff {
+namespace formats::wave {
 
 struct WaveLayout {
     // The fmt chunk's; for WAVE_FORMAT_EXTENSIBLE, with the tag its
     // subformat stands for.
-    WAVEFORMATEX format{};
+    riff::WAVEFORMATEX format{};
     std::uint64_t data_offset = 0;
     // Bytes of samples. A data chunk whose size says 0 or the unknown size
     // (a WAVE written to a pipe, as ffmpeg does, cannot go back to set it),
@@ -31,7 +31,7 @@ bool is_wave_start(const std::uint8_t* head, std::size_t size);
 
 // What a reader takes: true for a format it reads, else false with `error`
 // saying why (without the file's name).
-using WaveFormatCheck = std::function<bool(const WAVEFORMATEX& format, std::string& error)>;
+using WaveFormatCheck = std::function<bool(const riff::WAVEFORMATEX& format, std::string& error)>;
 
 // Reads the headers of `bytes` up to the samples, `accept` asked about the
 // fmt chunk as soon as it is met. False, `error` saying what is wrong
@@ -39,6 +39,6 @@ using WaveFormatCheck = std::function<bool(const WAVEFORMATEX& format, std::stri
 // lacks either chunk, or `accept` refuses its format.
 bool read_wave_layout(ByteSource& bytes, WaveLayout& layout, const WaveFormatCheck& accept, std::string& error);
 
-}  // namespace formats::riff
+}  // namespace formats::wave
 
 #endif

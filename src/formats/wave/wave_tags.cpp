@@ -2,7 +2,7 @@
 
 #include <cstring>
 
-namespace formats::riff {
+namespace formats::wave {
 namespace {
 
 constexpr WaveTag kWaveTags[] = {
@@ -40,4 +40,4 @@ bool extensible_subformat_tag(const std::uint8_t* guid, std::uint16_t& tag) {
     return true;
 }
 
-}  // namespace formats::riff
+}  // namespace formats::wave

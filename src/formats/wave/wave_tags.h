@@ -1,12 +1,12 @@
 // The format tags of WAVEFORMATEX (wFormatTag) that convkit reads or names,
 // as Microsoft registers them, in one table; and the subformat GUIDs of
 // WAVE_FORMAT_EXTENSIBLE, which carry a format tag in their first bytes.
-#ifndef CONVKIT_FORMATS_RIFF_WAVE_TAGS_H
-#define CONVKIT_FORMATS_RIFF_WAVE_TAGS_H
+#ifndef CONVKIT_FORMATS_WAVE_WAVE_TAGS_H
+#define CONVKIT_FORMATS_WAVE_WAVE_TAGS_H
 
 #include <cstdint>
 
-namespace formats::riff {
+namespace formats::wave {
 
 constexpr std::uint16_t kWaveFormatPcm = 0x0001;
 constexpr std::uint16_t kWaveFormatAdpcm = 0x0002;
@@ -39,6 +39,6 @@ const WaveTag* find_wave_tag(std::uint16_t tag);
 // the GUID tail every registered tag shares. False for any other GUID.
 bool extensible_subformat_tag(const std::uint8_t* guid, std::uint16_t& tag);
 
-}  // namespace formats::riff
+}  // namespace formats::wave
 
 #endif

@@ -9,7 +9,7 @@
 namespace mux::graph {
 namespace {
 
-using formats::riff::kWaveFormatPcm;
+using formats::wave::kWaveFormatPcm;
 
 // The bytes of a PCM packet at most, so that memory stays small whatever
 // rate a header states.
@@ -23,7 +23,7 @@ std::string hex_tag(std::uint16_t tag) {
 
 // How a message names a WAVE codec met instead of PCM.
 std::string codec_name(std::uint16_t tag) {
-    const formats::riff::WaveTag* row = formats::riff::find_wave_tag(tag);
+    const formats::wave::WaveTag* row = formats::wave::find_wave_tag(tag);
     return row != nullptr && row->name != nullptr ? std::string(" (") + row->name + ")" : std::string();
 }
 
@@ -63,12 +63,12 @@ bool pcm_format(std::uint16_t tag, std::uint16_t channels, std::uint32_t rate, s
 }
 
 bool read_wave_layout(formats::ByteSource& bytes, WaveLayout& layout, std::string& error) {
-    formats::riff::WaveLayout file;
+    formats::wave::WaveLayout file;
     const auto integer_pcm = [&](const formats::riff::WAVEFORMATEX& format, std::string& why) {
         return pcm_format(format.wFormatTag, format.nChannels, format.nSamplesPerSec, format.nBlockAlign,
                           format.wBitsPerSample, layout.format, why);
     };
-    if (!formats::riff::read_wave_layout(bytes, file, integer_pcm, error)) return false;
+    if (!formats::wave::read_wave_layout(bytes, file, integer_pcm, error)) return false;
     layout.data_offset = file.data_offset;
     layout.data_bytes = file.data_bytes;
     return true;

@@ -1,5 +1,5 @@
 // A WAVE file's PCM samples as the muxer takes them: integer PCM of 8, 16,
-// 24 or 32 bits, found by formats/riff/wave_layout.
+// 24 or 32 bits, found by formats/wave/wave_layout.
 #ifndef CONVKIT_MUX_AUDIO_WAVE_LAYOUT_H
 #define CONVKIT_MUX_AUDIO_WAVE_LAYOUT_H
 
@@ -14,7 +14,7 @@ namespace mux::graph {
 struct WaveLayout {
     AudioFormat format;  // PCM: the tag, rate, channels, block alignment, bits
     std::uint64_t data_offset = 0;
-    std::uint64_t data_bytes = 0;  // as formats::riff::WaveLayout counts them
+    std::uint64_t data_bytes = 0;  // as formats::wave::WaveLayout counts them
 };
 
 // Reads the headers of `bytes` up to the samples. Anything but integer PCM

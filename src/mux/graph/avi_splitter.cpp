@@ -57,8 +57,8 @@ void render_video(FilterSet& graph, PinNode& output, std::uint32_t fourcc, bool 
 
 void render_audio(FilterSet& graph, PinNode& output, std::uint16_t format_tag) {
     PinNode* pin = &output;
-    if (format_tag != formats::riff::kWaveFormatPcm) {
-        const char16_t* decoder = format_tag == formats::riff::kWaveFormatMp3 ? u"MPEG Layer-3 Decoder" : u"ACM Wrapper";
+    if (format_tag != formats::wave::kWaveFormatPcm) {
+        const char16_t* decoder = format_tag == formats::wave::kWaveFormatMp3 ? u"MPEG Layer-3 Decoder" : u"ACM Wrapper";
         pin = append(graph, output, filter(FilterKind::decoder, decoder, Media::audio, Media::sound));
     }
     append(graph, *pin, filter(FilterKind::renderer, u"Default DirectSound Device",

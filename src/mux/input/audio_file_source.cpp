@@ -16,9 +16,9 @@
 namespace mux::graph {
 namespace {
 
-using formats::riff::kWaveFormatAc3;
-using formats::riff::kWaveFormatMp3;
-using formats::riff::kWaveFormatPcm;
+using formats::wave::kWaveFormatAc3;
+using formats::wave::kWaveFormatMp3;
+using formats::wave::kWaveFormatPcm;
 
 // How far into an AVI stream its first whole frame is looked for.
 constexpr std::uint64_t kMostBytesBeforeAFrame = 65536;
@@ -68,7 +68,7 @@ bool AudioFileSource::open(const char* path) {
     const std::size_t got = file->read(head, sizeof head);
     bytes_ = std::move(file);
     std::unique_ptr<AudioFrameInput> input;
-    if (formats::riff::is_wave_start(head, got)) {
+    if (formats::wave::is_wave_start(head, got)) {
         // A WAVE file is PCM or refused: its own message says what it holds.
         input = std::make_unique<PcmInput>();
         if (!input->open(*bytes_, path)) {
