@@ -7,12 +7,13 @@
 // Wine's start-up does not count; the best call of each build is compared.
 // Both builds' files must be the same bytes. The engine's code is the same
 // in both: what the ratio measures is the 32-bit build and Wine's file I/O
-// (and, in the DLL, the failed attempt at a DirectShow graph first).
+// (the DLL's attempt at a DirectShow graph is made by the first call of the
+// process only, which learns that Wine has no Ogg multiplexer filter).
 //
-// Measured on the development machine (86.7 MB of input, warm page cache):
-// whole 0.125 s against 0.168 s under Wine, 1.35 times as long, split 1.40,
-// with the machine idle; 2.0 to 2.6 times as long with it busy (load 22),
-// where Wine's extra processes and threads wait longer for a core.
+// Measured on the development machine (86.7 MB of input, warm page cache,
+// machine busy with builds): before the DLL remembered its failed graph,
+// whole 0.070 s against 0.164 s under Wine, 2.35 times as long; after it,
+// 0.069 s against 0.090 s, 1.32 times as long (split 1.43).
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
