@@ -75,9 +75,8 @@ bool compare(const char* what, const char* goal, const ProcessRun& ours, const P
 int main(int argc, char** argv) {
     const std::string convkit =
         argc > 1 ? argv[1] : (std::filesystem::path(argv[0]).parent_path().parent_path() / "convkit").string();
-    char folder_template[] = "/tmp/convkit-bench-avi-XXXXXX";
-    if (mkdtemp(folder_template) == nullptr) return 1;
-    const std::filesystem::path folder = folder_template;
+    const std::filesystem::path folder = bench::make_temp_folder("convkit-bench-avi");
+    if (folder.empty()) return 1;
     const std::string two_hours = (folder / "two-hours.avi").string();
     const std::string ten_minutes = (folder / "ten-minutes.avi").string();
     const std::int32_t long_frames = 180000, short_frames = 15000;

@@ -38,9 +38,8 @@ void compare(const char* what, const char* goal, const ProcessRun& ours, const P
 int main(int argc, char** argv) {
     const std::string convkit =
         argc > 1 ? argv[1] : (std::filesystem::path(argv[0]).parent_path().parent_path() / "convkit").string();
-    char folder_template[] = "/tmp/convkit-bench-info-XXXXXX";
-    if (mkdtemp(folder_template) == nullptr) return 1;
-    const std::filesystem::path folder = folder_template;
+    const std::filesystem::path folder = bench::make_temp_folder("convkit-bench-info");
+    if (folder.empty()) return 1;
     const std::string avi = (folder / "film.avi").string(), ogg = (folder / "music.ogg").string();
     const bool written = bench::child_peak_kib([&] {
         testing_support::AviPlan film;

@@ -9,6 +9,7 @@
 
 #include <chrono>
 #include <cstdio>
+#include <filesystem>
 #include <thread>
 
 extern char** environ;
@@ -82,6 +83,14 @@ long own_peak_kib() {
         if (std::sscanf(line, "VmHWM: %ld kB", &peak) == 1) break;
     std::fclose(status);
     return peak;
+}
+
+std::string make_temp_folder(const std::string& prefix) {
+    std::error_code error;
+    const std::filesystem::path base = std::filesystem::temp_directory_path(error);
+    if (error) return {};
+    std::string name = (base / (prefix + "-XXXXXX")).string();
+    return mkdtemp(name.data()) == nullptr ? std::string() : name;
 }
 
 }  // namespace bench

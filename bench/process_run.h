@@ -34,6 +34,11 @@ long child_peak_kib(const std::function<int()>& work);
 // -1 when it cannot be read.
 long own_peak_kib();
 
+// A new folder for a benchmark's files in the temporary folder that TMPDIR
+// names (/tmp without it): the films of some benchmarks are gigabytes, and
+// a machine's /tmp may be too small for them. Empty when it cannot be made.
+std::string make_temp_folder(const std::string& prefix);
+
 }  // namespace bench
 
 #endif
