@@ -17,7 +17,7 @@
 
 namespace {
 
-using bench::best_of;
+using bench::median_of;
 using bench::ProcessRun;
 
 // Prints the comparison and the goal's figure line (bench/goals).
@@ -67,8 +67,8 @@ int main(int argc, char** argv) {
     for (const Case& c : {Case{"info, two-hour AVI", "info_avi_vs_ffprobe", avi},
                           Case{"info, 20 min Ogg Vorbis", "info_ogg_vs_ffprobe", ogg}}) {
         const std::string& file = c.file;
-        const ProcessRun ours = best_of({convkit, "--json", "info", file}, 5);
-        const ProcessRun peer = best_of({"ffprobe", "-v", "error", "-count_packets", "-show_streams", file}, 3);
+        const ProcessRun ours = median_of({convkit, "--json", "info", file}, 5);
+        const ProcessRun peer = median_of({"ffprobe", "-v", "error", "-count_packets", "-show_streams", file}, 3);
         compare(c.what, c.goal, ours, peer);
     }
     std::filesystem::remove_all(folder);

@@ -1,5 +1,5 @@
 // combine_avi_ogg on a ~100 MB XVID AVI and its Vorbis track against
-// ogmmerge on the same inputs, each the best of five runs on a warm page
+// ogmmerge on the same inputs, each the median of five runs on a warm page
 // cache, and the floor of any muxer that writes checksummed Ogg pages:
 // reading both inputs, writing the output's bytes, and libogg's checksum
 // over every page of it. The same on a long film of small frames (24
@@ -31,6 +31,7 @@
 #include "bench_film.h"
 #include "convkit/convkit.h"
 #include "process_run.h"
+#include "timing.h"
 #include "support/files.h"
 #include "support/run_tool.h"
 #include "support/temp_dir.h"
@@ -43,27 +44,10 @@ bool mux_files(std::string avi, std::string ogg, std::string out) {
     return combine_avi_ogg(avi.data(), ogg.data(), out.data(), 0) == 0;
 }
 
-// One piece of work and the file it writes.
-struct Work {
-    std::string output;
-    std::function<bool()> run;
-};
-
-// The best of five runs of each piece of work, taken in turn so that a
-// slow moment of the machine does not fall on one of them only. Each
-// writes a new file: the output of its run before is removed first, off
-// the clock, since replacing a file costs more on some file systems (ext4
-// flushes a file renamed over another at once) than writing a new one.
-std::vector<double> best_seconds(const std::vector<Work>& works) {
-    std::vector<double> best(works.size(), 1e30);
-    for (int run = 0; run < 5; ++run)
-        for (std::size_t w = 0; w < works.size(); ++w) {
-            std::remove(works[w].output.c_str());
-            const auto start = Clock::now();
-            if (!works[w].run()) return {};
-            best[w] = std::min(best[w], std::chrono::duration<double>(Clock::now() - start).count());
-        }
-    return best;
+// One piece of work, the file it writes removed off the clock before each
+// run.
+bench::TimedWork writing(const std::string& output, std::function<bool()> run) {
+    return {[output] { std::remove(output.c_str()); }, std::move(run)};
 }
 
 // Reads `path` in blocks of 1 MiB, keeping nothing; false when it cannot.
@@ -252,17 +236,19 @@ bool compare(const testing_support::TempDir& dir, const char* film, const std::s
     if (!mux_files(avi, ogg, out)) return false;
     auto output = testing_support::read_file(out);
     const PagedPackets packets = paged_packets(output);
-    const std::vector<double> best = best_seconds({
-        {out, [&] { return mux_files(avi, ogg, out); }},
-        {theirs, [&] { return bench::run_program({"ogmmerge", "-q", "-o", theirs, avi, ogg}).ok; }},
-        {copy, [&] { return floor_work(avi, ogg, output, copy); }},
-        {paged, [&] { return paging_work(avi, ogg, packets, paged); }},
-    });
-    if (best.empty()) {
+    const std::vector<double> median = bench::median_seconds_in_turn(
+        {
+            writing(out, [&] { return mux_files(avi, ogg, out); }),
+            writing(theirs, [&] { return bench::run_program({"ogmmerge", "-q", "-o", theirs, avi, ogg}).ok; }),
+            writing(copy, [&] { return floor_work(avi, ogg, output, copy); }),
+            writing(paged, [&] { return paging_work(avi, ogg, packets, paged); }),
+        },
+        5);
+    if (median.empty()) {
         std::printf("bench_mux_ogm: a run failed\n");
         return false;
     }
-    const double ours = best[0], peer = best[1], floor = best[2], paging = best[3];
+    const double ours = median[0], peer = median[1], floor = median[2], paging = median[3];
     std::printf("%s, %.1f MB: convkit %.3f s (%.0f MB/s), ogmmerge %.3f s (%.0f MB/s), ratio %.2f\n", film, input_mb,
                 ours, input_mb / ours, peer, input_mb / peer, peer / ours);
     std::printf("  floor (read inputs, write output, page checksums) %.3f s; mux takes %.2f times the floor\n", floor,

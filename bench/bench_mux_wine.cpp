@@ -4,7 +4,7 @@
 // mux_reference, the win32 build's mux_host under Wine, where the DLL muxes
 // with its own engine since Wine has none of the DirectShow filters of the
 // muxing graph — and each call is timed inside its process, so that
-// Wine's start-up does not count; the best call of each build is compared.
+// Wine's start-up does not count; the median call of each build is compared.
 // Both builds' files must be the same bytes. The engine's code is the same
 // in both: what the ratio measures is the 32-bit build and Wine's file I/O
 // (the DLL's attempt at a DirectShow graph is made by the first call of the
@@ -20,8 +20,10 @@
 #include <map>
 #include <sstream>
 #include <string>
+#include <vector>
 
 #include "bench_film.h"
+#include "timing.h"
 #include "support/files.h"
 #include "support/run_tool.h"
 #include "support/temp_dir.h"
@@ -30,20 +32,21 @@ namespace {
 
 constexpr int kRounds = 5;
 
-// The best seconds of each kind of case ("whole", "split") in a results
+// The median seconds of each kind of case ("whole", "split") in a results
 // file of mux_case_runs; empty when a mux failed.
-std::map<std::string, double> best_calls(const std::string& results) {
-    std::map<std::string, double> best;
+std::map<std::string, double> median_calls(const std::string& results) {
+    std::map<std::string, std::vector<double>> calls;
     std::ifstream file(results);
     std::string name;
     int result = 0;
     double seconds = 0;
     while (file >> name >> result >> seconds) {
         if (result != 0 && result != 1) return {};
-        const std::string kind = name.substr(0, name.find('_'));
-        if (best.count(kind) == 0 || seconds < best[kind]) best[kind] = seconds;
+        calls[name.substr(0, name.find('_'))].push_back(seconds);
     }
-    return best;
+    std::map<std::string, double> median;
+    for (auto& [kind, each] : calls) median[kind] = bench::median(std::move(each));
+    return median;
 }
 
 bool same_bytes(const std::string& a, const std::string& b) {
@@ -81,8 +84,8 @@ int main() {
     for (char& c : windows_dir)
         if (c == '/') c = '\\';
     const auto dll = testing_support::run_tool({CONVKIT_WINE_RUN, CONVKIT_MUX_HOST, windows_dir, "cases.tsv"});
-    const auto ours = best_calls(dir.file("cases.tsv.posix.results"));
-    const auto wine = best_calls(dir.file("cases.tsv.dll.results"));
+    const auto ours = median_calls(dir.file("cases.tsv.posix.results"));
+    const auto wine = median_calls(dir.file("cases.tsv.dll.results"));
     if (posix.exit_status != 0 || dll.exit_status != 0 || ours.size() != 2 || wine.size() != 2) {
         std::printf("bench_mux_wine: a mux failed\n%s%s", posix.err.c_str(), dll.err.c_str());
         return 1;

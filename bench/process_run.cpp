@@ -7,6 +7,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <filesystem>
@@ -64,14 +65,31 @@ long child_peak_kib(const std::function<int()>& work) {
     return usage.ru_maxrss;
 }
 
-ProcessRun best_of(const std::vector<std::string>& argv, int repeats) {
-    ProcessRun best;
+std::vector<ProcessRun> median_runs_in_turn(const std::vector<std::vector<std::string>>& programs, int repeats) {
+    std::vector<std::vector<ProcessRun>> runs(programs.size());
+    for (int i = 0; i < repeats; ++i)
+        for (std::size_t p = 0; p < programs.size(); ++p) {
+            const ProcessRun run = run_program(programs[p]);
+            if (!run.ok) return {};
+            runs[p].push_back(run);
+        }
+    std::vector<ProcessRun> medians;
+    for (auto& each : runs) {
+        std::sort(each.begin(), each.end(), [](const ProcessRun& a, const ProcessRun& b) { return a.seconds < b.seconds; });
+        medians.push_back(each[each.size() / 2]);
+    }
+    return medians;
+}
+
+ProcessRun median_of(const std::vector<std::string>& argv, int repeats) {
+    std::vector<ProcessRun> runs;
     for (int i = 0; i < repeats; ++i) {
         const ProcessRun run = run_program(argv);
         if (!run.ok) return run;
-        if (!best.ok || run.seconds < best.seconds) best = run;
+        runs.push_back(run);
     }
-    return best;
+    std::sort(runs.begin(), runs.end(), [](const ProcessRun& a, const ProcessRun& b) { return a.seconds < b.seconds; });
+    return runs[runs.size() / 2];
 }
 
 long own_peak_kib() {

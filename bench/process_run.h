@@ -20,9 +20,14 @@ struct ProcessRun {
 // above 0 kills a run that takes longer (reported as timed_out).
 ProcessRun run_program(const std::vector<std::string>& argv, double limit_seconds = 0);
 
-// The best of `repeats` runs, the figure least disturbed by the machine's
-// other work; the first run that fails, when one does.
-ProcessRun best_of(const std::vector<std::string>& argv, int repeats);
+// The run of median time among `repeats` runs; the first run that fails,
+// when one does.
+ProcessRun median_of(const std::vector<std::string>& argv, int repeats);
+
+// The same for several programs, their runs taken in turn (A B A B…) so
+// that a slow moment of the machine falls on all of them alike; empty
+// when a run fails.
+std::vector<ProcessRun> median_runs_in_turn(const std::vector<std::vector<std::string>>& programs, int repeats);
 
 // Peak resident size, in KiB, of a forked child that runs `work` and exits
 // with its result; -1 when the child fails. A child starts from its parent's
