@@ -19,12 +19,14 @@ constexpr std::size_t kMostLacingValues = 255;
 
 void OggPager::packetin(const unsigned char* data, std::size_t bytes, std::int64_t granule, bool last) {
     // What was handed out is let go only now: the last page stays valid
-    // until the next call, as libogg's does.
-    if (body_returned_ > 0) {
+    // until the next call, as libogg's does. The bytes still waiting move
+    // to the front only once they are no more than those handed out, so
+    // that each byte moves about once however large the frames.
+    if (body_returned_ > 0 && body_returned_ >= body_.size() - body_returned_) {
         body_.erase(body_.begin(), body_.begin() + static_cast<std::ptrdiff_t>(body_returned_));
         body_returned_ = 0;
     }
-    if (lacing_returned_ > 0) {
+    if (lacing_returned_ > 0 && lacing_returned_ >= lacing_.size() - lacing_returned_) {
         lacing_.erase(lacing_.begin(), lacing_.begin() + static_cast<std::ptrdiff_t>(lacing_returned_));
         granules_.erase(granules_.begin(), granules_.begin() + static_cast<std::ptrdiff_t>(lacing_returned_));
         lacing_returned_ = 0;
