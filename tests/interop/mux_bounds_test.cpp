@@ -117,7 +117,7 @@ TEST(MuxBounds, AnOggOfThousandsOfVorbisStreamsIsRefusedAtOnce) {
         testing_support::TempDir dir;
         const std::string ogg = dir.file("many.ogg");
         testing_support::write_file(ogg, c.ogg);
-        for (const std::vector<std::string> split : {std::vector<std::string>{}, {"--parts", "2"}}) {
+        for (const std::vector<std::string>& split : {std::vector<std::string>{}, {"--parts", "2"}}) {
             std::vector<std::string> argv = {kTool, "mux", kAvi, ogg, dir.file("out.ogm")};
             argv.insert(argv.end(), split.begin(), split.end());
             const auto r = run_bounded(argv);
@@ -138,7 +138,7 @@ TEST(MuxBounds, StreamsOfOtherCodecsCostNothingAndAreNamedOnce) {
     testing_support::TempDir dir;
     const std::string ogg = dir.file("opus.ogg");
     testing_support::write_file(ogg, vorbis_among_opus(20000));
-    for (const std::vector<std::string> split : {std::vector<std::string>{}, {"--parts", "2"}}) {
+    for (const std::vector<std::string>& split : {std::vector<std::string>{}, {"--parts", "2"}}) {
         std::vector<std::string> argv = {kTool, "mux", kAvi, ogg, dir.file("out.ogm")};
         argv.insert(argv.end(), split.begin(), split.end());
         const auto r = run_bounded(argv);
