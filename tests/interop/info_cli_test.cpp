@@ -92,6 +92,10 @@ TEST_F(InfoCli, AgreesWithFfprobeOnEveryWritersFiles) {
     ffmpeg({"-f", "lavfi", "-i", "testsrc=size=128x96:rate=30000/1001:duration=3", "-i", tone, "-map", "0:v", "-map",
             "1:a", "-c:v", "libtheora", "-c:a", "libvorbis", "-metadata:s:a:0", "language=deu", "-metadata:s:a:0",
             "title=Ton", add("ffmpeg.ogv")});
+    // ffmpeg's 5.1 AC-3 and 24-bit PCM: WAVE_FORMAT_EXTENSIBLE, the codec in the SubFormat.
+    ffmpeg({"-f", "lavfi", "-i", "testsrc=size=160x120:rate=25:duration=3", "-f", "lavfi", "-i",
+            "sine=sample_rate=48000:duration=3", "-map", "0", "-map", "1", "-map", "1", "-c:v", "mpeg4", "-c:a:0",
+            "ac3", "-c:a:1", "pcm_s24le", "-ac", "6", add("surround.avi")});
     ffmpeg({"-i", tone, "-c:a", "libopus", add("ffmpeg.opus")});
     ffmpeg({"-i", tone, "-c:a", "flac", add("ffmpeg.oga")});
     ffmpeg({"-i", tone, "-ar", "32000", "-ac", "1", "-c:a", "libspeex", add("ffmpeg.spx")});

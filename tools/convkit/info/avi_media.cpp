@@ -55,7 +55,7 @@ StreamFacts stream_facts(riff::RiffFile& file, const riff::AviHeaders& headers, 
     }
     if (stream.is_audio()) {
         const riff::WAVEFORMATEX wave = stream.wave_format();
-        facts.codec = wave_format_codec(wave.wFormatTag);
+        facts.codec = wave_format_codec(stream.codec_format_tag(), wave.wBitsPerSample);
         facts.channels = wave.nChannels;
         facts.samplerate_hz = wave.nSamplesPerSec;
     } else {

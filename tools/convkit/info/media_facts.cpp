@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cstdio>
 
+#include "formats/riff/wave_format.h"
+
 namespace cli {
 
 std::optional<double> StreamFacts::bitrate_kbps() const {
@@ -17,20 +19,12 @@ std::optional<double> MediaFacts::seconds() const {
     return longest;
 }
 
-std::string wave_format_codec(std::uint16_t tag) {
-    switch (tag) {
-        case 0x0001: return "pcm";
-        case 0x0003: return "pcm_float";
-        case 0x0050: return "mp2";
-        case 0x0055: return "mp3";
-        case 0x00ff: return "aac";
-        case 0x0161: return "wmav2";
-        case 0x2000: return "ac3";
-        case 0x2001: return "dts";
-        case 0x566f: return "vorbis";
-        case 0xf1ac: return "flac";
-        default: break;
-    }
+std::string wave_format_codec(std::uint16_t tag, std::uint16_t bits) {
+    // ffprobe names PCM by its samples' layout (8 bits unsigned, more signed).
+    if (tag == formats::riff::kWaveFormatPcm && (bits == 8 || bits == 16 || bits == 24 || bits == 32))
+        return bits == 8 ? "pcm_u8" : "pcm_s" + std::to_string(bits) + "le";
+    if (tag == formats::riff::kWaveFormatFloat && (bits == 32 || bits == 64)) return "pcm_f" + std::to_string(bits) + "le";
+    if (const formats::riff::WaveCodec* codec = formats::riff::find_wave_codec(tag)) return codec->id;
     char text[8];
     std::snprintf(text, sizeof text, "0x%04x", tag);
     return text;

@@ -38,9 +38,10 @@ struct MediaFacts {
     std::optional<double> seconds() const;
 };
 
-// The audio formats that AVI and OGM files carry, by their WAVEFORMATEX tag,
-// named as ffprobe names their codecs ("mp3", "ac3"); any other as "0x....".
-std::string wave_format_codec(std::uint16_t tag);
+// The audio formats that AVI and OGM files carry, by their WAVEFORMATEX tag
+// (an extensible format's by its SubFormat) and bits a sample, named as
+// ffprobe names their codecs ("mp3", "ac3", "pcm_s16le"); any other as "0x....".
+std::string wave_format_codec(std::uint16_t tag, std::uint16_t bits);
 
 }  // namespace cli
 

@@ -149,7 +149,8 @@ StreamFacts describe(const LogicalStream& stream) {
             }
         } else if (begins(p, "\x01" "audio", 6)) {
             const std::string tag(reinterpret_cast<const char*>(&p[9]), 4);
-            facts.codec = wave_format_codec(static_cast<std::uint16_t>(std::strtoul(tag.c_str(), nullptr, 16)));
+            facts.codec = wave_format_codec(static_cast<std::uint16_t>(std::strtoul(tag.c_str(), nullptr, 16)),
+                                            platform::read_le16(&p[41]));
             audio(per_unit, platform::read_le16(&p[45]), 0);
         } else {
             facts.kind = "text";
