@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <map>
 
 #include "formats/riff/wave_format.h"
 
@@ -13,10 +14,13 @@ std::optional<double> StreamFacts::bitrate_kbps() const {
 }
 
 std::optional<double> MediaFacts::seconds() const {
-    std::optional<double> longest;
+    std::map<int, double> longest;  // by link
     for (const StreamFacts& stream : streams)
-        if (stream.seconds) longest = std::max(longest.value_or(0), *stream.seconds);
-    return longest;
+        if (stream.seconds) longest[stream.link] = std::max(longest[stream.link], *stream.seconds);
+    if (longest.empty()) return std::nullopt;
+    double sum = 0;
+    for (const auto& link : longest) sum += link.second;
+    return sum;
 }
 
 std::string wave_format_codec(std::uint16_t tag, std::uint16_t bits) {

@@ -4,6 +4,7 @@
 #include <cctype>
 #include <cstdio>
 #include <cstring>
+#include <limits>
 #include <map>
 #include <optional>
 
@@ -31,6 +32,9 @@ struct LogicalStream {
     std::int64_t header_packets = 1; // known once the first packet is in
     std::int64_t data_packets = 0, data_bytes = 0;
     std::int64_t last_granule = -1;
+    int link = 0;
+    bool flac = false;
+    unsigned char packet_first = 0;  // the first byte of the packet being laced
 };
 
 std::uint32_t be24(const unsigned char* p) { return platform::read_be32(p) >> 8; }
@@ -44,11 +48,27 @@ std::int64_t header_packets(const Bytes& ident) {
     if (begins(ident, "\x01vorbis", 7) || begins(ident, "\x80theora", 7)) return 3;
     if (begins(ident, "OpusHead", 8)) return 2;
     if (begins(ident, "Speex   ", 8)) return 2 + le32(ident, 68);
-    if (begins(ident, "\x7f" "FLAC", 5) && ident.size() >= 9) return 1 + ((ident[7] << 8) | ident[8]);
+    // FLAC's count of metadata packets may be 0, "unknown", or wrong
+    // (GStreamer's flacenc counts one more than it writes): its packets are
+    // looked at as well (flac_header_ends).
+    if (begins(ident, "\x7f" "FLAC", 5) && ident.size() >= 9) {
+        const int declared = (ident[7] << 8) | ident[8];
+        return declared == 0 ? std::numeric_limits<std::int64_t>::max() : 1 + declared;
+    }
     if (begins(ident, "\x80kate", 5) && ident.size() >= 12) return ident[11];
     if (begins(ident, "\x01video", 6) || begins(ident, "\x01" "audio", 6) || begins(ident, "\x01text", 5)) return 2;
     if (begins(ident, "fishead", 8)) return 0;  // a Skeleton stream is all headers: its packets are its data
     return 1;
+}
+
+// Whether the headers of an Ogg FLAC stream end before its packet `index`
+// (from 0), which begins with `first`: a packet that begins with a frame's
+// sync code (0xFF) is audio, and a metadata block flagged last (0x80) is
+// the last header.
+void flac_header_ends(std::int64_t index, unsigned char first, std::int64_t& header_packets) {
+    if (index == 0 || index >= header_packets) return;
+    if (first == 0xFF) header_packets = index;
+    else if ((first & 0x80) != 0) header_packets = index + 1;
 }
 
 // TITLE and LANGUAGE of a Vorbis comment list (as Vorbis, Theora, Opus,
@@ -183,6 +203,10 @@ bool read_ogg_media(const std::string& path, MediaFacts& facts) {
     unsigned char header[kMaxPageHeader];
     std::vector<unsigned char> body;
     std::int64_t at = 0;
+    // A link's streams all begin on its first pages, so a stream that
+    // begins after a page that begins none opens the next link of a chained file.
+    int link = 0;
+    bool past_link_start = false;
     for (;;) {
         const std::int64_t page_body = read_page_header(file, at, header);
         if (page_body < 0) break;
@@ -192,10 +216,18 @@ bool read_ogg_media(const std::string& path, MediaFacts& facts) {
         // A page cut short (a download that stopped) is not counted.
         if (at + static_cast<std::int64_t>(page::header_length(header) + size) > facts.size_bytes) break;
         const std::uint32_t serial = page::serial_number(header);
-        if (streams.find(serial) == streams.end()) order.push_back(serial);
+        if (streams.find(serial) == streams.end()) {
+            order.push_back(serial);
+            if (page::begins_stream(header) && past_link_start) {
+                ++link;
+                past_link_start = false;
+            }
+            streams[serial].link = link;
+        }
+        if (!page::begins_stream(header)) past_link_start = true;
         LogicalStream& stream = streams[serial];
-        // Only the first two packets' bytes are kept; later pages are skipped over.
-        const bool wanted = stream.packets < 2;
+        // Only the headers' bytes are looked at; later pages are skipped over.
+        const bool wanted = stream.packets < 2 || stream.packets < stream.header_packets;
         if (wanted) {
             body.resize(size);
             if (std::fread(body.data(), 1, size, file) != size) break;
@@ -203,15 +235,21 @@ bool read_ogg_media(const std::string& path, MediaFacts& facts) {
         std::size_t offset = 0;
         for (std::size_t i = 0; i < segments; ++i) {
             if (wanted) keep(stream, body.data() + offset, lacing[i]);
+            if (wanted && stream.packet_bytes == 0 && lacing[i] > 0) stream.packet_first = body[offset];
             offset += lacing[i];
             stream.packet_bytes += lacing[i];
             if (lacing[i] == 255) continue;
+            if (stream.flac) flac_header_ends(stream.packets, stream.packet_first, stream.header_packets);
             if (stream.packets >= stream.header_packets && stream.packet_bytes > 0) {
                 ++stream.data_packets;
                 stream.data_bytes += stream.packet_bytes;
             }
-            if (++stream.packets == 1) stream.header_packets = header_packets(stream.ident);
+            if (++stream.packets == 1) {
+                stream.header_packets = header_packets(stream.ident);
+                stream.flac = begins(stream.ident, "\x7f" "FLAC", 5);
+            }
             stream.packet_bytes = 0;
+            stream.packet_first = 0;
         }
         if (page::granule_position(header) >= 0) stream.last_granule = page::granule_position(header);
         at += static_cast<std::int64_t>(page::header_length(header) + size);
@@ -235,6 +273,7 @@ bool read_ogg_media(const std::string& path, MediaFacts& facts) {
     for (std::uint32_t serial : order) {
         const LogicalStream& logical = streams[serial];
         StreamFacts stream = describe(logical);
+        stream.link = logical.link;
         const bool ogm = std::string(page::stream_codec(logical.ident.data(), logical.ident.size()).id) == "ogm";
         if (ogm) facts.format = "ogm";
         if (ogm && stream.kind == "video" && first_ogm_video) {
