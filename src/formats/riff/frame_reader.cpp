@@ -1,5 +1,6 @@
 #include "formats/riff/frame_reader.h"
 
+#include <algorithm>
 #include <limits>
 
 namespace formats::riff {
@@ -44,6 +45,12 @@ bool FrameReader::next(IndexEntry& frame) {
 bool FrameReader::read(const IndexEntry& frame, void* buffer, std::size_t capacity) {
     if (file_ == nullptr || capacity < frame.size) return false;
     return frame.size == 0 || file_->read_at(frame.data, buffer, frame.size);
+}
+
+std::size_t FrameReader::read_head(const IndexEntry& frame, void* buffer, std::size_t count) {
+    const std::size_t wanted = std::min<std::size_t>(count, frame.size);
+    if (file_ == nullptr || wanted == 0 || !file_->read_at(frame.data, buffer, wanted)) return 0;
+    return wanted;
 }
 
 }  // namespace formats::riff
