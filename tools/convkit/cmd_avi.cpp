@@ -169,7 +169,8 @@ Command keyframe_command() {
             "so on 24000/1001 video a time lands before the frame shown then. The answer is\n"
             "the nearer of the key frames before and after that frame (never the frame\n"
             "itself), the later one on a tie; at the start, where there is none before,\n"
-            "the first key frame. Its time is counted at the true rate (frame_rate).\n",
+            "the first key frame. Its time is counted at the true rate (frame_rate). A time\n"
+            "whose frame is past 32 bits (2147483647) is refused.\n",
             {}, 2, 2, run_keyframe,
             {{"convkit keyframe film.avi 1:23", "the key frame nearest to 1 minute 23 seconds"}},
             {{0}, {}, {}}};
