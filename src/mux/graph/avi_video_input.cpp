@@ -40,8 +40,10 @@ AviVideoInput::AviVideoInput(const char* path) {
 }
 
 bool AviVideoInput::bitstream_key(std::int32_t frame, const std::uint8_t* head, std::size_t count) const {
+    // Only a VOP that is not intra-coded overrules the index: bytes that
+    // say nothing either way leave its flag standing.
     formats::riff::Mpeg4StreamState state = mpeg4_state_;
-    const bool key = formats::riff::mpeg4_frame_is_key(head, count, state);
+    const bool key = formats::riff::mpeg4_frame_kind(head, count, state) != formats::riff::Mpeg4Frame::not_key;
     key_checked_[static_cast<std::size_t>(frame)] = key ? 1 : -1;
     return key;
 }

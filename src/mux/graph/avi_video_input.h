@@ -24,9 +24,9 @@ public:
 
     const VideoFormat& format() const override { return format_; }
     std::int32_t frame_count() const override;
-    // The index's key flag; in MPEG-4 Visual video, only where the frame's
-    // VOP is intra-coded as well, since writers' indexes may flag every
-    // frame a key frame. Each flagged frame's first bytes are read once.
+    // The index's key flag, but not in MPEG-4 Visual video where the frame's
+    // first VOP is not intra-coded (or not coded): writers' indexes may flag
+    // every frame a key frame. Each flagged frame's first bytes are read once.
     bool is_key(std::int32_t frame) const override;
     bool read_frame(std::int32_t frame, Bytes& bytes) override;
     std::uint32_t frame_size(std::int32_t frame) override;

@@ -68,14 +68,21 @@ TEST(AviVideoInput, AnMpeg4FrameIsAKeyFrameOnlyWhenItsVopIsIntraCoded) {
     EXPECT_EQ(firsts, (std::vector<std::int32_t>{0, 10, 30}));
 }
 
-// MS-MPEG-4 v3 has no VOPs: its index is all there is to go by.
-TEST(AviVideoInput, AnotherCodecsKeyFlagsStand) {
+// MS-MPEG-4 v3 has no VOPs, and frames without a VOP header or sequence
+// headers in their first bytes say nothing either way: the index's flags stand.
+TEST(AviVideoInput, FlagsStandWhereTheBitstreamSaysNothing) {
     testing_support::TempDir dir;
-    const std::string path = dir.file("div3.avi");
-    testing_support::write_avi(path, every_frame_flagged("DIV3"));
-    mux::graph::AviVideoInput video(path.c_str());
-    ASSERT_TRUE(video.ok());
-    EXPECT_EQ(key_frames(video).size(), 40u);
+    const std::string div3 = dir.file("div3.avi"), blank = dir.file("blank.avi");
+    testing_support::write_avi(div3, every_frame_flagged("DIV3"));
+    testing_support::AviPlan plan = every_frame_flagged("XVID");
+    for (std::size_t i = 1; i < plan.streams[0].frames.size(); ++i) plan.streams[0].frames[i].head.clear();
+    testing_support::write_avi(blank, plan);
+    for (const std::string& path : {div3, blank}) {
+        SCOPED_TRACE(path);
+        mux::graph::AviVideoInput video(path.c_str());
+        ASSERT_TRUE(video.ok());
+        EXPECT_EQ(key_frames(video).size(), 40u);
+    }
 }
 
 }  // namespace
