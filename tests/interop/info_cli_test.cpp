@@ -195,6 +195,13 @@ TEST_F(InfoCli, ChainedOggLastsItsLinksAndAPipedAviIsComplete) {
          "assert [s['duration_seconds'] for s in d['streams']] == [12, 7], d",
          saved, std::to_string(seconds), chained});
     EXPECT_EQ(checked.exit_status, 0) << checked.err << info.out;
+    // The same file twice: its links share their serial number.
+    const std::string twice = dir.file("twice.ogg");
+    make({"sh", "-c", "cat \"$0\" \"$0\" > \"$1\"", first, twice});
+    const auto repeated = run_tool({kTool, "info", twice});
+    ASSERT_EQ(repeated.exit_status, 0) << repeated.err;
+    EXPECT_NE(repeated.out.find("\nduration_seconds: 24.000\n"), std::string::npos) << repeated.out;
+    EXPECT_NE(repeated.out.find("\nstreams[1].duration_seconds: 12.000\n"), std::string::npos) << repeated.out;
 
     const std::string piped = dir.file("piped.avi");
     make({"sh", "-c",

@@ -203,8 +203,8 @@ bool read_ogg_media(const std::string& path, MediaFacts& facts) {
     if (file == nullptr) return false;
     platform::seek64(file, 0, SEEK_END);
     facts.size_bytes = platform::tell64(file);
-    std::unordered_map<std::uint32_t, LogicalStream> streams;
-    std::vector<std::uint32_t> order;  // serials as their streams begin
+    std::unordered_map<std::uint64_t, LogicalStream> streams;  // by link and serial
+    std::vector<std::uint64_t> order;  // streams as they begin
     std::int64_t streams_beyond = 0;   // begun once kMaxStreams were described
     unsigned char header[kMaxPageHeader];
     std::vector<unsigned char> body;
@@ -227,15 +227,17 @@ bool read_ogg_media(const std::string& path, MediaFacts& facts) {
             past_link_start = false;
         }
         if (!page::begins_stream(header)) past_link_start = true;
-        auto found = streams.find(serial);
+        // Links may repeat a serial (`cat a.ogg a.ogg`): a stream is known by both.
+        const std::uint64_t key = std::uint64_t{static_cast<std::uint32_t>(link)} << 32 | serial;
+        auto found = streams.find(key);
         if (found == streams.end()) {
             if (streams.size() == kMaxStreams) {
                 if (page::begins_stream(header)) ++streams_beyond;
                 at += static_cast<std::int64_t>(page::header_length(header) + size);
                 continue;
             }
-            order.push_back(serial);
-            found = streams.emplace(serial, LogicalStream{}).first;
+            order.push_back(key);
+            found = streams.emplace(key, LogicalStream{}).first;
             found->second.link = link;
         }
         LogicalStream& stream = found->second;
@@ -283,8 +285,9 @@ bool read_ogg_media(const std::string& path, MediaFacts& facts) {
         }
         return *counted;
     };
-    for (std::uint32_t serial : order) {
-        const LogicalStream& logical = streams.at(serial);
+    for (std::uint64_t key : order) {
+        const LogicalStream& logical = streams.at(key);
+        const auto serial = static_cast<std::uint32_t>(key);
         StreamFacts stream = describe(logical);
         stream.link = logical.link;
         const bool ogm = std::string(page::stream_codec(logical.ident.data(), logical.ident.size()).id) == "ogm";
