@@ -63,4 +63,10 @@ bool FrameReader::read(const IndexEntry& frame, void* buffer, std::size_t capaci
     return frame.size == 0 || file_->read_at(frame.data, buffer, frame.size);
 }
 
+std::size_t FrameReader::read_head(const IndexEntry& frame, void* buffer, std::size_t count) {
+    const std::size_t wanted = std::min<std::size_t>(count, frame.size);
+    if (file_ == nullptr || wanted == 0 || !file_->read_at(frame.data, buffer, wanted)) return 0;
+    return wanted;
+}
+
 }  // namespace formats::riff
