@@ -202,6 +202,9 @@ int main(int argc, char** argv) {
     if (result != 0) return result;
     std::printf("figure ogg_cut_vs_vcut %.2f x vcut's throughput; peer: vcut %.3f s, convkit %.3f s\n", vcut / convkit,
                 vcut, convkit);
+    std::printf("figure ogg_cut_vs_bound %.2f x the bound; peer: a copy's work plus libogg's checksums %.3f s, "
+                "convkit %.3f s\n",
+                convkit / floor, floor, convkit);
     std::printf("figure ogg_cut_memory %.3f x; peer: the same cut of a tenth of the input, %ld KiB against %ld KiB\n",
                 static_cast<double>(peak_big) / static_cast<double>(peak_small), peak_small, peak_big);
     return 0;
