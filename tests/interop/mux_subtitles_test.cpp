@@ -6,6 +6,8 @@
 // character set, comes back as it was.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstdio>
 #include <string>
 #include <vector>
 
@@ -107,6 +109,93 @@ TEST_F(MuxSubtitles, ASplitPutsEachCueInThePartWhereItStarts) {
             EXPECT_EQ(play.cues, shown[i]) << play.report;
             EXPECT_EQ(play.complaints, "") << i;
         }
+    }
+}
+
+// "hh:mm:ss,mmm" (SubRip) or "hh:mm:ss.mmm" (chapters) of `ms`.
+std::string clock_text(int ms, char separator) {
+    char text[32];
+    std::snprintf(text, sizeof text, "%02d:%02d:%02d%c%03d", ms / 3600000, ms / 60000 % 60, ms / 1000 % 60, separator,
+                  ms % 1000);
+    return text;
+}
+
+// A size split counts in each part only what the part holds: the cues that
+// start within it and the chapters within it, not the whole film's in
+// every part. A split at given times makes parts of some sizes; asked for
+// parts a little larger than the largest of them, a size split makes the
+// same parts, byte for byte, and ffprobe finds every cue in them.
+TEST_F(MuxSubtitles, ASizeSplitCountsWhatEachPartHolds) {
+    // 160 cues of 260 bytes and 80 chapters of 100-byte names: most of a part's bytes.
+    const std::string many = dir.file("many.srt"), chapters = dir.file("chapters.txt");
+    std::string srt, chapter_text;
+    for (int i = 0; i < 160; ++i) {
+        srt += std::to_string(i + 1) + "\n" + clock_text(i * 50, ',') + " --> " + clock_text(i * 50 + 40, ',') +
+               "\ncue " + std::to_string(i) + " " + std::string(250, 'x') + "\n\n";
+    }
+    for (int i = 0; i < 80; ++i) {
+        char number[8];
+        std::snprintf(number, sizeof number, "%02d", i + 1);
+        chapter_text += std::string("CHAPTER") + number + "=" + clock_text(i * 100, '.') + "\nCHAPTER" + number +
+                        "NAME=" + std::string(100, 'c') + "\n";
+    }
+    testing_support::write_file(many, srt);
+    testing_support::write_file(chapters, chapter_text);
+    struct Row {
+        const char* name;
+        std::vector<std::string> options;
+        const char* times;  // the split that the size split must find
+        std::size_t cues;   // in all parts
+    };
+    const std::vector<Row> rows = {
+        {"ManyCues", {"--subtitles", many}, "4", 160},
+        {"ALongComment", {"--comment", std::string(3000, 'c')}, "4", 0},
+        {"CuesAndChapters", {"--subtitles", many, "--chapters", chapters}, "3,6", 160},
+        {"NothingMore", {}, "3,6", 0},
+    };
+    // What the size split's bound may count beyond a part's bytes.
+    constexpr std::size_t kSlack = 2560;
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        std::vector<std::string> argv = {kTool, "mux", kAvi, kOgg};
+        argv.insert(argv.end(), row.options.begin(), row.options.end());
+        std::vector<std::string> timed = argv, sized = argv;
+        const std::string timed_out = dir.file(std::string(row.name) + "-t.ogm"),
+                          sized_out = dir.file(std::string(row.name) + "-s.ogm");
+        timed.insert(timed.end(), {timed_out, "--split-at", row.times});
+        auto run = run_tool(timed);
+        ASSERT_EQ(run.exit_status, 0) << run.err;
+        std::vector<testing_support::Bytes> parts;
+        std::size_t largest = 0;
+        for (int i = 0; testing_support::file_exists(dir.file(std::string(row.name) + "-t" + std::to_string(i) + ".ogm")); ++i) {
+            parts.push_back(testing_support::read_file(dir.file(std::string(row.name) + "-t" + std::to_string(i) + ".ogm")));
+            largest = std::max(largest, parts.back().size());
+        }
+        ASSERT_GE(parts.size(), 2u);
+        const std::size_t size = largest + kSlack;
+        sized.insert(sized.end(), {sized_out, "--split-size", std::to_string(size)});
+        run = run_tool(sized);
+        ASSERT_EQ(run.exit_status, 0) << run.err;
+        std::size_t cues = 0;
+        for (std::size_t i = 0; i < parts.size() + 1; ++i) {
+            const std::string part = dir.file(std::string(row.name) + "-s" + std::to_string(i) + ".ogm");
+            if (i == parts.size()) {
+                EXPECT_FALSE(testing_support::file_exists(part)) << "more parts than " << parts.size();
+                break;
+            }
+            const auto bytes = testing_support::read_file(part);
+            EXPECT_LE(bytes.size(), size) << part;
+            EXPECT_TRUE(bytes == parts[i]) << part << ": " << bytes.size() << " bytes, not " << parts[i].size();
+            EXPECT_EQ(ogm_checks::ffprobe_warnings(part), "") << part;
+            // Each text stream ends on an empty packet, which ffprobe lists too.
+            const auto probe = run_tool({"ffprobe", "-v", "error", "-select_streams", "s", "-show_entries",
+                                         "packet=size", "-of", "csv=p=0", part});
+            for (std::size_t at = 0; at < probe.out.size(); at = probe.out.find('\n', at) + 1) {
+                if (probe.out.compare(at, 2, "0\n") != 0) ++cues;
+                if (probe.out.find('\n', at) == std::string::npos) break;
+            }
+        }
+        EXPECT_EQ(cues, row.cues);
     }
 }
 
