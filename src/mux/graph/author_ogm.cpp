@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <cstdio>
 #include <cstring>
 #include <filesystem>
 #include <memory>
@@ -130,8 +131,8 @@ void align_to_frames(std::vector<PartRange>& ranges, const std::vector<VorbisStr
 }
 
 // Each part's comments: the tracks' tags, and the chapters within the part.
-std::vector<PartTags> part_tags(const AuthorJob& job, const VideoFormat& format, std::size_t tracks,
-                                const std::vector<PartRange>& ranges) {
+std::vector<PartTags> part_tags(const AuthorJob& job, const std::vector<Chapter>& chapters, const VideoFormat& format,
+                                std::size_t tracks, const std::vector<PartRange>& ranges) {
     std::vector<PartTags> parts;
     for (const PartRange& range : ranges) {
         PartTags part;
@@ -142,10 +143,10 @@ std::vector<PartTags> part_tags(const AuthorJob& job, const VideoFormat& format,
              : tag.track <= tracks ? part.audio[tag.track - 1]
                                    : part.text[tag.track - 1 - tracks])
                 .push_back(tag.tag);
-        const std::vector<CommentTag> chapters =
-            chapter_tags(job.chapters, frame_time(format, range.first_frame),
+        const std::vector<CommentTag> tags =
+            chapter_tags(chapters, frame_time(format, range.first_frame),
                          range.end_frame < 0 ? -1 : frame_time(format, range.end_frame));
-        part.video.insert(part.video.end(), chapters.begin(), chapters.end());
+        part.video.insert(part.video.end(), tags.begin(), tags.end());
         parts.push_back(std::move(part));
     }
     return parts;
@@ -153,13 +154,13 @@ std::vector<PartTags> part_tags(const AuthorJob& job, const VideoFormat& format,
 
 // At most the bytes that the tags add to every part's headers, and each
 // text stream's headers and last page.
-std::uint64_t tag_bytes(const AuthorJob& job) {
+std::uint64_t tag_bytes(const AuthorJob& job, const std::vector<Chapter>& chapters_kept) {
     std::uint64_t bytes = 0;
     for (const TrackTag& tag : job.tags) bytes += 5 + tag.tag.key.size() + tag.tag.value.size();
     bytes += 200 * job.subtitles.size();
     // Their lacing values, and the pages they and the chapters may add.
     std::uint64_t chapters = 32;
-    for (const CommentTag& tag : chapter_tags(job.chapters, 0, -1)) chapters += 5 + tag.key.size() + tag.value.size();
+    for (const CommentTag& tag : chapter_tags(chapters_kept, 0, -1)) chapters += 5 + tag.key.size() + tag.value.size();
     return bytes + bytes / 255 + 1 + 27 * ((bytes + chapters) / (255 * 255) + 1);
 }
 
@@ -236,6 +237,39 @@ void delay_subtitles(std::vector<std::vector<Cue>>& subtitles, std::size_t audio
     }
 }
 
+std::string time_text(std::int64_t time) {
+    char text[32];
+    std::snprintf(text, sizeof text, "%.3f s", static_cast<double>(time) / 1e7);
+    return text;
+}
+
+// Nothing is shown after the film's last frame: cues that start at or after
+// its end are left out and one that runs past it is cut there; so are the
+// chapters after it. A warning says what went.
+void end_with_the_film(std::int64_t end, std::size_t audio_tracks, std::vector<std::vector<Cue>>& subtitles,
+                       std::vector<Chapter>& chapters, std::vector<std::string>& warnings) {
+    for (std::size_t t = 0; t < subtitles.size(); ++t) {
+        std::vector<Cue>& cues = subtitles[t];
+        const auto past = std::stable_partition(cues.begin(), cues.end(), [&](const Cue& cue) { return cue.start < end; });
+        const std::size_t left_out = static_cast<std::size_t>(cues.end() - past);
+        cues.erase(past, cues.end());
+        for (Cue& cue : cues) cue.end = std::min(cue.end, end);
+        if (left_out > 0)
+            warnings.push_back("subtitle track " + std::to_string(audio_tracks + 1 + t) + ": " +
+                               std::to_string(left_out) + (left_out == 1 ? " cue starts" : " cues start") +
+                               " at or after the film's end (" + time_text(end) + ") and " +
+                               (left_out == 1 ? "is" : "are") + " left out");
+    }
+    const auto past = std::stable_partition(chapters.begin(), chapters.end(),
+                                            [&](const Chapter& chapter) { return chapter.time < end; });
+    const std::size_t left_out = static_cast<std::size_t>(chapters.end() - past);
+    chapters.erase(past, chapters.end());
+    if (left_out > 0)
+        warnings.push_back(std::to_string(left_out) + (left_out == 1 ? " chapter starts" : " chapters start") +
+                           " at or after the film's end (" + time_text(end) + ") and " +
+                           (left_out == 1 ? "is" : "are") + " left out");
+}
+
 // An audio track that no part holds a sample of is there, but empty: an
 // input without a whole frame, or delayed past the film's end.
 void note_empty_tracks(const std::vector<PartReport>& reports, std::vector<PlanNote>& notes) {
@@ -295,9 +329,12 @@ bool author_ogm(platform::ModuleLoader& loader, const AuthorJob& job, AuthorResu
     for (std::size_t i = 0; i < avi_starts.size(); ++i) delays[audio.avi_audio_first() + i] += avi_starts[i];
     std::vector<std::vector<Cue>> subtitles = job.subtitles;
     delay_subtitles(subtitles, rates.size(), job.syncs);
+    std::vector<Chapter> chapters = job.chapters;
+    end_with_the_film(frame_time(video.format(), video.frame_count()), rates.size(), subtitles, chapters,
+                      result.warnings);
     if (sized) {
-        sizes.add_header_bytes(tag_bytes(job));
-        add_timed_bytes(job.chapters, subtitles, sizes);
+        sizes.add_header_bytes(tag_bytes(job, chapters));
+        add_timed_bytes(chapters, subtitles, sizes);
         sizes.set_delays(delays);
     }
     std::vector<PartRange> ranges;
@@ -310,7 +347,7 @@ bool author_ogm(platform::ModuleLoader& loader, const AuthorJob& job, AuthorResu
     std::vector<PartReport> reports;
     delay_audio(ranges, delays);
     align_to_frames(ranges, streams);
-    PartContent content{part_tags(job, video.format(), rates.size(), ranges), std::move(subtitles), job.audio,
+    PartContent content{part_tags(job, chapters, video.format(), rates.size(), ranges), std::move(subtitles), job.audio,
                         job.avi, avi_audio.streams};
     if (!write_parts(lib, video, job.ogg.c_str(), ranges, outputs, reports, content)) {
         const std::string unwritable = outputs.write_failure();
