@@ -20,9 +20,6 @@ constexpr std::uint8_t kPcmSubformatTail[14] = {0x00, 0x00, 0x00, 0x00, 0x10, 0x
                                                 0x00, 0x00, 0xAA, 0x00, 0x38, 0x9B, 0x71};
 // Sizes that a writer who cannot seek back leaves in a data chunk.
 constexpr std::uint32_t kUnknownSizes[] = {0, 0xFFFFFFFFu};
-// The bytes of a PCM packet at most, so that memory stays small whatever
-// rate a header states.
-constexpr std::uint32_t kMostPcmPacketBytes = 1 << 20;
 // A fmt chunk beyond this is no format anyone writes.
 constexpr std::uint32_t kMostFormatBytes = 4096;
 
