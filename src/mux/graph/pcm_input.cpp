@@ -9,9 +9,9 @@ namespace mux::graph {
 
 AudioFormat carried_pcm_format(const AudioFormat& input) {
     AudioFormat format = input;
-    if (input.format_tag != kPcmFormatTag || input.bits_per_sample == 16) return format;
+    if (input.format_tag != formats::riff::kWaveFormatPcm || input.bits_per_sample == 16) return format;
     format.bits_per_sample = input.bits_per_sample == 8 ? 16 : 32;
-    format.format_tag = input.bits_per_sample == 8 ? kPcmFormatTag : kFloatFormatTag;
+    format.format_tag = input.bits_per_sample == 8 ? formats::riff::kWaveFormatPcm : formats::riff::kWaveFormatFloat;
     format.block_align = static_cast<std::uint16_t>(input.channels * (format.bits_per_sample / 8));
     format.bytes_per_second = input.rate * format.block_align;
     return format;

@@ -7,14 +7,12 @@
 #include <cstdint>
 #include <string>
 
+#include "formats/riff/wave_format.h"
 #include "mux/graph/byte_source.h"
 #include "mux/graph/ogm_stream_header.h"
 
 namespace mux::graph {
 
-constexpr std::uint16_t kPcmFormatTag = 0x0001;
-// WAVE_FORMAT_IEEE_FLOAT: how 24- and 32-bit samples are carried (pcm_input.h).
-constexpr std::uint16_t kFloatFormatTag = 0x0003;
 // The bytes of a PCM packet at most, so that memory stays small whatever
 // rate a header states.
 constexpr std::uint32_t kMostPcmPacketBytes = 1 << 20;

@@ -124,6 +124,8 @@ TEST(WaveLayout, RefusesWhatIsNotIntegerPcm) {
          {Row{"IMA ADPCM", wave(fmt_body(0x11, 1, 22050, 4), 400).bytes, "0x0011 (IMA ADPCM), not PCM"},
           Row{"float", wave(fmt_body(3, 2, 48000, 32), 400).bytes, "0x0003 (IEEE float), not PCM"},
           Row{"extensible float", wave(fmt_body(1, 2, 48000, 32, true, 3), 400).bytes, "0x0003 (IEEE float), not PCM"},
+          Row{"extensible AC-3, as ffmpeg writes 5.1 AC-3", wave(fmt_body(1, 6, 48000, 16, true, 0x2000), 400).bytes,
+              "0x2000 (AC-3), not PCM"},
           Row{"12 bits", wave(fmt_body(1, 1, 48000, 12), 400).bytes, "not one of 8, 16, 24 or 32 bits"},
           Row{"no channels", wave(fmt_body(1, 0, 48000, 16), 400).bytes, "not one of 8, 16, 24 or 32 bits"},
           Row{"more bytes a second than 32 bits hold", wave(fmt_body(1, 8, 200000000, 32), 400).bytes,
