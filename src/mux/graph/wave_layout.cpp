@@ -16,9 +16,6 @@ using platform::read_le32;
 
 // Sizes that a writer who cannot seek back leaves in a data chunk.
 constexpr std::uint32_t kUnknownSizes[] = {0, 0xFFFFFFFFu};
-// The bytes of a PCM packet at most, so that memory stays small whatever
-// rate a header states.
-constexpr std::uint32_t kMostPcmPacketBytes = 1 << 20;
 // A fmt chunk beyond this is no format anyone writes.
 constexpr std::uint32_t kMostFormatBytes = 4096;
 
