@@ -5,7 +5,6 @@
 #include <cstdint>
 
 #include "formats/riff/wave_format.h"
-#include "formats/wave/wave_tags.h"
 
 namespace ac3 {
 
@@ -13,7 +12,7 @@ using formats::riff::kWaveFormatSize;
 using formats::riff::put_wave_format;
 using formats::riff::WAVEFORMATEX;
 
-using formats::wave::kWaveFormatAc3;
+using formats::riff::kWaveFormatAc3;
 
 }  // namespace ac3
 

@@ -31,6 +31,7 @@ constexpr GraphResult kNoInterface = static_cast<GraphResult>(0x80004002u);     
 constexpr GraphResult kPointer = static_cast<GraphResult>(0x80004003u);             // E_POINTER
 constexpr GraphResult kAbort = static_cast<GraphResult>(0x80004004u);               // E_ABORT
 constexpr GraphResult kUnexpected = static_cast<GraphResult>(0x8000FFFFu);          // E_UNEXPECTED
+constexpr GraphResult kNotRegistered = static_cast<GraphResult>(0x80040154u);       // REGDB_E_CLASSNOTREG
 constexpr GraphResult kNotInitialized = static_cast<GraphResult>(0x800401F0u);      // CO_E_NOTINITIALIZED
 constexpr GraphResult kFileNotFound = static_cast<GraphResult>(0x80070002u);        // ERROR_FILE_NOT_FOUND
 constexpr GraphResult kAccessDenied = static_cast<GraphResult>(0x80070005u);        // E_ACCESSDENIED

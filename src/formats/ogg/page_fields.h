@@ -15,9 +15,13 @@ namespace formats::ogg {
 // The fixed part of a page header, before the segment table.
 constexpr std::size_t kPageHeaderBytes = 27;
 
-// Whether `bytes` (4 or more) begin with the capture pattern of every page.
+// The capture pattern that begins every page.
+constexpr unsigned char kCapturePattern[4] = {'O', 'g', 'g', 'S'};
+
+// Whether `bytes` (4 or more) begin with the capture pattern.
 inline bool has_capture_pattern(const unsigned char* bytes) {
-    return bytes[0] == 'O' && bytes[1] == 'g' && bytes[2] == 'g' && bytes[3] == 'S';
+    return bytes[0] == kCapturePattern[0] && bytes[1] == kCapturePattern[1] && bytes[2] == kCapturePattern[2] &&
+           bytes[3] == kCapturePattern[3];
 }
 
 // Header type flags (byte 5).

@@ -18,6 +18,16 @@ public:
     // about `buffer`) when they are not all there.
     virtual bool read_at(std::int64_t offset, void* buffer, std::size_t count) = 0;
     virtual std::int64_t length() const = 0;
+
+    // The offset of the first byte in [offset, limit) that is not zero;
+    // `limit` (or the length, if less) when there is none, and the offset
+    // of a block that cannot be read.
+    std::int64_t next_nonzero(std::int64_t offset, std::int64_t limit);
+
+protected:
+    // Where the next byte that the storage holds lies, at or after
+    // `offset`; `offset` itself where that cannot be told.
+    virtual std::int64_t next_stored_byte(std::int64_t offset) { return offset; }
 };
 
 // A byte source read at offsets; it must outlive this view.

@@ -1,5 +1,8 @@
 #include "formats/riff/riff_file.h"
 
+#include <algorithm>
+#include <vector>
+
 #include "platform/large_file.h"
 
 namespace formats::riff {
@@ -61,6 +64,10 @@ bool RiffFile::read_at(std::int64_t offset, void* buffer, std::size_t count) {
     const std::size_t got = std::fread(buffer, 1, count, file_);
     position_ = got == count ? offset + static_cast<std::int64_t>(count) : -1;
     return got == count;
+}
+
+std::int64_t RiffFile::next_stored_byte(std::int64_t offset) {
+    return file_ != nullptr ? platform::next_stored_byte(file_, offset) : offset;
 }
 
 }  // namespace formats::riff

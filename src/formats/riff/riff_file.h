@@ -33,6 +33,8 @@ public:
     bool read_at(std::int64_t offset, void* buffer, std::size_t count) override;
 
 private:
+    // Holes of a sparse file are passed over without reading them.
+    std::int64_t next_stored_byte(std::int64_t offset) override;
     void measure();
 
     static constexpr std::size_t kBufferBytes = 64 * 1024;

@@ -3,7 +3,6 @@
 #include <vector>
 
 #include "formats/riff/chunk.h"
-#include "formats/wave/wave_tags.h"
 
 namespace formats::wave {
 namespace {
@@ -13,25 +12,18 @@ using riff::read_le32;
 
 // A fmt chunk beyond this is no format anyone writes.
 constexpr std::uint32_t kMostFormatBytes = 4096;
-// WAVE_FORMAT_EXTENSIBLE's fmt: WAVEFORMATEX, cbSize 22, valid bits, the
-// channel mask, then the subformat GUID.
-constexpr std::size_t kExtensibleFormatBytes = 40;
-constexpr std::size_t kSubformatOffset = 24;
 
-// The format of a fmt chunk of `bytes`; false (`error` says why) for an
-// extension of the wrong size or a subformat of no registered tag.
+// The format of a fmt chunk of `bytes`, its codec's tag in wFormatTag;
+// false (`error` says why) for an extension cut short or a subformat of
+// no registered tag.
 bool chunk_format(const std::vector<std::uint8_t>& bytes, riff::WAVEFORMATEX& format, std::string& error) {
     format = riff::read_wave_format(bytes);
-    if (format.wFormatTag != kWaveFormatExtensible) return true;
-    if (bytes.size() < kExtensibleFormatBytes) {
-        error = "its extensible fmt chunk is " + std::to_string(bytes.size()) + " bytes long";
-        return false;
-    }
-    if (!extensible_subformat_tag(bytes.data() + kSubformatOffset, format.wFormatTag)) {
-        error = "its samples are of an extensible format that is not PCM";
-        return false;
-    }
-    return true;
+    format.wFormatTag = riff::read_codec_format_tag(bytes);
+    if (format.wFormatTag != riff::kWaveFormatExtensible) return true;
+    error = bytes.size() < riff::kWaveFormatExtensibleSize
+                ? "its extensible fmt chunk is " + std::to_string(bytes.size()) + " bytes long"
+                : "its samples are of an extensible format that is not PCM";
+    return false;
 }
 
 }  // namespace

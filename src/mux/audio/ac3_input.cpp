@@ -3,7 +3,7 @@
 #include <algorithm>
 
 #include "formats/ac3/syncframe.h"
-#include "formats/wave/wave_tags.h"
+#include "formats/riff/wave_format.h"
 
 namespace mux::graph {
 namespace {
@@ -16,7 +16,7 @@ std::size_t Ac3Input::frame_bytes(const std::uint8_t* header, AudioFormat* forma
     ac3::SyncframeHeader frame;
     if (!ac3::read_syncframe_header(header, frame)) return 0;
     if (format != nullptr) {
-        format->format_tag = formats::wave::kWaveFormatAc3;
+        format->format_tag = formats::riff::kWaveFormatAc3;
         format->rate = frame.rate;
         format->channels = frame.channels;
         format->bytes_per_second = frame.kbps * 1000u / 8u;

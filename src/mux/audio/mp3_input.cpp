@@ -4,7 +4,7 @@
 #include <cstring>
 
 #include "formats/mpeg_audio/mp3_frames.h"
-#include "formats/wave/wave_tags.h"
+#include "formats/riff/wave_format.h"
 
 namespace mux::graph {
 namespace {
@@ -70,7 +70,7 @@ int Mp3Input::read_frame(Bytes& frame, AudioFormat* format) {
     std::memcpy(frame.data(), h, 4);
     if (bytes_->read(frame.data() + 4, header.bytes - 4) != header.bytes - 4) return bytes_->failed() ? -1 : 0;
     if (format != nullptr) {
-        format->format_tag = formats::wave::kWaveFormatMp3;
+        format->format_tag = formats::riff::kWaveFormatMp3;
         format->rate = header.rate;
         format->channels = header.channels;
         format->bytes_per_second = header.bitrate / 8;

@@ -4,16 +4,12 @@
 #include <cstdio>
 
 #include "formats/wave/wave_layout.h"
-#include "formats/wave/wave_tags.h"
+#include "formats/riff/wave_format.h"
 
 namespace mux::graph {
 namespace {
 
-using formats::wave::kWaveFormatPcm;
-
-// The bytes of a PCM packet at most, so that memory stays small whatever
-// rate a header states.
-constexpr std::uint32_t kMostPcmPacketBytes = 1 << 20;
+using formats::riff::kWaveFormatPcm;
 
 std::string hex_tag(std::uint16_t tag) {
     char text[8];
@@ -21,10 +17,10 @@ std::string hex_tag(std::uint16_t tag) {
     return text;
 }
 
-// How a message names a WAVE codec met instead of PCM.
+// The codec's name in brackets, when the tag is one anyone names.
 std::string codec_name(std::uint16_t tag) {
-    const formats::wave::WaveTag* row = formats::wave::find_wave_tag(tag);
-    return row != nullptr && row->name != nullptr ? std::string(" (") + row->name + ")" : std::string();
+    const formats::riff::WaveCodec* codec = formats::riff::find_wave_codec(tag);
+    return codec != nullptr ? std::string(" (") + codec->name + ")" : std::string();
 }
 
 }  // namespace

@@ -11,6 +11,10 @@
 
 namespace mux::graph {
 
+// The bytes of a PCM packet at most, so that memory stays small whatever
+// rate a header states.
+constexpr std::uint32_t kMostPcmPacketBytes = 1 << 20;
+
 struct WaveLayout {
     AudioFormat format;  // PCM: the tag, rate, channels, block alignment, bits
     std::uint64_t data_offset = 0;

@@ -3,7 +3,7 @@
 #include <cctype>
 #include <cerrno>
 
-#include "formats/wave/wave_tags.h"
+#include "formats/riff/wave_format.h"
 #include "mux/filter_names.h"
 #include "platform/file_kind.h"
 #include "platform/path_separators.h"
@@ -57,8 +57,8 @@ void render_video(FilterSet& graph, PinNode& output, std::uint32_t fourcc, bool 
 
 void render_audio(FilterSet& graph, PinNode& output, std::uint16_t format_tag) {
     PinNode* pin = &output;
-    if (format_tag != formats::wave::kWaveFormatPcm) {
-        const char16_t* decoder = format_tag == formats::wave::kWaveFormatMp3 ? u"MPEG Layer-3 Decoder" : u"ACM Wrapper";
+    if (format_tag != formats::riff::kWaveFormatPcm) {
+        const char16_t* decoder = format_tag == formats::riff::kWaveFormatMp3 ? u"MPEG Layer-3 Decoder" : u"ACM Wrapper";
         pin = append(graph, output, filter(FilterKind::decoder, decoder, Media::audio, Media::sound));
     }
     append(graph, *pin, filter(FilterKind::renderer, u"Default DirectSound Device",
@@ -140,7 +140,7 @@ GraphResult render_avi(FilterSet& graph, const std::string& path) {
             render_video(graph, output, streams[i].compression(), subtitles);
             subtitles = false;
         } else if (streams[i].is_audio()) {
-            render_audio(graph, output, streams[i].wave_format().wFormatTag);
+            render_audio(graph, output, streams[i].codec_format_tag());
         } else {
             partial = true;  // text and other streams stay unconnected
         }

@@ -2,24 +2,22 @@
 
 #include <filesystem>
 
+#include "formats/riff/wave_format.h"
 #include "formats/wave/wave_layout.h"
-#include "formats/wave/wave_tags.h"
 #include "mux/audio/ac3_input.h"
 #include "mux/audio/avi_stream_bytes.h"
-#include "mux/ogm/comment_header.h"
 #include "mux/audio/mp3_input.h"
-#include "mux/ogm/ogm_writer.h"
 #include "mux/audio/pcm_input.h"
 #include "mux/audio/wave_layout.h"
+#include "mux/ogm/comment_header.h"
+#include "mux/ogm/ogm_writer.h"
 #include "mux/ogm/wide_product.h"
 
 namespace mux::graph {
 namespace {
 
-using formats::wave::kWaveFormatAc3;
-using formats::wave::kWaveFormatMp3;
-using formats::wave::kWaveFormatPcm;
-
+using formats::riff::kWaveFormatAc3;
+using formats::riff::kWaveFormatMp3;
 // How far into an AVI stream its first whole frame is looked for.
 constexpr std::uint64_t kMostBytesBeforeAFrame = 65536;
 
@@ -100,26 +98,29 @@ AudioFileSource::AviOpen AudioFileSource::open_avi_stream(const char* path, std:
     }
     const formats::riff::StreamInfo& info = avi->stream();
     const formats::riff::WAVEFORMATEX wave = info.wave_format();
+    // ffmpeg writes AC-3 and PCM of more than two channels as
+    // WAVE_FORMAT_EXTENSIBLE: the codec is the one its SubFormat names.
+    const std::uint16_t tag = info.codec_format_tag();
     std::unique_ptr<AudioFrameInput> input;
     bool opened = false;
     std::uint64_t skipped = 0;  // bytes before the first whole frame
-    if (wave.wFormatTag == kWaveFormatMp3 || wave.wFormatTag == kWaveFormatAc3) {
-        input = frame_input(wave.wFormatTag);
+    if (tag == kWaveFormatMp3 || tag == kWaveFormatAc3) {
+        input = frame_input(tag);
         opened = input->open(*avi, name);
-        const std::int64_t first = opened ? 0 : first_frame_at(*avi, wave.wFormatTag, name);
+        const std::int64_t first = opened ? 0 : first_frame_at(*avi, tag, name);
         if (first > 0) {
             skipped = static_cast<std::uint64_t>(first);
             from_first_frame_ = std::make_unique<formats::SkippedBytes>(*avi, skipped);
-            input = frame_input(wave.wFormatTag);
+            input = frame_input(tag);
             opened = input->open(*from_first_frame_, name);
         }
     } else {
         AudioFormat format;
         std::string why;
-        if (!pcm_format(wave.wFormatTag, wave.nChannels, wave.nSamplesPerSec, wave.nBlockAlign, wave.wBitsPerSample,
+        if (!pcm_format(tag, wave.nChannels, wave.nSamplesPerSec, wave.nBlockAlign, wave.wBitsPerSample,
                         format, why)) {
             error_ = "the AVI's stream " + std::to_string(avi_stream) + " is left out: " + why +
-                     (wave.wFormatTag != kWaveFormatPcm ? ", MP3 or AC-3" : "");
+                     (tag != formats::riff::kWaveFormatPcm ? ", MP3 or AC-3" : "");
             return AviOpen::left_out;
         }
         auto pcm = std::make_unique<PcmInput>();

@@ -41,7 +41,7 @@ Bytes video_stream_header(const VideoFormat& format);
 // An audio stream of a codec that has no Ogg mapping of its own (AC-3,
 // MP3, PCM), as its packets come from the input.
 struct AudioFormat {
-    std::uint16_t format_tag = 0;  // WAVEFORMATEX's (formats/wave/wave_tags.h)
+    std::uint16_t format_tag = 0;  // WAVEFORMATEX's (formats/riff/wave_format.h)
     std::uint32_t rate = 0;        // samples per second
     std::uint16_t channels = 0;
     std::uint32_t bytes_per_second = 0;

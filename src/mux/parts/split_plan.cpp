@@ -6,6 +6,11 @@
 #include "mux/ogm/wide_product.h"
 
 namespace mux::graph {
+namespace {
+
+constexpr auto kUnitsPerSecond = static_cast<std::uint64_t>(formats::kUnitsPerSecond);
+
+}  // namespace
 
 PartRange whole_range(std::size_t tracks) {
     PartRange range;
@@ -16,14 +21,24 @@ PartRange whole_range(std::size_t tracks) {
 
 std::int32_t frame_shown_at(const VideoFormat& format, std::int64_t time) {
     const WideProduct shown =
-        WideProduct(static_cast<std::uint64_t>(time)) * format.rate / (std::uint64_t{format.scale} * static_cast<std::uint64_t>(formats::kUnitsPerSecond));
+        WideProduct(static_cast<std::uint64_t>(time)) * format.rate / (std::uint64_t{format.scale} * kUnitsPerSecond);
     return !shown.fits_64() || shown.low() >= static_cast<std::uint64_t>(INT32_MAX) ? INT32_MAX
                                                                                     : static_cast<std::int32_t>(shown.low());
 }
 
 std::int64_t frame_time(const VideoFormat& format, std::int64_t frame) {
     return static_cast<std::int64_t>(
-        (WideProduct(static_cast<std::uint64_t>(frame)) * format.scale * static_cast<std::uint64_t>(formats::kUnitsPerSecond) / format.rate).low());
+        (WideProduct(static_cast<std::uint64_t>(frame)) * format.scale * kUnitsPerSecond / format.rate).low());
+}
+
+FrameClock::FrameClock(const VideoFormat& format, std::int64_t frame)
+    : time_(static_cast<std::uint64_t>(frame_time(format, frame))), rate_(format.rate) {
+    const std::uint64_t per_frame = std::uint64_t{format.scale} * kUnitsPerSecond;
+    step_ = per_frame / rate_;
+    step_remainder_ = per_frame % rate_;
+    // frame × per_frame − time × rate is below the rate, so the low 64 bits
+    // of each product give it exactly.
+    remainder_ = static_cast<std::uint64_t>(frame) * per_frame - time_ * rate_;
 }
 
 std::int64_t frame_start_sample(const VideoFormat& format, std::int64_t frame, long rate) {
