@@ -133,7 +133,10 @@ void refuse_inputs_as_outputs(const std::vector<std::string>& outputs, const std
         for (const std::string& input : inputs)
             if (!input.empty() && platform::same_file(reached.c_str(), input.c_str()))
                 throw OperationFailed{"'" + output + "' is the input '" + input + "' itself; nothing written"};
-        // A split leaves OUT alone.
+        // A split leaves OUT alone, and writes no part over OUT or another part.
+        for (std::size_t before = 0; before < at; ++before)
+            if (platform::same_file(reached.c_str(), platform::output_place(outputs[before].c_str()).path.c_str()))
+                throw OperationFailed{"'" + output + "' and '" + outputs[before] + "' lead to one file; nothing written"};
         if (outputs.size() == 1 || at > 0) require_safe_output(output);
     }
 }
