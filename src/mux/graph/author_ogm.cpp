@@ -53,7 +53,13 @@ public:
     // one cannot be.
     bool commit(std::string& why) {
         std::vector<platform::SafeOutput*> outputs;
-        for (const auto& output : outputs_) outputs.push_back(output.get());
+        for (std::size_t i = 0; i < outputs_.size(); ++i) {
+            if (outputs_[i] == nullptr) {
+                why = names_[i] + ": was never begun; no part was put in place";
+                return false;
+            }
+            outputs.push_back(outputs_[i].get());
+        }
         std::size_t failed = 0;
         if (platform::SafeOutput::commit_together(outputs.data(), outputs.size(), failed)) return true;
         why = names_[failed] + ": cannot be put in place (" + std::strerror(errno) + "); no part was";
