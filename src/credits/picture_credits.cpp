@@ -75,23 +75,27 @@ void widen_run(const std::vector<Record>& records, Run& run) {
         ++run.last;
 }
 
-// Rolling text moves up between pictures half a second apart; cards stand.
+// Rolling text moves up between pictures a tenth of a second apart; cards
+// stand. The step is short because credits repeat their lines' spacing: over
+// half a second a roll may move its text most of a line's spacing, and a
+// shift down to the next line matches as well.
 CreditsKind run_kind(const std::vector<Record>& records, const Run& run, double fps) {
-    const std::size_t step = static_cast<std::size_t>(std::max(1.0, std::round(fps / 2)));
-    int pairs = 0, rising = 0, standing = 0;
+    const std::size_t step = static_cast<std::size_t>(std::max(1.0, std::round(fps / 10)));
+    int pairs = 0, rising = 0, falling = 0, standing = 0;
     for (std::size_t i = run.first; i + step <= run.last; i += step) {
         const Record& a = records[i];
         const Record& b = records[i + step];
         if (!a.sample.text || !b.sample.text) continue;
-        const int reach = static_cast<int>(a.row_ink.size() / 4);
+        const int reach = static_cast<int>(a.row_ink.size() / 8);
         const int shift = profile_shift(a.row_ink, b.row_ink, reach);
         ++pairs;
         if (shift < 0) ++rising;
-        else if (shift == 0) ++standing;
+        else if (shift > 0) ++falling;
+        else ++standing;
     }
-    if (pairs < 2) return CreditsKind::unknown;
-    if (rising >= pairs * 0.6) return CreditsKind::rolling;
-    if (standing >= pairs * 0.6) return CreditsKind::cards;
+    if (pairs < 4) return CreditsKind::unknown;
+    if (rising >= pairs * 0.4 && falling <= pairs * 0.1) return CreditsKind::rolling;
+    if (standing >= pairs * 0.7) return CreditsKind::cards;
     return CreditsKind::unknown;
 }
 

@@ -155,13 +155,28 @@ public:
     bool read(double from_seconds, double to_seconds,
               const std::function<bool(std::int64_t, const Picture&)>& sink) override {
         const QuietLog quiet(f_);
-        const std::int64_t target = start_ + static_cast<std::int64_t>(std::floor(from_seconds / time_base_));
-        if (f_.av_seek_frame(format_, stream_, target, AVSEEK_FLAG_BACKWARD) < 0 &&
-            f_.av_seek_frame(format_, -1, 0, AVSEEK_FLAG_BACKWARD | AVSEEK_FLAG_BYTE) < 0)
-            return false;
-        f_.avcodec_flush_buffers(codec_);
-        next_guess_ = -1;
-        span_ = {from_seconds, to_seconds};
+        // Containers without an index (MPEG program streams, raw streams)
+        // seek by a guess of the byte position and may land past the time
+        // asked for: the seek goes further back until it lands before it.
+        for (double back = 0;; back = back == 0 ? 1 : back * 2) {
+            const double seek = std::max(0.0, from_seconds - back);
+            const std::int64_t target = start_ + static_cast<std::int64_t>(std::floor(seek / time_base_));
+            if (f_.av_seek_frame(format_, stream_, target, AVSEEK_FLAG_BACKWARD) < 0 &&
+                f_.av_seek_frame(format_, -1, 0, AVSEEK_FLAG_BACKWARD | AVSEEK_FLAG_BYTE) < 0)
+                return false;
+            f_.avcodec_flush_buffers(codec_);
+            next_guess_ = -1;
+            span_ = {from_seconds, to_seconds};
+            first_ = true;
+            overshot_ = false;
+            may_overshoot_ = seek > 0 && back < 64;
+            const bool read = decode(sink);
+            if (!overshot_) return read;
+        }
+    }
+
+private:
+    bool decode(const std::function<bool(std::int64_t, const Picture&)>& sink) {
         for (;;) {
             const int got = f_.av_read_frame(format_, packet_);
             if (got < 0) break;
@@ -182,8 +197,8 @@ public:
         return true;
     }
 
-private:
-    // Hands on the decoded pictures; false once the span is done.
+    // Hands on the decoded pictures; false once the span is done, or when
+    // the first picture after a seek lies past the span's start.
     bool drain(const std::function<bool(std::int64_t, const Picture&)>& sink) {
         for (;;) {
             const int got = f_.avcodec_receive_frame(codec_, frame_);
@@ -197,6 +212,13 @@ private:
                 frame = next_guess_ >= 0 ? next_guess_ : 0;
             next_guess_ = frame + 1;
             const double at = static_cast<double>(frame) / facts_.fps;
+            if (first_) {
+                first_ = false;
+                if (may_overshoot_ && at > span_.from + 0.5 / facts_.fps) {
+                    overshot_ = true;
+                    return false;
+                }
+            }
             if (at < span_.from - 1e-6) continue;
             if (at >= span_.to - 1e-6) return false;
             if (!take_luma()) continue;
@@ -260,6 +282,9 @@ private:
     Span span_;
     std::int64_t next_guess_ = -1;
     std::int64_t decoded_ = 0;
+    bool first_ = false;          // no picture decoded since the seek
+    bool may_overshoot_ = false;  // a seek further back is still possible
+    bool overshot_ = false;
 };
 
 }  // namespace
