@@ -41,7 +41,7 @@ double parse_fps(const std::string& text) {
     return fps;
 }
 
-void run_credits_log(const Arguments& args, Report& report) {
+void run_credits_log(const Arguments& args, Report& report, const std::string& path) {
     const std::string log = args.positional[0];
     const auto selector = args.value("run-selector");
     const std::int32_t run_selector =
@@ -52,11 +52,10 @@ void run_credits_log(const Arguments& args, Report& report) {
     if (plot && platform::same_file(log.c_str(), plot->c_str()))
         throw OperationFailed{"'" + *plot + "' is the log itself; nothing written"};
 
-    const SeekableInput input(log);
     // The detection, kept with its block table for the plot: on a statistics
     // log the library's own, on an encoder's log the same rule over its frames.
     credits::BlockTable table;
-    const auto found = credits::detect_end_credits_in_any_log(input.path().c_str(), run_selector, table);
+    const auto found = credits::detect_end_credits_in_any_log(path.c_str(), run_selector, table);
     if (!found) throw OperationFailed{"cannot open '" + log + "'"};
     const credits::Detection& detection = found->detection;
     // The library answers 0 for both; there is nothing to answer for.
@@ -126,14 +125,12 @@ std::int64_t log_frame(credits::LogKind kind, std::int64_t frame) {
     return kind == credits::LogKind::statistics ? frame + 1 : frame;
 }
 
-void run_credits_film(const Arguments& args, Report& report, const std::string& film) {
+void run_credits_film(const Arguments& args, Report& report, const std::string& film, credits::OpenedFilm opened) {
     const auto plot = args.value("plot");
     if (plot && platform::same_file(film.c_str(), plot->c_str()))
         throw OperationFailed{"'" + *plot + "' is the film itself; nothing written"};
     if (args.value("fps")) throw UsageError{"--fps is for a log: a film's frame rate is its own"};
     if (args.value("run-selector")) throw UsageError{"--run-selector is for a log alone"};
-    const SeekableInput input(film);
-    credits::OpenedFilm opened = credits::open_film(input.path().c_str());
     switch (opened.outcome) {
         case credits::FilmOpening::opened: break;
         case credits::FilmOpening::unavailable:
@@ -238,11 +235,17 @@ void run_credits_film(const Arguments& args, Report& report, const std::string& 
 
 void run_credits(const Arguments& args, Report& report) {
     const std::string name = args.positional[0];
-    if (args.value("log") || !looks_like_log(name)) {
-        run_credits_film(args, report, name);
-        return;
+    // Read once when it is a pipe: told apart, then read again as a film or a log.
+    const SeekableInput input(name);
+    if (args.value("log") || !looks_like_log(input.path())) {
+        credits::OpenedFilm opened = credits::open_film(input.path().c_str());
+        // Binary bytes that no demuxer takes may still be a damaged log.
+        if (args.value("log") || opened.outcome != credits::FilmOpening::not_a_film) {
+            run_credits_film(args, report, name, std::move(opened));
+            return;
+        }
     }
-    run_credits_log(args, report);
+    run_credits_log(args, report, input.path());
     report.add("source", std::string("log"));
 }
 
