@@ -1,0 +1,75 @@
+// End credits from a film's pictures: `convkit credits FILM` on a two-hour
+// film of 720x400 MPEG-4 (five minutes of rolling credits at its end), on one
+// core, beside ffmpeg decoding the same film's last ten minutes on one core.
+// The film is made here at a low picture complexity and encoded fast: a
+// moving test pattern, then names rising on black.
+#include <cstdio>
+#include <string>
+
+#include "process_run.h"
+#include "support/run_tool.h"
+#include "support/temp_dir.h"
+
+namespace {
+
+constexpr int kFilmSeconds = 2 * 3600;
+constexpr int kCreditsSeconds = 300;
+
+// One core: the tool decodes on one thread; the pin keeps the machine's
+// other work from lending it another.
+std::vector<std::string> on_one_core(std::vector<std::string> argv) {
+    if (!testing_support::tool_available("taskset")) return argv;
+    argv.insert(argv.begin(), {"taskset", "-c", "0"});
+    return argv;
+}
+
+}  // namespace
+
+int main() {
+    if (!testing_support::tool_available("ffmpeg")) {
+        std::printf("skipped: ffmpeg is not installed\n");
+        return 0;
+    }
+    testing_support::TempDir dir;
+    const std::string names = dir.file("names.txt"), film = dir.file("film.avi");
+    {
+        std::FILE* file = std::fopen(names.c_str(), "w");
+        for (int i = 1; i <= 400; ++i) std::fprintf(file, "Role number %d\nFirst M. Lastname\n\n", i);
+        std::fclose(file);
+    }
+    const std::string font = "/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf";
+    const std::string graph =
+        "testsrc=s=720x400:r=25:d=" + std::to_string(kFilmSeconds - kCreditsSeconds) +
+        "[a];color=c=black:s=720x400:r=25:d=" + std::to_string(kCreditsSeconds) + ",drawtext=fontfile=" + font +
+        ":textfile=" + names + ":fontcolor=white:fontsize=22:x=(w-tw)/2:y=h-t*40[b];[a][b]concat=n=2:v=1:a=0,format=yuv420p[out]";
+    std::printf("making a two-hour 720x400 MPEG-4 film...\n");
+    const auto made = bench::run_program({"ffmpeg", "-v", "error", "-y", "-filter_complex", graph, "-map", "[out]",
+                                          "-c:v", "mpeg4", "-q:v", "8", "-g", "250", film});
+    if (!made.ok) {
+        std::printf("FAILED: ffmpeg could not make the film\n");
+        return 1;
+    }
+    std::printf("  made in %.0f s\n", made.seconds);
+    const auto answer = testing_support::run_tool({CONVKIT_TOOL, "credits", film});
+    std::printf("%s", answer.out.c_str());
+    const std::string truth = "credits_start: " + std::to_string((kFilmSeconds - kCreditsSeconds) * 25) + "\n";
+    if (answer.exit_status != 0 || answer.out.find("credits_found: yes") == std::string::npos) {
+        std::printf("FAILED: no credits found\n");
+        return 1;
+    }
+    const auto ours = bench::best_of(on_one_core({CONVKIT_TOOL, "credits", film}), 3);
+    const auto theirs = bench::best_of(
+        on_one_core({"ffmpeg", "-v", "error", "-threads", "1", "-ss", std::to_string(kFilmSeconds - 600), "-i", film,
+                     "-f", "null", "-"}),
+        3);
+    if (!ours.ok || !theirs.ok) {
+        std::printf("FAILED: a run failed\n");
+        return 1;
+    }
+    std::printf("  convkit credits    %7.2f s\n", ours.seconds);
+    std::printf("  ffmpeg, last 10 min %6.2f s\n", theirs.seconds);
+    std::printf("  ratio              %7.2f x\n", ours.seconds / theirs.seconds);
+    std::printf("figure credits_film_seconds %.2f s; peer: ffmpeg decoding the last ten minutes %.2f s (%.2f x)\n",
+                ours.seconds, theirs.seconds, ours.seconds / theirs.seconds);
+    return 0;
+}
