@@ -15,8 +15,7 @@ extern "C" {
 #include <cmath>
 #include <string>
 
-#include "credits/film_frames.h"
-#include "platform/module_loader.h"
+#include "credits/posix/libav_film_frames.h"
 
 namespace credits {
 namespace {
@@ -60,48 +59,57 @@ bool bind(platform::ModuleLoader& loader, void* library, const char* name, Funct
     return slot != nullptr;
 }
 
-bool bind_libav(platform::ModuleLoader& loader, LibavFunctions& f) {
-    void* avutil = loader.load(module_name("avutil", LIBAVUTIL_VERSION_MAJOR).c_str());
-    void* avcodec = loader.load(module_name("avcodec", LIBAVCODEC_VERSION_MAJOR).c_str());
-    void* avformat = loader.load(module_name("avformat", LIBAVFORMAT_VERSION_MAJOR).c_str());
-    const bool bound =
-        bind(loader, avformat, "avformat_open_input", f.avformat_open_input) &&
-        bind(loader, avformat, "avformat_find_stream_info", f.avformat_find_stream_info) &&
-        bind(loader, avformat, "av_find_best_stream", f.av_find_best_stream) &&
-        bind(loader, avformat, "av_seek_frame", f.av_seek_frame) &&
-        bind(loader, avformat, "av_read_frame", f.av_read_frame) &&
-        bind(loader, avformat, "avformat_close_input", f.avformat_close_input) &&
-        bind(loader, avcodec, "avcodec_alloc_context3", f.avcodec_alloc_context3) &&
-        bind(loader, avcodec, "avcodec_parameters_to_context", f.avcodec_parameters_to_context) &&
-        bind(loader, avcodec, "avcodec_open2", f.avcodec_open2) &&
-        bind(loader, avcodec, "avcodec_send_packet", f.avcodec_send_packet) &&
-        bind(loader, avcodec, "avcodec_receive_frame", f.avcodec_receive_frame) &&
-        bind(loader, avcodec, "avcodec_flush_buffers", f.avcodec_flush_buffers) &&
-        bind(loader, avcodec, "avcodec_free_context", f.avcodec_free_context) &&
-        bind(loader, avcodec, "av_packet_alloc", f.av_packet_alloc) &&
-        bind(loader, avcodec, "av_packet_free", f.av_packet_free) &&
-        bind(loader, avcodec, "av_packet_unref", f.av_packet_unref) &&
-        bind(loader, avutil, "av_frame_alloc", f.av_frame_alloc) &&
-        bind(loader, avutil, "av_frame_free", f.av_frame_free) &&
-        bind(loader, avutil, "av_log_get_level", f.av_log_get_level) &&
-        bind(loader, avutil, "av_log_set_level", f.av_log_set_level) &&
-        bind(loader, avutil, "av_pix_fmt_desc_get", f.av_pix_fmt_desc_get) &&
-        bind(loader, avutil, "av_dict_set", f.av_dict_set) && bind(loader, avutil, "av_dict_free", f.av_dict_free);
-    if (bound) return true;
-    loader.release(avformat);
-    loader.release(avcodec);
-    loader.release(avutil);
-    return false;
-}
+// The functions and the three modules they come from, given back to the
+// loader when the last film read through them goes.
+class LibavBinding {
+public:
+    explicit LibavBinding(platform::ModuleLoader& loader) : loader_(loader) {
+        avutil_ = loader.load(module_name("avutil", LIBAVUTIL_VERSION_MAJOR).c_str());
+        avcodec_ = loader.load(module_name("avcodec", LIBAVCODEC_VERSION_MAJOR).c_str());
+        avformat_ = loader.load(module_name("avformat", LIBAVFORMAT_VERSION_MAJOR).c_str());
+        LibavFunctions& f = functions;
+        bound_ = bind(loader, avformat_, "avformat_open_input", f.avformat_open_input) &&
+            bind(loader, avformat_, "avformat_find_stream_info", f.avformat_find_stream_info) &&
+            bind(loader, avformat_, "av_find_best_stream", f.av_find_best_stream) &&
+            bind(loader, avformat_, "av_seek_frame", f.av_seek_frame) &&
+            bind(loader, avformat_, "av_read_frame", f.av_read_frame) &&
+            bind(loader, avformat_, "avformat_close_input", f.avformat_close_input) &&
+            bind(loader, avcodec_, "avcodec_alloc_context3", f.avcodec_alloc_context3) &&
+            bind(loader, avcodec_, "avcodec_parameters_to_context", f.avcodec_parameters_to_context) &&
+            bind(loader, avcodec_, "avcodec_open2", f.avcodec_open2) &&
+            bind(loader, avcodec_, "avcodec_send_packet", f.avcodec_send_packet) &&
+            bind(loader, avcodec_, "avcodec_receive_frame", f.avcodec_receive_frame) &&
+            bind(loader, avcodec_, "avcodec_flush_buffers", f.avcodec_flush_buffers) &&
+            bind(loader, avcodec_, "avcodec_free_context", f.avcodec_free_context) &&
+            bind(loader, avcodec_, "av_packet_alloc", f.av_packet_alloc) &&
+            bind(loader, avcodec_, "av_packet_free", f.av_packet_free) &&
+            bind(loader, avcodec_, "av_packet_unref", f.av_packet_unref) &&
+            bind(loader, avutil_, "av_frame_alloc", f.av_frame_alloc) &&
+            bind(loader, avutil_, "av_frame_free", f.av_frame_free) &&
+            bind(loader, avutil_, "av_log_get_level", f.av_log_get_level) &&
+            bind(loader, avutil_, "av_log_set_level", f.av_log_set_level) &&
+            bind(loader, avutil_, "av_pix_fmt_desc_get", f.av_pix_fmt_desc_get) &&
+            bind(loader, avutil_, "av_dict_set", f.av_dict_set) &&
+            bind(loader, avutil_, "av_dict_free", f.av_dict_free);
+    }
+    ~LibavBinding() {
+        loader_.release(avformat_);
+        loader_.release(avcodec_);
+        loader_.release(avutil_);
+    }
+    LibavBinding(const LibavBinding&) = delete;
+    LibavBinding& operator=(const LibavBinding&) = delete;
 
-// Bound on first use and kept loaded for the process's life.
-const LibavFunctions* libav() {
-    static const LibavFunctions* const functions = [] {
-        static LibavFunctions bound;
-        return bind_libav(platform::default_module_loader(), bound) ? &bound : nullptr;
-    }();
-    return functions;
-}
+    bool bound() const { return bound_; }
+    LibavFunctions functions;
+
+private:
+    platform::ModuleLoader& loader_;
+    void* avutil_ = nullptr;
+    void* avcodec_ = nullptr;
+    void* avformat_ = nullptr;
+    bool bound_ = false;
+};
 
 // libav's messages would go to stderr, which the library never writes on:
 // they are silenced for the length of each call into it.
@@ -122,8 +130,9 @@ constexpr int kWidestPicture = 400;
 
 class LibavFilmFrames final : public FilmFrames {
 public:
-    LibavFilmFrames(const LibavFunctions& f, AVFormatContext* format, AVCodecContext* codec, int stream)
-        : f_(f), format_(format), codec_(codec), stream_(stream) {
+    LibavFilmFrames(std::shared_ptr<const LibavBinding> binding, AVFormatContext* format, AVCodecContext* codec,
+                    int stream)
+        : binding_(std::move(binding)), f_(binding_->functions), format_(format), codec_(codec), stream_(stream) {
         AVStream* s = format_->streams[stream_];
         time_base_ = av_q2d(s->time_base);
         start_ = s->start_time != AV_NOPTS_VALUE ? s->start_time : 0;
@@ -269,6 +278,7 @@ private:
         double to = 0;
     };
 
+    std::shared_ptr<const LibavBinding> binding_;  // outlives every call below
     const LibavFunctions& f_;
     AVFormatContext* format_;
     AVCodecContext* codec_;
@@ -287,18 +297,17 @@ private:
     bool overshot_ = false;
 };
 
-}  // namespace
 
-OpenedFilm open_film(const char* file_name) {
+OpenedFilm open_with(std::shared_ptr<const LibavBinding> binding, const char* file_name) {
     OpenedFilm opened;
-    const LibavFunctions* f = libav();
-    if (!f) {
+    if (!binding->bound()) {
         opened.outcome = FilmOpening::libraries_missing;
         opened.detail = "libavformat " + std::to_string(LIBAVFORMAT_VERSION_MAJOR) + ", libavcodec " +
                         std::to_string(LIBAVCODEC_VERSION_MAJOR) + " and libavutil " +
                         std::to_string(LIBAVUTIL_VERSION_MAJOR) + " are needed";
         return opened;
     }
+    const LibavFunctions* f = &binding->functions;
     const QuietLog quiet(*f);
     // Through the file protocol alone: a name is never taken for an address
     // ("http:…"), and a playlist inside the file reaches no network.
@@ -336,7 +345,7 @@ OpenedFilm open_film(const char* file_name) {
         opened.detail = stream < 0 ? "no video stream" : "no decoder for its video stream";
         return opened;
     }
-    auto frames = std::make_unique<LibavFilmFrames>(*f, format, codec, stream);
+    auto frames = std::make_unique<LibavFilmFrames>(std::move(binding), format, codec, stream);
     if (!frames->usable()) {
         opened.detail = "out of memory";
         return opened;
@@ -344,6 +353,20 @@ OpenedFilm open_film(const char* file_name) {
     opened.outcome = FilmOpening::opened;
     opened.frames = std::move(frames);
     return opened;
+}
+
+}  // namespace
+
+OpenedFilm open_film(platform::ModuleLoader& loader, const char* file_name) {
+    return open_with(std::make_shared<const LibavBinding>(loader), file_name);
+}
+
+OpenedFilm open_film(const char* file_name) {
+    // Bound once and kept loaded for the process's life, as the compressor
+    // lists keep libavcodec.
+    static const std::shared_ptr<const LibavBinding> binding =
+        std::make_shared<const LibavBinding>(platform::default_module_loader());
+    return open_with(binding, file_name);
 }
 
 }  // namespace credits
