@@ -52,7 +52,6 @@ RegionText region_text(const Picture& picture, const std::vector<std::uint8_t>& 
     const int row_needs = std::max(2, width / 80);
     const int tallest = std::max(4, height / 6);
     int ink_in_lines = 0;
-    int ink_rows = 0;
     for (int y = 0; y < height;) {
         if (rows[static_cast<std::size_t>(y)] < row_needs) {
             ++y;
@@ -65,7 +64,6 @@ RegionText region_text(const Picture& picture, const std::vector<std::uint8_t>& 
             else break;
         }
         const int line_height = end - y;
-        ink_rows += line_height;
         int line_ink = 0;
         int line_dark = 0;
         int fullest = y;
@@ -101,7 +99,7 @@ RegionText region_text(const Picture& picture, const std::vector<std::uint8_t>& 
     // dark: a picture full of edges makes a line of its own here and there.
     const bool lines_hold_ink = ink_in_lines >= ink_total * 0.8;
     const int enough_ink = std::max(12, width * height / 2000);
-    result.text = lines_hold_ink && ink_in_lines >= enough_ink && ink_rows <= height * 0.75 &&
+    result.text = lines_hold_ink && ink_in_lines >= enough_ink &&
                   ((result.lines >= 2 && region_dark >= 0.6) || (result.lines >= 1 && region_dark >= 0.85));
     return result;
 }

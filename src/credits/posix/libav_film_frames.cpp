@@ -1,9 +1,10 @@
 // The film's pictures through libavformat and libavcodec, loaded at run time
 // as the compressor lists load libavcodec: a host that never asks for credits
-// from a film never loads them. The decoder works at reduced size where it
-// can (lowres: MPEG-4 Part 2, MPEG-1/2, MJPEG and others decode only the low
-// frequencies), on one thread, with the loop filter of H.264 and HEVC left
-// out; the luma is then averaged down to a few hundred pixels across.
+// from a film never loads them. The decoder runs on one thread at full size:
+// decoding at reduced size (lowres) or without the loop filter changes the
+// pictures that later ones are predicted from, and over a long group of
+// pictures the drift smears rolling text into a haze. The luma is then
+// averaged down to a few hundred pixels across.
 extern "C" {
 #include <libavcodec/avcodec.h>
 #include <libavformat/avformat.h>
@@ -332,10 +333,6 @@ OpenedFilm open_with(std::shared_ptr<const LibavBinding> binding, const char* fi
     bool ready = codec && f->avcodec_parameters_to_context(codec, format->streams[stream]->codecpar) >= 0;
     if (ready) {
         codec->thread_count = 1;
-        codec->skip_loop_filter = AVDISCARD_ALL;
-        int lowres = 0;
-        while (lowres < decoder->max_lowres && (codec->width >> (lowres + 1)) >= 240) ++lowres;
-        codec->lowres = lowres;
         ready = f->avcodec_open2(codec, decoder, nullptr) >= 0;
     }
     if (!ready) {
