@@ -136,8 +136,8 @@ void run_credits_film(const Arguments& args, Report& report, const std::string& 
         case credits::FilmOpening::unavailable:
             throw OperationFailed{"cannot read the pictures of '" + film + "': " + opened.detail};
         case credits::FilmOpening::libraries_missing:
-            throw OperationFailed{"cannot read the pictures of '" + film + "': FFmpeg's libraries (" + opened.detail +
-                                  ") cannot be loaded; install them (Debian: libavformat59)"};
+            throw OperationFailed{"cannot read the pictures of '" + film + "': " + opened.detail +
+                                  " (install FFmpeg's libraries of those major versions)"};
         case credits::FilmOpening::not_a_film:
         case credits::FilmOpening::no_video:
             throw OperationFailed{"cannot read the pictures of '" + film + "': " + opened.detail};

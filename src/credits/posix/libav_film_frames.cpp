@@ -305,7 +305,7 @@ OpenedFilm open_with(std::shared_ptr<const LibavBinding> binding, const char* fi
         opened.outcome = FilmOpening::libraries_missing;
         opened.detail = "libavformat " + std::to_string(LIBAVFORMAT_VERSION_MAJOR) + ", libavcodec " +
                         std::to_string(LIBAVCODEC_VERSION_MAJOR) + " and libavutil " +
-                        std::to_string(LIBAVUTIL_VERSION_MAJOR) + " are needed";
+                        std::to_string(LIBAVUTIL_VERSION_MAJOR) + " cannot all be loaded";
         return opened;
     }
     const LibavFunctions* f = &binding->functions;
