@@ -73,21 +73,46 @@ RegionText region_text(const Picture& picture, const std::vector<std::uint8_t>& 
             const std::size_t row = static_cast<std::size_t>(r) * static_cast<std::size_t>(picture.width);
             for (int x = region.begin; x < region.end; ++x) line_dark += dark[row + static_cast<std::size_t>(x)];
         }
-        // Strokes along the fullest row: runs of ink, a gap of more than one
-        // pixel between them.
-        int strokes = 0;
-        const std::size_t row = static_cast<std::size_t>(fullest) * static_cast<std::size_t>(picture.width);
-        for (int x = region.begin, gap = 2; x < region.end; ++x) {
-            if (ink[row + static_cast<std::size_t>(x)]) {
-                if (gap >= 2) ++strokes;
-                gap = 0;
-            } else {
-                ++gap;
+        // Words: runs of columns holding ink in the line, gaps no wider than
+        // the line is tall joined (letters and the spaces between words). A
+        // text line holds a word at least three times as wide as the line is
+        // tall, mostly inked, of three strokes or more along the fullest row;
+        // sparse specks of light (stars, a few live cells) stand apart.
+        std::vector<std::uint8_t> inked(static_cast<std::size_t>(width), 0);
+        for (int r = y; r < end; ++r) {
+            const std::size_t row = static_cast<std::size_t>(r) * static_cast<std::size_t>(picture.width);
+            for (int x = region.begin; x < region.end; ++x)
+                inked[static_cast<std::size_t>(x - region.begin)] |= ink[row + static_cast<std::size_t>(x)];
+        }
+        const std::size_t fullest_row = static_cast<std::size_t>(fullest) * static_cast<std::size_t>(picture.width);
+        const int widest_gap = std::max(3, line_height);
+        bool word = false;
+        for (int x = 0; x < width && !word;) {
+            if (!inked[static_cast<std::size_t>(x)]) {
+                ++x;
+                continue;
             }
+            int last = x, columns = 0, strokes = 0;
+            for (int at = x, gap = 2; at < width && at - last <= widest_gap; ++at) {
+                const bool fullest_ink = ink[fullest_row + static_cast<std::size_t>(region.begin + at)] != 0;
+                if (fullest_ink) {
+                    if (gap >= 2) ++strokes;
+                    gap = 0;
+                } else {
+                    ++gap;
+                }
+                if (inked[static_cast<std::size_t>(at)]) {
+                    last = at;
+                    ++columns;
+                }
+            }
+            const int span = last - x + 1;
+            word = span >= 3 * line_height && columns * 2 >= span && strokes >= 3;
+            x = last + 1;
         }
         const double area = static_cast<double>(line_height) * width;
         const bool line = line_height >= 2 && line_height <= tallest && line_ink <= area * 0.45 &&
-                          line_dark >= area * 0.45 && strokes >= 3;
+                          line_dark >= area * 0.45 && word;
         if (line) {
             ++result.lines;
             ink_in_lines += line_ink;

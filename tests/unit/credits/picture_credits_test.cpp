@@ -61,6 +61,19 @@ Picture cells(std::int64_t frame) {
     return p;
 }
 
+// Specks of light on black, a few pixels each: stars, or a few live cells.
+Picture specks(std::int64_t frame) {
+    Picture p = filled(kBlack);
+    for (int i = 0; i < 150; ++i) {
+        const std::uint32_t at = mix(static_cast<std::uint32_t>(frame / 10 * 1000 + i));
+        const int x = static_cast<int>(at % kWidth), y = static_cast<int>(at / kWidth % kHeight);
+        for (int dy = 0; dy < 3; ++dy)
+            for (int dx = 0; dx < 3; ++dx)
+                if ((at >> (16 + dy * 3 + dx)) & 1) put(p, x + dx, y + dy, kWhite);
+    }
+    return p;
+}
+
 // Coloured bars and noise, moving: a busy scene.
 Picture busy(std::int64_t frame) {
     Picture p = filled(0);
@@ -178,6 +191,7 @@ TEST(PictureCredits, FindsTheFirstCreditsPictureWithinASecondAndNoneWithout) {
          [](std::int64_t f, double s) { return s < 20 ? dark_calm(f) : rolling(s - 20, 20); }, 0, true, Kind::rolling},
         {"a dark calm ending", 25, 40, 40, [](std::int64_t f, double) { return dark_calm(f); }, 0, false},
         {"a busy ending", 25, 80, 0, nullptr, 0, false},
+        {"specks of light on black", 25, 40, 40, [](std::int64_t f, double) { return specks(f); }, 0, false},
         {"a fade to black", 25, 40, 20,
          [](std::int64_t f, double s) {
              Picture p = busy(f);
@@ -221,6 +235,7 @@ TEST(PictureFeatures, TextLinesOnDarkGroundAreTextAndDenseCellsAreNot) {
     EXPECT_TRUE(credits::measure_picture(names).text);
     EXPECT_EQ(credits::measure_picture(names).text_lines, 2);
     EXPECT_FALSE(credits::measure_picture(cells(3)).text);
+    EXPECT_FALSE(credits::measure_picture(specks(3)).text);
     EXPECT_FALSE(credits::measure_picture(busy(3)).text);
     EXPECT_FALSE(credits::measure_picture(dark_calm(3)).text);
     EXPECT_FALSE(credits::measure_picture(filled(kBlack)).text);
