@@ -4,6 +4,7 @@
 // The film is made here at a low picture complexity and encoded fast: a
 // moving test pattern, then names rising on black.
 #include <cstdio>
+#include <cstdlib>
 #include <string>
 
 #include "process_run.h"
@@ -52,9 +53,11 @@ int main() {
     std::printf("  made in %.0f s\n", made.seconds);
     const auto answer = testing_support::run_tool({CONVKIT_TOOL, "credits", film});
     std::printf("%s", answer.out.c_str());
-    const std::string truth = "credits_start: " + std::to_string((kFilmSeconds - kCreditsSeconds) * 25) + "\n";
-    if (answer.exit_status != 0 || answer.out.find("credits_found: yes") == std::string::npos) {
-        std::printf("FAILED: no credits found\n");
+    const std::size_t start = answer.out.find("\ncredits_start: ");
+    const long found = start == std::string::npos ? -1 : std::atol(answer.out.c_str() + start + 16);
+    const long truth = static_cast<long>(kFilmSeconds - kCreditsSeconds) * 25;
+    if (answer.exit_status != 0 || found < 0 || std::labs(found - truth) > 25) {
+        std::printf("FAILED: the credits begin at frame %ld, not found within a second of it\n", truth);
         return 1;
     }
     const auto ours = bench::best_of(on_one_core({CONVKIT_TOOL, "credits", film}), 3);
