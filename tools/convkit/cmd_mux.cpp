@@ -8,6 +8,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "cli.h"
@@ -303,8 +304,17 @@ void warn_left_out(Report& report, std::size_t avi_left_out, const std::vector<s
                     " beside its video " + (avi_left_out == 1 ? "is" : "are") +
                     " left out (--avi-audio keeps MP3, AC-3 and PCM audio)");
     if (!left_out.empty()) {
+        // Each codec named once, with its count: a file may begin thousands
+        // of streams.
+        std::vector<std::pair<std::string, std::size_t>> codecs;
+        for (const std::string& codec : left_out) {
+            auto same = std::find_if(codecs.begin(), codecs.end(), [&](const auto& c) { return c.first == codec; });
+            if (same == codecs.end()) codecs.emplace_back(codec, 1);
+            else ++same->second;
+        }
         std::string names;
-        for (const std::string& codec : left_out) names += (names.empty() ? "" : ", ") + codec;
+        for (const auto& [codec, count] : codecs)
+            names += (names.empty() ? "" : ", ") + codec + (count == 1 ? "" : " (" + std::to_string(count) + ")");
         report.warn("only the Ogg files' Vorbis streams are muxed; left out: " + names);
     }
 }

@@ -1,6 +1,7 @@
 #include "mux/graph/ogg_source.h"
 
 #include <algorithm>
+#include <cstring>
 
 #include "formats/ogg/page_fields.h"
 #include "formats/ogg/stream_codec.h"
@@ -85,20 +86,32 @@ bool OggSource::open(const char* path) {
 
 bool OggSource::take_page(ogg_page& page) {
     const std::uint32_t serial = static_cast<std::uint32_t>(lib_.ogg_page_serialno(&page));
-    std::size_t index = 0;
-    while (index < streams_.size() && streams_[index].serial != serial) ++index;
-    if (std::find(left_out_serials_.begin(), left_out_serials_.end(), serial) != left_out_serials_.end())
-        return true;
+    if (left_out_serials_.count(serial) != 0) return true;
+    const auto known = index_of_serial_.find(serial);
+    const std::size_t index = known != index_of_serial_.end() ? known->second : streams_.size();
     if (index == streams_.size()) {
         if (!formats::ogg::begins_stream(page.header)) return true;  // a stray page of no stream we know
         if (data_seen_) return fail("is a chained Ogg file (one stream after another), which cannot be muxed");
         // The streams are given out once open() has read their headers.
         if (opened_) return fail("has a stream that begins after the headers of the others");
+        // A first page holds its stream's first packet alone, whose leading
+        // bytes name the codec: another codec's stream is passed over here,
+        // before it costs any state.
+        const formats::ogg::StreamCodec codec = formats::ogg::stream_codec(page.body, static_cast<std::size_t>(page.body_len));
+        if (page.body_len >= 8 && std::strcmp(codec.id, "vorbis") != 0) {
+            left_out_.push_back(codec);
+            left_out_serials_.insert(serial);
+            return true;
+        }
+        if (streams_.size() == max_vorbis_streams)
+            return fail("holds more than " + std::to_string(max_vorbis_streams) +
+                        " Vorbis streams; at most " + std::to_string(max_vorbis_streams) + " can be muxed");
         auto state = std::make_unique<StreamState>(lib_);
         lib_.ogg_stream_init(&state->stream, static_cast<int>(serial));
         states_.push_back(std::move(state));
         streams_.emplace_back();
         streams_.back().serial = serial;
+        index_of_serial_.emplace(serial, index);
     }
     StreamState& state = *states_[index];
     if (lib_.ogg_stream_pagein(&state.stream, &page) != 0) return true;
@@ -117,10 +130,11 @@ bool OggSource::take_page(ogg_page& page) {
                 // Another codec's first packet, on the page that began its
                 // stream, the last stream taken up.
                 left_out_.push_back(formats::ogg::stream_codec(packet.packet, bytes));
-                left_out_serials_.push_back(serial);
+                left_out_serials_.insert(serial);
                 lib_.ogg_stream_clear(&state.stream);
                 states_.pop_back();
                 streams_.pop_back();
+                index_of_serial_.erase(serial);
                 return true;
             }
             streams_[index].headers[state.headers].assign(packet.packet, packet.packet + packet.bytes);

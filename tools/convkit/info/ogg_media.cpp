@@ -4,8 +4,8 @@
 #include <cctype>
 #include <cstdio>
 #include <cstring>
-#include <map>
 #include <optional>
+#include <unordered_map>
 
 #include "formats/ogg/page_fields.h"
 #include "formats/ogg/stream_codec.h"
@@ -23,6 +23,11 @@ using Bytes = std::vector<unsigned char>;
 // The identification header's fields all lie in its first 128 bytes; a
 // comment header is read up to 64 KiB (cover art beyond is not needed).
 constexpr std::size_t kIdentBytes = 128, kCommentBytes = 65536;
+
+// The logical streams described at most, each keeping up to its two header
+// packets' bytes: a file may begin thousands (one-page links), and the rest
+// are only counted.
+constexpr std::size_t kMaxStreams = 256;
 
 struct LogicalStream {
     Bytes ident, comment;            // the first two packets' leading bytes
@@ -177,8 +182,9 @@ bool read_ogg_media(const std::string& path, MediaFacts& facts) {
     if (file == nullptr) return false;
     platform::seek64(file, 0, SEEK_END);
     facts.size_bytes = platform::tell64(file);
-    std::map<std::uint32_t, LogicalStream> streams;
+    std::unordered_map<std::uint32_t, LogicalStream> streams;
     std::vector<std::uint32_t> order;  // serials as their streams begin
+    std::int64_t streams_beyond = 0;   // begun once kMaxStreams were described
     unsigned char header[kMaxPageHeader];
     std::vector<unsigned char> body;
     std::int64_t at = 0;
@@ -191,8 +197,17 @@ bool read_ogg_media(const std::string& path, MediaFacts& facts) {
         // A page cut short (a download that stopped) is not counted.
         if (at + static_cast<std::int64_t>(page::header_length(header) + size) > facts.size_bytes) break;
         const std::uint32_t serial = page::serial_number(header);
-        if (streams.find(serial) == streams.end()) order.push_back(serial);
-        LogicalStream& stream = streams[serial];
+        auto found = streams.find(serial);
+        if (found == streams.end()) {
+            if (streams.size() == kMaxStreams) {
+                if (page::begins_stream(header)) ++streams_beyond;
+                at += static_cast<std::int64_t>(page::header_length(header) + size);
+                continue;
+            }
+            order.push_back(serial);
+            found = streams.emplace(serial, LogicalStream{}).first;
+        }
+        LogicalStream& stream = found->second;
         // Only the first two packets' bytes are kept; later pages are skipped over.
         const bool wanted = stream.packets < 2;
         if (wanted) {
@@ -232,7 +247,7 @@ bool read_ogg_media(const std::string& path, MediaFacts& facts) {
         return *counted;
     };
     for (std::uint32_t serial : order) {
-        const LogicalStream& logical = streams[serial];
+        const LogicalStream& logical = streams.at(serial);
         StreamFacts stream = describe(logical);
         const bool ogm = std::string(page::stream_codec(logical.ident.data(), logical.ident.size()).id) == "ogm";
         if (ogm) facts.format = "ogm";
@@ -249,6 +264,9 @@ bool read_ogg_media(const std::string& path, MediaFacts& facts) {
                     stream.seconds = static_cast<double>(audio.samples) / static_cast<double>(audio.rate);
         facts.streams.push_back(stream);
     }
+    if (streams_beyond > 0)
+        facts.warnings.push_back("the file begins " + std::to_string(kMaxStreams + streams_beyond) +
+                                 " logical streams; only the first " + std::to_string(kMaxStreams) + " are described");
     if (at < facts.size_bytes)
         facts.warnings.push_back("the Ogg pages end at byte " + std::to_string(at) + " of " +
                                  std::to_string(facts.size_bytes) + ": the rest is no whole page");
