@@ -360,10 +360,12 @@ OpenedFilm open_film(platform::ModuleLoader& loader, const char* file_name) {
 
 OpenedFilm open_film(const char* file_name) {
     // Bound once and kept loaded for the process's life, as the compressor
-    // lists keep libavcodec.
-    static const std::shared_ptr<const LibavBinding> binding =
-        std::make_shared<const LibavBinding>(platform::default_module_loader());
-    return open_with(binding, file_name);
+    // lists keep libavcodec: never released, not even at exit, when the
+    // libraries' own allocations must stay reachable and a film read on
+    // another thread may still call into them.
+    static const auto* const binding =
+        new std::shared_ptr<const LibavBinding>(std::make_shared<const LibavBinding>(platform::default_module_loader()));
+    return open_with(*binding, file_name);
 }
 
 }  // namespace credits

@@ -40,10 +40,11 @@ public:
         if (absent_names.count(name)) return nullptr;
         return platform::default_module_loader().symbol(module, name);
     }
+    // Recorded, the module left loaded: unloading FFmpeg's libraries would
+    // leave what their initialisers allocated unreachable, which the leak
+    // checker reports.
     void release(void* module) override {
-        if (!module) return;
-        released.push_back(module);
-        platform::default_module_loader().release(module);
+        if (module) released.push_back(module);
     }
 };
 
