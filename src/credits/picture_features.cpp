@@ -16,6 +16,10 @@ constexpr int kInkContrast = 48;
 // Faint ink: text still fading in, or a line only partly risen into view.
 constexpr int kFaintLuma = 52;
 constexpr int kFaintContrast = 26;
+// Over a picture: the ground between a line's strokes at least this much
+// darker than they are on average, and the picture's mean luma no higher.
+constexpr double kGroundBelowInk = 90;
+constexpr double kDimmedPicture = 110;
 
 struct Region {
     int begin = 0;
@@ -26,6 +30,7 @@ struct RegionText {
     int lines = 0;
     int ink = 0;
     bool text = false;
+    bool some_text = false;  // a line or more holding nearly all the ink: too little to be sure
 };
 
 // Text lines in one column region: runs of rows holding ink (gaps of one row
@@ -38,17 +43,20 @@ RegionText region_text(const Picture& picture, const std::vector<std::uint8_t>& 
     std::vector<int> rows(static_cast<std::size_t>(height), 0);
     int ink_total = 0;
     int dark_total = 0;
+    std::int64_t luma_total = 0;
     for (int y = 0; y < height; ++y) {
         const std::size_t row = static_cast<std::size_t>(y) * static_cast<std::size_t>(picture.width);
         for (int x = region.begin; x < region.end; ++x) {
             rows[static_cast<std::size_t>(y)] += ink[row + static_cast<std::size_t>(x)];
             dark_total += dark[row + static_cast<std::size_t>(x)];
+            luma_total += picture.luma[row + static_cast<std::size_t>(x)];
         }
         ink_total += rows[static_cast<std::size_t>(y)];
     }
     RegionText result;
     if (ink_total == 0) return result;
     const double region_dark = static_cast<double>(dark_total) / (static_cast<double>(width) * height);
+    const double region_luma = static_cast<double>(luma_total) / (static_cast<double>(width) * height);
     const int row_needs = std::max(2, width / 80);
     const int tallest = std::max(4, height / 6);
     int ink_in_lines = 0;
@@ -67,11 +75,18 @@ RegionText region_text(const Picture& picture, const std::vector<std::uint8_t>& 
         int line_ink = 0;
         int line_dark = 0;
         int fullest = y;
+        // The strokes' luma against the ground's between them: over a picture
+        // the ground need not be dark, only much darker than the letters.
+        std::int64_t ink_luma = 0, ground_luma = 0;
         for (int r = y; r < end; ++r) {
             line_ink += rows[static_cast<std::size_t>(r)];
             if (rows[static_cast<std::size_t>(r)] > rows[static_cast<std::size_t>(fullest)]) fullest = r;
             const std::size_t row = static_cast<std::size_t>(r) * static_cast<std::size_t>(picture.width);
-            for (int x = region.begin; x < region.end; ++x) line_dark += dark[row + static_cast<std::size_t>(x)];
+            for (int x = region.begin; x < region.end; ++x) {
+                const std::size_t at = row + static_cast<std::size_t>(x);
+                line_dark += dark[at];
+                (ink[at] ? ink_luma : ground_luma) += picture.luma[at];
+            }
         }
         // Words: runs of columns holding ink in the line, gaps no wider than
         // the line is tall joined (letters and the spaces between words). A
@@ -111,8 +126,11 @@ RegionText region_text(const Picture& picture, const std::vector<std::uint8_t>& 
             x = last + 1;
         }
         const double area = static_cast<double>(line_height) * width;
-        const bool line = line_height >= 2 && line_height <= tallest && line_ink <= area * 0.45 &&
-                          line_dark >= area * 0.45 && word;
+        const bool dark_ground =
+            line_dark >= area * 0.45 ||
+            (line_ink > 0 && static_cast<double>(ground_luma) / (area - line_ink) + kGroundBelowInk <=
+                                 static_cast<double>(ink_luma) / line_ink);
+        const bool line = line_height >= 2 && line_height <= tallest && line_ink <= area * 0.45 && dark_ground && word;
         if (line) {
             ++result.lines;
             ink_in_lines += line_ink;
@@ -124,8 +142,13 @@ RegionText region_text(const Picture& picture, const std::vector<std::uint8_t>& 
     // dark: a picture full of edges makes a line of its own here and there.
     const bool lines_hold_ink = ink_in_lines >= ink_total * 0.8;
     const int enough_ink = std::max(12, width * height / 2000);
-    result.text = lines_hold_ink && ink_in_lines >= enough_ink &&
-                  ((result.lines >= 2 && region_dark >= 0.6) || (result.lines >= 1 && region_dark >= 0.85));
+    // Over a picture (dimmed, blurred: a picture full of edges puts ink
+    // outside the lines) more lines are asked for, and nearly all the ink.
+    const bool on_dark = (result.lines >= 2 && region_dark >= 0.6) || (result.lines >= 1 && region_dark >= 0.85);
+    const bool over_picture = result.lines >= 3 && region_luma <= kDimmedPicture && ink_in_lines >= ink_total * 0.9;
+    result.text = lines_hold_ink && ink_in_lines >= enough_ink && (on_dark || over_picture);
+    result.some_text = result.lines >= 1 && ink_in_lines >= ink_total * 0.9 && ink_in_lines >= enough_ink / 2 &&
+                       region_luma <= kDimmedPicture;
     return result;
 }
 
@@ -179,6 +202,7 @@ PictureFeatures measure_picture(const Picture& picture) {
                               {2 * width / 3, width}};
     for (const Region region : regions) {
         const RegionText found = region_text(picture, ink, dark, region);
+        features.faint_text = features.faint_text || found.some_text;
         if (found.text > features.text || (found.text == features.text && found.ink > features.text_ink)) {
             features.text = found.text;
             features.text_lines = found.lines;
@@ -187,8 +211,8 @@ PictureFeatures measure_picture(const Picture& picture) {
     }
     // Faint ink on a picture that is nearly all dark ground.
     const int some = std::max(6, width * height / 6000);
-    features.faint_text = features.dark_fraction >= 0.9 && features.ink + faint_total >= some &&
-                          features.ink + faint_total <= static_cast<int>(count / 20);
+    features.faint_text = features.faint_text || (features.dark_fraction >= 0.9 && features.ink + faint_total >= some &&
+                                                  features.ink + faint_total <= static_cast<int>(count / 20));
     return features;
 }
 

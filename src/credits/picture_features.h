@@ -21,7 +21,9 @@ struct PictureFeatures {
     int text_lines = 0;
     int text_ink = 0;          // ink pixels inside those lines
     bool text = false;         // light text lines on a dark ground
-    bool faint_text = false;   // a little ink on an otherwise dark picture: text fading in or rolling in
+    // A little ink on an otherwise dark picture, or a line or two of text
+    // over a dimmed one: text fading in or rising into view.
+    bool faint_text = false;
     // Ink per row over the whole width, for how far the text moved between
     // two pictures.
     std::vector<std::uint16_t> row_ink;

@@ -246,6 +246,17 @@ TEST(PictureFeatures, TextLinesOnDarkGroundAreTextAndDenseCellsAreNot) {
     text_line(beside, kWidth / 2 + 6, 30, 12, 3);
     text_line(beside, kWidth / 2 + 6, 46, 10, 4);
     EXPECT_TRUE(credits::measure_picture(beside).text);
+    // Names over a dimmed, blurred picture: a smooth ground far darker than
+    // the letters; a single line is only a sign that text is coming.
+    Picture over = filled(0);
+    for (int y = 0; y < kHeight; ++y)
+        for (int x = 0; x < kWidth; ++x) put(over, x, y, static_cast<std::uint8_t>(50 + (x + 2 * y) / 6));
+    Picture one_line = over;
+    text_line(one_line, 40, 90, 16, 8);
+    for (int line = 0; line < 4; ++line) text_line(over, 40, 20 + line * 16, 16, static_cast<std::uint32_t>(line + 5));
+    EXPECT_TRUE(credits::measure_picture(over).text);
+    EXPECT_FALSE(credits::measure_picture(one_line).text);
+    EXPECT_TRUE(credits::measure_picture(one_line).faint_text);
 }
 
 TEST(PictureFeatures, ProfileShiftIsNegativeForTextMovingUp) {
