@@ -45,7 +45,7 @@ int main() {
         ":textfile=" + names + ":fontcolor=white:fontsize=22:x=(w-tw)/2:y=h-t*40[b];[a][b]concat=n=2:v=1:a=0,format=yuv420p[out]";
     std::printf("making a two-hour 720x400 MPEG-4 film...\n");
     const auto made = bench::run_program({"ffmpeg", "-v", "error", "-y", "-filter_complex", graph, "-map", "[out]",
-                                          "-c:v", "mpeg4", "-q:v", "8", "-g", "250", film});
+                                          "-c:v", "mpeg4", "-q:v", "8", "-g", "250", "-motion_est", "zero", "-threads", "4", film});
     if (!made.ok) {
         std::printf("FAILED: ffmpeg could not make the film\n");
         return 1;
@@ -60,15 +60,17 @@ int main() {
         std::printf("FAILED: the credits begin at frame %ld, not found within a second of it\n", truth);
         return 1;
     }
-    const auto ours = bench::best_of(on_one_core({CONVKIT_TOOL, "credits", film}), 3);
-    const auto theirs = bench::best_of(
-        on_one_core({"ffmpeg", "-v", "error", "-threads", "1", "-ss", std::to_string(kFilmSeconds - 600), "-i", film,
-                     "-f", "null", "-"}),
+    const auto runs = bench::median_runs_in_turn(
+        {on_one_core({CONVKIT_TOOL, "credits", film}),
+         on_one_core({"ffmpeg", "-v", "error", "-threads", "1", "-ss", std::to_string(kFilmSeconds - 600), "-i", film,
+                      "-f", "null", "-"})},
         3);
-    if (!ours.ok || !theirs.ok) {
+    if (runs.size() != 2) {
         std::printf("FAILED: a run failed\n");
         return 1;
     }
+    const bench::ProcessRun& ours = runs[0];
+    const bench::ProcessRun& theirs = runs[1];
     std::printf("  convkit credits    %7.2f s\n", ours.seconds);
     std::printf("  ffmpeg, last 10 min %6.2f s\n", theirs.seconds);
     std::printf("  ratio              %7.2f x\n", ours.seconds / theirs.seconds);

@@ -51,6 +51,7 @@ void run_credits_log(const Arguments& args, Report& report, const std::string& p
     const auto plot = args.value("plot");
     if (plot && platform::same_file(log.c_str(), plot->c_str()))
         throw OperationFailed{"'" + *plot + "' is the log itself; nothing written"};
+    if (plot) require_safe_output(*plot);
 
     // The detection, kept with its block table for the plot: on a statistics
     // log the library's own, on an encoder's log the same rule over its frames.
