@@ -6,6 +6,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <string>
+#include <vector>
 
 #include "process_run.h"
 #include "support/run_tool.h"
@@ -13,8 +14,10 @@
 
 namespace {
 
-constexpr int kFilmSeconds = 2 * 3600;
+constexpr int kBodySeconds = 300;
+constexpr int kBodies = 23;
 constexpr int kCreditsSeconds = 300;
+constexpr int kFilmSeconds = kBodies * kBodySeconds + kCreditsSeconds;  // two hours
 
 // One core: the tool decodes on one thread; the pin keeps the machine's
 // other work from lending it another.
@@ -38,19 +41,38 @@ int main() {
         for (int i = 1; i <= 400; ++i) std::fprintf(file, "Role number %d\nFirst M. Lastname\n\n", i);
         std::fclose(file);
     }
+    // Five minutes of picture made once and copied 23 times over by the
+    // concat demuxer, then the credits: the film costs seconds to make.
     const std::string font = "/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf";
-    const std::string graph =
-        "testsrc=s=720x400:r=25:d=" + std::to_string(kFilmSeconds - kCreditsSeconds) +
-        "[a];color=c=black:s=720x400:r=25:d=" + std::to_string(kCreditsSeconds) + ",drawtext=fontfile=" + font +
-        ":textfile=" + names + ":fontcolor=white:fontsize=22:x=(w-tw)/2:y=h-t*40[b];[a][b]concat=n=2:v=1:a=0,format=yuv420p[out]";
+    const std::string body = dir.file("body.avi"), credits = dir.file("credits.avi"), list = dir.file("list.txt");
+    const std::vector<std::string> encode = {"-c:v", "mpeg4", "-q:v", "8", "-g", "250", "-motion_est", "zero",
+                                             "-threads", "4"};
+    const auto make = [&](const std::string& graph, const std::string& out) {
+        std::vector<std::string> argv = {"ffmpeg", "-v", "error", "-y", "-filter_complex", graph + ",format=yuv420p[out]",
+                                         "-map", "[out]"};
+        argv.insert(argv.end(), encode.begin(), encode.end());
+        argv.push_back(out);
+        return bench::run_program(argv);
+    };
     std::printf("making a two-hour 720x400 MPEG-4 film...\n");
-    const auto made = bench::run_program({"ffmpeg", "-v", "error", "-y", "-filter_complex", graph, "-map", "[out]",
-                                          "-c:v", "mpeg4", "-q:v", "8", "-g", "250", "-motion_est", "zero", "-threads", "4", film});
-    if (!made.ok) {
+    const auto made_body = make("testsrc=s=720x400:r=25:d=" + std::to_string(kBodySeconds), body);
+    const auto made_credits = make("color=c=black:s=720x400:r=25:d=" + std::to_string(kCreditsSeconds) +
+                                       ",drawtext=fontfile=" + font + ":textfile=" + names +
+                                       ":fontcolor=white:fontsize=22:x=(w-tw)/2:y=h-t*40",
+                                   credits);
+    {
+        std::FILE* file = std::fopen(list.c_str(), "w");
+        for (int i = 0; i < kBodies; ++i) std::fprintf(file, "file '%s'\n", body.c_str());
+        std::fprintf(file, "file '%s'\n", credits.c_str());
+        std::fclose(file);
+    }
+    const auto made = bench::run_program(
+        {"ffmpeg", "-v", "error", "-y", "-f", "concat", "-safe", "0", "-i", list, "-c", "copy", film});
+    if (!made_body.ok || !made_credits.ok || !made.ok) {
         std::printf("FAILED: ffmpeg could not make the film\n");
         return 1;
     }
-    std::printf("  made in %.0f s\n", made.seconds);
+    std::printf("  made in %.0f s\n", made_body.seconds + made_credits.seconds + made.seconds);
     const auto answer = testing_support::run_tool({CONVKIT_TOOL, "credits", film});
     std::printf("%s", answer.out.c_str());
     const std::size_t start = answer.out.find("\ncredits_start: ");
