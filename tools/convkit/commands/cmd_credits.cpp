@@ -56,12 +56,13 @@ void run_credits_log(const Arguments& args, Report& report, const std::string& p
     // The detection, kept with its block table for the plot: on a statistics
     // log the library's own, on an encoder's log the same rule over its frames.
     credits::BlockTable table;
-    const auto found = credits::detect_end_credits_in_any_log(path.c_str(), run_selector, table);
+    credits::BlockDetails details;
+    const auto found = credits::detect_end_credits_in_any_log(path.c_str(), run_selector, table, &details);
     if (!found) throw OperationFailed{"cannot open '" + log + "'"};
     const credits::Detection& detection = found->detection;
     // The library answers 0 for both; there is nothing to answer for.
     if (!detection.frame_lines) throw OperationFailed{"no frame lines in '" + log + "'"};
-    const credits::CreditsDrop drop = credits::measure_drop(table, detection);
+    const credits::CreditsDrop drop = credits::measure_drop(details);
 
     report.add("input", log);
     report.add("log_format", std::string(credits::log_kind_name(found->kind)));
@@ -76,6 +77,7 @@ void run_credits_log(const Arguments& args, Report& report, const std::string& p
     add_time(report, "last_frame", at_fps(detection.last_frame));
     add_time(report, "credits_start", at_fps(detection.credits_start));
     report.add_flag("credits_found", drop.clear);
+    report.add("credits_found_reason", std::string(credits::drop_reason_name(drop.reason)));
     const bool dropped = drop.block >= 0;
     if (dropped) {
         report.add("drop_block", static_cast<std::int64_t>(drop.block));
@@ -93,7 +95,7 @@ void run_credits_log(const Arguments& args, Report& report, const std::string& p
     else report.add_null("threshold");
     if (plot) {
         const OutputsOnInterrupt removal({*plot});
-        write_credits_plot(*plot, log, table, detection, fps);
+        write_credits_plot(*plot, log, table, detection, drop, fps);
         report.add("plot", *plot);
     } else {
         report.add_null("plot");
@@ -260,9 +262,13 @@ Command credits_command() {
             "pairs, or the first-pass log of ffmpeg's own encoders (-pass 1), x264, x265 or Xvid,\n"
             "told apart by their content. The frames are grouped in blocks of 25; going back from\n"
             "60 blocks before the end, the credits are taken to begin 32 blocks after the last\n"
-            "run of blocks whose mean is above 3/4 of the film's. The drop is the first block after\n"
-            "that run; credits_found says whether the film before it is at least twice as busy\n"
-            "as the rest (drop_contrast).\n\n"
+            "run of blocks whose mean is above 3/4 of the film's (credits_start). The drop is the\n"
+            "tool's own estimate, over every block: where the quiet ending begins, back from the\n"
+            "end to where two of four blocks are twice as busy. credits_found says whether the film\n"
+            "before it is at least twice as busy as the rest (drop_contrast) and, on x264's and\n"
+            "x265's logs, whose macroblock kinds tell it, whether the ending's coded blocks carry\n"
+            "text rather than a calm scene's smooth shading; credits_found_reason says why, and\n"
+            "cannot_tell where the log's figures cannot tell credits from a calm dark scene.\n\n"
             "Given a film (any file libavformat opens: AVI, MKV, MP4, OGM...), the answer comes\n"
             "from its pictures, read from the end backwards at reduced size: the first and last\n"
             "frame of the last long run of light text lines on a dark ground, rolling or carded,\n"
