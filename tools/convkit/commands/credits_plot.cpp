@@ -19,7 +19,7 @@ constexpr double kLeft = 80, kRight = 20;
 constexpr double kPanelHeight = 330;    // the plot area of the whole film
 constexpr double kInsetHeight = 200;    // the plot area of the last minutes
 constexpr double kPanelGap = 70;        // between the panels: the first's tick labels and the inset's title
-constexpr double kTop = 40, kLegendHeight = 92;
+constexpr double kTop = 40, kLegendHeight = 112;
 constexpr std::size_t kMostPoints = 1600;  // more blocks than this are drawn as bucket means
 // A film longer than this many blocks gets an inset of its end: past it, the
 // 60 blocks that decide are a few pixels wide in the whole.
@@ -206,7 +206,7 @@ void draw_panel(std::ostringstream& svg, const Panel& panel, const credits::Bloc
         svg << "<line x1=\"" << kLeft - 5 << "\" y1=\"" << y << "\" x2=\"" << kLeft << "\" y2=\"" << y
             << "\" stroke=\"black\"/>\n"
             << "<text x=\"" << kLeft - 8 << "\" y=\"" << y + 4 << "\" text-anchor=\"end\">"
-            << value_tick_label(value, value_step) << "</text>\n";
+            << value_tick_label(value, value_step, axis.logarithmic ? value : axis.top) << "</text>\n";
     }
     svg << "<text x=\"" << (kLeft + kWidth - kRight) / 2 << "\" y=\"" << panel.bottom() + 36
         << "\" text-anchor=\"middle\">" << (fps > 0 ? "time (h:mm:ss)" : "frame") << "</text>\n"
@@ -267,14 +267,14 @@ void draw_legend(std::ostringstream& svg, double y, const credits::BlockTable& t
     legend_entry(svg, right, y, dot, run);
     if (drop.block >= 0)
         legend_entry(svg, right, y + 20, line(kDropColour, " stroke-dasharray=\"3,3\""),
-                     "drop, where the quiet ending begins: " + frame_text(static_cast<double>(drop.first_frame), fps) +
-                         ", the film " + one_decimal(drop.contrast) + "x as busy");
+                     "drop: " + frame_text(static_cast<double>(drop.first_frame), fps) + ", the film " +
+                         one_decimal(drop.contrast) + "x as busy");
     else
-        legend_entry(svg, right, y + 20, "", "no drop: nothing at the end is quieter than the film");
+        legend_entry(svg, right, y + 20, "", "no drop: the end is as busy as the film");
     legend_entry(svg, right, y + 40, line(kAnswerColour, ""),
                  detection.run_index >= 0
                      ? "credits start, 32 blocks after the run: " + frame_text(detection.credits_start, fps)
-                     : "credits start, the last frame as no run was found: " + frame_text(detection.credits_start, fps));
+                     : "credits start: " + frame_text(detection.credits_start, fps) + ", the last frame: no run");
     std::string verdict;
     switch (drop.reason) {
         case credits::DropReason::credits_texture:
@@ -296,20 +296,21 @@ void draw_legend(std::ostringstream& svg, double y, const credits::BlockTable& t
             verdict = "no credits found: nothing at the end is quieter than the film";
             break;
     }
-    legend_entry(svg, right, y + 60, "", verdict);
+    legend_entry(svg, left, y + 80, "", verdict);
 }
 
 }  // namespace
 
-std::string value_tick_label(double value, double step) {
+std::string value_tick_label(double value, double step, double scale_of) {
     static const struct {
         double scale;
         const char* unit;
     } units[] = {{1e9, "G"}, {1e6, "M"}, {1e3, "k"}};
+    if (value == 0) return "0";
     double scale = 1;
     const char* unit = "";
     for (const auto& u : units)
-        if (std::fabs(value) >= 1e4 && std::fabs(value) >= u.scale) {
+        if (std::fabs(scale_of) >= 1e4 && std::fabs(scale_of) >= u.scale) {
             scale = u.scale;
             unit = u.unit;
             break;

@@ -20,9 +20,10 @@ namespace cli {
 void write_credits_plot(const std::string& path, const std::string& title, const credits::BlockTable& table,
                         const credits::Detection& detection, const credits::CreditsDrop& drop, double fps);
 
-// A value axis's tick label: grouped into k, M or G past 9999 ("1.2M"),
-// with as many decimals as the step between ticks needs.
-std::string value_tick_label(double value, double step);
+// A value axis's tick label: in k, M or G where `scale_of` (the axis's top,
+// or on a logarithmic axis the value itself) is past 9999 ("1.2M"), with as
+// many decimals as the step between ticks needs.
+std::string value_tick_label(double value, double step, double scale_of);
 
 // One picture shown beside a film's curve.
 struct FilmThumbnail {
