@@ -56,6 +56,9 @@ public:
     void add_objects(const std::string& key, const std::vector<Report>& objects);
     void add_object(const std::string& key, const Report& object);
     void add_record(const Report& record);
+    // A report of records whose run failed before it had any (a refused
+    // command line) is printed in JSON as an array of its failure object.
+    void set_records_form() { records_form_ = true; }
     // A run that reports what it could and still failed (one of several
     // inputs): the report is printed and the tool exits with kFailed.
     void set_failed() { failed_ = true; }
@@ -98,6 +101,7 @@ private:
     std::vector<Field> fields_;
     std::vector<Report> records_;
     bool records_only_ = false;
+    bool records_form_ = false;
     bool failed_ = false;
     std::vector<std::string> warnings_;
     std::vector<std::string> messages_;
@@ -151,6 +155,9 @@ struct Command {
     void (*run)(const Arguments& args, Report& report);
     std::vector<Example> examples;  // one or two
     FileWords files;
+    // The report is one record per input (a JSON array), and so is a
+    // refused command line's: an array of the one failure object.
+    bool reports_records = false;
 };
 
 // The subcommands, in the order the help lists them.

@@ -132,10 +132,14 @@ void run_size_to_frame(const Arguments& args, Report& report) {
     report.add("frame_count", static_cast<std::int64_t>(figures.frame_count));
     // Nothing passed the limit: the whole video fits, and there is no frame to name.
     const bool fits = frame == kNotWritten;
+    // The library answers -1 when the limit is passed before the first key
+    // frame: there is no frame to name either.
+    const bool none_fits = !fits && frame < 0;
+    if (none_fits) report.warn("not even the first frame fits in " + args.positional[1]);
     report.add_flag("fits", fits);
-    if (fits) report.add_null("frame");
+    if (fits || none_fits) report.add_null("frame");
     else report.add("frame", static_cast<std::int64_t>(frame));
-    add_frame_time(report, "frame", fits ? -1 : frame, rate);
+    add_frame_time(report, "frame", fits || none_fits ? -1 : frame, rate);
 }
 
 }  // namespace

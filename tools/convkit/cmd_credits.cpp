@@ -67,8 +67,12 @@ void run_credits(const Arguments& args, Report& report) {
     const auto at_fps = [&](std::int64_t frame) {
         return fps > 0 ? std::optional<double>(static_cast<double>(frame) / fps) : std::nullopt;
     };
-    if (fps > 0) report.add("fps", fps, 6);
-    else report.add_null("fps");
+    // "fps" is schema 1.0's first name for it, kept beside the name every
+    // other command gives a frame rate.
+    for (const char* key : {"fps", "frame_rate"}) {
+        if (fps > 0) report.add(key, fps, 6);
+        else report.add_null(key);
+    }
     add_time(report, "last_frame", at_fps(detection.last_frame));
     add_time(report, "credits_start", at_fps(detection.credits_start));
     report.add_flag("credits_found", drop.clear);

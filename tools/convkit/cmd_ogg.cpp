@@ -1,6 +1,7 @@
 // convkit ogg-cut
 #include <cmath>
 #include <cstdio>
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -51,6 +52,14 @@ long read_vorbis_rate(const std::string& name, const std::string& path) {
 // a temporary name until it is complete.
 std::int64_t output_size_so_far(const std::string& name) {
     return size_or_zero(platform::pending_output_name(name.c_str()));
+}
+
+// An output's size; null for standard output or a device, which are not
+// read back (a pipe's size says nothing of what went through it).
+void add_output_size(Report& report, const std::string& key, const std::string& name) {
+    std::error_code error;
+    if (std::filesystem::is_regular_file(name, error)) report.add(key, size_or_zero(name));
+    else report.add_null(key);
 }
 
 void run_ogg_cut(const Arguments& args, Report& report) {
@@ -108,9 +117,9 @@ void run_ogg_cut(const Arguments& args, Report& report) {
     report.add("cut_point_samples", cut_point);
     add_time(report, "cut", static_cast<double>(cut_point) / rate);
     report.add("first", first);
-    report.add("first_size_bytes", size_or_zero(first));
+    add_output_size(report, "first_size_bytes", first);
     report.add("second", second);
-    report.add("second_size_bytes", size_or_zero(second));
+    add_output_size(report, "second_size_bytes", second);
     report.add_list("left_out_streams", left_out);
 }
 

@@ -108,6 +108,7 @@ int run_command(const cli::Command& command, int argc, char** argv, int first, b
                 bool quiet) {
     cli::Report report;
     report.set_quiet(quiet);
+    if (command.reports_records) report.set_records_form();
     std::FILE* report_out = stdout;
     std::vector<std::string> positional;
     int status = cli::kSuccess;

@@ -190,8 +190,9 @@ void Report::print(bool json, std::FILE* out) const {
     else
         object += json_fields();
     if (object.size() > 1) object += ", ";
-    object += "\"warnings\": " + json_list(warnings_) + ", \"messages\": " + json_list(messages_) + "}\n";
-    std::fputs(object.c_str(), out);
+    object += "\"warnings\": " + json_list(warnings_) + ", \"messages\": " + json_list(messages_) + "}";
+    if (records_form_) object = "[" + object + "]";
+    std::fputs((object + "\n").c_str(), out);
 }
 
 void Report::print_notes(const char* command, std::FILE* out) const {
