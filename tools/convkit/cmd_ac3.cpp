@@ -66,9 +66,10 @@ void run_ac3_to_wav(const Arguments& args, Report& report) {
     // Probed here, before OUTPUT is touched: the library would wrap a file
     // without a stream all the same.
     if (!args.has("bitrate")) info = require_stream(source, input.path());
+    const std::string output_file = output_path(output);
     const ac3::WrapResult wrap = [&] {
-        const OutputsOnInterrupt removal({output});
-        return ac3::add_wave_header(input.path().c_str(), output.c_str(), &info);
+        const OutputsOnInterrupt removal({output_file});
+        return ac3::add_wave_header(input.path().c_str(), output_file.c_str(), &info);
     }();
     if (wrap.outcome != ac3::WrapOutcome::written) throw OperationFailed{wrap_failure(wrap.outcome, source, output)};
     const std::uint8_t* header = wrap.header.data();

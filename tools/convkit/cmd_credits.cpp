@@ -92,8 +92,9 @@ void run_credits(const Arguments& args, Report& report) {
     if (detection.scanned) report.add("threshold", static_cast<std::int64_t>(detection.threshold));
     else report.add_null("threshold");
     if (plot) {
-        const OutputsOnInterrupt removal({*plot});
-        write_credits_plot(*plot, log, table, detection, fps);
+        const std::string plot_file = output_path(*plot);
+        const OutputsOnInterrupt removal({plot_file});
+        write_credits_plot(plot_file, log, table, detection, fps);
         report.add("plot", *plot);
     } else {
         report.add_null("plot");

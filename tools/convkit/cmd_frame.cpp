@@ -11,11 +11,13 @@ namespace {
 void run_version(const Arguments&, Report& report) { report.add("version", std::string(get_version())); }
 
 void run_filesize(const Arguments& args, Report& report) {
-    std::string name = args.positional[0];
-    // A folder opens and has a size of its own on POSIX: no answer to give.
-    require_readable(name);
+    const std::string name = args.positional[0];
+    // A folder opens and has a size of its own on POSIX: no answer to give;
+    // a pipe's size is what it gives.
+    const SeekableInput input(name);
+    std::string path = input.path();
     long size = 0;
-    if (getfilesize(name.data(), &size) != 0) throw OperationFailed{"cannot open '" + name + "'"};
+    if (getfilesize(path.data(), &size) != 0) throw OperationFailed{"cannot open '" + name + "'"};
     report.add("input", name);
     report.add("size_bytes", static_cast<std::int64_t>(size));
 }

@@ -154,18 +154,19 @@ std::string failure_text(mux::GraphResult result) {
 // What an output holds, read back from it. Standard output or a device is
 // not read back: that would take another reader's data (a pipe's) or
 // nothing at all; its figures are null.
-Report output_facts(Report& report, const std::string& name) {
+// `shown`: the name as the user gave it ("-" for standard output).
+Report output_facts(Report& report, const std::string& name, const std::string& shown) {
     Report output;
-    output.add("file", name);
+    output.add("file", shown);
     std::error_code error;
     if (!std::filesystem::is_regular_file(name, error)) {
-        report.warn("'" + name + "' is no file, so what it holds is not read back");
+        report.warn("'" + shown + "' is no file, so what it holds is not read back");
         for (const char* key : {"size_bytes", "frame_count", "duration_seconds", "duration_time", "audio_stream_count"})
             output.add_null(key);
         return output;
     }
     OgmFacts facts;
-    if (!read_ogm_facts(name, facts)) throw OperationFailed{"the output '" + name + "' cannot be read back"};
+    if (!read_ogm_facts(name, facts)) throw OperationFailed{"the output '" + shown + "' cannot be read back"};
     output.add("size_bytes", facts.bytes);
     output.add("frame_count", facts.frames);
     add_time(output, "duration", facts.seconds());
@@ -340,6 +341,7 @@ std::size_t most_parts(const mux::graph::SplitRequest& request, std::int64_t inp
 // A mux beyond the export's one split: planned and written by the engine
 // in one pass, every part put in place only once all are complete.
 void run_authored_mux(const std::string& avi_name, const std::optional<std::string>& ogg_name, const std::string& out,
+                      const std::string& out_word,
                       const std::string& avi_path, const std::string& ogg_path, mux::graph::AuthorJob job,
                       std::size_t avi_left_out, const std::vector<std::string>& left_out, Report& report) {
     job.avi = avi_path;
@@ -380,9 +382,9 @@ void run_authored_mux(const std::string& avi_name, const std::optional<std::stri
     report.add_list("left_out_streams", left_out);
     std::vector<Report> written_parts;
     if (result.parts.size() == 1) {
-        written_parts.push_back(output_facts(report, out));
+        written_parts.push_back(output_facts(report, out, out_word));
     } else {
-        for (const mux::graph::AuthoredPart& part : result.parts) written_parts.push_back(output_facts(report, part.name));
+        for (const mux::graph::AuthoredPart& part : result.parts) written_parts.push_back(output_facts(report, part.name, part.name));
     }
     report.add_objects("outputs", written_parts);
 }
@@ -411,7 +413,7 @@ void run_mux(const Arguments& args, Report& report) {
     // of names says which.
     const bool has_ogg = args.positional.size() == 3;
     const std::string avi_name = args.positional[0], ogg_name = has_ogg ? args.positional[1] : "",
-                      out = args.positional.back();
+                      out_word = args.positional.back(), out = output_path(out_word);
     if (!has_ogg && !args.has("audio") && !args.has("avi-audio"))
         throw UsageError{"a mux of two files, AVI OUT, takes its audio from --audio FILE or the AVI's own "
                          "(--avi-audio); name the Ogg file between them (AVI OGG OUT), or give --audio"};
@@ -434,11 +436,10 @@ void run_mux(const Arguments& args, Report& report) {
     // plan, the mux): a pipe is copied to a file first.
     // "-" is standard input there too, when no other input is.
     std::vector<std::unique_ptr<SeekableInput>> audio_inputs;
-    int from_stdin = avi_name == "/dev/stdin" || ogg_name == "/dev/stdin";
+    int from_stdin = avi_name == "-" || ogg_name == "-";
     for (const std::string& given : args.values("audio")) {
-        const std::string name = given == "-" ? "/dev/stdin" : given;
         if (given == "-" && ++from_stdin > 1) throw UsageError{"only one input can come from standard input"};
-        audio_inputs.push_back(std::make_unique<SeekableInput>(name));
+        audio_inputs.push_back(std::make_unique<SeekableInput>(given));
         job.audio.push_back(audio_inputs.back()->path());
     }
     const std::vector<std::string> audio_left_out = require_audio_files(job.audio);
@@ -464,7 +465,7 @@ void run_mux(const Arguments& args, Report& report) {
     const std::size_t avi_left_out = require_muxable_video(avi_name, avi.path());
     if (!has_ogg) {
         refuse_inputs_as_outputs(output_names(out, request.kind != Kind::none), avi.path(), "");
-        run_authored_mux(avi_name, std::nullopt, out, avi.path(), "", job, avi_left_out, audio_left_out, report);
+        run_authored_mux(avi_name, std::nullopt, out, out_word, avi.path(), "", job, avi_left_out, audio_left_out, report);
         return;
     }
     const SeekableInput ogg(ogg_name);
@@ -475,7 +476,7 @@ void run_mux(const Arguments& args, Report& report) {
         refuse_inputs_as_outputs(output_names(out, request.kind != mux::graph::SplitRequest::Kind::none), avi.path(),
                                  ogg.path());
         left_out.insert(left_out.end(), audio_left_out.begin(), audio_left_out.end());
-        run_authored_mux(avi_name, ogg_name, out, avi.path(), ogg.path(), job, avi_left_out, left_out, report);
+        run_authored_mux(avi_name, ogg_name, out, out_word, avi.path(), ogg.path(), job, avi_left_out, left_out, report);
         return;
     }
     const std::int64_t split_ms = split_milliseconds(args, avi_name, avi.path());
@@ -516,10 +517,10 @@ void run_mux(const Arguments& args, Report& report) {
     report.add_list("left_out_streams", left_out);
     std::vector<Report> written;
     if (result == 1) {
-        written.push_back(output_facts(report, outputs[1]));
-        written.push_back(output_facts(report, outputs[2]));
+        written.push_back(output_facts(report, outputs[1], outputs[1]));
+        written.push_back(output_facts(report, outputs[2], outputs[2]));
     } else {
-        written.push_back(output_facts(report, out));
+        written.push_back(output_facts(report, out, out_word));
     }
     report.add_objects("outputs", written);
 }

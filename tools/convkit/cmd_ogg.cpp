@@ -66,7 +66,8 @@ void run_ogg_cut(const Arguments& args, Report& report) {
     const auto at = args.value("at"), at_time = args.value("at-time");
     if (at.has_value() == at_time.has_value()) throw UsageError{"give the cut point with either --at or --at-time"};
     const SeekableInput seekable(args.positional[0]);
-    std::string input = seekable.path(), first = args.positional[1], second = args.positional[2];
+    std::string input = seekable.path(), first = output_path(args.positional[1]),
+                second = output_path(args.positional[2]);
     OggLibraryHandles handles{};
     if (Kel_Init_Ogg_dll(&handles) != 0)
         throw OperationFailed{"cannot load libogg, libvorbis and libvorbisenc"};
@@ -104,8 +105,8 @@ void run_ogg_cut(const Arguments& args, Report& report) {
     Kel_Close_Ogg_dll(&handles);
     if (outcome == ogg::CutOutcome::whole_stream_in_first)
         throw OperationFailed{"the cut point " + std::to_string(cut_point) + " is at or past the stream's end: '" +
-                              first + "' was written and holds the whole stream, '" + second +
-                              "' its headers only"};
+                              args.positional[1] + "' was written and holds the whole stream, '" +
+                              args.positional[2] + "' its headers only"};
     if (outcome != ogg::CutOutcome::cut) throw OperationFailed{"the cut failed (the library's messages say why)"};
     if (!left_out.empty()) {
         std::string names;
@@ -116,9 +117,9 @@ void run_ogg_cut(const Arguments& args, Report& report) {
     report.add("samplerate_hz", static_cast<std::int64_t>(rate));
     report.add("cut_point_samples", cut_point);
     add_time(report, "cut", static_cast<double>(cut_point) / rate);
-    report.add("first", first);
+    report.add("first", args.positional[1]);
     add_output_size(report, "first_size_bytes", first);
-    report.add("second", second);
+    report.add("second", args.positional[2]);
     add_output_size(report, "second_size_bytes", second);
     report.add_list("left_out_streams", left_out);
 }
