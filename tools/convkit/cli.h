@@ -20,7 +20,15 @@ struct OptionInfo {
     const char* name;  // without the leading dashes
     bool takes_value;
     bool value_is_file = false;  // a file name (the completion offers files), not a number or time
+    // Given more than once, each value counts (a tag per track); any other
+    // option given twice is refused, since one of the two would be lost.
+    bool repeatable = false;
 };
+
+// Whether a word on the command line is an option ("--name", "-z"), not an
+// argument: "-" alone (standard input) and negative numbers ("-500") are
+// arguments.
+bool looks_like_option(const std::string& word);
 
 // A subcommand's words after the command name.
 struct Arguments {

@@ -18,22 +18,25 @@
 namespace cli {
 namespace {
 
-// A rate as a number (25, 23.976) or as a fraction (24000/1001), as ffmpeg writes it.
+// A rate as a number (25, 23.976) or as a fraction (24000/1001), as ffmpeg
+// writes it; between 1 frame in 100 seconds and 1000 a second, so that
+// every time it gives has a sensible number of digits.
 double parse_fps(const std::string& text) {
-    refuse_decimal_comma(text, "a frame rate");
-    const auto positive = [](const std::string& part, double& value) {
-        char* end = nullptr;
-        errno = 0;
-        value = std::strtod(part.c_str(), &end);
-        return !part.empty() && *end == '\0' && errno != ERANGE && std::isfinite(value) && value > 0;
+    const auto refused = [&] {
+        return UsageError{"not a frame rate: '" + text +
+                          "' (frames per second from 0.01 to 1000, for example 25, 23.976 or 24000/1001)"};
     };
     const std::size_t slash = text.find('/');
-    double fps = 0, denominator = 1;
-    const bool valid = slash == std::string::npos
-                           ? positive(text, fps)
-                           : positive(text.substr(0, slash), fps) && positive(text.substr(slash + 1), denominator);
-    if (!valid || !std::isfinite(fps /= denominator) || fps <= 0)
-        throw UsageError{"not a frame rate: '" + text + "' (frames per second, for example 25, 23.976 or 24000/1001)"};
+    double fps = 0;
+    try {
+        fps = slash == std::string::npos ? parse_number(text, 0, 1e9, "a frame rate")
+                                         : parse_number(text.substr(0, slash), 0, 1e9, "a frame rate") /
+                                               parse_number(text.substr(slash + 1), 1, 1e9, "a frame rate");
+    } catch (const UsageError&) {
+        if (text.find(',') != std::string::npos) throw;  // its message says to write a point
+        throw refused();
+    }
+    if (!(fps >= 0.01 && fps <= 1000)) throw refused();
     return fps;
 }
 

@@ -368,6 +368,11 @@ void run_authored_mux(const std::string& avi_name, const std::optional<std::stri
     for (const mux::graph::PlanNote& note : result.notes)
         report.warn(note.text);
     if (!written) throw OperationFailed{"the mux failed: " + result.error};
+    if (job.split.kind == mux::graph::SplitRequest::Kind::parts &&
+        result.parts.size() < static_cast<std::size_t>(job.split.parts))
+        report.warn("--parts " + std::to_string(job.split.parts) + " made " + std::to_string(result.parts.size()) +
+                    " part" + (result.parts.size() == 1 ? "" : "s") +
+                    ": each part begins at a key frame of its own, and the video has no more to begin at");
     for (const std::string& warning : result.warnings) report.warn(warning);
     // The AVI's audio streams left out are named above, each with its reason.
     warn_left_out(report, avi_left_out - std::min(avi_left_out, result.avi_audio + result.avi_audio_left_out),
@@ -417,32 +422,10 @@ void run_mux(const Arguments& args, Report& report) {
     if (!has_ogg && !args.has("audio") && !args.has("avi-audio"))
         throw UsageError{"a mux of two files, AVI OUT, takes its audio from --audio FILE or the AVI's own "
                          "(--avi-audio); name the Ogg file between them (AVI OGG OUT), or give --audio"};
-    if (!has_ogg) {
-        // AVI OGG with OUT forgotten would write over the audio: an Ogg
-        // file of audio alone (no OGM video stream) is no output to replace.
-        const std::vector<std::string> codecs = stream_codecs(out);
-        if (std::find(codecs.begin(), codecs.end(), "vorbis") != codecs.end() &&
-            std::find(codecs.begin(), codecs.end(), "ogm") == codecs.end())
-            throw UsageError{"'" + out + "' is an Ogg audio file, which a mux of AVI OUT would replace; name it "
-                             "before OUT (AVI OGG OUT), or another OUT"};
-    }
+    // The whole command line is read before any input is opened or copied.
     mux::graph::AuthorJob job;
     job.split = split_request(args);
     job.tags = track_tags(args);
-    if (const auto chapters = args.value("chapters")) job.chapters = read_chapters(*chapters);
-    job.subtitles = read_subtitles(args, avi_name, report);
-    job.avi_audio = args.has("avi-audio");
-    // Each audio file is read more than once (its headers, a size split's
-    // plan, the mux): a pipe is copied to a file first.
-    // "-" is standard input there too, when no other input is.
-    std::vector<std::unique_ptr<SeekableInput>> audio_inputs;
-    int from_stdin = avi_name == "-" || ogg_name == "-";
-    for (const std::string& given : args.values("audio")) {
-        if (given == "-" && ++from_stdin > 1) throw UsageError{"only one input can come from standard input"};
-        audio_inputs.push_back(std::make_unique<SeekableInput>(given));
-        job.audio.push_back(audio_inputs.back()->path());
-    }
-    const std::vector<std::string> audio_left_out = require_audio_files(job.audio);
     for (const std::string& given : args.values("sync")) {
         const std::size_t equals = given.find('=');
         if (equals == std::string::npos)
@@ -450,6 +433,35 @@ void run_mux(const Arguments& args, Report& report) {
         job.syncs.push_back({static_cast<std::size_t>(parse_integer(given.substr(0, equals), 0, 1000, "track number")),
                              parse_integer(given.substr(equals + 1), -86400000, 86400000, "delay in milliseconds")});
     }
+    // "-" is standard input among the audio files too, when no other input is.
+    int from_stdin = avi_name == "-" || ogg_name == "-";
+    for (const std::string& given : args.values("audio"))
+        if (given == "-" && ++from_stdin > 1) throw UsageError{"only one input can come from standard input"};
+    if (job.split.kind != mux::graph::SplitRequest::Kind::none && is_standard_output(out))
+        throw UsageError{"a split writes files named after OUT, which cannot be standard output then"};
+    if (job.split.kind == mux::graph::SplitRequest::Kind::none && job.split.max_parts > 0)
+        report.warn("--max-parts changes nothing without a split (--split-at, --split-at-frame, --split-size or "
+                    "--parts)");
+    if (!has_ogg) {
+        // AVI OGG with OUT forgotten would write over the audio: an Ogg
+        // file of audio alone (no OGM video stream) is no output to replace.
+        const std::vector<std::string> codecs = stream_codecs(out);
+        if (std::find(codecs.begin(), codecs.end(), "vorbis") != codecs.end() &&
+            std::find(codecs.begin(), codecs.end(), "ogm") == codecs.end())
+            throw UsageError{"'" + out_word + "' is an Ogg audio file, which a mux of AVI OUT would replace; name it "
+                             "before OUT (AVI OGG OUT), or another OUT"};
+    }
+    if (const auto chapters = args.value("chapters")) job.chapters = read_chapters(*chapters);
+    job.subtitles = read_subtitles(args, avi_name, report);
+    job.avi_audio = args.has("avi-audio");
+    // Each audio file is read more than once (its headers, a size split's
+    // plan, the mux): a pipe is copied to a file first.
+    std::vector<std::unique_ptr<SeekableInput>> audio_inputs;
+    for (const std::string& given : args.values("audio")) {
+        audio_inputs.push_back(std::make_unique<SeekableInput>(given));
+        job.audio.push_back(audio_inputs.back()->path());
+    }
+    const std::vector<std::string> audio_left_out = require_audio_files(job.audio);
     const mux::graph::SplitRequest& request = job.split;
     // One split time alone, and nothing else asked, is the export's own
     // two-part split.
@@ -459,8 +471,6 @@ void run_mux(const Arguments& args, Report& report) {
     const bool exported = (request.kind == Kind::none || (one_split && request.max_parts == 0)) &&
                           job.tags.empty() && !args.has("chapters") && !args.has("subtitles") && !args.has("sync") &&
                           !args.has("audio") && !job.avi_audio;
-    if (request.kind != mux::graph::SplitRequest::Kind::none && is_standard_output(out))
-        throw UsageError{"a split writes files named after OUT, which cannot be standard output then"};
     const SeekableInput avi(avi_name);
     const std::size_t avi_left_out = require_muxable_video(avi_name, avi.path());
     if (!has_ogg) {
@@ -607,15 +617,15 @@ Command mux_command() {
              {"split-size", true},
              {"parts", true},
              {"max-parts", true},
-             {"language", true},
-             {"title", true},
-             {"comment", true},
-             {"chapters", true},
-             {"subtitles", true},
-             {"audio", true},
+             {"language", true, false, true},
+             {"title", true, false, true},
+             {"comment", true, false, true},
+             {"chapters", true, true},
+             {"subtitles", true, true, true},
+             {"audio", true, true, true},
              {"avi-audio", false},
              {"subtitle-charset", true},
-             {"sync", true}},
+             {"sync", true, false, true}},
             2, 3, run_mux,
             {{"convkit mux film.avi film.ogg film.ogm --subtitles film.srt",
               "the film's video, audio and SubRip subtitles in one Ogg media file"},

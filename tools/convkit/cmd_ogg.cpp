@@ -65,21 +65,21 @@ void add_output_size(Report& report, const std::string& key, const std::string& 
 void run_ogg_cut(const Arguments& args, Report& report) {
     const auto at = args.value("at"), at_time = args.value("at-time");
     if (at.has_value() == at_time.has_value()) throw UsageError{"give the cut point with either --at or --at-time"};
+    // The whole command line is read before any input is opened or copied.
+    std::int64_t cut_point = at ? parse_integer(*at, 1, 0x7fffffff, "sample count") : 0;
+    const double at_seconds = at_time ? parse_time(*at_time) : 0;
     const SeekableInput seekable(args.positional[0]);
     std::string input = seekable.path(), first = output_path(args.positional[1]),
                 second = output_path(args.positional[2]);
     OggLibraryHandles handles{};
     if (Kel_Init_Ogg_dll(&handles) != 0)
         throw OperationFailed{"cannot load libogg, libvorbis and libvorbisenc"};
-    std::int64_t cut_point = 0;
     long rate = 0;
     try {
         rate = read_vorbis_rate(args.positional[0], input);
-        if (at) {
-            cut_point = parse_integer(*at, 1, 0x7fffffff, "sample count");
-        } else {
+        if (at_time) {
             // Rounded to the nearest sample: 0.35 s at 44100 Hz is 15435.
-            const double samples = std::round(parse_time(*at_time) * static_cast<double>(rate));
+            const double samples = std::round(at_seconds * static_cast<double>(rate));
             if (samples < 1)
                 throw UsageError{"cut time '" + *at_time + "' comes before sample 1, where a cut starts at the earliest"};
             if (samples > 0x7fffffff)

@@ -43,10 +43,11 @@ cli::Arguments parse_arguments(const cli::Command& command, int argc, char** arg
             options_end = true;
             continue;
         }
-        if (options_end || word.size() < 3 || word.compare(0, 2, "--") != 0) {
+        if (options_end || !cli::looks_like_option(word)) {
             args.positional.push_back(word);
             continue;
         }
+        if (word.compare(0, 2, "--") != 0) throw cli::UsageError{"unknown option '" + word + "'"};
         std::string name = word.substr(2), value;
         const std::size_t equals = name.find('=');
         const bool inline_value = equals != std::string::npos;
@@ -57,19 +58,35 @@ cli::Arguments parse_arguments(const cli::Command& command, int argc, char** arg
         const cli::OptionInfo* option = nullptr;
         for (const auto& candidate : command.options)
             if (name == candidate.name) option = &candidate;
-        if (option == nullptr) throw cli::UsageError{"unknown option --" + name};
+        if (option == nullptr) throw cli::UsageError{"unknown option '--" + name + "'"};
         if (option->takes_value && !inline_value) {
             if (i + 1 >= argc) throw cli::UsageError{"--" + name + " needs a value"};
             value = argv[++i];
+            // `--comment --json` has most likely lost its value; a text that
+            // begins like an option is given as --comment=--json.
+            if (cli::looks_like_option(value))
+                throw cli::UsageError{"--" + name + " needs a value, and '" + value + "' is an option; write --" +
+                                      name + "=" + value + " to give that as the value"};
         } else if (!option->takes_value && inline_value) {
             throw cli::UsageError{"--" + name + " takes no value"};
         }
+        if (!option->repeatable && args.has(name))
+            throw cli::UsageError{"--" + name + " is given twice" +
+                                  (option->takes_value ? "; give it once (a list is one value: 2,6)" : "")};
         args.options[name] = value;
         args.repeated[name].push_back(value);
     }
     if (args.positional.size() < command.min_positional || args.positional.size() > command.max_positional)
         throw cli::UsageError{"wrong number of arguments; usage: " + cli::usage_line(command)};
     return args;
+}
+
+// Whether `word` is an option of the command that takes its value from the next word.
+bool takes_separate_value(const cli::Command& command, const std::string& word) {
+    if (word.compare(0, 2, "--") != 0 || word.find('=') != std::string::npos) return false;
+    for (const auto& option : command.options)
+        if (word.substr(2) == option.name) return option.takes_value;
+    return false;
 }
 
 bool is_help(const char* word) { return std::strcmp(word, "--help") == 0 || std::strcmp(word, "-h") == 0; }
@@ -84,7 +101,8 @@ int help_written() {
 
 // Bad usage before any command runs: the message as a line, or with --json
 // as a failure's object.
-int usage_failure(bool json, const std::string& message) {
+int usage_failure(bool json, const std::string& given) {
+    const std::string message = given + " (see convkit --help)";
     if (!json) {
         std::fprintf(stderr, "convkit: %s\n", message.c_str());
         return cli::kUsage;
@@ -93,6 +111,20 @@ int usage_failure(bool json, const std::string& message) {
     report.set_failure(std::nullopt, message);
     report.print(true, stdout);
     return cli::kUsage;
+}
+
+// The positional words of a command line that the parse refused, as far as
+// they can be told, so that its failure still names the input given.
+std::vector<std::string> positional_words(const cli::Command& command, int argc, char** argv, int first,
+                                          bool options_end) {
+    std::vector<std::string> words;
+    for (int i = first; i < argc; ++i) {
+        const std::string word = argv[i];
+        if (!options_end && word == kOptionsEnd) options_end = true;
+        else if (options_end || !cli::looks_like_option(word)) words.push_back(word);
+        else if (takes_separate_value(command, word)) ++i;
+    }
+    return words;
 }
 
 // The input a failed run's JSON object names: the command's first input word.
@@ -125,8 +157,9 @@ int run_command(const cli::Command& command, int argc, char** argv, int first, b
         positional = args.positional;
         command.run(args, report);
     } catch (const cli::UsageError& error) {
+        if (positional.empty()) positional = positional_words(command, argc, argv, first, options_end);
         status = cli::kUsage;
-        failure = error.message;
+        failure = error.message + " (see convkit " + command.name + " --help)";
     } catch (const cli::OperationFailed& error) {
         status = cli::kFailed;
         failure = error.message;
@@ -168,7 +201,7 @@ int main(int argc, char** argv) {
         } else if (std::strcmp(argv[at], "--version") == 0) {
             version = true;
         } else {
-            return usage_failure(json, std::string("unknown option ") + argv[at]);
+            return usage_failure(json, std::string("unknown option '") + argv[at] + "'");
         }
     }
     if (version) {
@@ -178,13 +211,13 @@ int main(int argc, char** argv) {
         return cli::kFailed;
     }
     if (at >= argc) {
-        if (json) return usage_failure(json, "no command given (see convkit --help)");
+        if (json) return usage_failure(json, "no command given");
         cli::print_overview(stderr);
         return cli::kUsage;
     }
     const cli::Command* command = find_command(argv[at]);
     if (command == nullptr)
-        return usage_failure(json, std::string("unknown command '") + argv[at] + "' (see convkit --help)");
+        return usage_failure(json, std::string("unknown command '") + argv[at] + "'");
     // The tool's own options may also follow the command's name.
     for (int i = at + 1; !options_end && i < argc && std::strcmp(argv[i], kOptionsEnd) != 0; ++i) {
         if (is_help(argv[i])) {
@@ -193,6 +226,9 @@ int main(int argc, char** argv) {
         }
         const bool is_json = std::strcmp(argv[i], "--json") == 0;
         if (!is_json && !is_quiet(argv[i])) continue;
+        // The word after an option that takes a value is that value, which
+        // the parse refuses when it looks like an option.
+        if (i > at + 1 && takes_separate_value(*command, argv[i - 1])) continue;
         (is_json ? json : quiet) = true;
         for (int j = i; j + 1 < argc; ++j) argv[j] = argv[j + 1];
         --argc;

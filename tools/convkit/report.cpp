@@ -1,3 +1,4 @@
+#include <cctype>
 #include <cmath>
 #include <cstdio>
 
@@ -5,6 +6,10 @@
 #include "platform/utf16.h"
 
 namespace cli {
+
+bool looks_like_option(const std::string& word) {
+    return word.size() >= 2 && word[0] == '-' && !std::isdigit(static_cast<unsigned char>(word[1])) && word[1] != '.';
+}
 
 std::optional<std::string> Arguments::value(const std::string& name) const {
     auto it = options.find(name);

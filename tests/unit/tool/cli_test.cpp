@@ -25,7 +25,55 @@ TEST(Tool, HelpListsCommandsAndSucceeds) {
     EXPECT_EQ(result.out.rfind("usage: convkit version\n", 0), 0u) << result.out;
     result = run_tool({kTool, "version", "extra"});
     EXPECT_EQ(result.exit_status, 2);
-    EXPECT_EQ(result.err, "convkit version: wrong number of arguments; usage: convkit version\n");
+    EXPECT_EQ(result.err,
+              "convkit version: wrong number of arguments; usage: convkit version (see convkit version --help)\n");
+}
+
+// No option passes silently: each usage error says what was wrong and
+// where the help is, and nothing is opened before the whole line is read.
+TEST(Tool, OptionsNeverPassSilently) {
+    testing_support::TempDir dir;
+    const std::string avi = CONVKIT_SAMPLES_DIR "film.avi", ogg = CONVKIT_SAMPLES_DIR "film.ogg",
+                      out = dir.file("film.ogm");
+    struct Case {
+        std::vector<std::string> words;
+        std::string message;  // what the line after "convkit COMMAND: " begins with
+    } cases[] = {
+        {{"filesize", "-z"}, "unknown option '-z'"},
+        {{"filesize", "--bogus", "a"}, "unknown option '--bogus'"},
+        {{"mux", avi, ogg, out, "--split-at", "2", "--split-at", "6"}, "--split-at is given twice"},
+        {{"codecs", "--graph", "--graph"}, "--graph is given twice"},
+        {{"mux", avi, ogg, out, "--comment", "--json"}, "--comment needs a value, and '--json' is an option"},
+        {{"mux", avi, ogg, out, "--title", "-q"}, "--title needs a value, and '-q' is an option"},
+        {{"ogg-cut", dir.file("nofile"), "a", "b", "--at", "abc"}, "not a valid sample count: 'abc'"},
+        {{"ogg-cut", dir.file("nofile"), "a", "b", "--at-time", "1e3"}, "not a time: '1e3'"},
+        {{"mux", dir.file("nofile"), ogg, out, "--sync", "1=x"}, "not a valid delay in milliseconds: 'x'"},
+        {{"credits", dir.file("nofile"), "--fps", "1e-300"}, "not a frame rate: '1e-300'"},
+        {{"ac3-to-wav", dir.file("nofile"), dir.file("o.wav"), "--bitrate", "+448", "--channels", "2"},
+         "not a valid bit rate: '+448'"},
+    };
+    for (const auto& c : cases) {
+        std::vector<std::string> argv{kTool};
+        argv.insert(argv.end(), c.words.begin(), c.words.end());
+        const auto result = run_tool(argv);
+        const std::string prefix = "convkit " + c.words[0] + ": ";
+        EXPECT_EQ(result.exit_status, 2) << testing::PrintToString(c.words) << result.err;
+        EXPECT_EQ(result.err.rfind(prefix + c.message, 0), 0u) << result.err;
+        EXPECT_NE(result.err.find("(see convkit " + c.words[0] + " --help)\n"), std::string::npos) << result.err;
+    }
+    EXPECT_EQ(testing_support::names_in(dir.path().string()), std::vector<std::string>{});
+    // An option's value that begins like an option is given with "=".
+    const auto comment = run_tool({kTool, "--json", "mux", avi, ogg, out, "--comment=--json"});
+    EXPECT_EQ(comment.exit_status, 0) << comment.err;
+    // Options that do nothing for the run say so.
+    const auto most = run_tool({kTool, "mux", avi, ogg, out, "--max-parts", "3"});
+    EXPECT_EQ(most.exit_status, 0) << most.err;
+    EXPECT_NE(most.err.find("warning: --max-parts changes nothing without a split"), std::string::npos) << most.err;
+    const auto parts = run_tool({kTool, "mux", avi, ogg, out, "--parts", "1000"});
+    EXPECT_EQ(parts.exit_status, 0) << parts.err;
+    EXPECT_NE(parts.err.find("warning: --parts 1000 made 8 parts"), std::string::npos) << parts.err;
+    const auto global = run_tool({kTool, "-z", "version"});
+    EXPECT_EQ(global.err, "convkit: unknown option '-z' (see convkit --help)\n");
 }
 
 // Each command's help ends with examples of it; help that cannot be
