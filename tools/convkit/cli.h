@@ -70,6 +70,12 @@ public:
     // A run that reports what it could and still failed (one of several
     // inputs): the report is printed and the tool exits with kFailed.
     void set_failed() { failed_ = true; }
+    // That failure of one input, with why: an error line on stderr in the
+    // lines, shown also in a quiet run, as the error of a failed run is.
+    void fail_input(const std::string& text) {
+        failed_ = true;
+        errors_.push_back(text);
+    }
     bool failed() const { return failed_; }
 
     // Something the user should know about a result that is given all the
@@ -77,6 +83,7 @@ public:
     void warn(const std::string& text);
     // What the library wrote to stderr during a call, one message a line.
     void add_library_messages(const std::string& text);
+    const std::vector<std::string>& library_messages() const { return messages_; }
     // Makes this the report of a failed run: its JSON object is then the
     // input (null when there is none), the failure's message, and the
     // warnings and messages gathered until then.
@@ -90,7 +97,8 @@ public:
     // tells), or the JSON object.
     void print(bool json, std::FILE* out) const;
     // For the lines: the library's messages ("convkit: library: ...") and
-    // the warnings ("convkit COMMAND: warning: ..."), unless quiet.
+    // the warnings ("convkit COMMAND: warning: ..."), unless quiet, then the
+    // inputs' failures ("convkit COMMAND: ...").
     void print_notes(const char* command, std::FILE* out) const;
 
 private:
@@ -112,6 +120,7 @@ private:
     bool records_form_ = false;
     bool failed_ = false;
     std::vector<std::string> warnings_;
+    std::vector<std::string> errors_;
     std::vector<std::string> messages_;
     std::optional<std::optional<std::string>> failed_input_;  // set for a failed run
     std::string failure_;

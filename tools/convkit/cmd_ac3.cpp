@@ -1,4 +1,5 @@
 // convkit ac3-info, convkit ac3-to-wav
+#include <cerrno>
 #include <cstdint>
 #include <limits>
 #include <string>
@@ -39,7 +40,8 @@ void run_ac3_info(const Arguments& args, Report& report) {
     report.add("samplerate_hz", static_cast<std::int64_t>(info.samplerate));
 }
 
-std::string wrap_failure(ac3::WrapOutcome outcome, const std::string& source, const std::string& output) {
+// `error`: errno as the failed call left it.
+std::string wrap_failure(ac3::WrapOutcome outcome, const std::string& source, const std::string& output, int error) {
     switch (outcome) {
         case ac3::WrapOutcome::source_unopened: return "cannot open '" + source + "'";
         case ac3::WrapOutcome::output_is_source: return "'" + output + "' is the source itself; nothing written";
@@ -49,7 +51,7 @@ std::string wrap_failure(ac3::WrapOutcome outcome, const std::string& source, co
         case ac3::WrapOutcome::write_failed:
         case ac3::WrapOutcome::written: break;
     }
-    return "cannot write '" + output + "'";
+    return cannot_write(output, error);
 }
 
 void run_ac3_to_wav(const Arguments& args, Report& report) {
@@ -67,11 +69,16 @@ void run_ac3_to_wav(const Arguments& args, Report& report) {
     // without a stream all the same.
     if (!args.has("bitrate")) info = require_stream(source, input.path());
     const std::string output_file = output_path(output);
+    int error = 0;
     const ac3::WrapResult wrap = [&] {
         const OutputsOnInterrupt removal({output_file});
-        return ac3::add_wave_header(input.path().c_str(), output_file.c_str(), &info);
+        errno = 0;
+        const ac3::WrapResult result = ac3::add_wave_header(input.path().c_str(), output_file.c_str(), &info);
+        error = errno;
+        return result;
     }();
-    if (wrap.outcome != ac3::WrapOutcome::written) throw OperationFailed{wrap_failure(wrap.outcome, source, output)};
+    if (wrap.outcome != ac3::WrapOutcome::written)
+        throw OperationFailed{wrap_failure(wrap.outcome, source, output, error)};
     const std::uint8_t* header = wrap.header.data();
     report.add("input", source);
     report.add("output", output);

@@ -97,7 +97,7 @@ void run_credits(const Arguments& args, Report& report) {
     if (plot) {
         const std::string plot_file = output_path(*plot);
         const OutputsOnInterrupt removal({plot_file});
-        write_credits_plot(plot_file, log, table, detection, fps);
+        write_credits_plot(plot_file, *plot, log, table, detection, fps);
         report.add("plot", *plot);
     } else {
         report.add_null("plot");

@@ -80,7 +80,7 @@ void run_info(const Arguments& args, Report& report) {
         try {
             report.add_record(file_report(name, report));
         } catch (const OperationFailed& failure) {
-            report.warn(failure.message);
+            report.fail_input(failure.message);
             Report error, record;
             error.add("message", failure.message);
             record.add("input", name);
@@ -88,7 +88,6 @@ void run_info(const Arguments& args, Report& report) {
             record.add_list("warnings", {});
             record.add_list("messages", {});
             report.add_record(record);
-            report.set_failed();
         }
     }
 }

@@ -1,5 +1,7 @@
 // convkit ogg-cut
+#include <cerrno>
 #include <cmath>
+#include <cstring>
 #include <cstdio>
 #include <filesystem>
 #include <string>
@@ -62,6 +64,18 @@ void add_output_size(Report& report, const std::string& key, const std::string& 
     else report.add_null(key);
 }
 
+// Why a cut failed, from the library's message on which file it was and
+// errno (`error`) on why; "" when the messages name no file.
+std::string cut_failure(const Report& report, const Arguments& args, int error) {
+    for (const std::string& message : report.library_messages()) {
+        if (message.find("first output") != std::string::npos) return cannot_write(args.positional[1], error);
+        if (message.find("second output") != std::string::npos) return cannot_write(args.positional[2], error);
+        if (message.find("input") != std::string::npos)
+            return "cannot read '" + args.positional[0] + "'" + (error != 0 ? std::string(": ") + std::strerror(error) : "");
+    }
+    return "";
+}
+
 void run_ogg_cut(const Arguments& args, Report& report) {
     const auto at = args.value("at"), at_time = args.value("at-time");
     if (at.has_value() == at_time.has_value()) throw UsageError{"give the cut point with either --at or --at-time"};
@@ -93,21 +107,34 @@ void run_ogg_cut(const Arguments& args, Report& report) {
     // The library cuts the first logical stream; others beside it (the
     // video of a film) are in neither half.
     const std::vector<std::string> left_out = streams_beside_first(input);
+    for (std::size_t word : {1, 2}) {
+        std::error_code error;
+        if (std::filesystem::is_directory(args.positional[word], error)) {
+            Kel_Close_Ogg_dll(&handles);
+            throw OperationFailed{cannot_write(args.positional[word], EISDIR)};
+        }
+    }
     ogg::CutOutcome outcome;
+    int error = 0;
     {
         Progress progress("cutting", report.quiet(), size_or_zero(input),
                           [&] { return output_size_so_far(first) + output_size_so_far(second); });
         const OutputsOnInterrupt removal({first, second});
         const LibraryMessages messages(report);
+        errno = 0;
         outcome = ogg::cut_file_outcome(ogg::ogg_function_table(), input.c_str(), first.c_str(), second.c_str(),
                                         static_cast<long>(cut_point));
+        error = errno;
     }
     Kel_Close_Ogg_dll(&handles);
     if (outcome == ogg::CutOutcome::whole_stream_in_first)
         throw OperationFailed{"the cut point " + std::to_string(cut_point) + " is at or past the stream's end: '" +
                               args.positional[1] + "' was written and holds the whole stream, '" +
                               args.positional[2] + "' its headers only"};
-    if (outcome != ogg::CutOutcome::cut) throw OperationFailed{"the cut failed (the library's messages say why)"};
+    if (outcome != ogg::CutOutcome::cut) {
+        const std::string why = cut_failure(report, args, error);
+        throw OperationFailed{"the cut failed" + (why.empty() ? std::string(" (the library's messages say why)") : ": " + why)};
+    }
     if (!left_out.empty()) {
         std::string names;
         for (const std::string& codec : left_out) names += (names.empty() ? "" : ", ") + codec;

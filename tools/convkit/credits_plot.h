@@ -13,8 +13,9 @@ namespace cli {
 // Writes the plot; throws OperationFailed when the file cannot be written.
 // `title` is shown above the plot (the log's name); `fps`, when above 0,
 // adds the credits time to its label.
-void write_credits_plot(const std::string& path, const std::string& title, const credits::BlockTable& table,
-                        const credits::Detection& detection, double fps);
+// `shown`: the output's name as the user gave it, for the failure's message.
+void write_credits_plot(const std::string& path, const std::string& shown, const std::string& title,
+                        const credits::BlockTable& table, const credits::Detection& detection, double fps);
 
 }  // namespace cli
 

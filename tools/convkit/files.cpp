@@ -137,4 +137,8 @@ SeekableInput::~SeekableInput() {
     if (copied_) std::remove(path_.c_str());
 }
 
+std::string cannot_write(const std::string& name, int error) {
+    return "cannot write '" + name + "'" + (error != 0 ? std::string(": ") + std::strerror(error) : std::string());
+}
+
 }  // namespace cli

@@ -23,6 +23,10 @@ bool is_standard_output(const std::string& name);
 // The name the library writes an output word to: /dev/stdout for "-".
 std::string output_path(const std::string& word);
 
+// "cannot write 'NAME': REASON", the reason errno's `error` (none when 0):
+// a folder, a full disk, a reader that went away ("Broken pipe").
+std::string cannot_write(const std::string& name, int error);
+
 // Throws OperationFailed unless `name` is a file that opens for binary
 // reading. Several exports answer an unopenable file as they answer an empty
 // one, and on POSIX a folder opens too and reads as nothing; the tool tells

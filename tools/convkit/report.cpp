@@ -201,9 +201,11 @@ void Report::print(bool json, std::FILE* out) const {
 }
 
 void Report::print_notes(const char* command, std::FILE* out) const {
-    if (quiet_) return;
-    for (const auto& message : messages_) std::fprintf(out, "convkit: library: %s\n", message.c_str());
-    for (const auto& warning : warnings_) std::fprintf(out, "convkit %s: warning: %s\n", command, warning.c_str());
+    if (!quiet_) {
+        for (const auto& message : messages_) std::fprintf(out, "convkit: library: %s\n", message.c_str());
+        for (const auto& warning : warnings_) std::fprintf(out, "convkit %s: warning: %s\n", command, warning.c_str());
+    }
+    for (const auto& error : errors_) std::fprintf(out, "convkit %s: %s\n", command, error.c_str());
 }
 
 }  // namespace cli

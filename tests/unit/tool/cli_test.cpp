@@ -179,3 +179,37 @@ TEST(Tool, AResultThatCannotBeWrittenIsAFailure) {
         EXPECT_NE(result.err.find("cannot write"), std::string::npos) << words << ": " << result.err;
     }
 }
+
+// A failed output says why, as the system told it; a failure of one of
+// several inputs is an error line that a quiet run shows too.
+TEST(Tool, FailuresSayWhy) {
+    testing_support::TempDir dir;
+    const std::string samples = CONVKIT_SAMPLES_DIR, folder = dir.path().string();
+    const std::string ac3 = samples + "noise-5.1-32k.ac3", ogg = samples + "tones.ogg";
+    const std::string big = dir.file("big.bin");  // more than a pipe holds
+    testing_support::write_file(big, testing_support::Bytes(1 << 20, 0x0b));
+    struct Case {
+        std::string command_line;  // for sh, "$0" the tool
+        std::string error_line;    // the last line of stderr
+    } cases[] = {
+        {"\"$0\" ac3-to-wav " + ac3 + " " + folder, "convkit ac3-to-wav: cannot write '" + folder + "': Is a directory"},
+        {"\"$0\" ac3-to-wav " + ac3 + " /dev/full",
+         "convkit ac3-to-wav: cannot write '/dev/full': No space left on device"},
+        {"\"$0\" ac3-to-wav " + big + " - --bitrate 448 --channels 6 | head -c 1 >/dev/null",
+         "convkit ac3-to-wav: cannot write '-': Broken pipe"},
+        {"\"$0\" ogg-cut " + ogg + " " + folder + " " + dir.file("b.ogg") + " --at 1000",
+         "convkit ogg-cut: cannot write '" + folder + "': Is a directory"},
+        {"\"$0\" ogg-cut " + ogg + " " + dir.file("a.ogg") + " /dev/full --at 1000",
+         "convkit ogg-cut: the cut failed: cannot write '/dev/full': No space left on device"},
+        {"\"$0\" credits " + samples + "credits.log --plot /dev/full",
+         "convkit credits: cannot write '/dev/full': No space left on device"},
+        {"\"$0\" -q info " + dir.file("absent") + " " + ogg,
+         "convkit info: cannot open '" + dir.file("absent") + "': No such file or directory"},
+    };
+    for (const auto& c : cases) {
+        const auto result = run_tool({"bash", "-c", "set -o pipefail; " + c.command_line + " >/dev/null", kTool});
+        EXPECT_EQ(result.exit_status, 1) << c.command_line << "\n" << result.err;
+        EXPECT_NE(result.err.find(c.error_line + "\n"), std::string::npos) << c.command_line << "\n" << result.err;
+    }
+    EXPECT_EQ(testing_support::names_in(folder), std::vector<std::string>{"big.bin"});
+}
