@@ -111,7 +111,8 @@ Command ac3_to_wav_command() {
             "  --channels N    the header's channel count, as given (with --bitrate)\n",
             {{"bitrate", true}, {"channels", true}}, 2, 2, run_ac3_to_wav,
             {{"convkit ac3-to-wav film.ac3 film.wav", "film.ac3 in a WAVE file, the header's values probed"},
-             {"convkit ac3-to-wav film.ac3 - | ffprobe -", "the WAVE file on standard output, the report on stderr"}},
+             {"convkit ac3-to-wav film.ac3 - | ffmpeg -i - -f null -",
+              "the WAVE file on standard output, read to its end; the report on stderr"}},
             {{0}, {1}, {}}};
 }
 
