@@ -152,6 +152,9 @@ struct FileWords {
     // The last word is the output and every one before it an input, however
     // many there are (`inputs` and `outputs` give the longest form).
     bool last_is_output = false;
+    // The outputs are text (an SVG picture), which a terminal may show; other
+    // data on standard output is refused there unless forced.
+    bool outputs_are_text = false;
 };
 
 // A command line that shows a command at work, and what it does: the end of

@@ -102,11 +102,12 @@ Command ac3_info_command() {
 
 Command ac3_to_wav_command() {
     return {"ac3-to-wav", "SOURCE OUTPUT [--bitrate KBPS --channels N]",
-            "copy a raw AC-3 stream behind a RIFF/WAVE header (format 0x2000)",
+            "copy a raw AC-3 stream behind a RIFF/WAVE header (0x2000)",
             "\nWithout --bitrate and --channels the header takes them from the source, as\n"
             "ac3-info reports them, and a source without an AC-3 stream is refused.\n"
             "OUTPUT is replaced; it may not name SOURCE itself.\n"
-            "Sources too long for the header's 32-bit sizes get 0xFFFFFFFF (\"unknown\") in both.\n\n"
+            "Sources too long for the header's 32-bit sizes get 0xFFFFFFFF (\"unknown\") in\n"
+            "both.\n\n"
             "  --bitrate KBPS  the header's bit rate in kbit/s, as given (with --channels)\n"
             "  --channels N    the header's channel count, as given (with --bitrate)\n",
             {{"bitrate", true}, {"channels", true}}, 2, 2, run_ac3_to_wav,

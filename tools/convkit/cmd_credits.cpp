@@ -109,16 +109,18 @@ void run_credits(const Arguments& args, Report& report) {
 Command credits_command() {
     return {"credits",
             "LOG [--run-selector N] [--fps F] [--plot FILE.svg]",
-            "find where a film's end credits begin, from its first-pass statistics log",
-            "\nThe log holds one line of figures per frame: the statistics log of seven label/number\n"
-            "pairs, or the first-pass log of ffmpeg's own encoders (-pass 1), x264, x265 or Xvid,\n"
-            "told apart by their content. The frames are grouped in blocks of 25; going back from\n"
-            "60 blocks before the end, the credits are taken to begin 32 blocks after the last\n"
-            "run of blocks whose mean is above 3/4 of the film's. The drop is the first block after\n"
-            "that run; credits_found says whether the film before it is at least twice as busy\n"
-            "as the rest (drop_contrast).\n\n"
-            "  --run-selector N  above 10: runs of 3 blocks; 10 or less: runs of 5 (default 10)\n"
-            "  --fps F           also print the frames as times, h:mm:ss.mmm (25, 23.976 or 24000/1001)\n"
+            "find where a film's end credits begin, from its first-pass log",
+            "\nThe log holds one line of figures per frame: the statistics log of seven\n"
+            "label/number pairs, or the first-pass log of ffmpeg's own encoders (-pass 1),\n"
+            "x264, x265 or Xvid, told apart by their content. The frames are grouped in\n"
+            "blocks of 25; going back from 60 blocks before the end, the credits are taken\n"
+            "to begin 32 blocks after the last run of blocks whose mean is above 3/4 of the\n"
+            "film's. The drop is the first block after that run; credits_found says whether\n"
+            "the film before it is at least twice as busy as the rest (drop_contrast).\n\n"
+            "  --run-selector N  above 10: runs of 3 blocks; 10 or less: runs of 5\n"
+            "                    (default 10)\n"
+            "  --fps F           also print the frames as times, h:mm:ss.mmm (25, 23.976 or\n"
+            "                    24000/1001; from 0.01 to 1000)\n"
             "  --plot FILE.svg   draw the block values, the threshold and the credits start\n",
             {{"run-selector", true}, {"fps", true}, {"plot", true, true}},
             1,
@@ -126,7 +128,7 @@ Command credits_command() {
             run_credits,
             {{"convkit credits divx2pass.log --fps 25", "where the credits begin, as frames and times"},
              {"convkit credits divx2pass.log --plot - | rsvg-convert -o credits.png", "the plot, as a PNG picture"}},
-            {{0}, {}, {"plot"}}};
+            {{0}, {}, {"plot"}, false, false, true}};
 }
 
 }  // namespace cli

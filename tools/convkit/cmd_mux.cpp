@@ -542,7 +542,7 @@ Command mux_command() {
             "AVI [OGG] OUT [--split-at T1,T2,...|--split-at-frame F1,F2,...|--split-size SIZE|--parts N] [--max-parts N] "
             "[--language N=LANG] [--title N=TEXT] [--comment TEXT] [--chapters FILE] [--subtitles FILE|auto] "
             "[--subtitle-charset CHARSET] [--sync N=MS] [--avi-audio] [--audio FILE]",
-            "mux an AVI's video and an Ogg file's Vorbis streams into an Ogg media file",
+            "mux an AVI's video and Ogg Vorbis streams in an Ogg media file",
             "\nOUT gets the AVI's video packets as they are stored (MPEG-4 Part 2 such as\n"
             "XviD and DivX, or MS-MPEG-4 v3) and every Vorbis stream of OGG, each decoding\n"
             "to the input's samples. The AVI's other streams (an MP3 track) are left out\n"

@@ -1,11 +1,13 @@
 // convkit: the library's functions from the command line.
 //
-//   convkit [--json] [-q] COMMAND [ARGS...] [-- ARGS...]
+//   convkit [--json] [-q] [-f] COMMAND [ARGS...] [-- ARGS...]
 //
 // Results go to stdout as "key: value" lines (or one JSON object with
 // --json, also for a failure), errors to stderr; stdout is left to the data
 // where an output is standard output. Exit status: 0 success, 1 the
 // operation failed, 2 bad usage.
+#include <unistd.h>
+
 #include <csignal>
 #include <cstdio>
 #include <cstring>
@@ -91,6 +93,7 @@ bool takes_separate_value(const cli::Command& command, const std::string& word) 
 
 bool is_help(const char* word) { return std::strcmp(word, "--help") == 0 || std::strcmp(word, "-h") == 0; }
 bool is_quiet(const char* word) { return std::strcmp(word, "--quiet") == 0 || std::strcmp(word, "-q") == 0; }
+bool is_force(const char* word) { return std::strcmp(word, "--force") == 0 || std::strcmp(word, "-f") == 0; }
 
 // Help that cannot reach its reader (stdout on /dev/full) is a failure too.
 int help_written() {
@@ -137,7 +140,7 @@ std::optional<std::string> first_input(const cli::Command& command, const std::v
 // when stdout carries an output's data; errors, warnings and the library's
 // messages go to stderr as lines, or into the JSON object.
 int run_command(const cli::Command& command, int argc, char** argv, int first, bool options_end, bool json,
-                bool quiet) {
+                bool quiet, bool force) {
     cli::Report report;
     report.set_quiet(quiet);
     if (command.reports_records) report.set_records_form();
@@ -148,6 +151,10 @@ int run_command(const cli::Command& command, int argc, char** argv, int first, b
     try {
         cli::Arguments args = parse_arguments(command, argc, argv, first, options_end);
         if (cli::resolve_standard_streams(command, args)) {
+            // As gzip does: a file's bytes on a terminal garble it and help nobody.
+            if (!force && !command.files.outputs_are_text && isatty(STDOUT_FILENO) == 1)
+                throw cli::UsageError{"standard output is a terminal, and the output's data would go there; "
+                                      "redirect it, or give --force (-f)"};
             report_out = stderr;
             // A reader that stops early (`| head`) makes the write fail, so
             // that the run cleans up as after any failed write, instead of
@@ -182,7 +189,7 @@ int run_command(const cli::Command& command, int argc, char** argv, int first, b
 
 int main(int argc, char** argv) {
     cli::watch_interrupts();
-    bool json = false, quiet = false, version = false;
+    bool json = false, quiet = false, version = false, force = false;
     bool options_end = false;
     int at = 1;
     for (; at < argc && argv[at][0] == '-'; ++at) {
@@ -195,6 +202,8 @@ int main(int argc, char** argv) {
             json = true;
         } else if (is_quiet(argv[at])) {
             quiet = true;
+        } else if (is_force(argv[at])) {
+            force = true;
         } else if (is_help(argv[at])) {
             cli::print_overview(stdout);
             return help_written();
@@ -224,15 +233,15 @@ int main(int argc, char** argv) {
             cli::print_command_help(*command, stdout);
             return help_written();
         }
-        const bool is_json = std::strcmp(argv[i], "--json") == 0;
-        if (!is_json && !is_quiet(argv[i])) continue;
+        const bool is_json = std::strcmp(argv[i], "--json") == 0, forced = is_force(argv[i]);
+        if (!is_json && !forced && !is_quiet(argv[i])) continue;
         // The word after an option that takes a value is that value, which
         // the parse refuses when it looks like an option.
         if (i > at + 1 && takes_separate_value(*command, argv[i - 1])) continue;
-        (is_json ? json : quiet) = true;
+        (is_json ? json : forced ? force : quiet) = true;
         for (int j = i; j + 1 < argc; ++j) argv[j] = argv[j + 1];
         --argc;
         --i;
     }
-    return run_command(*command, argc, argv, at + 1, options_end, json, quiet);
+    return run_command(*command, argc, argv, at + 1, options_end, json, quiet, force);
 }

@@ -115,6 +115,26 @@ std::string json_list(const std::vector<std::string>& texts) {
     return out + "]";
 }
 
+// A text as a "key: value" line shows it: a control character (a line break
+// in a file name) as its C escape, so that each value stays one line and
+// nothing in a name moves the terminal's cursor.
+std::string line_text(const std::string& text) {
+    std::string out;
+    for (const unsigned char c : text) {
+        if (c >= 0x20 && c != 0x7f) {
+            out += static_cast<char>(c);
+            continue;
+        }
+        char escaped[8];
+        if (c == '\n') std::snprintf(escaped, sizeof escaped, "\\n");
+        else if (c == '\r') std::snprintf(escaped, sizeof escaped, "\\r");
+        else if (c == '\t') std::snprintf(escaped, sizeof escaped, "\\t");
+        else std::snprintf(escaped, sizeof escaped, "\\x%02x", c);
+        out += escaped;
+    }
+    return out;
+}
+
 }  // namespace
 
 std::string Report::json_fields() const {
@@ -165,7 +185,7 @@ void Report::print_lines(const std::string& prefix, std::FILE* out) const {
                 field.objects[i].print_lines(key + "[" + std::to_string(i) + "].", out);
             continue;
         }
-        for (const auto& text : field.texts) std::fprintf(out, "%s: %s\n", key.c_str(), text.c_str());
+        for (const auto& text : field.texts) std::fprintf(out, "%s: %s\n", key.c_str(), line_text(text).c_str());
     }
 }
 

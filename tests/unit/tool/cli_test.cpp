@@ -213,3 +213,81 @@ TEST(Tool, FailuresSayWhy) {
     }
     EXPECT_EQ(testing_support::names_in(folder), std::vector<std::string>{"big.bin"});
 }
+
+namespace {
+
+// Runs argv[3:] with the streams argv[1] names ("out", "err" or "both") on
+// a terminal of argv[2] columns, the others on pipes; prints what reached
+// the terminal, then exits as the program did.
+const char* const kOnATerminal = R"(
+import fcntl, os, pty, struct, subprocess, sys, termios
+master, slave = pty.openpty()
+fcntl.ioctl(slave, termios.TIOCSWINSZ, struct.pack('HHHH', 24, int(sys.argv[2]), 0, 0))
+which = sys.argv[1]
+child = subprocess.Popen(sys.argv[3:], stdin=subprocess.DEVNULL,
+                         stdout=slave if which in ('out', 'both') else subprocess.DEVNULL,
+                         stderr=slave if which in ('err', 'both') else subprocess.DEVNULL)
+os.close(slave)
+seen = b''
+while True:
+    try:
+        chunk = os.read(master, 65536)
+    except OSError:
+        break
+    if not chunk:
+        break
+    seen += chunk
+sys.stdout.buffer.write(seen)
+sys.exit(child.wait())
+)";
+
+}  // namespace
+
+// At a terminal: the progress line fits its width (a wider one wraps, and
+// every redraw leaves a line behind), the help fits 80 columns, a file's
+// bytes are not shown unless forced, and a name's control characters are
+// escaped in the lines.
+TEST(Tool, AtATerminal) {
+    if (!testing_support::tool_available("python3")) GTEST_SKIP() << "python3 is not installed";
+    testing_support::TempDir dir;
+    const std::string samples = CONVKIT_SAMPLES_DIR;
+    for (const char* columns : {"40", "24", "80"}) {
+        const auto muxed = run_tool({"python3", "-c", kOnATerminal, "err", columns, kTool, "mux", samples + "film.avi",
+                                     samples + "film.ogg", dir.file("film.ogm")});
+        ASSERT_EQ(muxed.exit_status, 0) << muxed.err;
+        EXPECT_NE(muxed.out.find('%'), std::string::npos) << "no progress shown: " << muxed.out;
+        std::istringstream redraws(muxed.out);
+        for (std::string redraw; std::getline(redraws, redraw, '\r');)
+            EXPECT_LT(redraw.size(), static_cast<std::size_t>(std::stoi(columns))) << columns << ": '" << redraw << "'";
+        EXPECT_EQ(muxed.out.find('\n'), std::string::npos) << muxed.out;
+    }
+
+    const auto overview = run_tool({kTool, "--help"});
+    std::vector<std::string> helps = {overview.out};
+    std::istringstream list(overview.out.substr(overview.out.find("commands:\n") + 10));
+    for (std::string line; std::getline(list, line) && line.rfind("  ", 0) == 0;)
+        helps.push_back(run_tool({kTool, line.substr(2, line.find(' ', 2) - 2), "--help"}).out);
+    for (const std::string& help : helps) {
+        std::istringstream lines(help);
+        for (std::string line; std::getline(lines, line);) EXPECT_LE(line.size(), 80u) << line;
+    }
+
+    const std::string ac3 = samples + "noise-5.1-32k.ac3";
+    const auto refused = run_tool({"python3", "-c", kOnATerminal, "out", "80", kTool, "ac3-to-wav", ac3, "-"});
+    EXPECT_EQ(refused.exit_status, 2) << refused.out;
+    EXPECT_EQ(refused.out, "");
+    for (const char* force : {"--force", "-f"}) {
+        const auto forced = run_tool({"python3", "-c", kOnATerminal, "out", "80", kTool, force, "ac3-to-wav", ac3, "-"});
+        EXPECT_EQ(forced.exit_status, 0) << force;
+        EXPECT_NE(forced.out.find("RIFF"), std::string::npos) << force;
+    }
+    // A picture is text, which a terminal shows.
+    const auto plot = run_tool({"python3", "-c", kOnATerminal, "out", "80", kTool, "credits",
+                                samples + "credits.log", "--plot", "-"});
+    EXPECT_EQ(plot.exit_status, 0) << plot.out;
+
+    const std::string odd = dir.file("a\nb\x1b[31m.avi");
+    testing_support::write_file(odd, testing_support::Bytes(3, 0));
+    const auto shown = run_tool({kTool, "filesize", odd});
+    EXPECT_EQ(shown.out, "input: " + dir.file("a\\nb\\x1b[31m.avi") + "\nsize_bytes: 3\n");
+}

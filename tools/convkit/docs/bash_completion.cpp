@@ -83,7 +83,7 @@ void write_bash_completion(std::FILE* out) {
     first_words.pop_back();
     std::fprintf(out, kHead, first_words.c_str());
     for (const auto& command : cli::commands()) {
-        std::string options = "--help --json --quiet", valued, files;
+        std::string options = "--help --json --quiet --force", valued, files;
         for (const auto& option : command.options) {
             const std::string name = std::string("--") + option.name;
             options += " " + name;
