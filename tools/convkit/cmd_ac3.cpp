@@ -64,11 +64,12 @@ void run_ac3_to_wav(const Arguments& args, Report& report) {
         info.bitrate = static_cast<int>(parse_integer(*args.value("bitrate"), 0, int_max, "bit rate"));
         info.channels = static_cast<int>(parse_integer(*args.value("channels"), 0, 65535, "channel count"));
     }
+    const std::string output_file = output_path(output);
+    require_safe_output(output_file);
     const SeekableInput input(source);
     // Probed here, before OUTPUT is touched: the library would wrap a file
     // without a stream all the same.
     if (!args.has("bitrate")) info = require_stream(source, input.path());
-    const std::string output_file = output_path(output);
     int error = 0;
     const ac3::WrapResult wrap = [&] {
         const OutputsOnInterrupt removal({output_file});

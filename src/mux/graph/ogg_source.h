@@ -68,6 +68,7 @@ private:
     std::unordered_set<std::uint32_t> left_out_serials_;
     std::vector<formats::ogg::StreamCodec> left_out_;
     std::deque<SourcePacket> pending_;
+    std::size_t pending_bytes_ = 0;
     // Kept from page to page and packet to packet, so that a stream of
     // small packets costs no allocation each: the data packets of the page
     // being taken, and the buffers of packets handed out before.
@@ -78,7 +79,8 @@ private:
     std::vector<TakenPacket> taken_;
     std::vector<Bytes> spare_;
     bool data_seen_ = false;
-    bool opened_ = false;
+    bool streams_known_ = false;  // no stream can begin any more
+    bool failed_ = false;         // reading on failed (error_ says why)
     std::string error_;
     std::string name_;
 };
