@@ -101,9 +101,14 @@ TEST(JsonCli, EveryCommandsOutputFollowsItsSchema) {
         {{"ogg-cut", ogg, dir.file("a.ogg"), dir.file("b.ogg"), "--at-time", "2.5"},
          "d['cut_point_samples'] == 110250 and d['cut_seconds'] == 2.5"},
         {{"avi-info", avi}, "d['frame_rate'] == 25 and d['duration_time'] == '0:00:12.040'"},
-        {{"keyframe", avi, "5"}, "d['key_frame'] == 101 and d['key_frame_seconds'] == 4.04"},
+        {{"keyframe", avi, "5"}, "d['key_frame'] == 101 and d['key_frame_seconds'] == 4.04 and "
+                                 "d['true_rate_key_frame'] is None and d['true_rate_target_frame'] is None"},
+        {{"keyframe", avi, "5", "--true-rate"}, "d['true_rate_key_frame'] == d['key_frame'] == 101"},
         {{"keyframe", avi, "0"}, "d['key_frame'] == 0 and d['key_frame_time'] == '0:00:00.000'"},
-        {{"size-to-frame", avi, "60kB", "32"}, "d['fits'] is False and d['frame'] >= 0"},
+        {{"size-to-frame", avi, "60kB", "32"}, "d['fits'] is False and d['frame'] >= 0 and d['true_rate_fits'] is None"},
+        // At 25 fps the rates agree; the audio's 1000 bits a kbit leave room for as many frames or more.
+        {{"size-to-frame", avi, "60kB", "32", "--true-rate"},
+         "d['true_rate_fits'] is False and d['true_rate_frame'] >= d['frame'] >= 0"},
         {{"size-to-frame", avi, "4.7GB", "128"}, "d['fits'] is True and d['frame'] is None and d['frame_time'] is None"},
         // Below the first frame there is no frame to name either.
         {{"size-to-frame", avi, "100", "32"},
