@@ -32,7 +32,7 @@ namespace {
 // refused naming it: the cut takes the first stream, and only Vorbis.
 long read_vorbis_rate(const std::string& name, const std::string& path) {
     std::FILE* file = std::fopen(path.c_str(), "rb");
-    if (file == nullptr) throw OperationFailed{"cannot open '" + name + "'"};
+    if (file == nullptr) throw OperationFailed{"cannot open '" + name + "': " + std::strerror(errno)};
     unsigned char head[formats::ogg::page_header_bytes + 255 + 16];
     const std::size_t got = std::fread(head, 1, sizeof head, file);
     std::fclose(file);
