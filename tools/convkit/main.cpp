@@ -139,8 +139,9 @@ std::optional<std::string> first_input(const cli::Command& command, const std::v
 // Runs the command; the exit status. The report goes to stdout, or to stderr
 // when stdout carries an output's data; errors, warnings and the library's
 // messages go to stderr as lines, or into the JSON object.
+// `refused`: a usage error found before the command's own words were read.
 int run_command(const cli::Command& command, int argc, char** argv, int first, bool options_end, bool json,
-                bool quiet, bool force) {
+                bool quiet, bool force, const std::string& refused) {
     cli::Report report;
     report.set_quiet(quiet);
     if (command.reports_records) report.set_records_form();
@@ -149,6 +150,7 @@ int run_command(const cli::Command& command, int argc, char** argv, int first, b
     int status = cli::kSuccess;
     std::string failure;
     try {
+        if (!refused.empty()) throw cli::UsageError{refused};
         cli::Arguments args = parse_arguments(command, argc, argv, first, options_end);
         if (cli::resolve_standard_streams(command, args)) {
             // As gzip does: a file's bytes on a terminal garble it and help nobody.
@@ -201,12 +203,11 @@ int main(int argc, char** argv) {
             ++at;
             break;
         }
-        if (std::strcmp(argv[at], "--json") == 0) {
-            json = true;
-        } else if (is_quiet(argv[at])) {
-            quiet = true;
-        } else if (is_force(argv[at])) {
-            force = true;
+        const bool is_json = std::strcmp(argv[at], "--json") == 0;
+        if (is_json || is_quiet(argv[at]) || is_force(argv[at])) {
+            bool& flag = is_json ? json : is_quiet(argv[at]) ? quiet : force;
+            if (flag) return usage_failure(json, std::string(argv[at]) + " is given twice");
+            flag = true;
         } else if (is_help(argv[at])) {
             cli::print_overview(stdout);
             return help_written();
@@ -230,7 +231,9 @@ int main(int argc, char** argv) {
     const cli::Command* command = find_command(argv[at]);
     if (command == nullptr)
         return usage_failure(json, std::string("unknown command '") + argv[at] + "'");
-    // The tool's own options may also follow the command's name.
+    // The tool's own options may also follow the command's name; given
+    // twice, as any option, they are refused.
+    std::string refused;
     for (int i = at + 1; !options_end && i < argc && std::strcmp(argv[i], kOptionsEnd) != 0; ++i) {
         if (is_help(argv[i])) {
             cli::print_command_help(*command, stdout);
@@ -241,10 +244,12 @@ int main(int argc, char** argv) {
         // The word after an option that takes a value is that value, which
         // the parse refuses when it looks like an option.
         if (i > at + 1 && takes_separate_value(*command, argv[i - 1])) continue;
-        (is_json ? json : forced ? force : quiet) = true;
+        bool& flag = is_json ? json : forced ? force : quiet;
+        if (flag && refused.empty()) refused = std::string(argv[i]) + " is given twice";
+        flag = true;
         for (int j = i; j + 1 < argc; ++j) argv[j] = argv[j + 1];
         --argc;
         --i;
     }
-    return run_command(*command, argc, argv, at + 1, options_end, json, quiet, force);
+    return run_command(*command, argc, argv, at + 1, options_end, json, quiet, force, refused);
 }

@@ -43,6 +43,7 @@ TEST(Tool, OptionsNeverPassSilently) {
         {{"filesize", "--bogus", "a"}, "unknown option '--bogus'"},
         {{"mux", avi, ogg, out, "--split-at", "2", "--split-at", "6"}, "--split-at is given twice"},
         {{"codecs", "--graph", "--graph"}, "--graph is given twice"},
+        {{"version", "-q", "--quiet"}, "--quiet is given twice"},
         {{"mux", avi, ogg, out, "--comment", "--json"}, "--comment needs a value, and '--json' is an option"},
         {{"mux", avi, ogg, out, "--title", "-q"}, "--title needs a value, and '-q' is an option"},
         {{"ogg-cut", dir.file("nofile"), "a", "b", "--at", "abc"}, "not a valid sample count: 'abc'"},
