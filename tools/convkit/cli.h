@@ -127,6 +127,10 @@ private:
     bool quiet_ = false;
 };
 
+// The text as a line on a terminal shows it: each control character (a line
+// break in a file name) as its C escape ("\n", "\x1b").
+std::string printable(const std::string& text);
+
 // The text with each byte that belongs to no UTF-8 character (a file name
 // in another encoding) replaced by U+FFFD: what JSON and XML outputs carry.
 std::string valid_utf8(const std::string& text);

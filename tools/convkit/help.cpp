@@ -44,6 +44,10 @@ void print_overview(std::FILE* out) {
     for (const auto& command : commands()) std::fprintf(out, "  %-14s %s\n", command.name, command.summary);
     std::fprintf(out, "\noptions:\n");
     for (const auto& option : global_options()) std::fprintf(out, "  %-14s %s\n", option.name, option.summary);
+    std::fprintf(out,
+                 "\nEach option is given once, unless a command's help says it may be given more\n"
+                 "than once; a value that looks like an option (-q, --json) is given as\n"
+                 "--NAME=VALUE.\n");
     std::fprintf(out, "\n%s\n", kStandardStreamsText);
     std::fprintf(out, "\nExit status:");
     const char* separator = " ";

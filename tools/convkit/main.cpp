@@ -107,7 +107,7 @@ int help_written() {
 int usage_failure(bool json, const std::string& given) {
     const std::string message = given + " (see convkit --help)";
     if (!json) {
-        std::fprintf(stderr, "convkit: %s\n", message.c_str());
+        std::fprintf(stderr, "convkit: %s\n", cli::printable(message).c_str());
         return cli::kUsage;
     }
     cli::Report report;
@@ -176,7 +176,7 @@ int run_command(const cli::Command& command, int argc, char** argv, int first, b
     if (!json) report.print_notes(command.name, stderr);
     if (status != cli::kSuccess) {
         report.set_failure(first_input(command, positional), failure);
-        if (!json) std::fprintf(stderr, "convkit %s: %s\n", command.name, failure.c_str());
+        if (!json) std::fprintf(stderr, "convkit %s: %s\n", command.name, cli::printable(failure).c_str());
     }
     report.print(json, report_out);
     if (report_out == stdout && !stdout_written()) {

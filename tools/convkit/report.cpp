@@ -115,10 +115,11 @@ std::string json_list(const std::vector<std::string>& texts) {
     return out + "]";
 }
 
-// A text as a "key: value" line shows it: a control character (a line break
-// in a file name) as its C escape, so that each value stays one line and
-// nothing in a name moves the terminal's cursor.
-std::string line_text(const std::string& text) {
+}  // namespace
+
+// So that each value stays one line and nothing in a name moves the
+// terminal's cursor.
+std::string printable(const std::string& text) {
     std::string out;
     for (const unsigned char c : text) {
         if (c >= 0x20 && c != 0x7f) {
@@ -134,8 +135,6 @@ std::string line_text(const std::string& text) {
     }
     return out;
 }
-
-}  // namespace
 
 std::string Report::json_fields() const {
     std::string out;
@@ -185,7 +184,7 @@ void Report::print_lines(const std::string& prefix, std::FILE* out) const {
                 field.objects[i].print_lines(key + "[" + std::to_string(i) + "].", out);
             continue;
         }
-        for (const auto& text : field.texts) std::fprintf(out, "%s: %s\n", key.c_str(), line_text(text).c_str());
+        for (const auto& text : field.texts) std::fprintf(out, "%s: %s\n", key.c_str(), printable(text).c_str());
     }
 }
 
@@ -222,10 +221,12 @@ void Report::print(bool json, std::FILE* out) const {
 
 void Report::print_notes(const char* command, std::FILE* out) const {
     if (!quiet_) {
-        for (const auto& message : messages_) std::fprintf(out, "convkit: library: %s\n", message.c_str());
-        for (const auto& warning : warnings_) std::fprintf(out, "convkit %s: warning: %s\n", command, warning.c_str());
+        for (const auto& message : messages_)
+            std::fprintf(out, "convkit: library: %s\n", printable(message).c_str());
+        for (const auto& warning : warnings_)
+            std::fprintf(out, "convkit %s: warning: %s\n", command, printable(warning).c_str());
     }
-    for (const auto& error : errors_) std::fprintf(out, "convkit %s: %s\n", command, error.c_str());
+    for (const auto& error : errors_) std::fprintf(out, "convkit %s: %s\n", command, printable(error).c_str());
 }
 
 }  // namespace cli

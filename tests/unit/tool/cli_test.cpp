@@ -291,4 +291,8 @@ TEST(Tool, AtATerminal) {
     testing_support::write_file(odd, testing_support::Bytes(3, 0));
     const auto shown = run_tool({kTool, "filesize", odd});
     EXPECT_EQ(shown.out, "input: " + dir.file("a\\nb\\x1b[31m.avi") + "\nsize_bytes: 3\n");
+    // And in the error lines.
+    const auto absent = run_tool({kTool, "filesize", odd + "\t"});
+    EXPECT_EQ(absent.err.rfind("convkit filesize: cannot open '" + dir.file("a\\nb\\x1b[31m.avi\\t") + "'", 0), 0u)
+        << absent.err;
 }
