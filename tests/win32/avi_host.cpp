@@ -1,12 +1,13 @@
-// Asks convkit.dll's three AVI functions about each file named, as a host
-// does, one line a file:
-//   avi_host FILE...
+// Asks convkit.dll's three AVI functions about each file that LIST names
+// (one name a line), as a host does, one line a file:
+//   avi_host LIST
 // "NAME rate count duration | key frames at 0, 1 and 5 s | size walks"
 // goes to standard output before the next file is opened, so a file that
 // brings the process down is the one after the last line written.
 #include <windows.h>
 
 #include <cstdio>
+#include <fstream>
 #include <string>
 
 #include "convkit_dll.h"
@@ -30,12 +31,18 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "avi_host: convkit.dll lacks an AVI function\n");
         return 1;
     }
-    for (int k = 1; k < argc; ++k) {
-        std::string name = argv[k];
+    if (argc != 2) {
+        std::fprintf(stderr, "usage: avi_host LIST\n");
+        return 2;
+    }
+    std::ifstream list(argv[1]);
+    std::string name;
+    while (std::getline(list, name)) {
+        const std::string shown = name;
         double rate = -1;
         long count = -1, duration = -1;
         get_avi_info(&name[0], &rate, &count, &duration);
-        std::printf("%s %g %ld %ld |", argv[k], rate, count, duration);
+        std::printf("%s %g %ld %ld |", shown.c_str(), rate, count, duration);
         for (int seconds : {0, 1, 5}) {
             long key = -99;
             double key_rate = -1;

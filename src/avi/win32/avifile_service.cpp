@@ -6,6 +6,7 @@
 #include <vfw.h>
 
 #include <algorithm>
+#include <string>
 
 #include "avi/avi_file_service.h"
 #include "avi/win32/avifile_guard.h"
@@ -35,6 +36,22 @@ std::int32_t refusal(AvifileVerdict verdict) {
     return static_cast<std::int32_t>(verdict == AvifileVerdict::cannot_open ? AVIERR_FILEOPEN : AVIERR_BADFORMAT);
 }
 
+// Wine's AVIFile names each stream "<file's base name> <type> #<n>" in a
+// record of 64 characters without checking the length, and a longer base
+// name overwrites the stream's pointers. A long name goes to AVIFile in
+// its short 8.3 form where the file system has one.
+constexpr int kLongestSafeBaseName = 40;
+
+std::string avifile_name(const char* name) {
+    const char* base = name;
+    for (const char* c = name; *c != '\0'; c = CharNextA(c))
+        if (*c == '\\' || *c == '/' || *c == ':') base = c + 1;
+    if (MultiByteToWideChar(CP_ACP, 0, base, -1, nullptr, 0) - 1 <= kLongestSafeBaseName) return name;
+    char shorter[MAX_PATH];
+    const DWORD length = GetShortPathNameA(name, shorter, MAX_PATH);
+    return length > 0 && length < MAX_PATH ? std::string(shorter, length) : std::string(name);
+}
+
 AviStream* guard_stream(PAVISTREAM stream, const AvifileCheck& check) {
     auto* taken = new GuardedStream;
     taken->stream = stream;
@@ -56,7 +73,7 @@ public:
         const AvifileVerdict verdict = opened.check.verdict;
         if (verdict != AvifileVerdict::accepted && verdict != AvifileVerdict::no_timing) return refusal(verdict);
         if (verdict == AvifileVerdict::accepted) {
-            const HRESULT status = AVIFileOpenA(&opened.file, name, OF_READ, nullptr);
+            const HRESULT status = AVIFileOpenA(&opened.file, avifile_name(name).c_str(), OF_READ, nullptr);
             if (status != 0) return static_cast<std::int32_t>(status);
         }
         *file = reinterpret_cast<AviFile*>(new GuardedFile(opened));
@@ -95,7 +112,7 @@ public:
         const AvifileCheck check = check_for_avifile(name);
         if (check.verdict != AvifileVerdict::accepted) return refusal(check.verdict);
         PAVISTREAM opened = nullptr;
-        const HRESULT status = AVIStreamOpenFromFileA(&opened, name, streamtypeVIDEO, 0, OF_SHARE_DENY_WRITE, nullptr);
+        const HRESULT status = AVIStreamOpenFromFileA(&opened, avifile_name(name).c_str(), streamtypeVIDEO, 0, OF_SHARE_DENY_WRITE, nullptr);
         if (status == 0) *stream = guard_stream(opened, check);
         return static_cast<std::int32_t>(status);
     }
