@@ -52,13 +52,38 @@ std::string avifile_name(const char* name) {
     return length > 0 && length < MAX_PATH ? std::string(shorter, length) : std::string(name);
 }
 
+// The frames of [0, end) that AVIFile's own index holds. Its index can be
+// shorter than the one the guard counts (a chunk it read differently), and
+// a read past its index asserts; a backward key-frame search is safe at any
+// position, finds frame 0 (always a key frame to it) from anywhere in its
+// index, and -1 past it, so the end is found by halves.
+std::int32_t frames_avifile_holds(PAVISTREAM stream, std::int32_t end) {
+    std::int32_t held = 0, missing = end;  // [0, held) held; missing and on not
+    while (held < missing) {
+        const std::int32_t middle = held + (missing - held) / 2;
+        if (AVIStreamFindSample(stream, middle, FIND_KEY | FIND_PREV) >= 0) {
+            held = middle + 1;
+        } else {
+            missing = middle;
+        }
+    }
+    return held;
+}
+
 AviStream* guard_stream(PAVISTREAM stream, const AvifileCheck& check) {
     auto* taken = new GuardedStream;
     taken->stream = stream;
+    AVISTREAMINFOA info = {};
+    AVIStreamInfoA(stream, &info, sizeof info);
     // A video stream's frames count from 0 in AVIFile's index; a stream
     // that starts later has none before its start.
-    taken->first = std::max<std::int32_t>(0, AVIStreamStart(stream));
-    taken->end = std::min<std::int32_t>(check.indexed_frames, std::max<LONG>(0, AVIStreamLength(stream)));
+    taken->first = static_cast<std::int32_t>(std::min<DWORD>(info.dwStart, INT32_MAX));
+    taken->end = std::min<std::int32_t>(check.indexed_frames, static_cast<std::int32_t>(std::min<DWORD>(info.dwLength, INT32_MAX)));
+    // A stream of fixed-size samples counts samples, not index entries, and
+    // AVIFile answers a size query on it from the sample size alone. (A
+    // stream that starts late is held for shorter than it is: its search
+    // finds no key frame before its start.)
+    if (info.dwSampleSize == 0) taken->end = frames_avifile_holds(stream, taken->end);
     return reinterpret_cast<AviStream*>(taken);
 }
 
