@@ -15,6 +15,7 @@ namespace {
 
 constexpr std::uint32_t kAvifileHasIndex = 0x10;  // AVIF_HASINDEX: AVIFile reads idx1 only then
 constexpr std::uint32_t kMainHeaderBytes = 56;    // the only avih size AVIFile takes
+constexpr std::size_t kStreamHeaderBytes = 56;    // AVIStreamHeader, what AVIFile reads of strh
 constexpr std::size_t kBitmapInfoHeaderBytes = 40;
 constexpr std::size_t kPcmWaveFormatBytes = 16;  // AVIFile reads nSamplesPerSec and nBlockAlign
 
@@ -43,8 +44,9 @@ bool read_strl(RiffFile& file, const Chunk& strl, StreamTiming& timing) {
     while (walker.next(chunk)) {
         if (chunk.id == fourcc("strh")) {
             // A short strh leaves the rest of AVIFile's record zero.
-            std::uint8_t strh[kMainHeaderBytes] = {};
-            const std::size_t bytes = static_cast<std::size_t>(std::min<std::int64_t>(chunk.size(), 56));
+            std::uint8_t strh[kStreamHeaderBytes] = {};
+            const std::size_t bytes =
+                static_cast<std::size_t>(std::min<std::int64_t>(chunk.size(), kStreamHeaderBytes));
             if (!file.read_at(chunk.data, strh, bytes)) return false;
             type = read_le32(strh);
             timing.strh.dwScale = timing.scale = read_le32(strh + 20);
