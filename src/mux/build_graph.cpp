@@ -1,5 +1,7 @@
 #include "mux/build_graph.h"
 
+#include "mux/graph_results.h"
+
 namespace mux {
 namespace {
 
@@ -82,12 +84,13 @@ GraphResult route_video(MediaGraph& graph, GraphHandles& held) {
     held.writer_input = first_pin(graph, held.writer, PinDirection::input, held.writer_pins);
 
     result = graph.connect_direct(held.filters, held.video_output, held.multiplexer_pin[choice.input]);
-    // A file whose first stream is not its video (ffmpeg puts the streams in
-    // the order it is given them): that pin is still connected to its
-    // renderer, or carries no video, and the splitter's later output pins
-    // are tried in order, as ogmmerge takes an AVI's video wherever it is.
-    // The first refusal stays the result when none connects.
-    while (failed(result) && held.video_output != nullptr) {
+    // A file whose first stream is its audio (ffmpeg puts the streams in the
+    // order it is given them): that pin is still connected to its renderer,
+    // and the splitter's later output pins are tried in order, as ogmmerge
+    // takes an AVI's video wherever it is. The first refusal stays the
+    // result when none connects; any other refusal ends the call as it is.
+    const bool first_is_taken = result == kAlreadyConnected;
+    while (first_is_taken && failed(result) && held.video_output != nullptr) {
         Pin* next = graph.next_pin(held.splitter_pins);
         if (next == nullptr) break;
         if (has_direction(graph, next, PinDirection::output) &&
