@@ -1,19 +1,10 @@
 #include "mux/build_graph.h"
 
+#include "mux/filter_names.h"
 #include "mux/graph_results.h"
 
 namespace mux {
 namespace {
-
-// Filter names as the filters register themselves; the second decoder's
-// name ends in a blank.
-constexpr char16_t kDivxDecoder[] = u"DivX Decoder Filter";
-constexpr char16_t kDivxDvdDecompressor[] = u"DivX MPEG-4 DVD Video Decompressor ";
-constexpr char16_t kVideoRenderer[] = u"Video Renderer";
-constexpr char16_t kSubtitleFilter[] = u"DirectVobSub (auto-loading version)";
-constexpr char16_t kAviSplitter[] = u"AVI Splitter";
-
-constexpr GraphResult kOk = 0;
 
 bool has_direction(MediaGraph& graph, Pin* pin, PinDirection wanted) {
     PinDirection direction = wanted == PinDirection::input ? PinDirection::output : PinDirection::input;

@@ -14,6 +14,9 @@ enum class FileKind { regular, folder, other };
 
 // `other` also when the kind cannot be told.
 FileKind file_kind(std::FILE* stream);
+// The same for the file a name names, without opening it; `other` also
+// when there is none.
+FileKind path_kind(const char* path);
 
 }  // namespace platform
 

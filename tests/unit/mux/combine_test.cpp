@@ -488,9 +488,9 @@ struct WaitEnd {
 
 TEST(MuxCombine, AGraphThatGivesUpEndsTheWaitAndLeavesNoOutput) {
     const WaitEnd ends[] = {
-        {"error abort", {0, mux::kEventErrorAbort}, mux::kGraphAborted},
-        {"error abort with a text", {0, mux::kEventErrorAbortEx}, mux::kGraphAborted},
-        {"user abort", {0, mux::kEventUserAbort}, mux::kGraphAborted},
+        {"error abort", {0, mux::kEventErrorAbort}, mux::kAbort},
+        {"error abort with a text", {0, mux::kEventErrorAbortEx}, mux::kAbort},
+        {"user abort", {0, mux::kEventUserAbort}, mux::kAbort},
         {"the wait fails", {kUnexpected, 0}, kUnexpected},
     };
     for (const auto& end : ends) {
@@ -564,9 +564,9 @@ struct FailedSplit {
 
 TEST(MuxCombine, AFailedSplitLeavesOutAndBothPartsAsTheyWere) {
     const FailedSplit cases[] = {
-        {"the first run aborts", [](FakeSetup& s) { s.waits = {{0, mux::kEventErrorAbort}}; }, mux::kGraphAborted, 1},
+        {"the first run aborts", [](FakeSetup& s) { s.waits = {{0, mux::kEventErrorAbort}}; }, mux::kAbort, 1},
         {"the second run aborts", [](FakeSetup& s) { s.waits = {kCompleted, {0, mux::kEventErrorAbort}}; },
-         mux::kGraphAborted, 2},
+         mux::kAbort, 2},
         {"the first part's name is refused",
          [](FakeSetup& s) { s.failing_file_name = 2; }, kAccessDenied, 0},
         {"the second part's name is refused",
@@ -707,7 +707,7 @@ TEST(MuxCombine, RefusesAnOutputOrPartThatIsAnInput) {
         MuxCase m;
         m.out = c.arrange(m);
         FakeMediaGraph graph({});
-        EXPECT_EQ(m.combine(graph, c.split_ms), mux::kOutputIsInput);
+        EXPECT_EQ(m.combine(graph, c.split_ms), mux::kInvalidArgument);
         // Refused before the graph writes anything.
         EXPECT_EQ(graph.calls("Run"), std::vector<std::string>{});
         EXPECT_EQ(graph.calls("SetPositions"), std::vector<std::string>{});

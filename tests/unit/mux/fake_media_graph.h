@@ -34,17 +34,17 @@ using mux::kNotRegistered;
 using mux::kTypeNotAccepted;
 using mux::kWrongState;
 using mux::kNotInGraph;
+using mux::kUnexpected;
 constexpr GraphResult kFalse = 1;  // S_FALSE
 constexpr GraphResult kNotImplemented = static_cast<GraphResult>(0x80004001u);  // E_NOTIMPL
 constexpr GraphResult kFail = static_cast<GraphResult>(0x80004005u);            // E_FAIL
-constexpr GraphResult kUnexpected = static_cast<GraphResult>(0x8000FFFFu);      // E_UNEXPECTED
 
 // One answer of WaitForCompletion.
 struct WaitAnswer {
     GraphResult result;
     std::int32_t event_code;
 };
-const WaitAnswer kTimedOut{mux::kWaitTimedOut, 0};
+const WaitAnswer kTimedOut{mux::kAbort, 0};
 const WaitAnswer kCompleted{0, mux::kEventComplete};
 
 struct FakeSetup {
