@@ -149,7 +149,7 @@ AvifileCheck check_for_avifile(const char* name) {
     std::uint8_t avih[kMainHeaderBytes];
     if (!found || chunk.declared_size != kMainHeaderBytes || !file.read_at(chunk.data, avih, sizeof avih)) return check;
     const std::uint32_t flags = read_le32(avih + 12), streams = read_le32(avih + 24);
-    if (streams > max_streams) return check;
+    if (streams > kMaxStreams) return check;
 
     std::vector<StreamTiming> timings(streams);
     std::int64_t video = -1;
