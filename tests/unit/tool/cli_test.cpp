@@ -1,6 +1,8 @@
 // The tool as a user runs it: exit codes, help, report formats.
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
+#include <optional>
 #include <sstream>
 
 #include "support/files.h"
@@ -86,6 +88,30 @@ TEST(Tool, ExitCodesSeparateFailureFromBadUsage) {
             EXPECT_TRUE(result.out.empty());
             EXPECT_FALSE(result.err.empty());
         }
+    }
+}
+
+TEST(Tool, FilesizeOfAPipeIsRefusedWithoutWaitingForIt) {
+    testing_support::TempDir dir;
+    const std::string fifo = dir.file("fifo");
+    ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
+    struct Case {
+        std::vector<std::string> words;
+        std::optional<std::string> input;
+        std::string name;
+    } cases[] = {
+        {{"filesize", fifo}, std::nullopt, fifo},  // no writer: an open would wait for ever
+        {{"filesize", "-"}, std::string(100, 'x'), "/dev/stdin"},
+        {{"--json", "filesize", "-"}, std::string(100, 'x'), "/dev/stdin"},
+    };
+    for (const auto& c : cases) {
+        std::vector<std::string> argv{"timeout", "20", kTool};
+        argv.insert(argv.end(), c.words.begin(), c.words.end());
+        const auto result = run_tool(argv, c.input);
+        EXPECT_EQ(result.exit_status, 1) << testing::PrintToString(c.words) << result.err;
+        const std::string message = "'" + c.name + "' is a pipe, which has no size";
+        EXPECT_NE((c.words[0] == "--json" ? result.out : result.err).find(message), std::string::npos)
+            << result.out << result.err;
     }
 }
 
