@@ -89,8 +89,10 @@ bool find_sync_word(BitReader& reader) {
         } else {
             if (view.reaches_end) return false;
             reader.skip_bits(view_start + static_cast<std::int64_t>(end - 1) * 8 - reader.position());
+            if (reader.position() - start > kSearchLimitBytes * 8) return false;
         }
     }
+    if (found - start > kSearchLimitBytes * 8) return false;
     reader.skip_bits(found + 16 - reader.position());
     // The bit-at-a-time search tests the input after each of its steps past
     // the 32nd: it stops at the end before looking at the window the last bit

@@ -31,7 +31,7 @@ AC3_INFO require_stream(const std::string& name, const std::string& path) {
 
 void run_ac3_info(const Arguments& args, Report& report) {
     const std::string name = args.positional[0];
-    const SeekableInput input(name);
+    const SeekableInput input(name, ac3_input(true));
     const AC3_INFO info = require_stream(name, input.path());
     report.add("input", name);
     report.add("bitrate_kbps", static_cast<std::int64_t>(info.bitrate));
@@ -62,7 +62,7 @@ void run_ac3_to_wav(const Arguments& args, Report& report) {
         info.bitrate = static_cast<int>(parse_integer(*args.value("bitrate"), 0, int_max, "bit rate"));
         info.channels = static_cast<int>(parse_integer(*args.value("channels"), 0, 65535, "channel count"));
     }
-    const SeekableInput input(source);
+    const SeekableInput input(source, ac3_input(false));
     // Probed here, before OUTPUT is touched: the library would wrap a file
     // without a stream all the same.
     if (!args.has("bitrate")) info = require_stream(source, input.path());

@@ -48,7 +48,7 @@ void run_credits(const Arguments& args, Report& report) {
     if (plot && platform::same_file(log.c_str(), plot->c_str()))
         throw OperationFailed{"'" + *plot + "' is the log itself; nothing written"};
 
-    const SeekableInput input(log);
+    const SeekableInput input(log, credits_log_input());
     // The detection, kept with its block table for the plot: on a statistics
     // log the library's own, on an encoder's log the same rule over its frames.
     credits::BlockTable table;

@@ -450,14 +450,14 @@ void run_mux(const Arguments& args, Report& report) {
                           !args.has("audio") && !job.avi_audio;
     if (request.kind != mux::graph::SplitRequest::Kind::none && is_standard_output(out))
         throw UsageError{"a split writes files named after OUT, which cannot be standard output then"};
-    const SeekableInput avi(avi_name);
+    const SeekableInput avi(avi_name, avi_input());
     const std::size_t avi_left_out = require_muxable_video(avi_name, avi.path());
     if (!has_ogg) {
         refuse_inputs_as_outputs(output_names(out, request.kind != Kind::none), avi.path(), "");
         run_authored_mux(avi_name, std::nullopt, out, avi.path(), "", job, avi_left_out, audio_left_out, report);
         return;
     }
-    const SeekableInput ogg(ogg_name);
+    const SeekableInput ogg(ogg_name, ogg_input());
     std::vector<std::string> left_out = require_vorbis(ogg_name, ogg.path());
     if (!exported) {
         // OUT and the first parts' names, as for the export's split; the

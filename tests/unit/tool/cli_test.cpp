@@ -115,6 +115,51 @@ TEST(Tool, FilesizeOfAPipeIsRefusedWithoutWaitingForIt) {
     }
 }
 
+// Devices without an end hold no AC-3 stream: the search for one ends.
+TEST(Tool, EndlessDevicesHoldNoAc3Stream) {
+    testing_support::TempDir dir;
+    for (const std::string device : {"/dev/zero", "/dev/urandom"}) {
+        for (const bool wrap : {false, true}) {
+            std::vector<std::string> argv{"timeout", "60", kTool, wrap ? "ac3-to-wav" : "ac3-info", device};
+            if (wrap) argv.push_back(dir.file("out.wav"));
+            const auto result = run_tool(argv);
+            EXPECT_EQ(result.exit_status, 1) << testing::PrintToString(argv) << result.err;
+            EXPECT_NE(result.err.find("no AC-3 stream found in '" + device + "'"), std::string::npos) << result.err;
+            EXPECT_FALSE(testing_support::file_exists(dir.file("out.wav")));
+        }
+    }
+}
+
+// An endless pipe that cannot be the command's input is refused from its
+// first bytes, before it is copied to $TMPDIR (the copy is how the library
+// reads a pipe); a file size limit stops a run that would copy it all.
+TEST(Tool, PipesThatCannotBeTheInputAreRefusedBeforeTheyAreCopied) {
+    testing_support::TempDir dir, temporary;
+    const std::string out = dir.file("out"), ogg = dir.file("in.ogg");
+    testing_support::write_file(ogg, std::string("OggS"));
+    const std::vector<std::string> commands[] = {
+        {"info", "-"},      {"avi-info", "-"},         {"keyframe", "-", "5"}, {"ogg-cut", "-", out, out + "2", "--at", "5"},
+        {"credits", "-"},   {"ac3-info", "-"},         {"ac3-to-wav", "-", out}, {"mux", "-", ogg, out},
+    };
+    for (const char* producer : {"yes", "cat /dev/zero", "cat /dev/urandom"}) {
+        for (const auto& words : commands) {
+            SCOPED_TRACE(std::string(producer) + " | " + testing::PrintToString(words));
+            std::string script = "ulimit -f 20000; " + std::string(producer) + " | TMPDIR=\"$0\" timeout 60 \"$1\"";
+            std::vector<std::string> argv{"sh", "-c", "", temporary.path().string(), kTool};
+            for (std::size_t i = 0; i < words.size(); ++i) {
+                script += " \"$" + std::to_string(i + 2) + "\"";
+                argv.push_back(words[i]);
+            }
+            argv[2] = script;
+            const auto result = run_tool(argv);
+            EXPECT_EQ(result.exit_status, 1) << result.err;
+            EXPECT_NE(result.err.find("'/dev/stdin' is a pipe that does not begin as"), std::string::npos) << result.err;
+            EXPECT_TRUE(testing_support::names_in(temporary.path().string()).empty());
+            EXPECT_FALSE(testing_support::file_exists(out));
+        }
+    }
+}
+
 TEST(Tool, ReportsAsLinesOrJson) {
     testing_support::TempDir dir;
     const std::string path = dir.file("five \"quoted\".bin");
