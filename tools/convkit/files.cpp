@@ -33,21 +33,6 @@ std::string write_all(int out, const std::uint8_t* bytes, std::size_t count) {
     return {};
 }
 
-// Reads up to `count` bytes, fewer only at the end; -1 on a read error.
-ssize_t read_up_to(int in, std::uint8_t* bytes, std::size_t count) {
-    std::size_t got = 0;
-    while (got < count) {
-        const ssize_t now = read(in, bytes + got, count - got);
-        if (now == 0) break;
-        if (now < 0) {
-            if (errno == EINTR) continue;
-            return -1;
-        }
-        got += static_cast<std::size_t>(now);
-    }
-    return static_cast<ssize_t>(got);
-}
-
 // Copies what `in` gives to `out`, `limit` bytes at most (0: all of it);
 // the failure's text, or empty.
 std::string copy_all(int in, int out, std::uint64_t limit) {
@@ -201,25 +186,39 @@ SeekableInput::SeekableInput(const std::string& name, const InputKind& kind) : p
     std::uint64_t limit = kind.copy_limit;
     bool more = true;
     if (kind.what != nullptr) {
+        // Judged after every read, so that a stream that begins well is
+        // copied on at once, also while its writer has not written more.
         std::vector<std::uint8_t> head(kind.head_bytes);
-        const ssize_t got = read_up_to(in, head.data(), head.size());
-        const std::size_t taken = got > 0 ? static_cast<std::size_t>(got) : 0;
-        if (got < 0) {
-            failure = std::string("cannot read it: ") + std::strerror(errno);
-        } else if (taken == head.size() && !kind.accepts(head.data(), taken)) {
+        std::size_t taken = 0;
+        bool accepted = false, ended = false;
+        while (!accepted && !ended && taken < head.size()) {
+            const ssize_t got = read(in, head.data() + taken, head.size() - taken);
+            if (got < 0 && errno == EINTR) continue;
+            if (got < 0) {
+                failure = std::string("cannot read it: ") + std::strerror(errno);
+                break;
+            }
+            ended = got == 0;
+            taken += static_cast<std::size_t>(got);
+            accepted = !ended && kind.accepts(head.data(), taken);
+        }
+        // A pipe that ends within the head is copied whole and left to the
+        // library, which names what it holds.
+        if (failure.empty() && !accepted && !ended) {
             close(out);
             std::remove(copy.c_str());
             removal_.reset();
             close(in);
             throw OperationFailed{"'" + name + "' is a pipe that does not begin as " + kind.what +
                                   "; nothing of it is copied"};
-        } else if (limit != 0 && limit <= taken) {
+        }
+        if (failure.empty() && limit != 0 && limit <= taken) {
             failure = write_all(out, head.data(), static_cast<std::size_t>(limit));
             more = false;
-        } else {
+        } else if (failure.empty()) {
             failure = write_all(out, head.data(), taken);
             if (limit != 0) limit -= taken;
-            more = taken == head.size();
+            more = !ended;
         }
     }
     if (failure.empty() && more) failure = copy_all(in, out, limit);
