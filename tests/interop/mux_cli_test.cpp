@@ -272,3 +272,40 @@ TEST_F(MuxCli, StreamsLeftOutAreAWarning) {
     EXPECT_NE(json.out.find("\"warnings\": [\"" + warning + "\"]"), std::string::npos) << json.out;
     EXPECT_EQ(run_tool({kTool, "mux", kAvi, kOgg, out}).err, "");
 }
+
+// Memory that runs out (`ulimit -v`) is a failure like any other: exit 1
+// with the message, and with --json the failure's object. A split that
+// cannot be made is refused before its clean-up for parts is prepared,
+// which for `--split-size 1` was 100,000 names, more than the limit holds.
+TEST(MuxCliLimits, OutOfMemoryAndImpossibleSplitsUnderAMemoryLimit) {
+    testing_support::TempDir dir;
+    const std::string srt = dir.file("big.srt");
+    {
+        std::string cue;
+        for (int i = 0; i < 200000; ++i)
+            cue += std::to_string(i + 1) + "\n00:00:01,000 --> 00:00:02,000\n" + std::string(200, 'x') + "\n\n";
+        testing_support::write_file(srt, cue);
+    }
+    struct Case {
+        std::vector<std::string> words;
+        std::string message;
+    } cases[] = {
+        {{"--subtitles", srt}, "out of memory"},
+        {{"--split-size", "1"}, "takes more than 1 bytes"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.message);
+        std::string script = "ulimit -v 60000; exec \"$0\" --json mux \"$1\" \"$2\" \"$3\"";
+        std::vector<std::string> argv{"sh", "-c", "", kTool, kAvi, kOgg, dir.file("out.ogm")};
+        for (std::size_t i = 0; i < c.words.size(); ++i) {
+            script += " \"$" + std::to_string(i + 4) + "\"";
+            argv.push_back(c.words[i]);
+        }
+        argv[2] = script;
+        const auto result = run_tool(argv);
+        EXPECT_EQ(result.exit_status, 1) << result.err;
+        EXPECT_NE(result.out.find("\"error\": {\"message\": \""), std::string::npos) << result.out;
+        EXPECT_NE(result.out.find(c.message), std::string::npos) << result.out;
+        EXPECT_FALSE(testing_support::file_exists(dir.file("out.ogm")));
+    }
+}

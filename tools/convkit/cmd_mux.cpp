@@ -309,24 +309,6 @@ void warn_left_out(Report& report, std::size_t avi_left_out, const std::vector<s
     }
 }
 
-// The most parts a request can make of inputs of `input_bytes`. A size
-// split makes each part as large as it can be, so two consecutive ones
-// together hold more than SIZE (or they would be one): twice the plain
-// count bounds them, and twice that leaves room for the headers.
-std::size_t most_parts(const mux::graph::SplitRequest& request, std::int64_t input_bytes) {
-    using Kind = mux::graph::SplitRequest::Kind;
-    std::uint64_t parts = 1;
-    switch (request.kind) {
-        case Kind::none: break;
-        case Kind::times: parts = request.times.size() + 1; break;
-        case Kind::frames: parts = request.frames.size() + 1; break;
-        case Kind::parts: parts = static_cast<std::uint64_t>(request.parts); break;
-        case Kind::size: parts = 4 * (static_cast<std::uint64_t>(input_bytes) / request.size + 1); break;
-    }
-    if (request.max_parts > 0) parts = std::min<std::uint64_t>(parts, static_cast<std::uint64_t>(request.max_parts));
-    return static_cast<std::size_t>(std::min<std::uint64_t>(parts, 100000));
-}
-
 // A mux beyond the export's one split: planned and written by the engine
 // in one pass, every part put in place only once all are complete.
 void run_authored_mux(const std::string& avi_name, const std::optional<std::string>& ogg_name, const std::string& out,
@@ -342,14 +324,16 @@ void run_authored_mux(const std::string& avi_name, const std::optional<std::stri
     {
         // Every part is written under a temporary name of its own until all
         // are complete; an interrupt removes them, and any part that took its
-        // name in the last moment.
-        std::vector<std::string> parts;
-        for (std::size_t part = 0, most = most_parts(job.split, input_bytes);
-             most > 1 && part < most; ++part)
-            parts.push_back(mux::part_file_name(out.c_str(), static_cast<int>(part)));
-        std::vector<std::string> outputs = parts;
-        outputs.push_back(out);
-        const OutputsOnInterrupt removal(outputs, parts);
+        // name in the last moment. The names are known once the split is
+        // planned, before anything is written: a split that cannot be made
+        // (`--split-size 1`) is refused before its clean-up is prepared.
+        std::unique_ptr<OutputsOnInterrupt> removal;
+        job.planned = [&](const std::vector<std::string>& names) {
+            const std::vector<std::string> made = names.size() > 1 ? names : std::vector<std::string>{};
+            std::vector<std::string> outputs = made;
+            outputs.push_back(out);
+            removal = std::make_unique<OutputsOnInterrupt>(outputs, made);
+        };
         Progress progress("muxing", report.quiet(), input_bytes, [&] { return parts_written(out); });
         written = mux::graph::author_ogm(platform::default_module_loader(), job, result);
     }

@@ -9,6 +9,8 @@
 #include <csignal>
 #include <cstdio>
 #include <cstring>
+#include <exception>
+#include <new>
 #include <optional>
 #include <string>
 #include <vector>
@@ -129,6 +131,14 @@ int run_command(const cli::Command& command, int argc, char** argv, int first, b
     } catch (const cli::OperationFailed& error) {
         status = cli::kFailed;
         failure = error.message;
+    } catch (const std::bad_alloc&) {
+        // What the failed allocation wanted is given back by now, so the
+        // report can still be made.
+        status = cli::kFailed;
+        failure = "out of memory";
+    } catch (const std::exception& error) {
+        status = cli::kFailed;
+        failure = error.what();
     }
     if (!json) report.print_notes(command.name, stderr);
     if (status != cli::kSuccess) {

@@ -6,6 +6,7 @@
 #ifndef CONVKIT_MUX_GRAPH_AUTHOR_OGM_H
 #define CONVKIT_MUX_GRAPH_AUTHOR_OGM_H
 
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -47,6 +48,9 @@ struct AuthorJob {
     std::vector<Chapter> chapters;  // in time order; each part gets its own
     std::vector<std::vector<Cue>> subtitles;  // each a text stream, cues in time order
     std::vector<TrackSync> syncs;
+    // Called once the split is planned and its names checked, before any
+    // part is created, with the names the parts take.
+    std::function<void(const std::vector<std::string>& names)> planned;
 };
 
 struct AuthoredPart {
