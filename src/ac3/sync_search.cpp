@@ -102,4 +102,16 @@ bool find_sync_word(BitReader& reader) {
     return true;
 }
 
+bool syncframe_ends_within_input(BitReader& reader) {
+    const BitReader::Lookahead view = reader.lookahead(kFrameReach);
+    if (!view.reaches_end) return true;
+    const std::size_t header = static_cast<std::size_t>(view.first_bit) + 16;  // past crc1
+    const unsigned fscod = bits_at(view, header, 2), frmsizecod = bits_at(view, header + 2, 6);
+    if (fscod == kReservedFscod || frmsizecod >= kFrameSizeCodeCount) return false;
+    // From the reader's position, which is past the frame's sync word.
+    const std::size_t frame_end =
+        static_cast<std::size_t>(view.first_bit) + std::size_t{16} * kFrameSizeCodes[frmsizecod].words[fscod] - 16;
+    return frame_end <= view.size * 8 + 24;
+}
+
 }  // namespace ac3

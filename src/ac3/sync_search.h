@@ -32,6 +32,13 @@ namespace ac3 {
 constexpr std::int64_t kSearchLimitBytes = std::int64_t{4} << 20;
 bool find_sync_word(BitReader& reader);
 
+// Whether the syncframe whose sync word `reader` has just passed ends within
+// the input. Its last word may lie in the input's last 1 to 3 bytes, which the
+// reader never delivers; a frame that runs on further was cut short, or its
+// sync word is a pattern in the last bytes of other data (three
+// 0B77 0000 0040 at the end of any file read as a 32 kbit/s stream).
+bool syncframe_ends_within_input(BitReader& reader);
+
 }  // namespace ac3
 
 #endif
