@@ -14,12 +14,20 @@ namespace {
 
 constexpr std::size_t kCopyBlock = 1 << 20;
 
-// Copies the rest of `in` to `out` in blocks.
-WrapOutcome copy_stream(std::FILE* in, std::FILE* out, std::uint8_t* buffer) {
+// Copies the rest of `in` to `out` in blocks. `length` is what the header
+// says the source holds (-1: a pipe, whose length is not told): a source
+// that another program shortens or extends meanwhile would leave a header
+// that lies about the data behind it.
+WrapOutcome copy_stream(std::FILE* in, std::FILE* out, std::uint8_t* buffer, std::int64_t length) {
+    std::int64_t copied = 0;
     for (;;) {
         const std::size_t got = std::fread(buffer, 1, kCopyBlock, in);
-        if (got == 0) return std::ferror(in) == 0 ? WrapOutcome::written : WrapOutcome::read_failed;
+        if (got == 0) {
+            if (std::ferror(in) != 0) return WrapOutcome::read_failed;
+            return length < 0 || copied == length ? WrapOutcome::written : WrapOutcome::source_changed;
+        }
         if (std::fwrite(buffer, 1, got, out) != got) return WrapOutcome::write_failed;
+        copied += static_cast<std::int64_t>(got);
     }
 }
 
@@ -60,7 +68,7 @@ WrapResult add_wave_header(const char* source, const char* output, const AC3_INF
     WrapResult result;
     result.header = wave_header(length, facts.channels, facts.bitrate);
     result.outcome = std::fwrite(result.header.data(), 1, result.header.size(), out.file()) == result.header.size()
-                         ? copy_stream(in, out.file(), buffer.get())
+                         ? copy_stream(in, out.file(), buffer.get(), length)
                          : WrapOutcome::write_failed;
     buffer.reset();
     std::fclose(in);

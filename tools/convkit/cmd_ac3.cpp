@@ -44,6 +44,8 @@ std::string wrap_failure(ac3::WrapOutcome outcome, const std::string& source, co
         case ac3::WrapOutcome::source_unopened: return "cannot open '" + source + "'";
         case ac3::WrapOutcome::output_is_source: return "'" + output + "' is the source itself; nothing written";
         case ac3::WrapOutcome::read_failed: return "cannot read '" + source + "'; '" + output + "' is not written";
+        case ac3::WrapOutcome::source_changed:
+            return "'" + source + "' changed its length while it was copied; '" + output + "' is not written";
         case ac3::WrapOutcome::no_memory: return "out of memory";
         case ac3::WrapOutcome::output_unopened:
         case ac3::WrapOutcome::write_failed:
