@@ -136,9 +136,9 @@ TEST(GetAc3Info, NoStreamLeavesInfoUntouched) {
 // which may lie in the 1 to 3 bytes past the last whole 32-bit word.
 TEST(GetAc3Info, AThirdSyncframeCutShortIsNoStream) {
     TempDir dir;
-    SyncframeFields f;  // 3584 bytes a frame
+    SyncframeFields f;  // 1792 bytes a frame
     const Bytes stream = testing_support::ac3_stream(f, 3);
-    for (std::size_t cut : {std::size_t{2 * 3584 + 4}, stream.size() - 2, stream.size() - 4}) {
+    for (std::size_t cut : {std::size_t{2 * 1792 + 4}, stream.size() - 2, stream.size() - 4}) {
         SCOPED_TRACE(cut);
         expect_untouched(probe_bytes(dir, Bytes(stream.begin(), stream.begin() + static_cast<std::ptrdiff_t>(cut))));
     }
