@@ -90,7 +90,16 @@ TEST_F(MuxCli, InputsItCannotTakeFailWithAReason) {
     testing_support::write_file(text, std::string("hi\n"));
     testing_support::write_file(empty, std::string());
     testing_support::write_file(ogg, testing_support::read_file(kOgg));
-    const std::string raw = dir.file("raw.avi");
+    const std::string raw = dir.file("raw.avi"), no_rate = dir.file("no-rate.avi"), srt = dir.file("late.srt");
+    {
+        // The sample with its video's dwRate (the stream header's eighth word) 0.
+        testing_support::Bytes avi = testing_support::read_file(kAvi);
+        const std::string bytes(avi.begin(), avi.end());
+        const std::size_t rate = bytes.find("strh") + 8 + 24;  // its first stream is the video
+        std::fill(avi.begin() + static_cast<long>(rate), avi.begin() + static_cast<long>(rate) + 4, 0);
+        testing_support::write_file(no_rate, avi);
+    }
+    testing_support::write_file(srt, std::string("1\n99:99:99,000 --> 99:99:99,500\nhello\n"));
     const std::string pipe = dir.file("pipe"), pipe0 = dir.file("pipe0.ogm");
     const std::string longest = dir.file(std::string(251, 'n') + ".ogm");
     ASSERT_EQ(mkfifo(pipe.c_str(), 0600), 0);
@@ -115,6 +124,8 @@ TEST_F(MuxCli, InputsItCannotTakeFailWithAReason) {
         {{dir.file("missing.avi"), kOgg, kept}, "cannot open"},
         {{mjpeg, kOgg, kept}, "is MJPG, which cannot be muxed; muxable are MPEG-4 Part 2 (XVID"},
         {{raw, kOgg, kept}, "is uncompressed, which cannot be muxed"},
+        {{no_rate, kOgg, kept}, "has no frame rate (its stream header gives rate 0 and scale 1)"},
+        {{kAvi, kOgg, kept, "--subtitles", srt}, "holds a time past the clock's range"},
         {{kAvi, text, kept}, "'" + text + "' is not an Ogg file"},
         {{kAvi, opus, kept}, "holds no Vorbis stream (only opus); only Vorbis streams can be muxed"},
         {{kAvi, ogg, ogg}, "is the input '" + ogg + "' itself; nothing written"},

@@ -46,6 +46,11 @@ std::size_t require_muxable_video(const std::string& name, const std::string& pa
         throw OperationFailed{"'" + name + "' is not an AVI file"};
     const int video = headers.first_video_stream();
     if (video < 0) throw OperationFailed{"'" + name + "' has no video stream"};
+    const formats::riff::StreamHeader& timing = headers.streams[static_cast<std::size_t>(video)].header;
+    if (timing.dwRate == 0 || timing.dwScale == 0)
+        throw OperationFailed{"the video of '" + name + "' has no frame rate (its stream header gives rate " +
+                              std::to_string(timing.dwRate) + " and scale " + std::to_string(timing.dwScale) +
+                              "), so its frames have no times to mux them at"};
     const std::uint32_t fourcc = headers.streams[static_cast<std::size_t>(video)].compression();
     const std::u16string decoder = mux::graph::video_decoder_name(fourcc);
     if (decoder != u"DivX Decoder Filter" && decoder != u"DivX MPEG-4 DVD Video Decompressor ")
@@ -288,9 +293,12 @@ std::vector<std::vector<mux::graph::Cue>> read_subtitles(const Arguments& args, 
         if (charset) text = utf8_from_charset(text, *charset, "'" + name + "'");
         std::vector<mux::graph::Cue> cues;
         std::string error;
-        if (!mux::graph::read_srt(text, cues, error))
+        bool charset_may_help = false;
+        if (!mux::graph::read_srt(text, cues, error, &charset_may_help))
             throw OperationFailed{"'" + name + "': " + error +
-                                  (charset ? "" : "; another character set can be named with --subtitle-charset")};
+                                  (charset || !charset_may_help
+                                       ? ""
+                                       : "; another character set can be named with --subtitle-charset")};
         tracks.push_back(std::move(cues));
     }
     return tracks;

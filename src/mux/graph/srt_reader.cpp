@@ -9,37 +9,45 @@ namespace {
 
 constexpr std::int64_t kUnitsPerMs = 10000;
 
-// hh:mm:ss,mmm from `at`; moves `at` past it.
-bool read_time(const std::string& line, std::size_t& at, std::int64_t& time) {
+enum class TimeRead { time, none, out_of_range };
+
+// hh:mm:ss,mmm from `at`; moves `at` past it. A time of that form whose
+// minutes, seconds or milliseconds run past the clock's is out of range.
+TimeRead read_time(const std::string& line, std::size_t& at, std::int64_t& time) {
     std::int64_t parts[4] = {};
     const char separators[3] = {':', ':', ','};
     for (int p = 0; p < 4; ++p) {
         const std::size_t from = at;
         while (at < line.size() && line[at] >= '0' && line[at] <= '9' && at - from < 9)
             parts[p] = parts[p] * 10 + (line[at++] - '0');
-        if (at == from) return false;
+        if (at == from) return TimeRead::none;
         if (p < 3) {
-            if (at >= line.size() || (line[at] != separators[p] && !(p == 2 && line[at] == '.'))) return false;
+            if (at >= line.size() || (line[at] != separators[p] && !(p == 2 && line[at] == '.'))) return TimeRead::none;
             ++at;
         }
     }
-    if (parts[1] > 59 || parts[2] > 59 || parts[3] > 999) return false;
+    if (parts[1] > 59 || parts[2] > 59 || parts[3] > 999) return TimeRead::out_of_range;
     time = (((parts[0] * 60 + parts[1]) * 60 + parts[2]) * 1000 + parts[3]) * kUnitsPerMs;
-    return true;
+    return TimeRead::time;
 }
 
-bool read_times(const std::string& line, Cue& cue) {
+TimeRead read_times(const std::string& line, Cue& cue) {
     std::size_t at = line.find_first_not_of(" \t");
-    if (at == std::string::npos || !read_time(line, at, cue.start)) return false;
+    if (at == std::string::npos) return TimeRead::none;
+    const TimeRead start = read_time(line, at, cue.start);
+    if (start == TimeRead::none) return start;
     const std::size_t arrow = line.find("-->", at);
-    if (arrow == std::string::npos || line.find_first_not_of(" \t", at) != arrow) return false;
+    if (arrow == std::string::npos || line.find_first_not_of(" \t", at) != arrow) return TimeRead::none;
     at = line.find_first_not_of(" \t", arrow + 3);
-    return at != std::string::npos && read_time(line, at, cue.end);
+    if (at == std::string::npos) return TimeRead::none;
+    const TimeRead end = read_time(line, at, cue.end);
+    return end == TimeRead::time ? start : end;
 }
 
 }  // namespace
 
-bool read_srt(const std::string& text, std::vector<Cue>& cues, std::string& error) {
+bool read_srt(const std::string& text, std::vector<Cue>& cues, std::string& error, bool* charset_may_help) {
+    if (charset_may_help != nullptr) *charset_may_help = true;
     std::vector<std::string> lines;
     if (!utf8_lines(text, lines)) {
         error = "the subtitles are not UTF-8 text";
@@ -54,8 +62,19 @@ bool read_srt(const std::string& text, std::vector<Cue>& cues, std::string& erro
         // The number line may be missing; the time line may not.
         Cue cue;
         std::size_t times = i;
-        if (!read_times(lines[times], cue) && (++times >= lines.size() || !read_times(lines[times], cue))) {
+        TimeRead read = read_times(lines[times], cue);
+        if (read == TimeRead::none && ++times < lines.size()) read = read_times(lines[times], cue);
+        if (read == TimeRead::none) {
             error = "line " + std::to_string(times + 1) + " of the subtitles is no time line (00:00:01,000 --> 00:00:02,000)";
+            return false;
+        }
+        // A time in the right form is read right: no other character set
+        // would make its figures smaller.
+        if (charset_may_help != nullptr) *charset_may_help = false;
+        if (read == TimeRead::out_of_range) {
+            error = "line " + std::to_string(times + 1) +
+                    " of the subtitles holds a time past the clock's range (minutes and seconds run to 59, "
+                    "milliseconds to 999): '" + lines[times] + "'";
             return false;
         }
         if (cue.end < cue.start) {
@@ -65,6 +84,7 @@ bool read_srt(const std::string& text, std::vector<Cue>& cues, std::string& erro
         for (i = times + 1; i < lines.size() && lines[i].find_first_not_of(" \t") != std::string::npos; ++i)
             cue.text += (cue.text.empty() ? "" : "\r\n") + lines[i];
         cues.push_back(std::move(cue));
+        if (charset_may_help != nullptr) *charset_may_help = true;
     }
     std::stable_sort(cues.begin(), cues.end(), [](const Cue& a, const Cue& b) { return a.start < b.start; });
     return true;

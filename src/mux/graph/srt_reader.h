@@ -20,8 +20,11 @@ struct Cue {
 // Reads UTF-8 text (a byte order mark passed over; LF or CR LF). Cues come
 // back in the order they start. False, with `error` naming the line, on a
 // block without a time line, a time that is not one, an end before its
-// start, or text that is not UTF-8.
-bool read_srt(const std::string& text, std::vector<Cue>& cues, std::string& error);
+// start, or text that is not UTF-8. `charset_may_help` tells whether text in
+// another character set could be what went wrong (not for a time line read
+// right whose figures are out of range or out of order).
+bool read_srt(const std::string& text, std::vector<Cue>& cues, std::string& error,
+              bool* charset_may_help = nullptr);
 
 }  // namespace mux::graph
 
