@@ -1,5 +1,6 @@
 #include "ac3/add_wave_header.h"
 
+#include <cerrno>
 #include <cstdio>
 #include <memory>
 #include <new>
@@ -61,18 +62,31 @@ WrapResult add_wave_header(const char* source, const char* output, const AC3_INF
         return {WrapOutcome::read_failed};
     }
     platform::SafeOutput out;
+    errno = 0;
     if (!out.open(output)) {
+        WrapResult unopened{WrapOutcome::output_unopened};
+        unopened.error_number = errno;
         std::fclose(in);
-        return {WrapOutcome::output_unopened};
+        return unopened;
     }
     WrapResult result;
     result.header = wave_header(length, facts.channels, facts.bitrate);
+    errno = 0;
     result.outcome = std::fwrite(result.header.data(), 1, result.header.size(), out.file()) == result.header.size()
                          ? copy_stream(in, out.file(), buffer.get(), length)
                          : WrapOutcome::write_failed;
+    // Taken before anything else can change it: what a full disk or a
+    // failed read said.
+    result.error_number = result.outcome == WrapOutcome::written ? 0 : errno;
     buffer.reset();
     std::fclose(in);
-    if (result.outcome == WrapOutcome::written && !out.commit()) result.outcome = WrapOutcome::write_failed;
+    if (result.outcome == WrapOutcome::written) {
+        errno = 0;
+        if (!out.commit()) {
+            result.outcome = WrapOutcome::write_failed;
+            result.error_number = errno;
+        }
+    }
     return result;
 }
 

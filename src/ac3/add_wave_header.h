@@ -27,6 +27,7 @@ enum class WrapOutcome {
 struct WrapResult {
     WrapOutcome outcome = WrapOutcome::written;
     WaveHeader header{};  // the header written, when the outcome is `written`
+    int error_number = 0;  // errno of a failed open, read or write (ENOSPC on a full disk); 0 if none
 };
 
 // Writes `output`: the header made from `info` (or, when it is null, from

@@ -2,6 +2,7 @@
 // what ac3-to-wav writes.
 #include <gtest/gtest.h>
 #include <sys/stat.h>
+#include <sys/sysmacros.h>
 
 #include <cstdio>
 
@@ -105,6 +106,18 @@ TEST(Ac3Cli, OutputThatCannotBeWrittenFails) {
     EXPECT_TRUE(testing_support::read_file(wav) == before);
 }
 
+// A full disk is named as the cause: a device node of the full device
+// (1, 7) takes nothing and answers ENOSPC, as a file system without room does.
+TEST(Ac3Cli, AFullDiskIsNamedAsTheCause) {
+    TempDir dir;
+    const std::string source = dir.file("in.ac3"), full = dir.file("full");
+    testing_support::write_file(source, testing_support::ac3_stream(testing_support::SyncframeFields{}, 4));
+    if (mknod(full.c_str(), S_IFCHR | 0600, makedev(1, 7)) != 0) GTEST_SKIP() << "no device node can be made here";
+    const auto r = run_tool({CONVKIT_TOOL, "ac3-to-wav", source, full});
+    EXPECT_EQ(r.exit_status, 1) << r.out;
+    EXPECT_EQ(r.err, "convkit ac3-to-wav: cannot write '" + full + "': No space left on device\n");
+}
+
 namespace {
 
 // E-AC-3 syncframes (A/52 Annex E) of 2/0 audio at 48 kHz, six blocks each:
@@ -194,6 +207,7 @@ TEST(Ac3Cli, ReadErrorOfTheSourceIsReportedAsSuch) {
     const auto r = run_tool({CONVKIT_TOOL, "ac3-to-wav", "/proc/self/mem", wav, "--bitrate", "192", "--channels", "2"});
     if (r.err.find("cannot open") != std::string::npos) GTEST_SKIP() << "no /proc/self/mem here";
     EXPECT_EQ(r.exit_status, 1) << r.out;
-    EXPECT_EQ(r.err, "convkit ac3-to-wav: cannot read '/proc/self/mem'; '" + wav + "' is not written\n");
+    EXPECT_EQ(r.err, "convkit ac3-to-wav: cannot read '/proc/self/mem': Input/output error; '" + wav +
+                         "' is not written\n");
     EXPECT_FALSE(testing_support::file_exists(wav));
 }

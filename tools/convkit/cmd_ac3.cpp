@@ -1,5 +1,6 @@
 // convkit ac3-info, convkit ac3-to-wav
 #include <cstdint>
+#include <cstring>
 #include <limits>
 #include <string>
 
@@ -39,11 +40,14 @@ void run_ac3_info(const Arguments& args, Report& report) {
     report.add("samplerate_hz", static_cast<std::int64_t>(info.samplerate));
 }
 
-std::string wrap_failure(ac3::WrapOutcome outcome, const std::string& source, const std::string& output) {
-    switch (outcome) {
+std::string wrap_failure(const ac3::WrapResult& wrap, const std::string& source, const std::string& output) {
+    // The system's reason, where there is one: "No space left on device".
+    const std::string reason = wrap.error_number != 0 ? std::string(": ") + std::strerror(wrap.error_number) : "";
+    switch (wrap.outcome) {
         case ac3::WrapOutcome::source_unopened: return "cannot open '" + source + "'";
         case ac3::WrapOutcome::output_is_source: return "'" + output + "' is the source itself; nothing written";
-        case ac3::WrapOutcome::read_failed: return "cannot read '" + source + "'; '" + output + "' is not written";
+        case ac3::WrapOutcome::read_failed:
+            return "cannot read '" + source + "'" + reason + "; '" + output + "' is not written";
         case ac3::WrapOutcome::source_changed:
             return "'" + source + "' changed its length while it was copied; '" + output + "' is not written";
         case ac3::WrapOutcome::no_memory: return "out of memory";
@@ -51,7 +55,7 @@ std::string wrap_failure(ac3::WrapOutcome outcome, const std::string& source, co
         case ac3::WrapOutcome::write_failed:
         case ac3::WrapOutcome::written: break;
     }
-    return "cannot write '" + output + "'";
+    return "cannot write '" + output + "'" + reason;
 }
 
 void run_ac3_to_wav(const Arguments& args, Report& report) {
@@ -72,7 +76,7 @@ void run_ac3_to_wav(const Arguments& args, Report& report) {
         const OutputsOnInterrupt removal({output});
         return ac3::add_wave_header(input.path().c_str(), output.c_str(), &info);
     }();
-    if (wrap.outcome != ac3::WrapOutcome::written) throw OperationFailed{wrap_failure(wrap.outcome, source, output)};
+    if (wrap.outcome != ac3::WrapOutcome::written) throw OperationFailed{wrap_failure(wrap, source, output)};
     const std::uint8_t* header = wrap.header.data();
     report.add("input", source);
     report.add("output", output);
