@@ -285,7 +285,8 @@ TEST_F(MuxCli, StreamsLeftOutAreAWarning) {
 }
 
 // Memory that runs out (`ulimit -v`) is a failure like any other: exit 1
-// with the message, and with --json the failure's object. A split that
+// with the message, and with --json the failure's object; too few file
+// descriptors are named as such. A split that
 // cannot be made is refused before its clean-up for parts is prepared,
 // which for `--split-size 1` was 100,000 names, more than the limit holds.
 TEST(MuxCliLimits, OutOfMemoryAndImpossibleSplitsUnderAMemoryLimit) {
@@ -298,15 +299,18 @@ TEST(MuxCliLimits, OutOfMemoryAndImpossibleSplitsUnderAMemoryLimit) {
         testing_support::write_file(srt, cue);
     }
     struct Case {
+        const char* limit;
         std::vector<std::string> words;
         std::string message;
     } cases[] = {
-        {{"--subtitles", srt}, "out of memory"},
-        {{"--split-size", "1"}, "takes more than 1 bytes"},
+        {"ulimit -v 60000", {"--subtitles", srt}, "out of memory"},
+        {"ulimit -v 60000", {"--split-size", "1"}, "takes more than 1 bytes"},
+        // Not "has no video frames", where the AVI's index could not be opened.
+        {"ulimit -n 4", {}, "may have only 4 files open at once (ulimit -n)"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.message);
-        std::string script = "ulimit -v 60000; exec \"$0\" --json mux \"$1\" \"$2\" \"$3\"";
+        std::string script = std::string(c.limit) + "; exec \"$0\" --json mux \"$1\" \"$2\" \"$3\"";
         std::vector<std::string> argv{"sh", "-c", "", kTool, kAvi, kOgg, dir.file("out.ogm")};
         for (std::size_t i = 0; i < c.words.size(); ++i) {
             script += " \"$" + std::to_string(i + 4) + "\"";

@@ -160,6 +160,24 @@ TEST(Tool, PipesThatCannotBeTheInputAreRefusedBeforeTheyAreCopied) {
     }
 }
 
+// Too few descriptors (`ulimit -n 4`) are named as the cause, before a
+// command fails at whichever open comes first; a soft limit is raised.
+TEST(Tool, TooFewFileDescriptorsAreNamed) {
+    testing_support::TempDir dir;
+    const std::string file = dir.file("f");
+    testing_support::write_file(file, std::string("12345"));
+    for (const char* limit : {"ulimit -n 4", "ulimit -Sn 4"}) {
+        const auto result = run_tool({"sh", "-c", std::string(limit) + "; exec \"$0\" filesize \"$1\"", kTool, file});
+        if (std::string(limit) == "ulimit -n 4") {
+            EXPECT_EQ(result.exit_status, 1) << result.err;
+            EXPECT_NE(result.err.find("may have only 4 files open at once (ulimit -n)"), std::string::npos) << result.err;
+        } else {
+            EXPECT_EQ(result.exit_status, 0) << result.err;
+            EXPECT_EQ(result.out, "input: " + file + "\nsize_bytes: 5\n");
+        }
+    }
+}
+
 TEST(Tool, ReportsAsLinesOrJson) {
     testing_support::TempDir dir;
     const std::string path = dir.file("five \"quoted\".bin");
