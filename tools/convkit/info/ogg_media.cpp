@@ -182,6 +182,7 @@ bool read_ogg_media(const std::string& path, MediaFacts& facts) {
     unsigned char header[kMaxPageHeader];
     std::vector<unsigned char> body;
     std::int64_t at = 0;
+    std::size_t pages_checked = 0, checksums_wrong = 0;
     for (;;) {
         const std::int64_t page_body = read_page_header(file, at, header);
         if (page_body < 0) break;
@@ -198,6 +199,12 @@ bool read_ogg_media(const std::string& path, MediaFacts& facts) {
         if (wanted) {
             body.resize(size);
             if (std::fread(body.data(), 1, size, file) != size) break;
+            // The pages read whole are checked as a player checks them: one
+            // that fails is dropped there (libogg), flagged by ogginfo.
+            ++pages_checked;
+            if (page::page_checksum(header, page::header_length(header), body.data(), size) !=
+                page::stored_checksum(header))
+                ++checksums_wrong;
         }
         std::size_t offset = 0;
         for (std::size_t i = 0; i < segments; ++i) {
@@ -249,6 +256,10 @@ bool read_ogg_media(const std::string& path, MediaFacts& facts) {
                     stream.seconds = static_cast<double>(audio.samples) / static_cast<double>(audio.rate);
         facts.streams.push_back(stream);
     }
+    if (checksums_wrong > 0)
+        facts.warnings.push_back(std::to_string(checksums_wrong) + " of the " + std::to_string(pages_checked) +
+                                 " pages checked (each stream's first ones) have a wrong checksum: players drop such "
+                                 "pages");
     if (at < facts.size_bytes)
         facts.warnings.push_back("the Ogg pages end at byte " + std::to_string(at) + " of " +
                                  std::to_string(facts.size_bytes) + ": the rest is no whole page");
