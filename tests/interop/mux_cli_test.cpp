@@ -306,7 +306,8 @@ TEST(MuxCliLimits, OutOfMemoryAndImpossibleSplitsUnderAMemoryLimit) {
         {"ulimit -v 60000", {"--subtitles", srt}, "out of memory"},
         {"ulimit -v 60000", {"--split-size", "1"}, "takes more than 1 bytes"},
         // Not "has no video frames", where the AVI's index could not be opened.
-        {"ulimit -n 4", {}, "may have only 4 files open at once (ulimit -n)"},
+        // Descriptors a test runner leaves open would take the few allowed.
+        {"exec 3<&- 4<&- 5<&- 6<&- 7<&- 8<&- 9<&-; ulimit -n 4", {}, "may have only 4 files open at once (ulimit -n)"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.message);

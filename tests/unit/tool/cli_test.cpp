@@ -167,7 +167,11 @@ TEST(Tool, TooFewFileDescriptorsAreNamed) {
     const std::string file = dir.file("f");
     testing_support::write_file(file, std::string("12345"));
     for (const char* limit : {"ulimit -n 4", "ulimit -Sn 4"}) {
-        const auto result = run_tool({"sh", "-c", std::string(limit) + "; exec \"$0\" filesize \"$1\"", kTool, file});
+        // Descriptors a test runner leaves open would take the few allowed.
+        const auto result = run_tool({"sh", "-c",
+                                      "exec 3<&- 4<&- 5<&- 6<&- 7<&- 8<&- 9<&-; " + std::string(limit) +
+                                          "; exec \"$0\" filesize \"$1\"",
+                                      kTool, file});
         if (std::string(limit) == "ulimit -n 4") {
             EXPECT_EQ(result.exit_status, 1) << result.err;
             EXPECT_NE(result.err.find("may have only 4 files open at once (ulimit -n)"), std::string::npos) << result.err;
