@@ -11,19 +11,15 @@
 
 namespace {
 
-// Best wall time of `runs` runs of the program; a failed run counts as
+// Median wall time of `runs` runs of the program; a failed run counts as
 // no time at all, so that it cannot pass unseen.
-double best_of(int runs, const std::vector<std::string>& argv) {
-    double best = 1e9;
-    for (int i = 0; i < runs; ++i) {
-        const bench::ProcessRun run = bench::run_program(argv);
-        if (!run.ok) {
-            std::printf("%s failed\n", argv[0].c_str());
-            return -1;
-        }
-        best = std::min(best, run.seconds);
+double median_of(int runs, const std::vector<std::string>& argv) {
+    const bench::ProcessRun run = bench::median_of(argv, runs);
+    if (!run.ok) {
+        std::printf("%s failed\n", argv[0].c_str());
+        return -1;
     }
-    return best;
+    return run.seconds;
 }
 
 }  // namespace
@@ -39,10 +35,10 @@ int main() {
     testing_support::run_tool({"ffmpeg", "-v", "error", "-y", "-f", "lavfi", "-i", "anoisesrc=r=48000:d=600:a=0.2",
                                "-af", "aformat=channel_layouts=5.1", "-c:a", "ac3", "-b:a", "448k", file});
     const int runs = 20;
-    const double convkit = best_of(runs, {CONVKIT_TOOL, "ac3-info", file});
-    const double ffprobe = best_of(runs, {"ffprobe", "-v", "error", "-show_streams", file});
+    const double convkit = median_of(runs, {CONVKIT_TOOL, "ac3-info", file});
+    const double ffprobe = median_of(runs, {"ffprobe", "-v", "error", "-show_streams", file});
     if (convkit < 0 || ffprobe < 0) return 1;
-    std::printf("convkit ac3-info: %.2f ms; ffprobe -show_streams: %.2f ms (best of %d, whole process)\n",
+    std::printf("convkit ac3-info: %.2f ms; ffprobe -show_streams: %.2f ms (median of %d, whole process)\n",
                 convkit * 1e3, ffprobe * 1e3, runs);
     std::printf("figure ac3_info_vs_ffprobe %.1f x; peer: ffprobe -show_streams %.2f ms, convkit %.2f ms\n",
                 ffprobe / convkit, ffprobe * 1e3, convkit * 1e3);

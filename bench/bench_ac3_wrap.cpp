@@ -1,24 +1,16 @@
 // AddWaveHeaderToAc3 on a 1 GiB AC-3 source (probed, then copied) against
 // `cp` of the same file to the same disk; its goal is in bench/goals.
 #include <algorithm>
-#include <chrono>
 #include <cstdio>
 #include <filesystem>
 #include <string>
 
 #include "convkit/convkit.h"
 #include "process_run.h"
+#include "timing.h"
 #include "support/files.h"
 #include "support/run_tool.h"
 #include "support/temp_dir.h"
-
-namespace {
-
-double seconds_since(std::chrono::steady_clock::time_point start) {
-    return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-}
-
-}  // namespace
 
 int main() {
     if (!testing_support::tool_available("ffmpeg") || !testing_support::tool_available("cp")) {
@@ -38,22 +30,27 @@ int main() {
         std::fclose(out);
     }
     const std::string by_cp = dir.file("cp.ac3"), by_convkit = dir.file("convkit.wav");
-    double cp = 1e9, convkit = 1e9;
-    for (int run = 0; run < 3; ++run) {
-        std::filesystem::remove(by_cp);
-        cp = std::min(cp, bench::run_program({"cp", source, by_cp}).seconds);
-
-        std::filesystem::remove(by_convkit);
-        const auto start = std::chrono::steady_clock::now();
-        AddWaveHeaderToAc3(testing_support::CName(source), testing_support::CName(by_convkit), nullptr);
-        convkit = std::min(convkit, seconds_since(start));
+    const std::vector<double> median = bench::median_seconds_in_turn(
+        {
+            {[&] { std::filesystem::remove(by_cp); }, [&] { return bench::run_program({"cp", source, by_cp}).ok; }},
+            {[&] { std::filesystem::remove(by_convkit); },
+             [&] {
+                 AddWaveHeaderToAc3(testing_support::CName(source), testing_support::CName(by_convkit), nullptr);
+                 return true;
+             }},
+        },
+        3);
+    if (median.empty()) {
+        std::printf("a run failed\n");
+        return 1;
     }
+    const double cp = median[0], convkit = median[1];
     const double size = static_cast<double>(std::filesystem::file_size(source));
     if (std::filesystem::file_size(by_convkit) != size + 48) {
         std::printf("unexpected output size\n");
         return 1;
     }
-    std::printf("AddWaveHeaderToAc3, %.2f GiB: %.3f s (%.2f GB/s); cp: %.3f s (%.2f GB/s) (best of 3)\n",
+    std::printf("AddWaveHeaderToAc3, %.2f GiB: %.3f s (%.2f GB/s); cp: %.3f s (%.2f GB/s) (median of 3)\n",
                 size / (1 << 30), convkit, size / convkit / 1e9, cp, size / cp / 1e9);
     std::printf("figure wave_wrap_vs_cp %.2f x cp's time; peer: cp %.3f s, convkit %.3f s\n", convkit / cp, cp, convkit);
     return 0;

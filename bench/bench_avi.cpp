@@ -24,7 +24,7 @@
 
 namespace {
 
-using bench::best_of;
+using bench::median_of;
 using bench::ProcessRun;
 
 // A film as a 700 MB XviD rip has it: 25 fps MPEG-4 video with a key frame
@@ -39,19 +39,6 @@ void write_film(const std::string& path, std::int32_t video_frames) {
     film.streams = {video, testing_support::mp3_audio(audio_frames, 418)};
     film.sparse = true;
     testing_support::write_avi(path, film);
-}
-
-// The best of `repeats` runs of each program, taken in turn, so that a slow
-// moment of the machine does not fall on one of them only.
-std::vector<ProcessRun> best_in_turn(const std::vector<std::vector<std::string>>& programs, int repeats) {
-    std::vector<ProcessRun> best(programs.size());
-    for (int i = 0; i < repeats; ++i)
-        for (std::size_t p = 0; p < programs.size(); ++p) {
-            const ProcessRun run = bench::run_program(programs[p]);
-            if (!run.ok) return {};
-            if (!best[p].ok || run.seconds < best[p].seconds) best[p] = run;
-        }
-    return best;
 }
 
 // Prints the comparison and the goal's figure line; false when either failed.
@@ -75,9 +62,8 @@ bool compare(const char* what, const char* goal, const ProcessRun& ours, const P
 int main(int argc, char** argv) {
     const std::string convkit =
         argc > 1 ? argv[1] : (std::filesystem::path(argv[0]).parent_path().parent_path() / "convkit").string();
-    char folder_template[] = "/tmp/convkit-bench-avi-XXXXXX";
-    if (mkdtemp(folder_template) == nullptr) return 1;
-    const std::filesystem::path folder = folder_template;
+    const std::filesystem::path folder = bench::make_temp_folder("convkit-bench-avi");
+    if (folder.empty()) return 1;
     const std::string two_hours = (folder / "two-hours.avi").string();
     const std::string ten_minutes = (folder / "ten-minutes.avi").string();
     const std::int32_t long_frames = 180000, short_frames = 15000;
@@ -105,8 +91,8 @@ int main(int argc, char** argv) {
     bool all_ran = true;
 
     const std::vector<ProcessRun> info =
-        best_in_turn({{convkit, "avi-info", two_hours}, {convkit, "avi-info", ten_minutes}}, 15);
-    const ProcessRun streams = best_of({"ffprobe", "-v", "error", "-show_streams", two_hours}, 3);
+        bench::median_runs_in_turn({{convkit, "avi-info", two_hours}, {convkit, "avi-info", ten_minutes}}, 15);
+    const ProcessRun streams = median_of({"ffprobe", "-v", "error", "-show_streams", two_hours}, 3);
     if (info.empty()) {
         std::printf("convkit avi-info failed\n");
         return 1;
@@ -120,16 +106,16 @@ int main(int argc, char** argv) {
     std::printf("figure avi_info_flat %.2f x; peer: convkit avi-info on the ten-minute file, %.2f ms against %.2f ms\n",
                 info_long.seconds / info_short.seconds, info_short.seconds * 1e3, info_long.seconds * 1e3);
 
-    const ProcessRun dump = best_of(with_file(packets, two_hours), 2);
-    const ProcessRun keyframe = best_of({convkit, "keyframe", two_hours, "3600"}, 5);
+    const ProcessRun dump = median_of(with_file(packets, two_hours), 2);
+    const ProcessRun keyframe = median_of({convkit, "keyframe", two_hours, "3600"}, 5);
     all_ran &= compare("keyframe vs ffprobe packets", "keyframe_vs_ffprobe", keyframe, dump, "ffprobe packet dump");
     // 700 MiB with 128 kbit/s audio runs out about 1:55 into the film: the
     // walk visits some 173,000 of the 180,000 frames.
-    const ProcessRun budget = best_of({convkit, "size-to-frame", two_hours, "700MiB", "128"}, 5);
+    const ProcessRun budget = median_of({convkit, "size-to-frame", two_hours, "700MiB", "128"}, 5);
     all_ran &= compare("size-to-frame vs ffprobe packets", "size_budget_vs_ffprobe", budget, dump,
                        "ffprobe packet dump");
 
-    const ProcessRun keyframe_short = best_of({convkit, "keyframe", ten_minutes, "300"}, 3);
+    const ProcessRun keyframe_short = median_of({convkit, "keyframe", ten_minutes, "300"}, 3);
     const double per_frame = (keyframe.peak_kib - keyframe_short.peak_kib) * 1024.0 /
                              (long_frames - short_frames);
     rusage self{};

@@ -1,5 +1,5 @@
 // End-credits detection: convkit's reader against the plain fscanf reading of
-// the same logs, in one run.
+// the same logs, and the tool against wc -l, the read limit, in one run.
 //
 //  1. A two-hour film at 25 fps: a log of 180 000 frame lines.
 //  2. A log of about 1 GiB, made here and removed afterwards, with the raw
@@ -25,6 +25,7 @@
 #include "convkit/convkit.h"
 #include "credits/any_log.h"
 #include "process_run.h"
+#include "timing.h"
 #include "support/credits_fixtures.h"
 #include "support/credits_reference.h"
 #include "support/temp_dir.h"
@@ -32,17 +33,6 @@
 namespace {
 
 using Clock = std::chrono::steady_clock;
-
-double seconds_of(const std::function<void()>& run, int repeats) {
-    double best = 1e30;
-    for (int i = 0; i < repeats; ++i) {
-        const auto start = Clock::now();
-        run();
-        const double elapsed = std::chrono::duration<double>(Clock::now() - start).count();
-        if (elapsed < best) best = elapsed;
-    }
-    return best;
-}
 
 // A film of `blocks` blocks: a body whose values wander, then 8 minutes of
 // dark credits.
@@ -142,8 +132,8 @@ int main(int argc, char** argv) {
     testing_support::write_credits_log_file(film_path, film_of(180000 / 25));
     const double film_mb = std::filesystem::file_size(film_path) / 1e6;
     Answer ours, theirs;
-    const double ours_s = seconds_of([&] { ours = convkit_answer(film_path); }, 7);
-    const double theirs_s = seconds_of([&] { theirs = reference_answer(film_path); }, 3);
+    const double ours_s = bench::median_seconds([&] { ours = convkit_answer(film_path); }, 7);
+    const double theirs_s = bench::median_seconds([&] { theirs = reference_answer(film_path); }, 3);
     std::printf("180 000-line log (%.1f MB): last frame %ld, credits at %ld\n", film_mb, ours.last_frame,
                 ours.credits_start);
     std::printf("  convkit   %8.2f ms  %7.0f MB/s\n", ours_s * 1e3, film_mb / ours_s);
@@ -153,17 +143,28 @@ int main(int argc, char** argv) {
         std::printf("  ANSWERS DIFFER: fscanf gives %ld, %ld\n", theirs.last_frame, theirs.credits_start);
         status = 1;
     }
-    std::printf("figure credits_vs_fscanf %.1f x; peer: the fscanf reading %.2f ms, convkit %.2f ms\n",
-                theirs_s / ours_s, theirs_s * 1e3, ours_s * 1e3);
+    // The read limit of any reader of the log: wc -l counts its lines at
+    // memory speed. Both are whole processes, so convkit's start-up counts.
+    const auto processes =
+        bench::median_runs_in_turn({{CONVKIT_TOOL, "credits", film_path}, {"wc", "-l", film_path}}, 15);
+    if (processes.size() == 2) {
+        std::printf("  convkit credits %6.2f ms, wc -l %6.2f ms (whole processes): %.2f x\n",
+                    processes[0].seconds * 1e3, processes[1].seconds * 1e3, processes[0].seconds / processes[1].seconds);
+        std::printf("figure credits_vs_wc %.2f x wc -l's time; peer: wc -l %.2f ms, convkit credits %.2f ms\n",
+                    processes[0].seconds / processes[1].seconds, processes[1].seconds * 1e3, processes[0].seconds * 1e3);
+    } else {
+        std::printf("  convkit credits or wc -l failed\n");
+        status = 1;
+    }
     std::filesystem::remove(film_path);
 
     // 2. About 1 GiB: 25 frames of about 68 bytes make a block.
     const std::string big_path = dir.file("big.log");
     testing_support::write_credits_log_file(big_path, film_of((std::size_t{1} << 30) / (25 * 68)));
     const double big_mb = std::filesystem::file_size(big_path) / 1e6;
-    const double raw_s = seconds_of([&] { read_raw(big_path); }, 2);
-    const double big_ours_s = seconds_of([&] { ours = convkit_answer(big_path); }, 2);
-    const double big_theirs_s = seconds_of([&] { theirs = reference_answer(big_path); }, 1);
+    const double raw_s = bench::median_seconds([&] { read_raw(big_path); }, 2);
+    const double big_ours_s = bench::median_seconds([&] { ours = convkit_answer(big_path); }, 2);
+    const double big_theirs_s = bench::median_seconds([&] { theirs = reference_answer(big_path); }, 1);
     std::printf("%.0f MB log (in the page cache): last frame %ld, credits at %ld\n", big_mb, ours.last_frame,
                 ours.credits_start);
     std::printf("  raw fread %8.2f s   %7.0f MB/s\n", raw_s, big_mb / raw_s);
@@ -183,7 +184,7 @@ int main(int argc, char** argv) {
         credits::BlockTable table;
         std::optional<credits::LogDetection> found;
         const double reader_s =
-            seconds_of([&] { found = credits::detect_end_credits_in_any_log(path.c_str(), 11, table); }, 5);
+            bench::median_seconds([&] { found = credits::detect_end_credits_in_any_log(path.c_str(), 11, table); }, 5);
         std::printf("two-hour %s log (%.1f MB): %s, last frame %d, credits at %d\n", x264 ? "x264" : "Xvid", mb,
                     found ? credits::log_kind_name(found->kind) : "not read", found ? found->detection.last_frame : -1,
                     found ? found->detection.credits_start : -1);

@@ -17,7 +17,7 @@
 
 namespace {
 
-using bench::best_of;
+using bench::median_of;
 using bench::ProcessRun;
 
 // Prints the comparison and the goal's figure line (bench/goals).
@@ -38,9 +38,8 @@ void compare(const char* what, const char* goal, const ProcessRun& ours, const P
 int main(int argc, char** argv) {
     const std::string convkit =
         argc > 1 ? argv[1] : (std::filesystem::path(argv[0]).parent_path().parent_path() / "convkit").string();
-    char folder_template[] = "/tmp/convkit-bench-info-XXXXXX";
-    if (mkdtemp(folder_template) == nullptr) return 1;
-    const std::filesystem::path folder = folder_template;
+    const std::filesystem::path folder = bench::make_temp_folder("convkit-bench-info");
+    if (folder.empty()) return 1;
     const std::string avi = (folder / "film.avi").string(), ogg = (folder / "music.ogg").string();
     const bool written = bench::child_peak_kib([&] {
         testing_support::AviPlan film;
@@ -68,8 +67,8 @@ int main(int argc, char** argv) {
     for (const Case& c : {Case{"info, two-hour AVI", "info_avi_vs_ffprobe", avi},
                           Case{"info, 20 min Ogg Vorbis", "info_ogg_vs_ffprobe", ogg}}) {
         const std::string& file = c.file;
-        const ProcessRun ours = best_of({convkit, "--json", "info", file}, 5);
-        const ProcessRun peer = best_of({"ffprobe", "-v", "error", "-count_packets", "-show_streams", file}, 3);
+        const ProcessRun ours = median_of({convkit, "--json", "info", file}, 5);
+        const ProcessRun peer = median_of({"ffprobe", "-v", "error", "-count_packets", "-show_streams", file}, 3);
         compare(c.what, c.goal, ours, peer);
     }
     std::filesystem::remove_all(folder);

@@ -1,5 +1,5 @@
 // A size split against a whole mux and against ogmsplit, on a ~100 MB XVID
-// AVI and its Vorbis track, each the best of five runs on a warm page
+// AVI and its Vorbis track, each the median of five runs on a warm page
 // cache: convkit's engine writing the whole file and writing parts of at
 // most a quarter of it (planned from the index, read once), ogmmerge
 // writing the whole file and ogmsplit cutting it to the same size in
@@ -29,6 +29,7 @@
 #include "mux/graph/author_ogm.h"
 #include "platform/module_loader.h"
 #include "process_run.h"
+#include "timing.h"
 #include "support/files.h"
 #include "support/run_tool.h"
 #include "support/temp_dir.h"
@@ -36,23 +37,6 @@
 namespace {
 
 using Clock = std::chrono::steady_clock;
-
-struct Work {
-    std::function<void()> clear;  // off the clock: the outputs of the run before
-    std::function<bool()> run;
-};
-
-std::vector<double> best_seconds(const std::vector<Work>& works) {
-    std::vector<double> best(works.size(), 1e30);
-    for (int run = 0; run < 5; ++run)
-        for (std::size_t w = 0; w < works.size(); ++w) {
-            works[w].clear();
-            const auto start = Clock::now();
-            if (!works[w].run()) return {};
-            best[w] = std::min(best[w], std::chrono::duration<double>(Clock::now() - start).count());
-        }
-    return best;
-}
 
 bool author(const std::string& avi, const std::string& ogg, const std::string& out, std::uint64_t size) {
     mux::graph::AuthorJob job;
@@ -173,7 +157,7 @@ int main(int argc, char** argv) {
     }
     const std::uint64_t whole_bytes = std::filesystem::file_size(whole);
     const std::uint64_t size = whole_bytes / 4;
-    const std::vector<double> best = best_seconds({
+    const std::vector<double> median = bench::median_seconds_in_turn({
         {[&] { std::filesystem::remove(whole); }, [&] { return author(avi, ogg, whole, 0); }},
         {[&] { remove_parts(folder, "ours"); }, [&] { return author(avi, ogg, ours, size); }},
         {[&] { std::filesystem::remove(theirs); },
@@ -185,21 +169,21 @@ int main(int argc, char** argv) {
                                         theirs})
                  .ok;
          }},
-    });
-    if (best.empty()) {
+    }, 5);
+    if (median.empty()) {
         std::printf("bench_mux_split: a run failed\n");
         return 1;
     }
-    std::printf("whole mux %.3f s, split to %.1f MB %.3f s: the split takes %.2f times the whole mux\n", best[0],
-                static_cast<double>(size) / 1e6, best[1], best[1] / best[0]);
+    std::printf("whole mux %.3f s, split to %.1f MB %.3f s: the split takes %.2f times the whole mux\n", median[0],
+                static_cast<double>(size) / 1e6, median[1], median[1] / median[0]);
     std::printf("ogmmerge %.3f s, then ogmsplit -s %lluB %.3f s: ogmmerge + ogmsplit take %.2f times convkit's split\n",
-                best[2], static_cast<unsigned long long>(size), best[3], (best[2] + best[3]) / best[1]);
+                median[2], static_cast<unsigned long long>(size), median[3], (median[2] + median[3]) / median[1]);
     const double ours_over = print_parts("convkit", part_sizes(folder, "ours"), size, whole_bytes);
     const double theirs_over =
         print_parts("ogmsplit", part_sizes(folder, "split"), size, std::filesystem::file_size(theirs));
     std::printf("figure mux_split_vs_whole %.2f x the whole mux; peer: the whole mux %.3f s, ogmmerge + ogmsplit "
                 "%.3f s, convkit's split %.3f s\n",
-                best[1] / best[0], best[0], best[2] + best[3], best[1]);
+                median[1] / median[0], median[0], median[2] + median[3], median[1]);
     std::printf("figure mux_split_overhead %.2f %% over the whole file; peer: ogmsplit's parts %+.2f %% over "
                 "ogmmerge's whole file\n",
                 ours_over, theirs_over);

@@ -4,23 +4,26 @@
 // mux_reference, the win32 build's mux_host under Wine, where the DLL muxes
 // with its own engine since Wine has none of the DirectShow filters of the
 // muxing graph — and each call is timed inside its process, so that
-// Wine's start-up does not count; the best call of each build is compared.
+// Wine's start-up does not count; the median call of each build is compared.
 // Both builds' files must be the same bytes. The engine's code is the same
 // in both: what the ratio measures is the 32-bit build and Wine's file I/O
-// (and, in the DLL, the failed attempt at a DirectShow graph first).
+// (the DLL's attempt at a DirectShow graph is made by the first call of the
+// process only, which learns that Wine has no Ogg multiplexer filter).
 //
-// Measured on the development machine (86.7 MB of input, warm page cache):
-// whole 0.125 s against 0.168 s under Wine, 1.35 times as long, split 1.40,
-// with the machine idle; 2.0 to 2.6 times as long with it busy (load 22),
-// where Wine's extra processes and threads wait longer for a core.
+// Measured on the development machine (86.7 MB of input, warm page cache,
+// machine busy with builds): before the DLL remembered its failed graph,
+// whole 0.070 s against 0.164 s under Wine, 2.35 times as long; after it,
+// 0.069 s against 0.090 s, 1.32 times as long (split 1.43).
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
 #include <map>
 #include <sstream>
 #include <string>
+#include <vector>
 
 #include "bench_film.h"
+#include "timing.h"
 #include "support/files.h"
 #include "support/run_tool.h"
 #include "support/temp_dir.h"
@@ -29,20 +32,21 @@ namespace {
 
 constexpr int kRounds = 5;
 
-// The best seconds of each kind of case ("whole", "split") in a results
+// The median seconds of each kind of case ("whole", "split") in a results
 // file of mux_case_runs; empty when a mux failed.
-std::map<std::string, double> best_calls(const std::string& results) {
-    std::map<std::string, double> best;
+std::map<std::string, double> median_calls(const std::string& results) {
+    std::map<std::string, std::vector<double>> calls;
     std::ifstream file(results);
     std::string name;
     int result = 0;
     double seconds = 0;
     while (file >> name >> result >> seconds) {
         if (result != 0 && result != 1) return {};
-        const std::string kind = name.substr(0, name.find('_'));
-        if (best.count(kind) == 0 || seconds < best[kind]) best[kind] = seconds;
+        calls[name.substr(0, name.find('_'))].push_back(seconds);
     }
-    return best;
+    std::map<std::string, double> median;
+    for (auto& [kind, each] : calls) median[kind] = bench::median(std::move(each));
+    return median;
 }
 
 bool same_bytes(const std::string& a, const std::string& b) {
@@ -80,8 +84,8 @@ int main() {
     for (char& c : windows_dir)
         if (c == '/') c = '\\';
     const auto dll = testing_support::run_tool({CONVKIT_WINE_RUN, CONVKIT_MUX_HOST, windows_dir, "cases.tsv"});
-    const auto ours = best_calls(dir.file("cases.tsv.posix.results"));
-    const auto wine = best_calls(dir.file("cases.tsv.dll.results"));
+    const auto ours = median_calls(dir.file("cases.tsv.posix.results"));
+    const auto wine = median_calls(dir.file("cases.tsv.dll.results"));
     if (posix.exit_status != 0 || dll.exit_status != 0 || ours.size() != 2 || wine.size() != 2) {
         std::printf("bench_mux_wine: a mux failed\n%s%s", posix.err.c_str(), dll.err.c_str());
         return 1;

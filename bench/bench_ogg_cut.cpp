@@ -1,6 +1,6 @@
 // cut_ogg_file on a ~100 MB Ogg Vorbis file against vcut at the same cut
-// point and against one plain copy of the file (cp), each the best of three
-// runs on a warm page cache; the time libogg's checksums alone take, which
+// point and against one plain copy of the file (cp), each the median of
+// three runs on a warm page cache; the time libogg's checksums alone take, which
 // with the copy's own work bounds any cut made through libogg; and the cut's
 // peak memory at two input sizes.
 //
@@ -25,6 +25,7 @@
 #include "support/ogg_fixtures.h"
 #include "support/run_tool.h"
 #include "support/temp_dir.h"
+#include "timing.h"
 
 namespace {
 
@@ -104,17 +105,6 @@ std::int64_t write_long_stream(const testing_support::VorbisFixture& fixture, in
     return granule;
 }
 
-template <typename Run>
-double best_seconds(Run run) {
-    double best = 1e9;
-    for (int i = 0; i < 3; ++i) {
-        const auto start = Clock::now();
-        run();
-        best = std::min(best, std::chrono::duration<double>(Clock::now() - start).count());
-    }
-    return best;
-}
-
 // The checksum work no cut through libogg can avoid: every input page's CRC
 // is computed by ogg_sync_pageout to check it, and every output page's by
 // ogg_stream_pageout to set it; the two outputs hold about the input's bytes.
@@ -129,12 +119,12 @@ double checksum_seconds(const std::string& path) {
     std::vector<ogg_page> pages;
     ogg_page page;
     while (ogg_sync_pageout(&sync, &page) == 1) pages.push_back(page);
-    const double seconds = best_seconds([&] {
+    const double seconds = bench::median_seconds([&] {
         for (ogg_page& p : pages) {
             ogg_page_checksum_set(&p);
             ogg_page_checksum_set(&p);
         }
-    });
+    }, 3);
     ogg_sync_clear(&sync);
     return seconds;
 }
@@ -179,14 +169,14 @@ int main(int argc, char** argv) {
     std::FILE* quiet = std::freopen("/dev/null", "w", stderr);
     (void)quiet;
     int result = 0;
-    const double convkit = best_seconds([&] {
+    const double convkit = bench::median_seconds([&] {
         testing_support::CName i(in), x(a), y(b);
         result |= cut_ogg_file(i, x, y, cut_point);
-    });
-    const double vcut = best_seconds([&] {
+    }, 3);
+    const double vcut = bench::median_seconds([&] {
         testing_support::run_tool({"vcut", in, dir.file("va.ogg"), dir.file("vb.ogg"), std::to_string(cut_point)});
-    });
-    const double copy = best_seconds([&] { testing_support::run_tool({"cp", in, dir.file("copy.ogg")}); });
+    }, 3);
+    const double copy = bench::median_seconds([&] { testing_support::run_tool({"cp", in, dir.file("copy.ogg")}); }, 3);
     const long peak_big = cut_peak_kib(in, a, b, cut_point);
     const long peak_small = cut_peak_kib(small, a, b, cut_point / 10);
     const double checksums = checksum_seconds(in);  // after the forks: it holds the file in memory
@@ -194,7 +184,7 @@ int main(int argc, char** argv) {
     // bench_ogg_cut FILE keeps a copy of the input there, for profiling.
     if (argc > 1) testing_support::run_tool({"cp", in, argv[1]});
 
-    std::printf("input: %.1f MB Ogg Vorbis, cut at sample %ld (best of 3)\n", megabytes, cut_point);
+    std::printf("input: %.1f MB Ogg Vorbis, cut at sample %ld (median of 3)\n", megabytes, cut_point);
     std::printf("convkit cut_ogg_file: %7.3f s  %7.1f MB/s%s\n", convkit, megabytes / convkit,
                 result != 0 ? "  (the cut FAILED)" : "");
     std::printf("vcut:                 %7.3f s  %7.1f MB/s\n", vcut, megabytes / vcut);
@@ -212,6 +202,9 @@ int main(int argc, char** argv) {
     if (result != 0) return result;
     std::printf("figure ogg_cut_vs_vcut %.2f x vcut's throughput; peer: vcut %.3f s, convkit %.3f s\n", vcut / convkit,
                 vcut, convkit);
+    std::printf("figure ogg_cut_vs_bound %.2f x the bound; peer: a copy's work plus libogg's checksums %.3f s, "
+                "convkit %.3f s\n",
+                convkit / floor, floor, convkit);
     std::printf("figure ogg_cut_memory %.3f x; peer: the same cut of a tenth of the input, %ld KiB against %ld KiB\n",
                 static_cast<double>(peak_big) / static_cast<double>(peak_small), peak_small, peak_big);
     return 0;

@@ -7,8 +7,10 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
+#include <filesystem>
 #include <thread>
 
 extern char** environ;
@@ -63,14 +65,31 @@ long child_peak_kib(const std::function<int()>& work) {
     return usage.ru_maxrss;
 }
 
-ProcessRun best_of(const std::vector<std::string>& argv, int repeats) {
-    ProcessRun best;
+std::vector<ProcessRun> median_runs_in_turn(const std::vector<std::vector<std::string>>& programs, int repeats) {
+    std::vector<std::vector<ProcessRun>> runs(programs.size());
+    for (int i = 0; i < repeats; ++i)
+        for (std::size_t p = 0; p < programs.size(); ++p) {
+            const ProcessRun run = run_program(programs[p]);
+            if (!run.ok) return {};
+            runs[p].push_back(run);
+        }
+    std::vector<ProcessRun> medians;
+    for (auto& each : runs) {
+        std::sort(each.begin(), each.end(), [](const ProcessRun& a, const ProcessRun& b) { return a.seconds < b.seconds; });
+        medians.push_back(each[each.size() / 2]);
+    }
+    return medians;
+}
+
+ProcessRun median_of(const std::vector<std::string>& argv, int repeats) {
+    std::vector<ProcessRun> runs;
     for (int i = 0; i < repeats; ++i) {
         const ProcessRun run = run_program(argv);
         if (!run.ok) return run;
-        if (!best.ok || run.seconds < best.seconds) best = run;
+        runs.push_back(run);
     }
-    return best;
+    std::sort(runs.begin(), runs.end(), [](const ProcessRun& a, const ProcessRun& b) { return a.seconds < b.seconds; });
+    return runs[runs.size() / 2];
 }
 
 long own_peak_kib() {
@@ -82,6 +101,14 @@ long own_peak_kib() {
         if (std::sscanf(line, "VmHWM: %ld kB", &peak) == 1) break;
     std::fclose(status);
     return peak;
+}
+
+std::string make_temp_folder(const std::string& prefix) {
+    std::error_code error;
+    const std::filesystem::path base = std::filesystem::temp_directory_path(error);
+    if (error) return {};
+    std::string name = (base / (prefix + "-XXXXXX")).string();
+    return mkdtemp(name.data()) == nullptr ? std::string() : name;
 }
 
 }  // namespace bench

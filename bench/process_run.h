@@ -20,9 +20,14 @@ struct ProcessRun {
 // above 0 kills a run that takes longer (reported as timed_out).
 ProcessRun run_program(const std::vector<std::string>& argv, double limit_seconds = 0);
 
-// The best of `repeats` runs, the figure least disturbed by the machine's
-// other work; the first run that fails, when one does.
-ProcessRun best_of(const std::vector<std::string>& argv, int repeats);
+// The run of median time among `repeats` runs; the first run that fails,
+// when one does.
+ProcessRun median_of(const std::vector<std::string>& argv, int repeats);
+
+// The same for several programs, their runs taken in turn (A B A B…) so
+// that a slow moment of the machine falls on all of them alike; empty
+// when a run fails.
+std::vector<ProcessRun> median_runs_in_turn(const std::vector<std::vector<std::string>>& programs, int repeats);
 
 // Peak resident size, in KiB, of a forked child that runs `work` and exits
 // with its result; -1 when the child fails. A child starts from its parent's
@@ -33,6 +38,11 @@ long child_peak_kib(const std::function<int()>& work);
 // where a spawned child's rusage also counts its parent's before exec);
 // -1 when it cannot be read.
 long own_peak_kib();
+
+// A new folder for a benchmark's files in the temporary folder that TMPDIR
+// names (/tmp without it): the films of some benchmarks are gigabytes, and
+// a machine's /tmp may be too small for them. Empty when it cannot be made.
+std::string make_temp_folder(const std::string& prefix);
 
 }  // namespace bench
 

@@ -1,6 +1,7 @@
 #include "mux/combine.h"
 
 #include "mux/build_graph.h"
+#include "mux/graph_results.h"
 #include "mux/graph_handles.h"
 #include "mux/mux_files.h"
 #include "mux/run_graph.h"
@@ -52,6 +53,18 @@ GraphResult combine_over(MediaGraph& graph, const char* avi_file, const char* og
     return run_graph(graph, session.handles, files, split_position(split_ms));
 }
 
+// Whether the graph's system lacks the Ogg multiplexer filter itself, which
+// every graph of the muxer needs: asked in a component model of its own,
+// after the call, so that nothing of the call changes.
+bool lacks_multiplexer(MediaGraph& graph) {
+    if (failed(graph.initialize())) return false;
+    Filter* multiplexer = nullptr;
+    const GraphResult result = graph.create_ogg_multiplexer(multiplexer);
+    if (!failed(result) && multiplexer != nullptr) graph.release(multiplexer);
+    graph.uninitialize();
+    return result == kNotRegistered;
+}
+
 }  // namespace
 
 std::int64_t split_position(std::int32_t split_ms) {
@@ -65,14 +78,20 @@ GraphResult combine_avi_ogg(MediaGraph& graph, const char* avi_file, const char*
     return combine_over(graph, avi_file, ogg_file, out_file, split_ms, unbuilt);
 }
 
-GraphResult combine_avi_ogg(MediaGraph& graph, const std::function<MediaGraph*()>& fallback, const char* avi_file,
-                            const char* ogg_file, const char* out_file, std::int32_t split_ms) {
+GraphResult combine_avi_ogg(MediaGraph& graph, const std::function<MediaGraph*()>& fallback,
+                            FirstGraphRecord& record, const char* avi_file, const char* ogg_file,
+                            const char* out_file, std::int32_t split_ms) {
     bool unbuilt = false;
+    if (record.unbuildable() && fallback)
+        if (MediaGraph* second = fallback())
+            return combine_over(*second, avi_file, ogg_file, out_file, split_ms, unbuilt);
     const GraphResult result = combine_over(graph, avi_file, ogg_file, out_file, split_ms, unbuilt);
     // The first graph is released and its component model left by now.
     MediaGraph* second = unbuilt && fallback ? fallback() : nullptr;
     if (second == nullptr) return result;
-    return combine_over(*second, avi_file, ogg_file, out_file, split_ms, unbuilt);
+    const GraphResult second_result = combine_over(*second, avi_file, ogg_file, out_file, split_ms, unbuilt);
+    if (lacks_multiplexer(graph)) record.set_unbuildable();
+    return second_result;
 }
 
 }  // namespace mux

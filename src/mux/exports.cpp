@@ -21,13 +21,17 @@ std::int32_t split_time(long split_ms) {
     return split_ms > INT32_MAX || split_ms < INT32_MIN ? 0 : static_cast<std::int32_t>(split_ms);
 }
 
+// For the life of the process: whether the platform's graph was found
+// unbuildable here, so that only the first call pays for trying it.
+mux::FirstGraphRecord first_graph_record;
+
 }  // namespace
 
 int combine_avi_ogg(char* avi_file, char* ogg_file, char* out_file, long split_ms) {
     return platform::guard_export(kUnexpected, [&]() -> mux::GraphResult {
         try {
-            return mux::combine_avi_ogg(mux::default_media_graph(), mux::fallback_media_graph, avi_file, ogg_file,
-                                        out_file, split_time(split_ms));
+            return mux::combine_avi_ogg(mux::default_media_graph(), mux::fallback_media_graph, first_graph_record,
+                                        avi_file, ogg_file, out_file, split_time(split_ms));
         } catch (const std::bad_alloc&) {
             return kOutOfMemory;
         }

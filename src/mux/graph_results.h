@@ -12,6 +12,7 @@ namespace mux {
 constexpr GraphResult kNoInterface = static_cast<GraphResult>(0x80004002u);       // E_NOINTERFACE
 constexpr GraphResult kPointer = static_cast<GraphResult>(0x80004003u);           // E_POINTER
 constexpr GraphResult kAccessDenied = static_cast<GraphResult>(0x80070005u);      // E_ACCESSDENIED
+constexpr GraphResult kNotRegistered = static_cast<GraphResult>(0x80040154u);    // REGDB_E_CLASSNOTREG
 constexpr GraphResult kNotInitialized = static_cast<GraphResult>(0x800401F0u);    // CO_E_NOTINITIALIZED
 constexpr GraphResult kAlreadyConnected = static_cast<GraphResult>(0x80040204u);  // VFW_E_ALREADY_CONNECTED
 constexpr GraphResult kNoDirection = static_cast<GraphResult>(0x80040208u);       // VFW_E_INVALID_DIRECTION

@@ -21,7 +21,7 @@ constexpr std::uint64_t read_le64(const std::uint8_t* bytes) {
     return static_cast<std::uint64_t>(read_le32(bytes)) | static_cast<std::uint64_t>(read_le32(bytes + 4)) << 32;
 }
 
-// The AC-3 bit stream is the one big-endian field source.
+// Big-endian: the AC-3 bit stream, and the order the Ogg checksum reads.
 constexpr std::uint32_t read_be32(const std::uint8_t* bytes) {
     return static_cast<std::uint32_t>(bytes[0]) << 24 | static_cast<std::uint32_t>(bytes[1]) << 16 |
            static_cast<std::uint32_t>(bytes[2]) << 8 | bytes[3];

@@ -21,6 +21,12 @@ std::int64_t tell64(std::FILE* file);
 // left at the end. -1 when the end cannot be reached or told.
 std::int64_t length_by_seeking(std::FILE* file);
 
+// Where the first byte at or after `offset` that the file system stores
+// lies: the bytes before it are a hole and read as zeros. `offset` itself
+// when the file system cannot tell (or keeps no holes), the file's length
+// when only a hole follows. The stream's position is left as it was.
+std::int64_t next_stored_byte(std::FILE* file, std::int64_t offset);
+
 }  // namespace platform
 
 #endif

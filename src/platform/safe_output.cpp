@@ -75,6 +75,9 @@ bool SafeOutput::finish() {
     const bool failed_before = std::ferror(file_) != 0;
     const bool closed = std::fclose(file_) == 0 && !failed_before;
     file_ = nullptr;
+    // A writer of many parts keeps each finished one until it commits them
+    // all: the buffer is only the open stream's.
+    buffer_.reset();
     if (!closed) abandon();
     return closed;
 }
@@ -90,6 +93,7 @@ bool SafeOutput::commit() {
 void SafeOutput::abandon() {
     target_.clear();
     if (file_ != nullptr) std::fclose(file_);
+    buffer_.reset();
     file_ = nullptr;
     if (!temporary_.empty()) std::remove(temporary_.c_str());
     temporary_.clear();

@@ -51,7 +51,8 @@ public:
     // Closes the stream without putting the file in place yet, so that a
     // writer of several files can see all of them written before any takes
     // its name. False when a write to the stream failed or the closing
-    // reports a write error; the temporary file is then removed.
+    // reports a write error; the temporary file is then removed. The
+    // stream's buffer goes with it.
     bool finish();
 
     // Finishes the file if it is still open and puts it in place under its
@@ -69,7 +70,7 @@ private:
     // (an Ogg page's header, then its body).
     void buffer_stream();
 
-    std::unique_ptr<char[]> buffer_;  // outlives every stream that uses it
+    std::unique_ptr<char[]> buffer_;  // outlives the stream that uses it, freed when it closes
     std::FILE* file_ = nullptr;
     // Where commit() puts the file (links followed); empty unless opened and
     // neither failed, abandoned nor placed yet.

@@ -64,6 +64,7 @@ TEST(AviCli, ExitStatuses) {
         {{"size-to-frame", kSample + ".absent", "700MiB", "128"}, 1},
         {{"keyframe", kSample, "1.5"}, 2},        // whole seconds only
         {{"keyframe", kSample, "soon"}, 2},
+        {{"keyframe", kSample, "85899346"}, 2},  // frame 2,147,483,650 at 25 fps: past 32 bits
         {{"size-to-frame", kSample, "lots", "128"}, 2},
         {{"size-to-frame", kSample, "700MiB", "-1"}, 2},
         {{"size-to-frame", kSample, "700MiB"}, 2},
@@ -76,6 +77,22 @@ TEST(AviCli, ExitStatuses) {
         EXPECT_EQ(result.exit_status, c.status) << c.args[0] << " " << (c.args.size() > 2 ? c.args[2] : "");
         EXPECT_FALSE(result.err.empty()) << "a failure says why";
     }
+}
+
+// Up to the last time whose frame 32 bits hold, a time past the end is
+// answered as the end is: with the last key frame, not with one near the start.
+TEST(AviCli, KeyframePastTheEndIsTheLastKeyFrame) {
+    const auto end = run_tool({kTool, "keyframe", kSample, "100000"});
+    ASSERT_EQ(end.exit_status, 0) << end.err;
+    const std::size_t at = end.out.find("\nkey_frame: ");
+    ASSERT_NE(at, std::string::npos) << end.out;
+    const std::string last = end.out.substr(at, end.out.find('\n', at + 1) - at);
+    const auto limit = run_tool({kTool, "keyframe", kSample, "85899345"});  // frame 2,147,483,625
+    EXPECT_EQ(limit.exit_status, 0) << limit.err;
+    EXPECT_NE(limit.out.find(last + "\n"), std::string::npos) << last << "\n" << limit.out;
+    const auto past = run_tool({kTool, "keyframe", kSample, "85899346"});
+    EXPECT_NE(past.err.find("past the last frame number an AVI can have (2147483647)"), std::string::npos) << past.err;
+    EXPECT_TRUE(past.out.empty()) << past.out;
 }
 
 // Files that are no AVI, or hold no video, are failures with the reason,

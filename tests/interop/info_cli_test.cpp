@@ -92,6 +92,10 @@ TEST_F(InfoCli, AgreesWithFfprobeOnEveryWritersFiles) {
     ffmpeg({"-f", "lavfi", "-i", "testsrc=size=128x96:rate=30000/1001:duration=3", "-i", tone, "-map", "0:v", "-map",
             "1:a", "-c:v", "libtheora", "-c:a", "libvorbis", "-metadata:s:a:0", "language=deu", "-metadata:s:a:0",
             "title=Ton", add("ffmpeg.ogv")});
+    // ffmpeg's 5.1 AC-3 and 24-bit PCM: WAVE_FORMAT_EXTENSIBLE, the codec in the SubFormat.
+    ffmpeg({"-f", "lavfi", "-i", "testsrc=size=160x120:rate=25:duration=3", "-f", "lavfi", "-i",
+            "sine=sample_rate=48000:duration=3", "-map", "0", "-map", "1", "-map", "1", "-c:v", "mpeg4", "-c:a:0",
+            "ac3", "-c:a:1", "pcm_s24le", "-ac", "6", add("surround.avi")});
     ffmpeg({"-i", tone, "-c:a", "libopus", add("ffmpeg.opus")});
     ffmpeg({"-i", tone, "-c:a", "flac", add("ffmpeg.oga")});
     ffmpeg({"-i", tone, "-ar", "32000", "-ac", "1", "-c:a", "libspeex", add("ffmpeg.spx")});
@@ -103,11 +107,15 @@ TEST_F(InfoCli, AgreesWithFfprobeOnEveryWritersFiles) {
                                          "-oac", "mp3lame", "-o", add("mencoder.avi")};
         make(args);
     }
-    if (tool_available("gst-launch-1.0"))
+    if (tool_available("gst-launch-1.0")) {
+        // GStreamer's flacenc counts two metadata packets and writes one.
+        make({"gst-launch-1.0", "-q", "audiotestsrc", "num-buffers=100", "!", "audio/x-raw,rate=44100,channels=2", "!",
+              "flacenc", "!", "oggmux", "!", "filesink", "location=" + add("gstreamer.oga")});
         make({"gst-launch-1.0", "-q", "videotestsrc", "num-buffers=90", "!",
               "video/x-raw,width=176,height=144,framerate=30000/1001", "!", "avenc_mpeg4", "!", "avimux", "name=mux",
               "!", "filesink", "location=" + add("gstreamer.avi"), "audiotestsrc", "num-buffers=100", "!",
               "audioconvert", "!", "audio/x-raw,rate=48000,channels=2", "!", "avenc_ac3", "!", "mux."});
+    }
     // convkit's own OGM output.
     make({kTool, "mux", kSamples + "film.avi", kSamples + "film.ogg", add("convkit.ogm")});
 
@@ -160,6 +168,57 @@ TEST_F(InfoCli, OgmAudioTracksLastAsLongAsTheyDecode) {
                                        saved, std::to_string(track + 1), std::to_string(seconds)});
         EXPECT_EQ(checked.exit_status, 0) << checked.err;
     }
+}
+
+// A chained Ogg file lasts as long as its links one after another, as
+// ffmpeg decodes it, and its bit rate is over that time. ffmpeg's AVI
+// written to a pipe has a header that could not be finished, and is
+// complete all the same, as avi-info finds it.
+TEST_F(InfoCli, ChainedOggLastsItsLinksAndAPipedAviIsComplete) {
+    const std::string first = dir.file("a.ogg"), second = dir.file("b.ogg"), chained = dir.file("chained.ogg");
+    ffmpeg({"-f", "lavfi", "-i", "sine=frequency=440:sample_rate=44100:duration=12", "-c:a", "libvorbis", first});
+    ffmpeg({"-f", "lavfi", "-i", "sine=frequency=660:sample_rate=44100:duration=7", "-c:a", "libvorbis", second});
+    make({"sh", "-c", "cat \"$0\" \"$1\" > \"$2\"", first, second, chained});
+    const auto decoded = run_tool({"sh", "-c", "ffmpeg -nostdin -v error -i \"$0\" -f s16le -ac 1 - | wc -c", chained});
+    ASSERT_EQ(decoded.exit_status, 0) << decoded.err;
+    const double seconds = std::stod(decoded.out) / 2 / 44100;
+    EXPECT_NEAR(seconds, 19, 0.01);
+    const auto info = run_tool({kTool, "--json", "info", chained});
+    ASSERT_EQ(info.exit_status, 0) << info.err;
+    const std::string saved = dir.file("chained.json");
+    testing_support::write_file(saved, info.out);
+    const auto checked = run_tool(
+        {"python3", "-c",
+         "import json, os, sys; d = json.load(open(sys.argv[1]))[0]; t = float(sys.argv[2]); "
+         "assert abs(d['duration_seconds'] - t) < 0.005, d; "
+         "assert abs(d['bitrate_kbps'] - os.path.getsize(sys.argv[3]) * 8 / t / 1000) < 0.01, d; "
+         "assert [s['duration_seconds'] for s in d['streams']] == [12, 7], d",
+         saved, std::to_string(seconds), chained});
+    EXPECT_EQ(checked.exit_status, 0) << checked.err << info.out;
+    // The same file twice: its links share their serial number.
+    const std::string twice = dir.file("twice.ogg");
+    make({"sh", "-c", "cat \"$0\" \"$0\" > \"$1\"", first, twice});
+    const auto repeated = run_tool({kTool, "info", twice});
+    ASSERT_EQ(repeated.exit_status, 0) << repeated.err;
+    EXPECT_NE(repeated.out.find("\nduration_seconds: 24.000\n"), std::string::npos) << repeated.out;
+    EXPECT_NE(repeated.out.find("\nstreams[1].duration_seconds: 12.000\n"), std::string::npos) << repeated.out;
+
+    const std::string piped = dir.file("piped.avi");
+    make({"sh", "-c",
+          "ffmpeg -nostdin -v error -f lavfi -i testsrc=size=160x120:rate=25:duration=4 -f lavfi -i "
+          "sine=duration=4 -c:v mpeg4 -c:a libmp3lame -f avi - > \"$0\"",
+          piped});
+    const auto avi_info = run_tool({kTool, "avi-info", piped});
+    ASSERT_EQ(avi_info.exit_status, 0) << avi_info.err;
+    EXPECT_EQ(avi_info.err, "");
+    const auto lines = run_tool({kTool, "info", piped});
+    ASSERT_EQ(lines.exit_status, 0) << lines.err;
+    EXPECT_EQ(lines.err, "");
+    const std::size_t count = avi_info.out.find("\nframe_count: ");
+    ASSERT_NE(count, std::string::npos) << avi_info.out;
+    EXPECT_NE(lines.out.find("streams[0].frame_count: " + avi_info.out.substr(count + 14, avi_info.out.find('\n', count + 1) - count - 14) + "\n"),
+              std::string::npos)
+        << lines.out << avi_info.out;
 }
 
 // Files it cannot read are named with the reason, the others still

@@ -57,6 +57,10 @@ protected:
         argv.insert(argv.begin(), {kTool, "mux"});
         return run_tool(argv);
     }
+    // film.ogm's part `index`: film0.ogm, film1.ogm…
+    static std::string part_name(const std::string& out, int index) {
+        return out.substr(0, out.size() - 4) + std::to_string(index) + ".ogm";
+    }
     testing_support::TempDir dir;
     const std::string ac3 = dir.file("dvd.ac3"), vorbis = dir.file("commentary.ogg");
 };
@@ -147,6 +151,52 @@ TEST_F(MuxAudioSources, SplitsCutEverySourceAndSizesCountThem) {
         EXPECT_TRUE(ac3_joined == ac3_input);
         EXPECT_TRUE(film_joined == film_input);
         EXPECT_TRUE(vorbis_joined == vorbis_input) << vorbis_joined.size() << " bytes of " << vorbis_input.size();
+    }
+}
+
+// The second half of a cut, by ogg-cut or by vcut, begins with samples its
+// first page's granule tells decoders to drop. As the OGG file or an
+// --audio file, whole or split, the OGM's track plays exactly the input's
+// samples: oggdec gives them back, and ffmpeg decodes as many as from the
+// input itself.
+TEST_F(MuxAudioSources, AVorbisFileThatStartsTrimmedKeepsItsTrim) {
+    std::vector<std::pair<std::string, std::vector<std::string>>> cutters = {
+        {"ogg-cut", {kTool, "ogg-cut", kOgg, dir.file("ogg-cut-a.ogg"), dir.file("ogg-cut.ogg"), "--at", "100000"}}};
+    if (testing_support::tool_available("vcut"))
+        cutters.push_back({"vcut", {"vcut", kOgg, dir.file("vcut-a.ogg"), dir.file("vcut.ogg"), "70000"}});
+    const auto ffmpeg_samples = [](const std::string& file) {
+        const auto run = run_tool({"ffmpeg", "-nostdin", "-v", "error", "-i", file, "-map", "0:a:0", "-f", "s16le", "-"});
+        return run.out.size() / 4;
+    };
+    for (const auto& [cutter, argv] : cutters) {
+        SCOPED_TRACE(cutter);
+        ASSERT_EQ(run_tool(argv).exit_status, 0);
+        const std::string half = dir.file(cutter + ".ogg");
+        const Bytes input = ogm_checks::oggdec_pcm(half, dir.path().string());
+        ASSERT_GT(input.size(), 0u);
+        for (const bool as_audio : {false, true}) {
+            SCOPED_TRACE(as_audio ? "--audio" : "OGG");
+            const std::string out = dir.file(cutter + (as_audio ? "-audio" : "-ogg") + ".ogm");
+            std::vector<std::string> names = {kAvi, half, out};
+            if (as_audio) names = {kAvi, out, "--audio", half};
+            ASSERT_EQ(mux(names).exit_status, 0);
+            const std::vector<Bytes> whole = ogm_checks::vorbis_pcm(out, dir.path().string());
+            ASSERT_EQ(whole.size(), 1u);
+            EXPECT_TRUE(whole[0] == input) << whole[0].size() << " bytes of " << input.size();
+            EXPECT_EQ(ffmpeg_samples(out), ffmpeg_samples(half));
+            names.push_back("--split-at");
+            names.push_back("4");
+            ASSERT_EQ(mux(names).exit_status, 0);
+            Bytes joined;
+            for (int i = 0; i < 2; ++i) {
+                const std::string part = part_name(out, i);
+                expect_clean(part, 1);
+                const std::vector<Bytes> pcm = ogm_checks::vorbis_pcm(part, dir.path().string());
+                ASSERT_EQ(pcm.size(), 1u);
+                joined.insert(joined.end(), pcm[0].begin(), pcm[0].end());
+            }
+            EXPECT_TRUE(joined == input) << joined.size() << " bytes of " << input.size();
+        }
     }
 }
 

@@ -96,6 +96,18 @@ TEST_F(MuxAviAudio, EveryWritersStreamsComeBackFrameForFrame) {
          ffmpeg_avi(),
          {{0, "mp3", "(0x0055) (MP3)"}, {1, "ac3", "(0x2000) (AC3)"}, {2, "s16le", "(0x0001) (PCM) bits per sample: 16 channels: 2"}},
          "the AVI's stream 4 is left out: its samples are of format 0x0011 (IMA ADPCM), not PCM, MP3 or AC-3"}};
+    // ffmpeg writes AC-3 and PCM of six channels as WAVE_FORMAT_EXTENSIBLE:
+    // the OGM streams carry the codec its SubFormat names, as ogmmerge
+    // writes the same streams stored under their own tags.
+    rows.push_back({"ffmpeg, 5.1 in extensible formats",
+                    made("surround.avi", {"ffmpeg", "-nostdin", "-v", "error", "-y", "-f", "lavfi", "-i",
+                                          "testsrc=duration=4:size=160x120:rate=25", "-f", "lavfi", "-i",
+                                          "sine=frequency=440:duration=4:sample_rate=48000", "-map", "0", "-map", "1",
+                                          "-map", "1", "-c:v", "mpeg4", "-vtag", "XVID", "-c:a:0", "ac3", "-c:a:1",
+                                          "pcm_s16le", "-ac", "6", dir.file("surround.avi")}),
+                    {{0, "ac3", "(0x2000) (AC3) bits per sample: 0 channels: 6"},
+                     {1, "s16le", "(0x0001) (PCM) bits per sample: 16 channels: 6"}},
+                    nullptr});
     if (tool_available("mencoder"))
         rows.push_back({"mencoder, LAME at a variable rate", mencoder_avi("vbr.avi", {"-lameopts", "vbr=2:q=4"}),
                         {{0, "mp3", "(0x0055) (MP3)"}}, nullptr});

@@ -208,7 +208,8 @@ TEST_F(MuxCli, SplitsThatCannotBeMadeLeaveEveryFileAsItWas) {
         {{out, "--split-at-frame", "10,ten"}, 2, "not a valid frame"},
         {{out, "--parts", "0"}, 2, "not a valid parts"},
         {{out, "--split-size", "0"}, 2, "holds nothing"},
-        {{out, "--split-size", "20000"}, 1, "a part of frames 25 to 49 takes more than 20000 bytes"},
+        // Frames 25 to 49 make a part of 15,594 bytes; frames 0 to 24 one of 14,910.
+        {{out, "--split-size", "15300"}, 1, "a part of frames 25 to 49 takes more than 15300 bytes"},
         {{out, "--split-size", "40000", "--max-parts", "2"}, 1, "2 parts of at most 40000 bytes cannot hold"},
         // A split writes a file of each part's name, never into a device.
         {{dir.file("node.ogm"), "--parts", "3"}, 1, "'" + device + "' is no regular file"},

@@ -3,7 +3,9 @@
 // mpv to its end, starting at 0 with a key frame; the parts' video
 // packets and decoded audio joined are the inputs'; size parts each within
 // the size and together hardly larger than the whole file. On AVIs from
-// ffmpeg, mencoder and GStreamer, Vorbis from oggenc and ffmpeg.
+// ffmpeg, mencoder and GStreamer, Vorbis from oggenc and ffmpeg, and on
+// ffmpeg's AVI with an index that flags every frame a key frame: each part
+// begins with an I-VOP all the same.
 #include <gtest/gtest.h>
 
 #include <string>
@@ -11,6 +13,7 @@
 
 #include "gstreamer_avi.h"
 #include "ogm_checks.h"
+#include "support/avi_fixtures.h"
 #include "support/files.h"
 #include "support/run_tool.h"
 #include "support/temp_dir.h"
@@ -29,6 +32,13 @@ std::string first_video_flags(const std::string& file) {
     return result.out;
 }
 
+// The picture type ffmpeg decodes the first video frame as: "I" for an I-VOP.
+std::string first_picture_type(const std::string& file) {
+    const auto result = run_tool({"ffprobe", "-v", "error", "-select_streams", "v", "-read_intervals", "%+#1",
+                                  "-show_entries", "frame=pict_type", "-of", "csv=p=0", file});
+    return result.out.substr(0, result.out.find('\n'));
+}
+
 struct Job {
     const char* name;
     std::vector<std::string> options;
@@ -36,7 +46,7 @@ struct Job {
     std::int64_t size = 0;  // bytes each part may take, for a size split
 };
 
-enum class AviWriter { ffmpeg, mencoder, gstreamer };
+enum class AviWriter { ffmpeg, mencoder, gstreamer, ffmpeg_every_frame_flagged };
 
 struct Inputs {
     const char* name;
@@ -65,8 +75,12 @@ protected:
             ASSERT_EQ(gstreamer_avi::write_avi("testsrc2=size=320x240:rate=25", "24", 30, avi), "");
             break;
         case AviWriter::ffmpeg:
+        case AviWriter::ffmpeg_every_frame_flagged:
             make({"ffmpeg", "-nostdin", "-v", "error", "-y", "-f", "lavfi", "-i", "testsrc2=size=320x240:rate=25", "-t",
                   "24", "-c:v", "mpeg4", "-vtag", "XVID", "-b:v", "800k", "-g", "30", avi});
+            if (GetParam().writer == AviWriter::ffmpeg_every_frame_flagged) {
+                ASSERT_EQ(testing_support::flag_every_frame_key(avi), 600u);
+            }
             break;
         }
         const std::vector<std::string> tone = {"ffmpeg", "-nostdin", "-v", "error", "-y", "-f", "lavfi", "-i",
@@ -139,6 +153,7 @@ TEST_P(MuxSplitInterop, PartsAreCleanAndJoinToTheInputs) {
             const auto part_packets = ogm_checks::video_packets(part);
             ASSERT_FALSE(part_packets.empty());
             EXPECT_EQ(first_video_flags(part).substr(0, 1), "K");
+            EXPECT_EQ(first_picture_type(part), "I");
             const auto size_bytes = static_cast<std::int64_t>(testing_support::read_file(part).size());
             total += size_bytes;
             if (job.size > 0) { EXPECT_LE(size_bytes, job.size); }
@@ -158,7 +173,8 @@ TEST_P(MuxSplitInterop, PartsAreCleanAndJoinToTheInputs) {
 INSTANTIATE_TEST_SUITE_P(Writers, MuxSplitInterop,
                          ::testing::Values(Inputs{"ffmpeg_oggenc", AviWriter::ffmpeg, true},
                                            Inputs{"mencoder_ffmpeg", AviWriter::mencoder, false},
-                                           Inputs{"gstreamer_oggenc", AviWriter::gstreamer, true}),
+                                           Inputs{"gstreamer_oggenc", AviWriter::gstreamer, true},
+                                           Inputs{"ffmpeg_flagged", AviWriter::ffmpeg_every_frame_flagged, false}),
                          [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace

@@ -1,9 +1,8 @@
 // --audio with WAVE files as outside tools see the result: PCM of 8 to 32
 // bits that ffmpeg made (with its LIST chunk, the extensible format, or
 // streamed to a pipe with no sizes) becomes an OGM audio stream whose
-// samples come back exactly — from ffmpeg for 16 bits, from mkvmerge for
-// any — timed as ffprobe reads it; splits and a negative sync cut it to
-// the sample.
+// samples come back exactly from ffmpeg's and mplayer's decoders, timed as
+// ffprobe reads it; splits and a negative sync cut it to the sample.
 #include <gtest/gtest.h>
 
 #include <string>
@@ -58,6 +57,16 @@ protected:
         EXPECT_LT(run.exit_status, 2) << run.out;
         return samples(mka, "0:a:1", format);
     }
+    // The OGM's second audio stream as mplayer's own Ogg demuxer and its
+    // decoder give it, written as a WAVE file of `channels` (mplayer mixes
+    // down to two by default), in `format`.
+    Bytes mplayer_samples(const std::string& file, const std::string& channels, const std::string& format) const {
+        const std::string played = dir.file("played.wav");
+        const auto run = run_tool({"mplayer", "-really-quiet", "-noconsolecontrols", "-nolirc", "-vo", "null", "-vc",
+                                   "null", "-aid", "1", "-channels", channels, "-ao", "pcm:fast:file=" + played, file});
+        EXPECT_EQ(run.exit_status, 0) << run.err;
+        return samples(played, "0:a:0", format);
+    }
     testing_support::ToolResult mux(const std::vector<std::string>& options, const std::string& out) const {
         std::vector<std::string> argv = {kTool, "mux", kAvi, kOgg, out};
         argv.insert(argv.end(), options.begin(), options.end());
@@ -66,6 +75,12 @@ protected:
     testing_support::TempDir dir;
 };
 
+// ffmpeg, mpv and mplayer read an OGM's PCM by its format tag alone, tag 1
+// as 16 bits whatever its bits per sample say (ogmmerge's 8-, 24- and
+// 32-bit tracks play as noise in all three): 8-bit samples go in as 16-bit
+// ones and 24- and 32-bit ones as 32-bit float (tag 3). Every sample comes
+// back from ffmpeg's and mplayer's decoders as the WAVE's, and from
+// mkvmerge where it reads the format (it ignores float tracks, saying so).
 TEST_F(MuxWave, PcmTracksCarryEverySample) {
     struct Row {
         const char* codec;
@@ -76,12 +91,12 @@ TEST_F(MuxWave, PcmTracksCarryEverySample) {
         const char* ogminfo;  // what ogminfo says of the stream
     };
     for (const Row& row :
-         {Row{"pcm_s16le", "2", "44100", false, "s16le", "bits per sample: 16 channels: 2  samples per second: 44100 avgbytespersec: 176400 blockalign: 4"},
-          Row{"pcm_s16le", "1", "22050", true, "s16le", "bits per sample: 16 channels: 1  samples per second: 22050 avgbytespersec: 44100 blockalign: 2"},
-          Row{"pcm_u8", "1", "8000", false, "u8", "bits per sample: 8 channels: 1  samples per second: 8000 avgbytespersec: 8000 blockalign: 1"},
+         {Row{"pcm_s16le", "2", "44100", false, "s16le", "(0x0001) (PCM) bits per sample: 16 channels: 2  samples per second: 44100 avgbytespersec: 176400 blockalign: 4"},
+          Row{"pcm_s16le", "1", "22050", true, "s16le", "(0x0001) (PCM) bits per sample: 16 channels: 1  samples per second: 22050 avgbytespersec: 44100 blockalign: 2"},
+          Row{"pcm_u8", "1", "8000", false, "u8", "(0x0001) (PCM) bits per sample: 16 channels: 1  samples per second: 8000 avgbytespersec: 16000 blockalign: 2"},
           // Six channels: ffmpeg writes WAVE_FORMAT_EXTENSIBLE.
-          Row{"pcm_s24le", "6", "48000", false, "s24le", "bits per sample: 24 channels: 6  samples per second: 48000 avgbytespersec: 864000 blockalign: 18"},
-          Row{"pcm_s32le", "2", "96000", true, "s32le", "bits per sample: 32 channels: 2  samples per second: 96000 avgbytespersec: 768000 blockalign: 8"}}) {
+          Row{"pcm_s24le", "6", "48000", false, "s24le", "(0x0003) (unknown) bits per sample: 32 channels: 6  samples per second: 48000 avgbytespersec: 1152000 blockalign: 24"},
+          Row{"pcm_s32le", "2", "96000", true, "s32le", "(0x0003) (unknown) bits per sample: 32 channels: 2  samples per second: 96000 avgbytespersec: 768000 blockalign: 8"}}) {
         SCOPED_TRACE(std::string(row.codec) + " " + row.channels + " " + row.rate + (row.piped ? " piped" : ""));
         const std::string input = wave("in.wav", row.codec, row.channels, row.rate, row.piped, "3"),
                           out = dir.file("out.ogm");
@@ -89,17 +104,38 @@ TEST_F(MuxWave, PcmTracksCarryEverySample) {
         ASSERT_EQ(run.exit_status, 0) << run.err;
         EXPECT_EQ(ogm_checks::ffprobe_warnings(out), "");
         EXPECT_EQ(ogm_checks::ffmpeg_decode_errors(out), "");
-        EXPECT_NE(ogm_checks::ogminfo(out).find(std::string("(0x0001) (PCM) ") + row.ogminfo), std::string::npos)
-            << ogm_checks::ogminfo(out);
-        EXPECT_EQ(ogm_checks::mkvmerge_tracks(out, "audio"), 2);
+        EXPECT_NE(ogm_checks::ogminfo(out).find(row.ogminfo), std::string::npos) << ogm_checks::ogminfo(out);
         const Bytes whole = samples(input, "0:a:0", row.format);
         EXPECT_GT(whole.size(), 20000u);
-        EXPECT_TRUE(mkvmerge_samples(out, row.format) == whole);
-        if (std::string(row.format) == "s16le") {
-            EXPECT_TRUE(samples(out, "0:a:1", "s16le") == whole);
-        }
+        EXPECT_TRUE(samples(out, "0:a:1", row.format) == whole) << "as ffmpeg decodes it";
         EXPECT_EQ(ogm_checks::packet_time_gaps(out, "a:1"), 0);
+        if (std::string(row.format) != "s24le" && std::string(row.format) != "s32le") {
+            EXPECT_EQ(ogm_checks::mkvmerge_tracks(out, "audio"), 2);
+            EXPECT_TRUE(mkvmerge_samples(out, row.format) == whole);
+        } else {
+            EXPECT_NE(run_tool({"mkvmerge", "-J", out}).out.find("Unknown audio stream type 0x0003"), std::string::npos);
+        }
+        if (testing_support::tool_available("mplayer")) {
+            EXPECT_TRUE(mplayer_samples(out, row.channels, row.format) == whole) << "as mplayer decodes it";
+        }
     }
+}
+
+// 8-bit mono parts of a split: packets of whole 16-bit samples that ffmpeg
+// decodes without a complaint, joined the WAVE's samples.
+TEST_F(MuxWave, SplitEightBitPartsDecodeCleanly) {
+    const std::string input = wave("u8.wav", "pcm_u8", "1", "11025"), out = dir.file("u8.ogm");
+    const auto run = mux({"--audio", input, "--split-at", "3,6"}, out);
+    ASSERT_EQ(run.exit_status, 0) << run.err;
+    Bytes joined;
+    for (const char* part : {"u80.ogm", "u81.ogm", "u82.ogm"}) {
+        SCOPED_TRACE(part);
+        EXPECT_EQ(ogm_checks::ffprobe_warnings(dir.file(part)), "");
+        EXPECT_EQ(ogm_checks::ffmpeg_decode_errors(dir.file(part)), "");
+        const Bytes audio = samples(dir.file(part), "0:a:1", "u8");
+        joined.insert(joined.end(), audio.begin(), audio.end());
+    }
+    EXPECT_TRUE(joined == samples(input, "0:a:0", "u8"));
 }
 
 TEST_F(MuxWave, AWaveThroughAPipeIsCopiedFirst) {

@@ -366,6 +366,29 @@ AviStreamPlan mp3_audio(std::size_t count, std::uint32_t size) {
     return audio;
 }
 
+std::size_t flag_every_frame_key(const std::string& path, std::size_t stream) {
+    Bytes bytes = read_file(path);
+    const auto find = [&](const std::string& id, std::size_t from) {
+        return std::search(bytes.begin() + static_cast<std::ptrdiff_t>(from), bytes.end(), id.begin(), id.end());
+    };
+    if (find("indx", 0) != bytes.end()) throw std::runtime_error(path + " has an OpenDML index");
+    const auto idx1 = find("idx1", 0);
+    if (idx1 == bytes.end() || bytes.end() - idx1 < 8) throw std::runtime_error(path + " has no idx1");
+    const std::size_t at = static_cast<std::size_t>(idx1 - bytes.begin()) + 8;
+    const std::size_t size = std::min<std::size_t>(bytes.size() - at, bytes[at - 4] | bytes[at - 3] << 8 |
+                                                                          bytes[at - 2] << 16 |
+                                                                          static_cast<std::size_t>(bytes[at - 1]) << 24);
+    const std::string id = two_digits(stream);
+    std::size_t flagged = 0;
+    for (std::size_t entry = at; entry + 16 <= at + size; entry += 16) {
+        if (bytes[entry] != id[0] || bytes[entry + 1] != id[1]) continue;
+        bytes[entry + 4] |= 0x10;  // AVIIF_KEYFRAME
+        ++flagged;
+    }
+    write_file(path, bytes);
+    return flagged;
+}
+
 Bytes mpeg4_frame_head(int vop_coding_type, bool with_vol) {
     // visual_object_sequence_start_code with a profile, a VO, then a VOL
     // start code and a few bytes of it.

@@ -77,6 +77,12 @@ std::vector<AviFrame> frames_with_gop(std::size_t count, std::size_t gop, std::u
 // 44.1 kHz, `count` chunks of `size` bytes.
 AviStreamPlan mp3_audio(std::size_t count, std::uint32_t size = 417);
 
+// Sets AVIIF_KEYFRAME on every entry of stream `stream` in the idx1 of the
+// AVI 1.0 file at `path`, as writers do whose index lies; returns how many
+// entries it flagged. A file with an OpenDML index (indx) is refused with
+// an exception: its key flags would not change.
+std::size_t flag_every_frame_key(const std::string& path, std::size_t stream = 0);
+
 // The first bytes of an MPEG-4 Visual frame whose VOP has the given
 // vop_coding_type (0 I, 1 P, 2 B, 3 S); with_vol puts VOS and VOL headers in
 // front, as encoders do on key frames.

@@ -3,6 +3,7 @@
 #include <fcntl.h>
 #include <poll.h>
 #include <spawn.h>
+#include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -142,9 +143,11 @@ ToolResult run_tool(const std::vector<std::string>& argv, const std::optional<st
     }
     int status = 0;
     pid_t waited;
+    struct rusage usage {};
     do {
-        waited = waitpid(pid, &status, 0);
+        waited = wait4(pid, &status, 0, &usage);
     } while (waited < 0 && errno == EINTR);
+    if (waited == pid) result.peak_rss_kib = usage.ru_maxrss;
     if (waited != pid) {
         add_failure(result, program, std::string("could not be waited for: ") + std::strerror(errno));
     } else if (WIFEXITED(status)) {

@@ -11,6 +11,7 @@ struct ToolResult {
     int exit_status = -1;  // -1 when the program could not be run or did not exit
     std::string out;       // standard output
     std::string err;       // standard error, then why there is no exit status
+    long peak_rss_kib = 0; // the most memory the program held at once (resident, KiB)
 };
 
 // Runs a program with arguments (no shell: nothing in them is interpreted)

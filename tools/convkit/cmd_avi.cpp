@@ -88,7 +88,15 @@ void run_keyframe(const Arguments& args, Report& report) {
                          args.positional[1] + "'"};
     const SeekableInput input(name, avi_input());
     std::string path = input.path();
-    require_video(name, path);
+    const avi::VideoCheck check = require_video(name, path);
+    // The library counts the time in frames of 32 bits: past them its
+    // target frame wraps, and the answer would be a frame near the start.
+    const double target = time * check.facts.frame_rate;
+    if (target > INT32_MAX)
+        throw UsageError{"the time " + args.positional[1] + " is frame " + std::to_string(static_cast<std::int64_t>(target)) +
+                         " at " + std::to_string(static_cast<std::int64_t>(check.facts.frame_rate)) +
+                         " frames a second, past the last frame number an AVI can have (" + std::to_string(INT32_MAX) +
+                         ")"};
     long key_frame = kNotWritten;
     double frame_rate = 0;
     get_nearest_keyframe(path.data(), static_cast<int>(time), &key_frame, &frame_rate);
@@ -161,7 +169,8 @@ Command keyframe_command() {
             "so on 24000/1001 video a time lands before the frame shown then. The answer is\n"
             "the nearer of the key frames before and after that frame (never the frame\n"
             "itself), the later one on a tie; at the start, where there is none before,\n"
-            "the first key frame. Its time is counted at the true rate (frame_rate).\n",
+            "the first key frame. Its time is counted at the true rate (frame_rate). A time\n"
+            "whose frame is past 32 bits (2147483647) is refused.\n",
             {}, 2, 2, run_keyframe,
             {{"convkit keyframe film.avi 1:23", "the key frame nearest to 1 minute 23 seconds"}},
             {{0}, {}, {}}};

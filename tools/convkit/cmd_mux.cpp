@@ -8,6 +8,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "cli.h"
@@ -274,12 +275,21 @@ std::vector<mux::graph::Chapter> read_chapters(const std::string& name) {
 
 // The subtitle files the options name: "auto" is the SRT file of the AVI's
 // base name beside it, which a player would show with it; none there, a
-// warning says so.
+// warning says so. --subtitle-charset given once is every file's
+// character set; given more often, each is the one of the --subtitles
+// file in the same place. A file's byte order mark wins over it. A block
+// that is no cue is left out with a warning naming its line.
 std::vector<std::vector<mux::graph::Cue>> read_subtitles(const Arguments& args, const std::string& avi_name,
                                                          Report& report) {
     std::vector<std::vector<mux::graph::Cue>> tracks;
-    const auto charset = args.value("subtitle-charset");
-    for (std::string name : args.values("subtitles")) {
+    const std::vector<std::string> names = args.values("subtitles"), charsets = args.values("subtitle-charset");
+    if (charsets.size() > 1 && charsets.size() != names.size())
+        throw UsageError{"--subtitle-charset is given once for every subtitle file or once for each, in the order "
+                         "of --subtitles: " + std::to_string(names.size()) + " --subtitles, " +
+                         std::to_string(charsets.size()) + " --subtitle-charset"};
+    for (std::size_t i = 0; i < names.size(); ++i) {
+        std::string name = names[i];
+        const std::string* charset = charsets.empty() ? nullptr : &charsets[charsets.size() == 1 ? 0 : i];
         if (name == "auto") {
             const std::filesystem::path beside = std::filesystem::path(avi_name).replace_extension(".srt");
             std::error_code error;
@@ -289,16 +299,19 @@ std::vector<std::vector<mux::graph::Cue>> read_subtitles(const Arguments& args, 
             }
             name = beside.string();
         }
-        std::string text = read_text_file(name, 64u << 20);
-        if (charset) text = utf8_from_charset(text, *charset, "'" + name + "'");
+        const std::string bytes = read_text_file(name, 64u << 20);
+        const std::string text = utf8_text(bytes, charset, "'" + name + "'");
         std::vector<mux::graph::Cue> cues;
+        std::vector<std::string> skipped;
         std::string error;
-        bool charset_may_help = false;
-        if (!mux::graph::read_srt(text, cues, error, &charset_may_help))
+        if (!mux::graph::read_srt(text, cues, error, &skipped)) {
+            // Only text that is not UTF-8 may be in another character set.
+            const bool other_charset = charset == nullptr && text == bytes && valid_utf8(text) != text;
             throw OperationFailed{"'" + name + "': " + error +
-                                  (charset || !charset_may_help
-                                       ? ""
-                                       : "; another character set can be named with --subtitle-charset")};
+                                  (other_charset ? "; another character set can be named with --subtitle-charset"
+                                                 : "")};
+        }
+        for (const std::string& why : skipped) report.warn("'" + name + "': " + why);
         tracks.push_back(std::move(cues));
     }
     return tracks;
@@ -311,8 +324,17 @@ void warn_left_out(Report& report, std::size_t avi_left_out, const std::vector<s
                     " beside its video " + (avi_left_out == 1 ? "is" : "are") +
                     " left out (--avi-audio keeps MP3, AC-3 and PCM audio)");
     if (!left_out.empty()) {
+        // Each codec named once, with its count: a file may begin thousands
+        // of streams.
+        std::vector<std::pair<std::string, std::size_t>> codecs;
+        for (const std::string& codec : left_out) {
+            auto same = std::find_if(codecs.begin(), codecs.end(), [&](const auto& c) { return c.first == codec; });
+            if (same == codecs.end()) codecs.emplace_back(codec, 1);
+            else ++same->second;
+        }
         std::string names;
-        for (const std::string& codec : left_out) names += (names.empty() ? "" : ", ") + codec;
+        for (const auto& [codec, count] : codecs)
+            names += (names.empty() ? "" : ", ") + codec + (count == 1 ? "" : " (" + std::to_string(count) + ")");
         report.warn("only the Ogg files' Vorbis streams are muxed; left out: " + names);
     }
 }
@@ -555,7 +577,9 @@ Command mux_command() {
             "                   Vorbis streams, taken as OGG's are, or a raw AC-3 file\n"
             "                   (.ac3, as a DVD rip gives it), an MP3 file or a WAVE\n"
             "                   file of PCM (8, 16, 24 or 32 bits) as an OGM audio\n"
-            "                   stream. AC-3 and MP3 frames are carried as they are (an\n"
+            "                   stream (8-bit samples as 16-bit ones, 24- and 32-bit ones\n"
+            "                   as 32-bit float, which players read; 32-bit ones keep 24\n"
+            "                   bits). AC-3 and MP3 frames are carried as they are (an\n"
             "                   MP3's ID3 and APE tags left out) and a split puts each\n"
             "                   whole into the part where it starts; PCM is split to\n"
             "                   the sample; a size split counts them all. A pipe\n"
@@ -566,8 +590,15 @@ Command mux_command() {
             "                   AVI's name beside it. A split puts each subtitle in the\n"
             "                   part where it starts, timed from that part's start and\n"
             "                   cut at its end.\n"
+            "                   A block that is no cue (no time line, an end before its\n"
+            "                   start) is left out with a warning naming its line; cues\n"
+            "                   that start at or after the film's end are left out with a\n"
+            "                   warning, and one that runs past it is cut there.\n"
             "  --subtitle-charset CHARSET  the subtitle files' character set when it is\n"
-            "                   not UTF-8 (CP1252, ISO-8859-2, UTF-16...), as iconv names it.\n\n"
+            "                   not UTF-8 (CP1252, ISO-8859-2, UTF-16...), as iconv names it:\n"
+            "                   given once, every file's; given once for each --subtitles,\n"
+            "                   in the same order, each file's own (UTF-8 for one that is).\n"
+            "                   A file's byte order mark (UTF-8, UTF-16, UTF-32) wins.\n\n"
             "  --sync N=MS      delay audio or subtitle track N by MS milliseconds, as\n"
             "                   ogmmerge's sync: positive, it starts later; negative, its\n"
             "                   first MS are cut off (audio to the sample).\n\n"
@@ -580,7 +611,9 @@ Command mux_command() {
             "  --comment TEXT   a comment for the file (COMMENT=, with the video)\n"
             "  --chapters FILE  chapters from an OGM chapter file: CHAPTER01=00:00:00.000\n"
             "                   and CHAPTER01NAME=Opening lines, UTF-8; each part of a\n"
-            "                   split gets those within it, timed from its start.\n\n"
+            "                   split gets those within it, timed from its start;\n"
+            "                   those at or after the film's end are left out (a warning\n"
+            "                   says so).\n\n"
             "A file of an output's name is replaced; a failed mux leaves it as it was, and\n"
             "the parts of a split are put in place together once all are written.\n",
             {{"split-at", true},

@@ -40,6 +40,26 @@ std::string utf8_from_charset(const std::string& bytes, const std::string& chars
     return text;
 }
 
+std::string utf8_text(const std::string& bytes, const std::string* charset, const std::string& what) {
+    struct Mark {
+        const char* bytes;
+        std::size_t size;
+        const char* charset;
+    };
+    // UTF-32LE's mark begins as UTF-16LE's does: the longer first.
+    static const Mark marks[] = {{"\xEF\xBB\xBF", 3, "UTF-8"},
+                                 {"\xFF\xFE\x00\x00", 4, "UTF-32LE"},
+                                 {"\x00\x00\xFE\xFF", 4, "UTF-32BE"},
+                                 {"\xFF\xFE", 2, "UTF-16LE"},
+                                 {"\xFE\xFF", 2, "UTF-16BE"}};
+    for (const Mark& mark : marks) {
+        if (bytes.compare(0, mark.size, mark.bytes, mark.size) != 0) continue;
+        const std::string text = bytes.substr(mark.size);
+        return mark.size == 3 ? text : utf8_from_charset(text, mark.charset, what);
+    }
+    return charset != nullptr ? utf8_from_charset(bytes, *charset, what) : bytes;
+}
+
 std::string read_text_file(const std::string& name, std::size_t limit) {
     require_readable(name);
     std::FILE* file = std::fopen(name.c_str(), "rb");

@@ -11,6 +11,12 @@ namespace cli {
 // OperationFailed when the bytes are not text in it; `what` names them.
 std::string utf8_from_charset(const std::string& bytes, const std::string& charset, const std::string& what);
 
+// A text file's bytes as UTF-8: by its byte order mark when it begins with
+// one (UTF-8, UTF-16 or UTF-32, either byte order; the mark left out),
+// which wins over `charset`; else converted from `charset`, when given;
+// else as they are. Throws as utf8_from_charset does.
+std::string utf8_text(const std::string& bytes, const std::string* charset, const std::string& what);
+
 // The whole file, at most `limit` bytes; throws OperationFailed otherwise.
 std::string read_text_file(const std::string& name, std::size_t limit);
 

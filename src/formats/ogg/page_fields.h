@@ -44,14 +44,8 @@ inline std::size_t header_length(const unsigned char* header) {
     return page_header_bytes + static_cast<std::size_t>(segment_count(header));
 }
 
-// The checksum the page header stores (bytes 22 to 25).
+// The checksum the page header stores (ogg_page_checksum_set writes it).
 inline std::uint32_t stored_checksum(const unsigned char* header) { return platform::read_le32(header + 22); }
-
-// The checksum of a page as Ogg defines it (libogg's ogg_page_checksum_set):
-// CRC-32 with the polynomial 0x04C11DB7, most significant bit first, from 0,
-// over the header with its checksum field read as zero, then the body.
-std::uint32_t page_checksum(const unsigned char* header, std::size_t header_length, const unsigned char* body,
-                            std::size_t body_length);
 
 }  // namespace formats::ogg
 

@@ -79,6 +79,8 @@ struct StreamInfo {
     // past the end of what is stored read as 0.
     BITMAPINFOHEADER bitmap_info() const { return read_bitmap_info_header(format); }
     WAVEFORMATEX wave_format() const { return read_wave_format(format); }
+    // An audio stream's codec, an extensible format's by its SubFormat.
+    std::uint16_t codec_format_tag() const { return read_codec_format_tag(format); }
 };
 
 constexpr std::size_t max_format_bytes = 4096;

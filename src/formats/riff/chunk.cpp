@@ -48,6 +48,14 @@ bool ChunkWalker::next(Chunk& chunk) {
         return false;
     }
     position_ = chunk.next();
+    if (chunk.id == 0 && chunk.declared_size == 0) {
+        // A run of zeros (a movi list reserved and never filled, a file
+        // grown sparse) reads as empty chunks eight bytes apart: one stands
+        // for the run, and the walk goes on where eight-byte steps would
+        // first meet a byte that is not zero.
+        const std::int64_t zeros = file_.next_nonzero(position_, end_) - position_;
+        position_ += zeros - zeros % 8;
+    }
     return true;
 }
 

@@ -60,7 +60,8 @@ public:
     ChunkWalker(RiffFile& file, const Chunk& list) : ChunkWalker(file, list.data, list.end) {}
 
     // The next chunk; false at the end of the range or at a header that does
-    // not fit in it.
+    // not fit in it. A run of zero bytes comes out as one chunk of id 0 and
+    // size 0, so the walk takes time by the data, not by the sizes claimed.
     bool next(Chunk& chunk);
 
 private:

@@ -57,6 +57,9 @@ public:
     // when `capacity` is less than frame.size or the bytes cannot be read.
     // A frame of size 0 reads as true.
     bool read(const IndexEntry& frame, void* buffer, std::size_t capacity);
+    // Reads the first `count` bytes of `frame`, all of a shorter one, into
+    // `buffer`; how many it read, 0 when they cannot be read.
+    std::size_t read_head(const IndexEntry& frame, void* buffer, std::size_t count);
 
 private:
     std::unique_ptr<RiffFile> file_;

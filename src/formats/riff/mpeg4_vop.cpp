@@ -95,16 +95,21 @@ bool is_mpeg4_visual(std::uint32_t compression, std::uint32_t handler) {
 }
 
 bool mpeg4_frame_is_key(const std::uint8_t* bytes, std::size_t count, Mpeg4StreamState& state) {
+    return mpeg4_frame_kind(bytes, count, state) == Mpeg4Frame::key;
+}
+
+Mpeg4Frame mpeg4_frame_kind(const std::uint8_t* bytes, std::size_t count, Mpeg4StreamState& state) {
+    const auto key_if = [](bool key) { return key ? Mpeg4Frame::key : Mpeg4Frame::not_key; };
     bool sequence_headers = false;
     for (std::size_t i = 0; i + 3 < count; ++i) {
         if (bytes[i] != 0 || bytes[i + 1] != 0 || bytes[i + 2] != 1) continue;
         const std::uint8_t code = bytes[i + 3];
         const std::size_t header = i + 4, end = next_start_code(bytes, count, header);
         if (code == vop_start) {
-            if (header >= count) return sequence_headers;
-            if ((bytes[header] >> 6) != 0) return false;
-            return state.time_increment_bits == 0 ||
-                   vop_coded(bytes + header, end - header, state.time_increment_bits);
+            if (header >= count) return sequence_headers ? Mpeg4Frame::key : Mpeg4Frame::unknown;
+            if ((bytes[header] >> 6) != 0) return Mpeg4Frame::not_key;
+            return key_if(state.time_increment_bits == 0 ||
+                          vop_coded(bytes + header, end - header, state.time_increment_bits));
         }
         if (code >= vol_start_first && code <= vol_start_last) {
             const int bits = vol_time_increment_bits(bytes + header, end - header);
@@ -112,7 +117,7 @@ bool mpeg4_frame_is_key(const std::uint8_t* bytes, std::size_t count, Mpeg4Strea
         }
         if (code == vos_start || (code >= vol_start_first && code <= vol_start_last)) sequence_headers = true;
     }
-    return sequence_headers;
+    return sequence_headers ? Mpeg4Frame::key : Mpeg4Frame::unknown;
 }
 
 }  // namespace formats::riff

@@ -31,6 +31,12 @@ struct Mpeg4StreamState {
 // bytes updates `state` for this frame and the ones after it.
 bool mpeg4_frame_is_key(const std::uint8_t* bytes, std::size_t count, Mpeg4StreamState& state);
 
+// The same, telling apart the bytes that say nothing either way: neither a
+// VOP header nor sequence headers (garbage, or a frame of another codec
+// under an MPEG-4 fourcc).
+enum class Mpeg4Frame { key, not_key, unknown };
+Mpeg4Frame mpeg4_frame_kind(const std::uint8_t* bytes, std::size_t count, Mpeg4StreamState& state);
+
 }  // namespace formats::riff
 
 #endif

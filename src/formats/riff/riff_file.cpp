@@ -1,5 +1,8 @@
 #include "formats/riff/riff_file.h"
 
+#include <algorithm>
+#include <vector>
+
 #include "platform/large_file.h"
 
 namespace formats::riff {
@@ -10,6 +13,9 @@ namespace {
 // seek costs a system call and drops the stream's buffer, and the frames of
 // a stream lie only a chunk header or another stream's chunk apart.
 constexpr std::int64_t max_skipped_gap = 16 * 1024;
+
+// Zeros are looked through in blocks of this size.
+constexpr std::size_t zero_scan_bytes = 64 * 1024;
 
 }  // namespace
 
@@ -61,6 +67,22 @@ bool RiffFile::read_at(std::int64_t offset, void* buffer, std::size_t count) {
     const std::size_t got = std::fread(buffer, 1, count, file_);
     position_ = got == count ? offset + static_cast<std::int64_t>(count) : -1;
     return got == count;
+}
+
+std::int64_t RiffFile::next_nonzero(std::int64_t offset, std::int64_t limit) {
+    limit = std::min(limit, length_);
+    std::vector<unsigned char> block;
+    while (offset < limit) {
+        if (file_ != nullptr) offset = std::min(limit, std::max(offset, platform::next_stored_byte(file_, offset)));
+        if (offset >= limit) break;
+        const std::size_t count = static_cast<std::size_t>(std::min<std::int64_t>(zero_scan_bytes, limit - offset));
+        block.resize(count);
+        if (!read_at(offset, block.data(), count)) return offset;
+        const auto nonzero = std::find_if(block.begin(), block.end(), [](unsigned char byte) { return byte != 0; });
+        if (nonzero != block.end()) return offset + (nonzero - block.begin());
+        offset += static_cast<std::int64_t>(count);
+    }
+    return std::max(offset, limit);
 }
 
 }  // namespace formats::riff

@@ -30,6 +30,12 @@ public:
     // about `buffer`) when they are not all in the file.
     bool read_at(std::int64_t offset, void* buffer, std::size_t count);
 
+    // The offset of the first byte in [offset, limit) that is not zero;
+    // `limit` (or the file's length, if less) when there is none, and the
+    // offset of a block that cannot be read. Holes of a sparse file are
+    // passed over without reading them.
+    std::int64_t next_nonzero(std::int64_t offset, std::int64_t limit);
+
 private:
     void measure();
 

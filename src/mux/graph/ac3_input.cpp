@@ -3,13 +3,13 @@
 #include <algorithm>
 
 #include "ac3/ac3_tables.h"
+#include "formats/riff/wave_format.h"
 
 namespace mux::graph {
 namespace {
 
 // Enough of a syncframe to hold its sizes and its channels.
 constexpr std::size_t kHeaderBytes = 8;
-constexpr std::uint16_t kAc3FormatTag = 0x2000;
 
 }  // namespace
 
@@ -26,7 +26,7 @@ std::size_t Ac3Input::frame_bytes(const std::uint8_t* header, AudioFormat* forma
         if ((acmod & 4) != 0) bit += 2;
         if (acmod == 2) bit += 2;
         const unsigned lfeon = ((static_cast<unsigned>(header[6]) << 8 | header[7]) >> (15 - bit)) & 1;
-        format->format_tag = kAc3FormatTag;
+        format->format_tag = formats::riff::kWaveFormatAc3;
         format->rate = ac3::sample_rate_of(fscod);
         format->channels = static_cast<std::uint16_t>(ac3::kFullBandwidthChannels[acmod] + lfeon);
         format->bytes_per_second = ac3::kFrameSizeCodes[frmsizecod].bitrate * 1000u / 8u;

@@ -14,13 +14,13 @@
 namespace mux::graph {
 namespace {
 
-constexpr std::uint16_t kMp3FormatTag = 0x0055;
-constexpr std::uint16_t kAc3FormatTag = 0x2000;
+using formats::riff::kWaveFormatAc3;
+using formats::riff::kWaveFormatMp3;
 // How far into an AVI stream its first whole frame is looked for.
 constexpr std::uint64_t kMostBytesBeforeAFrame = 65536;
 
 std::unique_ptr<AudioFrameInput> frame_input(std::uint16_t format_tag) {
-    if (format_tag == kMp3FormatTag) return std::make_unique<Mp3Input>();
+    if (format_tag == kWaveFormatMp3) return std::make_unique<Mp3Input>();
     return std::make_unique<Ac3Input>();
 }
 
@@ -30,7 +30,7 @@ std::unique_ptr<AudioFrameInput> frame_input(std::uint16_t format_tag) {
 // the stream ends), so that a sync pattern inside a frame's data is
 // passed by. The byte count, or -1 within the first kMostBytesBeforeAFrame.
 std::int64_t first_frame_at(ByteSource& bytes, std::uint16_t format_tag, const std::string& name) {
-    const std::uint8_t sync = format_tag == kMp3FormatTag ? 0xFF : 0x0B;
+    const std::uint8_t sync = format_tag == kWaveFormatMp3 ? 0xFF : 0x0B;
     const std::uint64_t most = std::min(kMostBytesBeforeAFrame, bytes.length());
     Bytes head(static_cast<std::size_t>(most));
     if (!bytes.seek(0) || bytes.read(head.data(), head.size()) != head.size()) return -1;
@@ -96,26 +96,29 @@ AudioFileSource::AviOpen AudioFileSource::open_avi_stream(const char* path, std:
     }
     const formats::riff::StreamInfo& info = avi->stream();
     const formats::riff::WAVEFORMATEX wave = info.wave_format();
+    // ffmpeg writes AC-3 and PCM of more than two channels as
+    // WAVE_FORMAT_EXTENSIBLE: the codec is the one its SubFormat names.
+    const std::uint16_t tag = info.codec_format_tag();
     std::unique_ptr<AudioFrameInput> input;
     bool opened = false;
     std::uint64_t skipped = 0;  // bytes before the first whole frame
-    if (wave.wFormatTag == kMp3FormatTag || wave.wFormatTag == kAc3FormatTag) {
-        input = frame_input(wave.wFormatTag);
+    if (tag == kWaveFormatMp3 || tag == kWaveFormatAc3) {
+        input = frame_input(tag);
         opened = input->open(*avi, name);
-        const std::int64_t first = opened ? 0 : first_frame_at(*avi, wave.wFormatTag, name);
+        const std::int64_t first = opened ? 0 : first_frame_at(*avi, tag, name);
         if (first > 0) {
             skipped = static_cast<std::uint64_t>(first);
             from_first_frame_ = std::make_unique<SkippedBytes>(*avi, skipped);
-            input = frame_input(wave.wFormatTag);
+            input = frame_input(tag);
             opened = input->open(*from_first_frame_, name);
         }
     } else {
         AudioFormat format;
         std::string why;
-        if (!pcm_format(wave.wFormatTag, wave.nChannels, wave.nSamplesPerSec, wave.nBlockAlign, wave.wBitsPerSample,
+        if (!pcm_format(tag, wave.nChannels, wave.nSamplesPerSec, wave.nBlockAlign, wave.wBitsPerSample,
                         format, why)) {
             error_ = "the AVI's stream " + std::to_string(avi_stream) + " is left out: " + why +
-                     (wave.wFormatTag != kPcmFormatTag ? ", MP3 or AC-3" : "");
+                     (tag != formats::riff::kWaveFormatPcm ? ", MP3 or AC-3" : "");
             return AviOpen::left_out;
         }
         auto pcm = std::make_unique<PcmInput>();

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <cstdio>
 #include <cstring>
 #include <filesystem>
 #include <memory>
@@ -10,6 +11,7 @@
 #include "mux/graph/avi_video_input.h"
 #include "mux/graph/merged_sources.h"
 #include "mux/graph/ogg_libraries.h"
+#include "mux/graph/ogm_writer.h"
 #include "mux/part_file.h"
 #include "platform/file_identity.h"
 #include "platform/safe_output.h"
@@ -129,8 +131,8 @@ void align_to_frames(std::vector<PartRange>& ranges, const std::vector<VorbisStr
 }
 
 // Each part's comments: the tracks' tags, and the chapters within the part.
-std::vector<PartTags> part_tags(const AuthorJob& job, const VideoFormat& format, std::size_t tracks,
-                                const std::vector<PartRange>& ranges) {
+std::vector<PartTags> part_tags(const AuthorJob& job, const std::vector<Chapter>& chapters, const VideoFormat& format,
+                                std::size_t tracks, const std::vector<PartRange>& ranges) {
     std::vector<PartTags> parts;
     for (const PartRange& range : ranges) {
         PartTags part;
@@ -141,29 +143,53 @@ std::vector<PartTags> part_tags(const AuthorJob& job, const VideoFormat& format,
              : tag.track <= tracks ? part.audio[tag.track - 1]
                                    : part.text[tag.track - 1 - tracks])
                 .push_back(tag.tag);
-        const std::vector<CommentTag> chapters =
-            chapter_tags(job.chapters, frame_time(format, range.first_frame),
+        const std::vector<CommentTag> tags =
+            chapter_tags(chapters, frame_time(format, range.first_frame),
                          range.end_frame < 0 ? -1 : frame_time(format, range.end_frame));
-        part.video.insert(part.video.end(), chapters.begin(), chapters.end());
+        part.video.insert(part.video.end(), tags.begin(), tags.end());
         parts.push_back(std::move(part));
     }
     return parts;
 }
 
-// At most the bytes that the tags and chapters add to a part's headers.
-std::uint64_t tag_bytes(const AuthorJob& job) {
+// At most the bytes that the tags add to every part's headers, and each
+// text stream's headers and last page.
+std::uint64_t tag_bytes(const AuthorJob& job, const std::vector<Chapter>& chapters_kept) {
     std::uint64_t bytes = 0;
     for (const TrackTag& tag : job.tags) bytes += 5 + tag.tag.key.size() + tag.tag.value.size();
-    for (const CommentTag& tag : chapter_tags(job.chapters, 0, -1)) bytes += 5 + tag.key.size() + tag.value.size();
-    bytes += 32;  // the chapter a part may begin with, besides its own
-    // Every subtitle, each on a page of its own, and each text stream's
-    // headers and last page.
-    for (const auto& cues : job.subtitles) {
-        bytes += 200;
-        for (const Cue& cue : cues) bytes += 27 + 1 + 9 + cue.text.size() + cue.text.size() / 255 + 1;
+    bytes += 200 * job.subtitles.size();
+    // Their lacing values, and the pages they and the chapters may add.
+    std::uint64_t chapters = 32;
+    for (const CommentTag& tag : chapter_tags(chapters_kept, 0, -1)) chapters += 5 + tag.key.size() + tag.value.size();
+    return bytes + bytes / 255 + 1 + 27 * ((bytes + chapters) / (255 * 255) + 1);
+}
+
+// What the chapters and subtitles add to the part that holds them: a
+// chapter's comments (numbered as in the whole film, which no part's
+// numbers outrun) with their lacing values, and a subtitle's page.
+void add_timed_bytes(const std::vector<Chapter>& chapters, const std::vector<std::vector<Cue>>& subtitles,
+                     PartSizes& sizes) {
+    const std::vector<CommentTag> tags = chapter_tags(chapters, 0, -1);
+    std::vector<PartSizes::TimedBytes> items;
+    for (std::size_t i = 0; i < chapters.size() && 2 * i + 1 < tags.size(); ++i) {
+        const std::uint64_t bytes = 10 + tags[2 * i].key.size() + tags[2 * i].value.size() +
+                                    tags[2 * i + 1].key.size() + tags[2 * i + 1].value.size();
+        items.push_back({chapters[i].time, bytes + bytes / 255 + 1});
     }
-    // Their lacing values, and the pages they may add.
-    return bytes + bytes / 255 + 1 + 27 * (bytes / (255 * 255) + 1);
+    sizes.add_timed_bytes(std::move(items), true);
+    for (const auto& cues : subtitles) {
+        items.clear();
+        for (const Cue& cue : cues) {
+            // The flag byte and the duration in milliseconds (a cue cut at
+            // the part's end takes no more), then the text.
+            std::uint8_t prefix[8];
+            const std::uint64_t packet =
+                video_packet_prefix(true, std::max<std::int64_t>((cue.end - cue.start) / 10000 + 1, 1), prefix) +
+                cue.text.size();
+            items.push_back({cue.start, packet + packet / 255 + 1 + 27 * (packet / (255 * 255) + 1)});
+        }
+        sizes.add_timed_bytes(std::move(items), false);
+    }
 }
 
 // The samples each audio stream is delayed by.
@@ -209,6 +235,39 @@ void delay_subtitles(std::vector<std::vector<Cue>>& subtitles, std::size_t audio
         }
         cues = std::move(moved);
     }
+}
+
+std::string time_text(std::int64_t time) {
+    char text[32];
+    std::snprintf(text, sizeof text, "%.3f s", static_cast<double>(time) / 1e7);
+    return text;
+}
+
+// Nothing is shown after the film's last frame: cues that start at or after
+// its end are left out and one that runs past it is cut there; so are the
+// chapters after it. A warning says what went.
+void end_with_the_film(std::int64_t end, std::size_t audio_tracks, std::vector<std::vector<Cue>>& subtitles,
+                       std::vector<Chapter>& chapters, std::vector<std::string>& warnings) {
+    for (std::size_t t = 0; t < subtitles.size(); ++t) {
+        std::vector<Cue>& cues = subtitles[t];
+        const auto past = std::stable_partition(cues.begin(), cues.end(), [&](const Cue& cue) { return cue.start < end; });
+        const std::size_t left_out = static_cast<std::size_t>(cues.end() - past);
+        cues.erase(past, cues.end());
+        for (Cue& cue : cues) cue.end = std::min(cue.end, end);
+        if (left_out > 0)
+            warnings.push_back("subtitle track " + std::to_string(audio_tracks + 1 + t) + ": " +
+                               std::to_string(left_out) + (left_out == 1 ? " cue starts" : " cues start") +
+                               " at or after the film's end (" + time_text(end) + ") and " +
+                               (left_out == 1 ? "is" : "are") + " left out");
+    }
+    const auto past = std::stable_partition(chapters.begin(), chapters.end(),
+                                            [&](const Chapter& chapter) { return chapter.time < end; });
+    const std::size_t left_out = static_cast<std::size_t>(chapters.end() - past);
+    chapters.erase(past, chapters.end());
+    if (left_out > 0)
+        warnings.push_back(std::to_string(left_out) + (left_out == 1 ? " chapter starts" : " chapters start") +
+                           " at or after the film's end (" + time_text(end) + ") and " +
+                           (left_out == 1 ? "is" : "are") + " left out");
 }
 
 // An audio track that no part holds a sample of is there, but empty: an
@@ -268,8 +327,14 @@ bool author_ogm(platform::ModuleLoader& loader, const AuthorJob& job, AuthorResu
     std::vector<std::int64_t> delays = audio_delays(rates, job.syncs);
     // A start the AVI gives one of its streams delays it as a sync would.
     for (std::size_t i = 0; i < avi_starts.size(); ++i) delays[audio.avi_audio_first() + i] += avi_starts[i];
+    std::vector<std::vector<Cue>> subtitles = job.subtitles;
+    delay_subtitles(subtitles, rates.size(), job.syncs);
+    std::vector<Chapter> chapters = job.chapters;
+    end_with_the_film(frame_time(video.format(), video.frame_count()), rates.size(), subtitles, chapters,
+                      result.warnings);
     if (sized) {
-        sizes.add_header_bytes(tag_bytes(job));
+        sizes.add_header_bytes(tag_bytes(job, chapters));
+        add_timed_bytes(chapters, subtitles, sizes);
         sizes.set_delays(delays);
     }
     std::vector<PartRange> ranges;
@@ -283,9 +348,8 @@ bool author_ogm(platform::ModuleLoader& loader, const AuthorJob& job, AuthorResu
     std::vector<PartReport> reports;
     delay_audio(ranges, delays);
     align_to_frames(ranges, streams);
-    PartContent content{part_tags(job, video.format(), rates.size(), ranges), job.subtitles, job.audio, job.avi,
-                        avi_audio.streams};
-    delay_subtitles(content.subtitles, rates.size(), job.syncs);
+    PartContent content{part_tags(job, chapters, video.format(), rates.size(), ranges), std::move(subtitles), job.audio,
+                        job.avi, avi_audio.streams};
     if (!write_parts(lib, video, job.ogg.c_str(), ranges, outputs, reports, content)) {
         const std::string unwritable = outputs.write_failure();
         return fail(result, !unwritable.empty() ? unwritable : reports.back().error);

@@ -17,8 +17,6 @@ constexpr const char* kMpeg4Part2[] = {"XVID", "DIVX", "DX50", "FMP4", "MP4V", "
                                        "DM4V", "DIGI", "EM4A", "GEOX", "WV1F", "SEDG", "FVFW"};
 constexpr const char* kMsMpeg4v3[] = {"DIV3", "MP43", "MPG3", "DIV4", "DIV5", "DIV6", "DVX3", "AP41", "COL1"};
 
-constexpr std::uint16_t kWavePcm = 0x0001;
-constexpr std::uint16_t kWaveMp3 = 0x0055;
 
 template <std::size_t N>
 bool listed(const char* const (&table)[N], const std::string& code) {
@@ -58,8 +56,8 @@ void render_video(FilterSet& graph, PinNode& output, std::uint32_t fourcc, bool 
 
 void render_audio(FilterSet& graph, PinNode& output, std::uint16_t format_tag) {
     PinNode* pin = &output;
-    if (format_tag != kWavePcm)
-        pin = append(graph, output, filter(FilterKind::decoder, format_tag == kWaveMp3 ? u"MPEG Layer-3 Decoder"
+    if (format_tag != formats::riff::kWaveFormatPcm)
+        pin = append(graph, output, filter(FilterKind::decoder, format_tag == formats::riff::kWaveFormatMp3 ? u"MPEG Layer-3 Decoder"
                                                                                       : u"ACM Wrapper",
                                            Media::audio, Media::sound));
     append(graph, *pin, filter(FilterKind::renderer, u"Default DirectSound Device",
@@ -142,7 +140,7 @@ GraphResult render_avi(FilterSet& graph, const std::string& path) {
             render_video(graph, output, streams[i].compression(), subtitles);
             subtitles = false;
         } else if (streams[i].is_audio()) {
-            render_audio(graph, output, streams[i].wave_format().wFormatTag);
+            render_audio(graph, output, streams[i].codec_format_tag());
         } else {
             partial = true;  // text and other streams stay unconnected
         }

@@ -3,10 +3,10 @@
 #include <algorithm>
 #include <cstring>
 
+#include "formats/riff/wave_format.h"
+
 namespace mux::graph {
 namespace {
-
-constexpr std::uint16_t kMp3FormatTag = 0x0055;
 
 // kbit/s by bit rate index 1 to 14: MPEG-1 layers I, II, III, then MPEG-2
 // and 2.5 layer I, and layers II and III.
@@ -124,7 +124,7 @@ int Mp3Input::read_frame(Bytes& frame, AudioFormat* format) {
     std::memcpy(frame.data(), h, 4);
     if (bytes_->read(frame.data() + 4, header.bytes - 4) != header.bytes - 4) return bytes_->failed() ? -1 : 0;
     if (format != nullptr) {
-        format->format_tag = kMp3FormatTag;
+        format->format_tag = formats::riff::kWaveFormatMp3;
         format->rate = header.rate;
         format->channels = header.channels;
         format->bytes_per_second = header.bitrate / 8;

@@ -1,6 +1,7 @@
 #include "mux/graph/ogg_source.h"
 
 #include <algorithm>
+#include <cstring>
 
 #include "formats/ogg/page_fields.h"
 #include "formats/ogg/stream_codec.h"
@@ -9,6 +10,8 @@ namespace mux::graph {
 namespace {
 
 constexpr long kReadBytes = 64 * 1024;
+// What open() queues at most while it looks for each stream's first data page.
+constexpr std::size_t kMostPendingBytes = 4u << 20;
 
 }  // namespace
 
@@ -61,13 +64,25 @@ bool OggSource::open(const char* path) {
         const int result = read_page(page);
         if (result < 0) return false;
         if (result == 0) break;
-        if (!take_page(page)) return false;
-        if (data_seen_) break;
+        if (!take_page(page)) {
+            // What goes wrong after the streams are known (a chained link)
+            // comes after their packets before it, as next() would meet it.
+            if (!streams_known_) return false;
+            failed_ = true;
+            break;
+        }
         bool complete = !states_.empty();
         for (const auto& state : states_) complete = complete && state->headers == 3;
         // Every first page comes before any other page, so once a stream's
         // second page has been read no new stream can start.
-        if (complete && !formats::ogg::begins_stream(page.header)) break;
+        streams_known_ = streams_known_ || (complete && !formats::ogg::begins_stream(page.header));
+        // Each stream's first data page is read too: its granule tells a
+        // trimmed start (the second half of a cut), which the stream must
+        // carry from its start. A stream with no data for long begins
+        // untrimmed.
+        bool placed = streams_known_;
+        for (const auto& state : states_) placed = placed && state->anchored;
+        if (placed || pending_bytes_ > kMostPendingBytes) break;
     }
     if (states_.empty() && !left_out_.empty())
         return fail(std::string("holds a stream of ") + left_out_.front().name +
@@ -79,7 +94,6 @@ bool OggSource::open(const char* path) {
         streams_[i].rate = states_[i]->timing.rate();
         streams_[i].channels = states_[i]->timing.channels();
     }
-    opened_ = true;
     return true;
 }
 
@@ -91,20 +105,32 @@ constexpr std::int64_t kLargestGranule = std::int64_t{1} << 62;
 
 bool OggSource::take_page(ogg_page& page) {
     const std::uint32_t serial = static_cast<std::uint32_t>(lib_.ogg_page_serialno(&page));
-    std::size_t index = 0;
-    while (index < streams_.size() && streams_[index].serial != serial) ++index;
-    if (std::find(left_out_serials_.begin(), left_out_serials_.end(), serial) != left_out_serials_.end())
-        return true;
+    if (left_out_serials_.count(serial) != 0) return true;
+    const auto known = index_of_serial_.find(serial);
+    const std::size_t index = known != index_of_serial_.end() ? known->second : streams_.size();
     if (index == streams_.size()) {
         if (!formats::ogg::begins_stream(page.header)) return true;  // a stray page of no stream we know
         if (data_seen_) return fail("is a chained Ogg file (one stream after another), which cannot be muxed");
         // The streams are given out once open() has read their headers.
-        if (opened_) return fail("has a stream that begins after the headers of the others");
+        if (streams_known_) return fail("has a stream that begins after the headers of the others");
+        // A first page holds its stream's first packet alone, whose leading
+        // bytes name the codec: another codec's stream is passed over here,
+        // before it costs any state.
+        const formats::ogg::StreamCodec codec = formats::ogg::stream_codec(page.body, static_cast<std::size_t>(page.body_len));
+        if (page.body_len >= 8 && std::strcmp(codec.id, "vorbis") != 0) {
+            left_out_.push_back(codec);
+            left_out_serials_.insert(serial);
+            return true;
+        }
+        if (streams_.size() == max_vorbis_streams)
+            return fail("holds more than " + std::to_string(max_vorbis_streams) +
+                        " Vorbis streams; at most " + std::to_string(max_vorbis_streams) + " can be muxed");
         auto state = std::make_unique<StreamState>(lib_);
         lib_.ogg_stream_init(&state->stream, static_cast<int>(serial));
         states_.push_back(std::move(state));
         streams_.emplace_back();
         streams_.back().serial = serial;
+        index_of_serial_.emplace(serial, index);
     }
     StreamState& state = *states_[index];
     if (lib_.ogg_stream_pagein(&state.stream, &page) != 0) return true;
@@ -123,10 +149,11 @@ bool OggSource::take_page(ogg_page& page) {
                 // Another codec's first packet, on the page that began its
                 // stream, the last stream taken up.
                 left_out_.push_back(formats::ogg::stream_codec(packet.packet, bytes));
-                left_out_serials_.push_back(serial);
+                left_out_serials_.insert(serial);
                 lib_.ogg_stream_clear(&state.stream);
                 states_.pop_back();
                 streams_.pop_back();
+                index_of_serial_.erase(serial);
                 return true;
             }
             streams_[index].headers[state.headers].assign(packet.packet, packet.packet + packet.bytes);
@@ -176,6 +203,7 @@ bool OggSource::take_page(ogg_page& page) {
         if (granule >= 0) state.running = std::min(state.running, granule);
         out.end = state.running - state.origin;
         out.start = std::min(out.start, out.end);
+        pending_bytes_ += out.data.size();
         pending_.push_back(std::move(out));
     }
     return true;
@@ -184,12 +212,14 @@ bool OggSource::take_page(ogg_page& page) {
 int OggSource::next(SourcePacket& packet) {
     ogg_page page;
     while (pending_.empty()) {
+        if (failed_) return -1;
         const int result = read_page(page);
         if (result <= 0) return result;
         if (!take_page(page)) return -1;
     }
     // The caller's last packet goes back to be filled again.
     std::swap(packet, pending_.front());
+    pending_bytes_ -= std::min(pending_bytes_, packet.data.size());
     spare_.push_back(std::move(pending_.front().data));
     pending_.pop_front();
     return 1;

@@ -10,6 +10,8 @@
 #include <deque>
 #include <memory>
 #include <string>
+#include <unordered_map>
+#include <unordered_set>
 #include <vector>
 
 #include "formats/ogg/stream_codec.h"
@@ -18,6 +20,11 @@
 #include "ogg/ogg_function_table.h"
 
 namespace mux::graph {
+
+// The most Vorbis streams one Ogg file may bring to a mux. Each costs
+// libogg's and libvorbis's state, so a file that begins thousands of them
+// (one-page links, a page each) is refused rather than read into memory.
+constexpr std::size_t max_vorbis_streams = 256;
 
 class OggSource final : public PacketSource {
 public:
@@ -28,8 +35,8 @@ public:
     OggSource& operator=(const OggSource&) = delete;
 
     // Opens `path` and reads the headers of every logical stream. False (see
-    // error()) when the file cannot be read, is no Ogg file, or holds no
-    // Vorbis stream.
+    // error()) when the file cannot be read, is no Ogg file, holds no
+    // Vorbis stream or more than max_vorbis_streams.
     bool open(const char* path);
     const std::vector<VorbisStream>& streams() const override { return streams_; }
     // The codecs of the streams passed over, in file order.
@@ -55,9 +62,13 @@ private:
     ogg_sync_state sync_{};
     std::vector<std::unique_ptr<StreamState>> states_;
     std::vector<VorbisStream> streams_;
-    std::vector<std::uint32_t> left_out_serials_;
+    // The kept streams' indexes by serial, and the serials passed over,
+    // which cost no libogg state.
+    std::unordered_map<std::uint32_t, std::size_t> index_of_serial_;
+    std::unordered_set<std::uint32_t> left_out_serials_;
     std::vector<formats::ogg::StreamCodec> left_out_;
     std::deque<SourcePacket> pending_;
+    std::size_t pending_bytes_ = 0;
     // Kept from page to page and packet to packet, so that a stream of
     // small packets costs no allocation each: the data packets of the page
     // being taken, and the buffers of packets handed out before.
@@ -68,7 +79,8 @@ private:
     std::vector<TakenPacket> taken_;
     std::vector<Bytes> spare_;
     bool data_seen_ = false;
-    bool opened_ = false;
+    bool streams_known_ = false;  // no stream can begin any more
+    bool failed_ = false;         // reading on failed (error_ says why)
     std::string error_;
     std::string name_;
 };

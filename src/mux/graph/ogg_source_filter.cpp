@@ -3,6 +3,9 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstdio>
+#include <string>
+#include <utility>
+#include <vector>
 
 #include "mux/graph/ogg_source.h"
 
@@ -46,8 +49,16 @@ GraphResult read_streams(const OggLibraries& libraries, OggInput& input) {
         return kInvalidFileFormat;
     }
     // As DirectShow renders what it can: the other streams stay unconnected.
-    for (const formats::ogg::StreamCodec& codec : source.left_out())
-        report_failure(input.path + ": a stream of " + codec.name + " is left out; only Vorbis streams are muxed");
+    // One message a codec, however many streams of it a file begins.
+    std::vector<std::pair<std::string, std::size_t>> codecs;
+    for (const formats::ogg::StreamCodec& codec : source.left_out()) {
+        auto same = std::find_if(codecs.begin(), codecs.end(), [&](const auto& c) { return c.first == codec.name; });
+        if (same == codecs.end()) codecs.emplace_back(codec.name, 1);
+        else ++same->second;
+    }
+    for (const auto& [codec, count] : codecs)
+        report_failure(input.path + ": " + (count == 1 ? "a stream of " + codec + " is" : std::to_string(count) +
+                       " streams of " + codec + " are") + " left out; only Vorbis streams are muxed");
     return source.left_out().empty() ? kOk : kPartialRender;
 }
 

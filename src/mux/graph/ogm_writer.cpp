@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <cstring>
 
-#include "mux/graph/page_ready.h"
+#include "formats/ogg/page_fields.h"
 
 namespace mux::graph {
 namespace {
@@ -12,7 +12,7 @@ namespace {
 constexpr std::size_t kPrefixRoom = 8;
 
 // Serial numbers: the video stream's, then one more for each track.
-constexpr int kFirstSerial = 0x4f474d00;
+constexpr std::uint32_t kFirstSerial = 0x4f474d00;
 
 ogg_packet header_packet(const Bytes& bytes, std::int64_t packetno) {
     ogg_packet packet{};
@@ -29,12 +29,7 @@ ogg_packet header_packet(const Bytes& bytes, std::int64_t packetno) {
 OgmWriter::OgmWriter(const ogg::OggFunctionTable& lib, std::FILE* out, std::size_t queue_bytes)
     : lib_(lib), out_(out), queue_bytes_(queue_bytes) {}
 
-OgmWriter::~OgmWriter() {
-    // A stream state that was never set up is all zero, which clearing leaves alone.
-    lib_.ogg_stream_clear(&video_);
-    for (auto& track : tracks_) lib_.ogg_stream_clear(&track->stream);
-    for (auto& text : texts_) lib_.ogg_stream_clear(&text->stream);
-}
+OgmWriter::~OgmWriter() = default;
 
 bool OgmWriter::fail(const std::string& why) {
     error_ = why;
@@ -50,9 +45,9 @@ std::int64_t OgmWriter::audio_granule(std::size_t track) const {
 
 std::uint64_t OgmWriter::bytes_written() const { return header_bytes_ + (pages_ ? pages_->bytes_written() : 0); }
 
-bool OgmWriter::write_now(ogg_stream_state& stream) {
+bool OgmWriter::write_now(OggPager& stream) {
     ogg_page page;
-    while (lib_.ogg_stream_flush(&stream, &page) != 0) {
+    while (stream.flush(page)) {
         const std::size_t header = static_cast<std::size_t>(page.header_len);
         const std::size_t body = static_cast<std::size_t>(page.body_len);
         if (std::fwrite(page.header, 1, header, out_) != header || std::fwrite(page.body, 1, body, out_) != body)
@@ -85,41 +80,41 @@ bool OgmWriter::begin(const VideoFormat& video, const std::vector<AudioTrack>& t
         tracks_.push_back(std::move(track));
     }
     begun_ = true;
-    lib_.ogg_stream_init(&video_, kFirstSerial);
+    video_ = OggPager(kFirstSerial);
     for (std::size_t i = 0; i < tracks_.size(); ++i)
-        lib_.ogg_stream_init(&tracks_[i]->stream, kFirstSerial + 1 + static_cast<int>(i));
+        tracks_[i]->stream = OggPager(kFirstSerial + 1 + static_cast<std::uint32_t>(i));
     for (std::size_t i = 0; i < texts.size(); ++i) {
         texts_.push_back(std::make_unique<Text>());
-        lib_.ogg_stream_init(&texts_[i]->stream, kFirstSerial + 1 + static_cast<int>(tracks_.size() + i));
+        texts_[i]->stream = OggPager(kFirstSerial + 1 + static_cast<std::uint32_t>(tracks_.size() + i));
     }
     pages_ = std::make_unique<PageInterleaver>(out_, 1 + tracks_.size() + texts_.size(), queue_bytes_);
 
     // Every first page, then the other headers, before any data.
     const Bytes stream_header = video_stream_header(video);
     ogg_packet packet = header_packet(stream_header, 0);
-    lib_.ogg_stream_packetin(&video_, &packet);
+    video_.packetin(packet);
     if (!write_now(video_)) return false;
     for (std::size_t i = 0; i < tracks_.size(); ++i) {
         packet = header_packet(tracks[i].headers[0], 0);
-        lib_.ogg_stream_packetin(&tracks_[i]->stream, &packet);
+        tracks_[i]->stream.packetin(packet);
         if (!write_now(tracks_[i]->stream)) return false;
     }
     const Bytes text_header = text_stream_header();
     for (auto& text : texts_) {
         packet = header_packet(text_header, 0);
-        lib_.ogg_stream_packetin(&text->stream, &packet);
+        text->stream.packetin(packet);
         if (!write_now(text->stream)) return false;
     }
     const Bytes comment = comment_header(kWriterVendor, video_tags);
     packet = header_packet(comment, 1);
-    lib_.ogg_stream_packetin(&video_, &packet);
+    video_.packetin(packet);
     if (!write_now(video_)) return false;
     for (std::size_t i = 0; i < tracks_.size(); ++i) {
         const int headers = static_cast<int>(tracks_[i]->headers);
         for (int h = 1; h < headers; ++h) {
             packet = header_packet(tracks[i].headers[h], h);
             packet.e_o_s = h == headers - 1 && tracks[i].silent ? 1 : 0;
-            lib_.ogg_stream_packetin(&tracks_[i]->stream, &packet);
+            tracks_[i]->stream.packetin(packet);
         }
         if (!write_now(tracks_[i]->stream)) return false;
         if (tracks[i].silent) {
@@ -130,7 +125,7 @@ bool OgmWriter::begin(const VideoFormat& video, const std::vector<AudioTrack>& t
     for (std::size_t i = 0; i < texts_.size(); ++i) {
         const Bytes text_comment = comment_header(kWriterVendor, texts[i].tags);
         packet = header_packet(text_comment, 1);
-        lib_.ogg_stream_packetin(&texts_[i]->stream, &packet);
+        texts_[i]->stream.packetin(packet);
         if (!write_now(texts_[i]->stream)) return false;
         const double start = i < text_starts.size() ? text_starts[i] : 0;
         if (start >= 0)
@@ -149,10 +144,10 @@ void OgmWriter::text_packet(Text& text, std::size_t index, const Bytes& bytes, s
     packet.e_o_s = last ? 1 : 0;
     packet.granulepos = start_ms;
     packet.packetno = 2 + text.packets++;
-    lib_.ogg_stream_packetin(&text.stream, &packet);
+    text.stream.packetin(packet);
     // Each subtitle on a page of its own, whose granule is its start.
     ogg_page page;
-    while (lib_.ogg_stream_flush(&text.stream, &page) != 0) pages_->push(index, page, due, next < 0 ? due : next);
+    while (text.stream.flush(page)) pages_->push(index, page, due, next < 0 ? due : next);
     if (next < 0) pages_->close(index);
 }
 
@@ -177,17 +172,17 @@ bool OgmWriter::add_text(std::size_t index, std::int64_t start, std::int64_t end
     return pages_->drain() || fail("cannot write the output file");
 }
 
-void OgmWriter::queue_pages(std::size_t index, ogg_stream_state& stream, bool flush) {
+void OgmWriter::queue_pages(std::size_t index, OggPager& stream, bool flush) {
     ogg_page page;
-    while (flush ? lib_.ogg_stream_flush(&stream, &page) != 0
-                 : page_may_be_ready(stream) && lib_.ogg_stream_pageout(&stream, &page) != 0) {
+    while (flush ? stream.flush(page)
+                 : stream.page_may_be_ready() && stream.pageout(page)) {
         // A page is due when its first samples play, which is about where
         // the stream's page before it ended: a long page of audio goes out
         // ahead of the video it plays with rather than after it.
         double& end_of_last = index == 0 ? video_time_ : tracks_[index - 1]->time_of_last_page;
         const double due = end_of_last;
         // A page on which no packet ends has no position of its own (-1).
-        const std::int64_t granule = lib_.ogg_page_granulepos(&page);
+        const std::int64_t granule = formats::ogg::granule_position(page.header);
         if (granule >= 0)
             end_of_last = index == 0 ? static_cast<double>(granule) * static_cast<double>(time_unit_) / 1e7
                                      : static_cast<double>(granule) / static_cast<double>(tracks_[index - 1]->rate);
@@ -207,7 +202,7 @@ bool OgmWriter::emit_video(bool last) {
     packet.e_o_s = last ? 1 : 0;
     packet.granulepos = held.first_frame;
     packet.packetno = 2 + video_packets_;
-    lib_.ogg_stream_packetin(&video_, &packet);
+    video_.packetin(packet);
     // The first frame alone on the first data page: some readers take the
     // first page's granule for the first packet on it.
     queue_pages(0, video_, video_packets_ == 0 || last);
@@ -250,7 +245,7 @@ bool OgmWriter::emit_audio(Track& track, std::size_t index, bool last, std::int6
     packet.e_o_s = last ? 1 : 0;
     packet.granulepos = granule;
     packet.packetno = track.headers + track.packets;
-    lib_.ogg_stream_packetin(&track.stream, &packet);
+    track.stream.packetin(packet);
     track.held_granule = granule;
     // With a trimmed start, the first data page holds exactly the first two
     // packets: decoders trim by the first page's granule.
@@ -318,7 +313,7 @@ bool OgmWriter::end_audio(std::size_t track_index, std::int64_t end_granule) {
         packet.bytes = track.frame_samples > 0 ? 1 : 0;
         packet.e_o_s = 1;
         packet.packetno = track.headers + track.packets;
-        lib_.ogg_stream_packetin(&track.stream, &packet);
+        track.stream.packetin(packet);
         queue_pages(1 + track_index, track.stream, true);
     }
     track.ended = true;
@@ -338,7 +333,7 @@ bool OgmWriter::finish() {
         packet.bytes = 1;
         packet.e_o_s = 1;
         packet.packetno = 2 + video_packets_;
-        lib_.ogg_stream_packetin(&video_, &packet);
+        video_.packetin(packet);
         queue_pages(0, video_, true);
     }
     pages_->close(0);

@@ -34,6 +34,7 @@
 #include <vector>
 
 #include "mux/graph/comment_header.h"
+#include "mux/graph/ogg_pager.h"
 #include "mux/graph/ogm_stream_header.h"
 #include "mux/graph/page_interleaver.h"
 #include "mux/graph/vorbis_timing.h"
@@ -124,7 +125,7 @@ private:
     };
     struct Track {
         explicit Track(const ogg::OggFunctionTable& lib) : timing(lib) {}
-        ogg_stream_state stream{};
+        OggPager stream;
         VorbisTiming timing;
         std::int32_t frame_samples = 0;  // an OGM audio track's
         std::uint16_t block_align = 0;
@@ -141,7 +142,7 @@ private:
     };
 
     struct Text {
-        ogg_stream_state stream{};
+        OggPager stream;
         std::int64_t packets = 0;
         std::int64_t last_start = 0;  // of the last subtitle, in ms
         bool ended = false;
@@ -150,8 +151,8 @@ private:
     std::size_t text_index(std::size_t text) const { return 1 + tracks_.size() + text; }
     void text_packet(Text& text, std::size_t index, const Bytes& bytes, std::int64_t start_ms, bool last, double due,
                      double next);
-    bool write_now(ogg_stream_state& stream);
-    void queue_pages(std::size_t index, ogg_stream_state& stream, bool flush);
+    bool write_now(OggPager& stream);
+    void queue_pages(std::size_t index, OggPager& stream, bool flush);
     bool emit_video(bool last);
     bool emit_audio(Track& track, std::size_t index, bool last, std::int64_t end_granule);
 
@@ -159,7 +160,7 @@ private:
     std::FILE* out_;
     std::size_t queue_bytes_;
     std::unique_ptr<PageInterleaver> pages_;
-    ogg_stream_state video_{};
+    OggPager video_;
     std::int64_t time_unit_ = 0;
     std::int64_t next_frame_ = 0;
     std::int64_t video_packets_ = 0;

@@ -9,8 +9,9 @@
 namespace mux::graph {
 namespace {
 
-// Bytes of packets taken by libogg between two page cuts: about a page.
-constexpr std::uint64_t kAudioStepBytes = 4096;
+// Bytes of packets between two steps of the audio index: a part's bound
+// counts up to a step too many at either end.
+constexpr std::uint64_t kAudioStepBytes = 1024;
 constexpr std::uint64_t kPageHeaderBytes = 27;
 
 // The pages libogg makes of packets of given sizes, counted from their
@@ -234,9 +235,37 @@ std::uint64_t PartSizes::video_bytes(std::size_t from, std::size_t to) {
     return video_bytes_as_first(from) + (video_before_[to] - video_before_[from + 1]);
 }
 
+void PartSizes::add_timed_bytes(std::vector<TimedBytes> items, bool leading) {
+    std::stable_sort(items.begin(), items.end(),
+                     [](const TimedBytes& a, const TimedBytes& b) { return a.time < b.time; });
+    TimedGroup group;
+    group.leading = leading;
+    group.before.push_back(0);
+    for (const TimedBytes& item : items) {
+        group.times.push_back(item.time);
+        group.before.push_back(group.before.back() + item.bytes);
+    }
+    timed_.push_back(std::move(group));
+}
+
+std::uint64_t PartSizes::timed_bytes(std::int64_t start, std::int64_t end) const {
+    std::uint64_t bytes = 0;
+    for (const TimedGroup& group : timed_) {
+        const auto first = std::lower_bound(group.times.begin(), group.times.end(), start);
+        const auto last = end < 0 ? group.times.end() : std::lower_bound(first, group.times.end(), end);
+        std::size_t from = static_cast<std::size_t>(first - group.times.begin());
+        const std::size_t to = static_cast<std::size_t>(last - group.times.begin());
+        if (group.leading && from > 0) --from;
+        if (to > from) bytes += group.before[to] - group.before[from];
+    }
+    return bytes;
+}
+
 std::uint64_t PartSizes::part_bytes(std::size_t from, std::size_t to) {
-    std::uint64_t bytes = header_bytes_ + video_bytes(from, to);
     const bool to_end = to + 1 == points_.size();
+    std::uint64_t bytes = header_bytes_ + video_bytes(from, to) +
+                          timed_bytes(frame_time(video_->format(), points_[from]),
+                                      to_end ? -1 : frame_time(video_->format(), points_[to]));
     for (std::size_t s = 0; s < rates_.size(); ++s) {
         const std::int64_t end = to_end ? -1 : point_sample(to, s);
         // A part that ends before a delayed stream begins holds none of it.
@@ -247,6 +276,7 @@ std::uint64_t PartSizes::part_bytes(std::size_t from, std::size_t to) {
 
 std::uint64_t PartSizes::bytes_before(std::size_t at) const {
     std::uint64_t bytes = header_bytes_ + video_before_[at];
+    if (at > 0) bytes += timed_bytes(0, frame_time(video_->format(), points_[at]));
     for (std::size_t s = 0; s < rates_.size(); ++s) {
         const auto& steps = audio_[s].steps;
         const std::int64_t sample = point_sample(at, s);

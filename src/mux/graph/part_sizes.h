@@ -3,7 +3,7 @@
 // OGM packet prefix, the pages libogg cuts of them under the writer's
 // rules), the audio's bounded from the sizes and positions of its packets,
 // gathered in one pass over the audio's sources (Ogg files, audio files)
-// in steps of about a page.
+// in steps of about a KiB.
 //
 // A part runs from one split point to another. Split points are frame 0,
 // every key frame after the first one, and the end of the video: where a
@@ -32,6 +32,16 @@ public:
     const std::string& error() const { return error_; }
     // Bytes every part's headers carry beyond the inputs' headers (comments).
     void add_header_bytes(std::uint64_t bytes) { header_bytes_ += bytes; }
+    // Bytes a part carries for each of `items` that lies within it, by its
+    // time (100 ns units from the film's start), as a part holds the
+    // subtitles that start within it; `leading`: and for the last one
+    // before its start, as it holds the chapter running at its start.
+    // Once build() has read the video.
+    struct TimedBytes {
+        std::int64_t time = 0;
+        std::uint64_t bytes = 0;
+    };
+    void add_timed_bytes(std::vector<TimedBytes> items, bool leading);
     // The samples each audio stream is delayed by against the video (a
     // part then holds the stream's samples that many earlier; negative:
     // later); none by default.
@@ -77,7 +87,17 @@ private:
     std::vector<std::uint64_t> first_segment_;  // 0 until computed
     std::vector<long> rates_;
     std::vector<AudioIndex> audio_;
+    // Of add_timed_bytes, in time order, with the bytes of the items
+    // before each summed from the start.
+    struct TimedGroup {
+        std::vector<std::int64_t> times;
+        std::vector<std::uint64_t> before;  // one more than times
+        bool leading = false;
+    };
+    // The timed bytes of a part from `start` to `end` (100 ns; -1: to the end).
+    std::uint64_t timed_bytes(std::int64_t start, std::int64_t end) const;
     std::uint64_t header_bytes_ = 0;
+    std::vector<TimedGroup> timed_;
     std::vector<std::int64_t> delays_;
     std::string error_;
 };

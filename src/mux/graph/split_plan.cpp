@@ -25,6 +25,16 @@ std::int64_t frame_time(const VideoFormat& format, std::int64_t frame) {
         (WideProduct(static_cast<std::uint64_t>(frame)) * format.scale * 10000000 / format.rate).low());
 }
 
+FrameClock::FrameClock(const VideoFormat& format, std::int64_t frame)
+    : time_(static_cast<std::uint64_t>(frame_time(format, frame))), rate_(format.rate) {
+    const std::uint64_t per_frame = std::uint64_t{format.scale} * 10000000;
+    step_ = per_frame / rate_;
+    step_remainder_ = per_frame % rate_;
+    // frame × per_frame − time × rate is below the rate, so the low 64 bits
+    // of each product give it exactly.
+    remainder_ = static_cast<std::uint64_t>(frame) * per_frame - time_ * rate_;
+}
+
 std::int64_t frame_start_sample(const VideoFormat& format, std::int64_t frame, long rate) {
     // frame * scale / rate seconds; the result is exact in 64 bits for any
     // real film (frame < 2^31, scale and sample rate < 2^20 each).

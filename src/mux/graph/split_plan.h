@@ -45,6 +45,34 @@ std::int32_t frame_shown_at(const VideoFormat& format, std::int64_t time);
 // The time at which `frame` begins, in 100 ns units, truncated.
 std::int64_t frame_time(const VideoFormat& format, std::int64_t frame);
 
+// frame_time of one frame after another, by sums: the same values without
+// a wide division for each frame of a film.
+class FrameClock {
+public:
+    // At `frame` (not negative) of a format whose rate and scale are not 0.
+    FrameClock(const VideoFormat& format, std::int64_t frame);
+    // frame_time of the frame the clock is at.
+    std::int64_t time() const { return static_cast<std::int64_t>(time_); }
+    // On to the next frame.
+    void advance() {
+        time_ += step_;
+        remainder_ += step_remainder_;
+        if (remainder_ >= rate_) {
+            remainder_ -= rate_;
+            ++time_;
+        }
+    }
+
+private:
+    // Unsigned, so that a format of absurd frame lengths wraps as
+    // frame_time's conversion does rather than overflowing.
+    std::uint64_t time_;
+    std::uint64_t remainder_;       // of frame × scale × 10^7 / rate
+    std::uint64_t step_;            // scale × 10^7 / rate, whole
+    std::uint64_t step_remainder_;  // and its remainder
+    std::uint64_t rate_;
+};
+
 // The sample at which `frame` begins, at `rate` samples per second,
 // rounded to the nearest.
 std::int64_t frame_start_sample(const VideoFormat& format, std::int64_t frame, long rate);

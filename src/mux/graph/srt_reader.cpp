@@ -46,14 +46,14 @@ TimeRead read_times(const std::string& line, Cue& cue) {
 
 }  // namespace
 
-bool read_srt(const std::string& text, std::vector<Cue>& cues, std::string& error, bool* charset_may_help) {
-    if (charset_may_help != nullptr) *charset_may_help = true;
+bool read_srt(const std::string& text, std::vector<Cue>& cues, std::string& error, std::vector<std::string>* skipped) {
     std::vector<std::string> lines;
     if (!utf8_lines(text, lines)) {
         error = "the subtitles are not UTF-8 text";
         return false;
     }
     cues.clear();
+    std::vector<std::string> faults;
     for (std::size_t i = 0; i < lines.size();) {
         if (lines[i].find_first_not_of(" \t") == std::string::npos) {
             ++i;
@@ -62,30 +62,42 @@ bool read_srt(const std::string& text, std::vector<Cue>& cues, std::string& erro
         // The number line may be missing; the time line may not.
         Cue cue;
         std::size_t times = i;
+        std::string fault;
         TimeRead read = read_times(lines[times], cue);
         if (read == TimeRead::none && ++times < lines.size()) read = read_times(lines[times], cue);
-        if (read == TimeRead::none) {
-            error = "line " + std::to_string(times + 1) + " of the subtitles is no time line (00:00:01,000 --> 00:00:02,000)";
-            return false;
-        }
-        // A time in the right form is read right: no other character set
-        // would make its figures smaller.
-        if (charset_may_help != nullptr) *charset_may_help = false;
         if (read == TimeRead::out_of_range) {
-            error = "line " + std::to_string(times + 1) +
+            fault = "line " + std::to_string(times + 1) +
                     " of the subtitles holds a time past the clock's range (minutes and seconds run to 59, "
                     "milliseconds to 999): '" + lines[times] + "'";
-            return false;
+        } else if (read == TimeRead::none) {
+            // The line where the time line should be: the block's second,
+            // or its first when it has only one.
+            const bool one_line = times >= lines.size() || lines[times].find_first_not_of(" \t") == std::string::npos;
+            fault = "line " + std::to_string(one_line ? i + 1 : times + 1) +
+                    " of the subtitles is no time line (00:00:01,000 --> 00:00:02,000)";
         }
-        if (cue.end < cue.start) {
-            error = "line " + std::to_string(times + 1) + " of the subtitles ends before it starts";
-            return false;
+        else if (cue.end < cue.start)
+            fault = "line " + std::to_string(times + 1) + " of the subtitles ends before it starts";
+        if (!fault.empty()) {
+            if (skipped == nullptr) {
+                error = fault;
+                return false;
+            }
+            faults.push_back(fault);
+            // The rest of the block goes with it.
+            while (i < lines.size() && lines[i].find_first_not_of(" \t") != std::string::npos) ++i;
+            continue;
         }
         for (i = times + 1; i < lines.size() && lines[i].find_first_not_of(" \t") != std::string::npos; ++i)
             cue.text += (cue.text.empty() ? "" : "\r\n") + lines[i];
         cues.push_back(std::move(cue));
-        if (charset_may_help != nullptr) *charset_may_help = true;
     }
+    if (cues.empty() && !faults.empty()) {
+        error = faults.front() + ", and the file holds no cue";
+        return false;
+    }
+    if (skipped != nullptr)
+        for (const std::string& fault : faults) skipped->push_back(fault + "; that cue is left out");
     std::stable_sort(cues.begin(), cues.end(), [](const Cue& a, const Cue& b) { return a.start < b.start; });
     return true;
 }

@@ -18,13 +18,13 @@ struct Cue {
 };
 
 // Reads UTF-8 text (a byte order mark passed over; LF or CR LF). Cues come
-// back in the order they start. False, with `error` naming the line, on a
-// block without a time line, a time that is not one, an end before its
-// start, or text that is not UTF-8. `charset_may_help` tells whether text in
-// another character set could be what went wrong (not for a time line read
-// right whose figures are out of range or out of order).
+// back in the order they start. A block without a time line, with a time
+// that is not one or an end before its start is no cue: with `skipped`,
+// it is left out and `skipped` gets why, naming its line; without, it
+// fails the file. False, with `error` saying why, for text that is not
+// UTF-8, and for a file of such blocks and no cue at all.
 bool read_srt(const std::string& text, std::vector<Cue>& cues, std::string& error,
-              bool* charset_may_help = nullptr);
+              std::vector<std::string>* skipped = nullptr);
 
 }  // namespace mux::graph
 

@@ -2,9 +2,9 @@
 
 #include <algorithm>
 #include <cstdio>
-#include <cstring>
 #include <vector>
 
+#include "formats/riff/wave_format.h"
 #include "platform/byte_order.h"
 
 namespace mux::graph {
@@ -14,15 +14,8 @@ using platform::fourcc;
 using platform::read_le16;
 using platform::read_le32;
 
-constexpr std::uint16_t kExtensibleFormatTag = 0xFFFE;
-// KSDATAFORMAT_SUBTYPE_PCM past its first two bytes (the format tag).
-constexpr std::uint8_t kPcmSubformatTail[14] = {0x00, 0x00, 0x00, 0x00, 0x10, 0x00, 0x80,
-                                                0x00, 0x00, 0xAA, 0x00, 0x38, 0x9B, 0x71};
 // Sizes that a writer who cannot seek back leaves in a data chunk.
 constexpr std::uint32_t kUnknownSizes[] = {0, 0xFFFFFFFFu};
-// The bytes of a PCM packet at most, so that memory stays small whatever
-// rate a header states.
-constexpr std::uint32_t kMostPcmPacketBytes = 1 << 20;
 // A fmt chunk beyond this is no format anyone writes.
 constexpr std::uint32_t kMostFormatBytes = 4096;
 
@@ -32,19 +25,10 @@ std::string hex_tag(std::uint16_t tag) {
     return text;
 }
 
-// The names of the WAVE codecs one meets instead of PCM.
-const char* codec_name(std::uint16_t tag) {
-    switch (tag) {
-        case 0x0002: return " (Microsoft ADPCM)";
-        case 0x0003: return " (IEEE float)";
-        case 0x0006: return " (A-law)";
-        case 0x0007: return " (mu-law)";
-        case 0x0011: return " (IMA ADPCM)";
-        case 0x0050: return " (MPEG audio)";
-        case 0x0055: return " (MP3)";
-        case 0x2000: return " (AC-3)";
-        default: return "";
-    }
+// The codec's name in brackets, when the tag is one anyone names.
+std::string codec_name(std::uint16_t tag) {
+    const formats::riff::WaveCodec* codec = formats::riff::find_wave_codec(tag);
+    return codec != nullptr ? std::string(" (") + codec->name + ")" : std::string();
 }
 
 }  // namespace
@@ -55,7 +39,7 @@ bool is_wave_start(const std::uint8_t* head, std::size_t size) {
 
 bool pcm_format(std::uint16_t tag, std::uint16_t channels, std::uint32_t rate, std::uint16_t block_align,
                 std::uint16_t bits, AudioFormat& format, std::string& error) {
-    if (tag != kPcmFormatTag) {
+    if (tag != formats::riff::kWaveFormatPcm) {
         error = "its samples are of format " + hex_tag(tag) + codec_name(tag) + ", not PCM";
         return false;
     }
@@ -72,7 +56,7 @@ bool pcm_format(std::uint16_t tag, std::uint16_t channels, std::uint32_t rate, s
                 ") than a WAVE or OGM header can state";
         return false;
     }
-    format.format_tag = kPcmFormatTag;
+    format.format_tag = formats::riff::kWaveFormatPcm;
     format.rate = rate;
     format.channels = channels;
     format.block_align = block_align;
@@ -110,20 +94,12 @@ bool read_wave_layout(ByteSource& bytes, WaveLayout& layout, std::string& error)
             }
             std::vector<std::uint8_t> fmt(size);
             if (bytes.read(fmt.data(), size) != size) break;
-            std::uint16_t tag = read_le16(fmt.data());
-            if (tag == kExtensibleFormatTag) {
-                // The extension: cbSize 22, valid bits, channel mask, the subformat GUID.
-                if (size < 40) {
-                    error = "its extensible fmt chunk is " + std::to_string(size) + " bytes long";
-                    return false;
-                }
-                tag = std::memcmp(fmt.data() + 26, kPcmSubformatTail, sizeof kPcmSubformatTail) == 0
-                          ? read_le16(fmt.data() + 24)
-                          : 0xFFFF;
-                if (tag == 0xFFFF) {
-                    error = "its samples are of an extensible format that is not PCM";
-                    return false;
-                }
+            const std::uint16_t tag = formats::riff::read_codec_format_tag(fmt);
+            if (tag == formats::riff::kWaveFormatExtensible) {
+                error = size < formats::riff::kWaveFormatExtensibleSize
+                            ? "its extensible fmt chunk is " + std::to_string(size) + " bytes long"
+                            : "its samples are of an extensible format that is not PCM";
+                return false;
             }
             if (!pcm_format(tag, read_le16(fmt.data() + 2), read_le32(fmt.data() + 4), read_le16(fmt.data() + 12),
                             read_le16(fmt.data() + 14), layout.format, error))

@@ -7,12 +7,15 @@
 #include <cstdint>
 #include <string>
 
+#include "formats/riff/wave_format.h"
 #include "mux/graph/byte_source.h"
 #include "mux/graph/ogm_stream_header.h"
 
 namespace mux::graph {
 
-constexpr std::uint16_t kPcmFormatTag = 0x0001;
+// The bytes of a PCM packet at most, so that memory stays small whatever
+// rate a header states.
+constexpr std::uint32_t kMostPcmPacketBytes = 1 << 20;
 
 struct WaveLayout {
     AudioFormat format;  // PCM: the tag, rate, channels, block alignment, bits

@@ -28,6 +28,7 @@ WideProduct WideProduct::operator+(std::uint64_t addend) const {
 }
 
 WideProduct WideProduct::operator/(std::uint64_t divisor) const {
+    if (high_ == 0) return WideProduct(0, low_ / divisor);
     // Long division a bit at a time: a handful of calls per split, never
     // per packet.
     std::uint64_t high = 0, low = 0, remainder = 0;

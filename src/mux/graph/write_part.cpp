@@ -131,6 +131,7 @@ bool write_one(const ogg::OggFunctionTable& lib, VideoInput& video, const std::v
     Carry carry(streams.size(), next);
     const std::int32_t end_frame = range.end_frame < 0 ? video.frame_count() : range.end_frame;
     std::int32_t frame = range.first_frame;
+    FrameClock clock(format, frame);
     Bytes frame_bytes;
     SourcePacket packet;
     bool have_packet = false;
@@ -155,11 +156,12 @@ bool write_one(const ogg::OggFunctionTable& lib, VideoInput& video, const std::v
             take_video = video_time <= audio_time;
         }
         if (take_video) {
-            if (!add_texts(part, texts, frame_time(format, frame) - part_start)) return fail(report, part.error());
+            if (!add_texts(part, texts, clock.time() - part_start)) return fail(report, part.error());
             if (!video.read_frame(frame, frame_bytes))
                 return fail(report, "frame " + std::to_string(frame) + " of the video cannot be read");
             if (!part.add_frame(frame_bytes, video.is_key(frame))) return fail(report, part.error());
             ++frame;
+            clock.advance();
         } else {
             have_packet = false;
             if (!part.add_packet(packet)) return fail(report, part.error());

@@ -30,6 +30,7 @@ using mux::kAlreadyConnected;
 using mux::kNoDirection;
 using mux::kNotFound;
 using mux::kCannotRender;
+using mux::kNotRegistered;
 using mux::kTypeNotAccepted;
 using mux::kWrongState;
 using mux::kNotInGraph;
@@ -37,7 +38,6 @@ constexpr GraphResult kFalse = 1;  // S_FALSE
 constexpr GraphResult kNotImplemented = static_cast<GraphResult>(0x80004001u);  // E_NOTIMPL
 constexpr GraphResult kFail = static_cast<GraphResult>(0x80004005u);            // E_FAIL
 constexpr GraphResult kUnexpected = static_cast<GraphResult>(0x8000FFFFu);      // E_UNEXPECTED
-constexpr GraphResult kNotRegistered = static_cast<GraphResult>(0x80040154u);   // REGDB_E_CLASSNOTREG
 
 // One answer of WaitForCompletion.
 struct WaitAnswer {

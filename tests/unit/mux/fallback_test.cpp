@@ -96,7 +96,8 @@ TEST(MuxFallback, AStepOfBuildingTheGraphThatFailsHandsTheWholeCallToTheSecondGr
             setup.answers[c.entry(step)] = kFail;
             FakeMediaGraph first(setup);
             Second second({});
-            const GraphResult result = mux::combine_avi_ogg(first, second.provider(first, c), c.avi.c_str(),
+            mux::FirstGraphRecord record;
+            const GraphResult result = mux::combine_avi_ogg(first, second.provider(first, c), record, c.avi.c_str(),
                                                             c.ogg.c_str(), c.out.c_str(), split_ms);
             EXPECT_EQ(second.asked, 1);
             EXPECT_TRUE(second.first_released);
@@ -128,7 +129,8 @@ TEST(MuxFallback, TheSecondGraphsFailureIsTheResultAndItHasNoFallbackOfItsOwn) {
     FakeSetup second_setup;
     second_setup.answers[c.entry("RenderFile {ogg}")] = kNotRegistered;
     Second second(second_setup);
-    EXPECT_EQ(mux::combine_avi_ogg(first, second.provider(first, c), c.avi.c_str(), c.ogg.c_str(), c.out.c_str(), 0),
+    mux::FirstGraphRecord record;
+    EXPECT_EQ(mux::combine_avi_ogg(first, second.provider(first, c), record, c.avi.c_str(), c.ogg.c_str(), c.out.c_str(), 0),
               kNotRegistered);
     EXPECT_EQ(second.asked, 1);
     EXPECT_EQ(c.outputs(), std::vector<std::string>{});
@@ -144,7 +146,8 @@ TEST(MuxFallback, WithoutASecondGraphTheFirstGraphsFailureStands) {
         ++asked;
         return nullptr;
     };
-    EXPECT_EQ(mux::combine_avi_ogg(first, none, c.avi.c_str(), c.ogg.c_str(), c.out.c_str(), 30000), kCannotRender);
+    mux::FirstGraphRecord record;
+    EXPECT_EQ(mux::combine_avi_ogg(first, none, record, c.avi.c_str(), c.ogg.c_str(), c.out.c_str(), 30000), kCannotRender);
     EXPECT_EQ(asked, 1);
     EXPECT_EQ(c.outputs(), std::vector<std::string>{});
 }
@@ -182,13 +185,66 @@ TEST(MuxFallback, RefusalsAndFailuresOnceTheGraphIsBuiltStayTheFirstGraphs) {
         if (*k.failing != '\0') setup.answers[c.entry(k.failing)] = k.answer;
         FakeMediaGraph first(setup);
         Second second({});
-        EXPECT_EQ(mux::combine_avi_ogg(first, second.provider(first, c), c.avi.c_str(), c.ogg.c_str(), out.c_str(),
+        mux::FirstGraphRecord record;
+        EXPECT_EQ(mux::combine_avi_ogg(first, second.provider(first, c), record, c.avi.c_str(), c.ogg.c_str(), out.c_str(),
                                        k.split_ms),
                   k.result);
         EXPECT_EQ(second.asked, 0);
         EXPECT_EQ(second.graph.log(), std::vector<std::string>{});
         EXPECT_EQ(read_file(c.avi).size(), 3u);
     }
+}
+
+// A process learns once that its first graph cannot be built at all: only
+// the missing multiplexer filter, which no file can bring, says so; a
+// failure a file may cause (its own rendering) is tried again each call.
+TEST(MuxFallback, AFirstGraphWithoutItsMultiplexerIsTriedOncePerProcess) {
+    struct Learning {
+        const char* what;
+        const char* failing;
+        GraphResult answer;
+        int first_graph_builds;  // over three calls
+    };
+    const Learning cases[] = {
+        {"no multiplexer filter registered", "CoCreateInstance Ogg multiplexer", kNotRegistered, 1},
+        {"no decoder for this file", "FindFilterByName DivX Decoder Filter", kFail, 3},
+        {"a multiplexer that fails otherwise", "CoCreateInstance Ogg multiplexer", kFail, 3},
+    };
+    for (const auto& l : cases) {
+        SCOPED_TRACE(l.what);
+        FallbackCase c;
+        FakeSetup setup;
+        setup.answers[c.entry(l.failing)] = l.answer;
+        FakeMediaGraph first(setup);
+        mux::FirstGraphRecord record;
+        for (int call = 0; call < 3; ++call) {
+            Second second({});
+            EXPECT_EQ(mux::combine_avi_ogg(first, second.provider(first, c), record, c.avi.c_str(), c.ogg.c_str(),
+                                           c.out.c_str(), 0),
+                      0);
+            EXPECT_EQ(second.asked, 1);
+            EXPECT_EQ(c.outputs(), std::vector<std::string>{"film.ogm"});
+            std::filesystem::remove(c.out);
+        }
+        EXPECT_EQ(static_cast<int>(first.calls("CoCreateInstance FilterGraph").size()), l.first_graph_builds);
+        EXPECT_EQ(first.unreleased(), std::vector<std::string>{});
+        EXPECT_EQ(first.misuses(), std::vector<std::string>{});
+    }
+}
+
+// Without a second graph the first one's failure must stay the call's, so
+// what was learnt does not keep the first graph from being tried.
+TEST(MuxFallback, WhatWasLearntGivesWayWhenThereIsNoSecondGraph) {
+    FallbackCase c;
+    FakeSetup setup;
+    setup.answers[c.entry("CoCreateInstance Ogg multiplexer")] = kNotRegistered;
+    FakeMediaGraph first(setup);
+    mux::FirstGraphRecord record;
+    record.set_unbuildable();
+    const auto none = []() -> mux::MediaGraph* { return nullptr; };
+    EXPECT_EQ(mux::combine_avi_ogg(first, none, record, c.avi.c_str(), c.ogg.c_str(), c.out.c_str(), 0),
+              kNotRegistered);
+    EXPECT_EQ(first.calls("CoCreateInstance FilterGraph").size(), 1u);
 }
 
 }  // namespace

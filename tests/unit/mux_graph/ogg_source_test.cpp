@@ -248,3 +248,32 @@ TEST(OggSource, RefusesAChainedFile) {
 }
 
 }  // namespace
+
+// Each stream costs libogg's and libvorbis's state: as many as a mux keeps
+// are read, one more refuses the file before its data is read.
+TEST(OggSource, KeepsAtMostMaxVorbisStreams) {
+    testing_support::VorbisParams params;
+    params.frames = 4410;
+    const auto fixture = testing_support::encode_vorbis(params);
+    const auto side_by_side = [&](std::size_t count) {
+        Bytes out;
+        for (const testing_support::OggPageFacts& page : fixture.pages)
+            for (std::size_t i = 0; i < count; ++i) {
+                const std::size_t at = out.size();
+                out.insert(out.end(), fixture.bytes.begin() + static_cast<long>(page.offset),
+                           fixture.bytes.begin() + static_cast<long>(page.offset + page.length));
+                for (int b = 0; b < 4; ++b) out[at + 14 + b] = static_cast<std::uint8_t>((1000 + i) >> (8 * b));
+                testing_support::fix_page_checksum(out, at);
+            }
+        return out;
+    };
+    const Opened kept = read_all(side_by_side(mux::graph::max_vorbis_streams));
+    ASSERT_TRUE(kept.ok) << kept.error;
+    ASSERT_EQ(kept.streams.size(), mux::graph::max_vorbis_streams);
+    EXPECT_EQ(kept.streams.back().serial, 1000 + mux::graph::max_vorbis_streams - 1);
+    EXPECT_EQ(kept.packets.size(), fixture.packet_ends.size() * mux::graph::max_vorbis_streams);
+    const Opened refused = read_all(side_by_side(mux::graph::max_vorbis_streams + 1));
+    EXPECT_FALSE(refused.ok);
+    EXPECT_NE(refused.error.find("holds more than 256 Vorbis streams; at most 256 can be muxed"), std::string::npos)
+        << refused.error;
+}

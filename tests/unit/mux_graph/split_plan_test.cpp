@@ -83,3 +83,27 @@ TEST(SplitPlan, AudioSplitsAtTheKeyFramesStartToTheSample) {
 }
 
 }  // namespace
+
+namespace {
+
+// The clock's sums give frame_time's quotients exactly, from any frame on,
+// also where scale × 10^7 × frame passes 64 bits.
+TEST(FrameClock, SumsGiveEveryFramesTimeAsTheDivisionDoes) {
+    struct Rate {
+        std::uint32_t rate, scale;
+    };
+    for (const Rate r : {Rate{25, 1}, Rate{30000, 1001}, Rate{24000, 1001}, Rate{2997, 100}, Rate{1, 3},
+                         Rate{4294967291u, 4294967279u}, Rate{7, 4294967295u}}) {
+        mux::graph::VideoFormat format;
+        format.rate = r.rate;
+        format.scale = r.scale;
+        for (const std::int64_t first : {std::int64_t{0}, std::int64_t{1}, std::int64_t{123457}, std::int64_t{INT32_MAX} - 5000}) {
+            SCOPED_TRACE(std::to_string(r.rate) + "/" + std::to_string(r.scale) + " from " + std::to_string(first));
+            mux::graph::FrameClock clock(format, first);
+            for (std::int64_t frame = first; frame < first + 5000; ++frame, clock.advance())
+                ASSERT_EQ(clock.time(), mux::graph::frame_time(format, frame)) << frame;
+        }
+    }
+}
+
+}  // namespace

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
 #include <cstdio>
 #include <string>
 #include <vector>
@@ -164,9 +165,15 @@ TEST_F(SplitPlanner, EqualPartsSplitNearTheShares) {
         for (std::size_t i = 0; i < firsts.size(); ++i)
             for (std::size_t p = 0; p <= last; ++p)
                 if (sizes.points()[p] == firsts[i]) {
-                    // within a GOP (about a tenth of the film) of the share's end
-                    EXPECT_NEAR(static_cast<double>(sizes.bytes_before(p)), share * (i + 1), share * 0.4)
-                        << row.parts << " parts, split " << i;
+                    // The split point nearest the share's end: no point
+                    // beside it is nearer. The 3 s without a key frame put
+                    // one of them a second away.
+                    const auto off = [&](std::size_t q) {
+                        return std::abs(static_cast<double>(sizes.bytes_before(q)) - share * (i + 1));
+                    };
+                    if (p > 1) { EXPECT_LE(off(p), off(p - 1)) << row.parts << " parts, split " << i; }
+                    if (p + 1 < last) { EXPECT_LE(off(p), off(p + 1)) << row.parts << " parts, split " << i; }
+                    EXPECT_LE(off(p), share * 0.5) << row.parts << " parts, split " << i;
                 }
     }
 }

@@ -57,14 +57,37 @@ TEST(SrtReader, RefusesWhatIsNoSubRip) {
                            Row{"1\n00:00:01,000 --> 00:00:02,000\n\xE9t\xE9\n", "not UTF-8"}}) {
         std::vector<mux::graph::Cue> cues;
         std::string error;
-        bool charset_may_help = true;
-        EXPECT_FALSE(mux::graph::read_srt(row.text, cues, error, &charset_may_help)) << row.text;
+        EXPECT_FALSE(mux::graph::read_srt(row.text, cues, error)) << row.text;
         EXPECT_NE(error.find(row.error), std::string::npos) << error;
-        // Times read right but wrong are no matter of the character set.
-        const bool times_read = error.find("time past") != std::string::npos ||
-                                error.find("ends before") != std::string::npos;
-        EXPECT_EQ(charset_may_help, !times_read) << error;
     }
+}
+
+// Given a list for them, the blocks that are no cue are left out, each
+// named by its line, and the cues around them kept; a file of no cue at
+// all is still refused.
+TEST(SrtReader, LeavesOutTheBlocksThatAreNoCue) {
+    const std::string text =
+        "1\n00:00:01,000 --> 00:00:02,000\nOne\n\n"
+        "2\n00:00:0x,000 --> 00:00:03,000\nBad time\nand more\n\n"
+        "3\n00:00:05,000 --> 00:00:04,000\nBackwards\n\n"
+        "just text\n\n"
+        "5\n00:00:06,000 --> 00:00:07,000\nSix\n";
+    std::vector<mux::graph::Cue> cues;
+    std::vector<std::string> skipped;
+    std::string error;
+    ASSERT_TRUE(mux::graph::read_srt(text, cues, error, &skipped)) << error;
+    ASSERT_EQ(cues.size(), 2u);
+    EXPECT_EQ(cues[0].text, "One");
+    EXPECT_EQ(cues[1].text, "Six");
+    EXPECT_EQ(skipped, (std::vector<std::string>{
+                           "line 6 of the subtitles is no time line (00:00:01,000 --> 00:00:02,000); that cue is left out",
+                           "line 11 of the subtitles ends before it starts; that cue is left out",
+                           "line 14 of the subtitles is no time line (00:00:01,000 --> 00:00:02,000); that cue is left out"}));
+    skipped.clear();
+    EXPECT_FALSE(mux::graph::read_srt("1\nhello\n\n2\nworld\n", cues, error, &skipped));
+    EXPECT_EQ(error, "line 2 of the subtitles is no time line (00:00:01,000 --> 00:00:02,000), and the file holds no cue");
+    EXPECT_FALSE(mux::graph::read_srt("1\n00:00:01,000 --> 00:00:02,000\n\xE9t\xE9\n", cues, error, &skipped));
+    EXPECT_NE(error.find("not UTF-8"), std::string::npos) << error;
 }
 
 }  // namespace

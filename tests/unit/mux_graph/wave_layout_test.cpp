@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -123,6 +124,8 @@ TEST(WaveLayout, RefusesWhatIsNotIntegerPcm) {
          {Row{"IMA ADPCM", wave(fmt_body(0x11, 1, 22050, 4), 400).bytes, "0x0011 (IMA ADPCM), not PCM"},
           Row{"float", wave(fmt_body(3, 2, 48000, 32), 400).bytes, "0x0003 (IEEE float), not PCM"},
           Row{"extensible float", wave(fmt_body(1, 2, 48000, 32, true, 3), 400).bytes, "0x0003 (IEEE float), not PCM"},
+          Row{"extensible AC-3, as ffmpeg writes 5.1 AC-3", wave(fmt_body(1, 6, 48000, 16, true, 0x2000), 400).bytes,
+              "0x2000 (AC-3), not PCM"},
           Row{"12 bits", wave(fmt_body(1, 1, 48000, 12), 400).bytes, "not one of 8, 16, 24 or 32 bits"},
           Row{"no channels", wave(fmt_body(1, 0, 48000, 16), 400).bytes, "not one of 8, 16, 24 or 32 bits"},
           Row{"more bytes a second than 32 bits hold", wave(fmt_body(1, 8, 200000000, 32), 400).bytes,
@@ -180,6 +183,54 @@ TEST(PcmInput, PacketsStaySmallWhateverTheRate) {
     std::vector<std::size_t> sizes;
     while (input.next(packet) == 1) sizes.push_back(packet.size());
     EXPECT_EQ(sizes, std::vector<std::size_t>(3, 1 << 20));
+}
+
+// What players read: 8-bit samples as 16-bit ones, 24- and 32-bit ones as
+// 32-bit float of the same value (full scale 1.0), 16-bit ones as they are.
+TEST(PcmInput, CarriesSamplesAsPlayersReadThem) {
+    const auto as_float = [](float value) {
+        std::uint32_t word;
+        std::memcpy(&word, &value, sizeof word);
+        return Bytes{static_cast<std::uint8_t>(word), static_cast<std::uint8_t>(word >> 8),
+                     static_cast<std::uint8_t>(word >> 16), static_cast<std::uint8_t>(word >> 24)};
+    };
+    const auto joined = [](std::vector<Bytes> parts) {
+        Bytes all;
+        for (const Bytes& part : parts) all.insert(all.end(), part.begin(), part.end());
+        return all;
+    };
+    struct Row {
+        std::uint16_t bits;
+        Bytes samples;  // one channel
+        std::uint16_t tag, carried_bits;
+        Bytes carried;
+    };
+    const std::vector<Row> rows = {
+        {8, {0x80, 0x00, 0xFF, 0x81}, 1, 16, {0x00, 0x00, 0x00, 0x80, 0x00, 0x7F, 0x00, 0x01}},
+        {16, {0x01, 0x80, 0xFF, 0x7F}, 1, 16, {0x01, 0x80, 0xFF, 0x7F}},
+        {24, {0x00, 0x00, 0x80, 0xFF, 0xFF, 0x7F, 0x01, 0x00, 0x00}, 3, 32,
+         joined({as_float(-1.0f), as_float(8388607.0f / 8388608.0f), as_float(1.0f / 8388608.0f)})},
+        {32, {0x00, 0x00, 0x00, 0x80, 0x00, 0x00, 0x00, 0x40, 0x00, 0x01, 0x00, 0x00}, 3, 32,
+         joined({as_float(-1.0f), as_float(0.5f), as_float(256.0f / 2147483648.0f)})},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.bits);
+        mux::graph::AudioFormat input;
+        input.format_tag = 1;
+        input.rate = 8000;
+        input.channels = 1;
+        input.bits_per_sample = row.bits;
+        input.block_align = static_cast<std::uint16_t>(row.bits / 8);
+        input.bytes_per_second = 8000u * input.block_align;
+        const mux::graph::AudioFormat carried = mux::graph::carried_pcm_format(input);
+        EXPECT_EQ(carried.format_tag, row.tag);
+        EXPECT_EQ(carried.bits_per_sample, row.carried_bits);
+        EXPECT_EQ(carried.block_align, row.carried_bits / 8);
+        EXPECT_EQ(carried.bytes_per_second, 8000u * carried.block_align);
+        Bytes out;
+        mux::graph::carry_pcm(input, row.samples.data(), row.samples.size() / input.block_align, out);
+        EXPECT_EQ(out, row.carried);
+    }
 }
 
 }  // namespace

@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "formats/ogg/page_fields.h"
+#include "formats/ogg/page_checksum.h"
 #include "info/ogg_media.h"
 #include "platform/byte_order.h"
 #include "support/files.h"
@@ -57,7 +57,7 @@ Bytes page(std::uint32_t serial, std::uint8_t flags, std::int64_t granule, const
     Bytes out = text_bytes("OggS") + Bytes{0, flags} + le64(static_cast<std::uint64_t>(granule)) + le32(serial) +
                 le32(0) + le32(0) + Bytes{static_cast<std::uint8_t>(lacing.size())};
     out = out + lacing;
-    platform::put_le32(out.data() + 22, formats::ogg::page_checksum(out.data(), out.size(), body.data(), body.size()));
+    formats::ogg::set_page_checksum(out.data(), out.size(), body.data(), body.size());
     return out + body;
 }
 

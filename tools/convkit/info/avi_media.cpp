@@ -2,6 +2,7 @@
 
 #include <cstdlib>
 
+#include "avi/video_check.h"
 #include "formats/riff/avi_headers.h"
 #include "formats/riff/riff_file.h"
 #include "formats/riff/stream_index.h"
@@ -55,7 +56,7 @@ StreamFacts stream_facts(riff::RiffFile& file, const riff::AviHeaders& headers, 
     }
     if (stream.is_audio()) {
         const riff::WAVEFORMATEX wave = stream.wave_format();
-        facts.codec = wave_format_codec(wave.wFormatTag);
+        facts.codec = wave_format_codec(stream.codec_format_tag(), wave.wBitsPerSample);
         facts.channels = wave.nChannels;
         facts.samplerate_hz = wave.nSamplesPerSec;
     } else {
@@ -77,15 +78,16 @@ bool read_avi_media(const std::string& path, MediaFacts& facts) {
     if (!file.is_open() || !riff::read_avi_headers(file, headers)) return false;
     facts.format = "avi";
     facts.size_bytes = file.length();
-    for (std::size_t i = 0; i < headers.streams.size(); ++i) {
-        facts.streams.push_back(stream_facts(file, headers, i));
-        const StreamFacts& stream = facts.streams.back();
-        const std::uint32_t promised = headers.streams[i].header.dwLength;
-        if (stream.kind == "video" && stream.frame_count && *stream.frame_count < promised)
-            facts.warnings.push_back("the header of stream " + std::to_string(i) + " counts " +
-                                     std::to_string(promised) + " frames, only " +
-                                     std::to_string(*stream.frame_count) + " are there: the file is incomplete");
-    }
+    for (std::size_t i = 0; i < headers.streams.size(); ++i) facts.streams.push_back(stream_facts(file, headers, i));
+    // Incomplete as avi-info finds it: a header's length alone proves
+    // nothing (ffmpeg writing to a pipe cannot go back to set it), a file
+    // that ends before its chunks do does.
+    const int video = headers.first_video_stream();
+    const avi::VideoCheck check = avi::check_video(avi::default_file_service(), path.c_str());
+    if (video >= 0 && check.status == avi::VideoStatus::video && check.frames_present < check.facts.frame_count)
+        facts.warnings.push_back("the header of stream " + std::to_string(video) + " counts " +
+                                 std::to_string(check.facts.frame_count) + " frames, only " +
+                                 std::to_string(check.frames_present) + " are there: the file is incomplete");
     return true;
 }
 

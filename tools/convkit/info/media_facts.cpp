@@ -2,6 +2,9 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <map>
+
+#include "formats/riff/wave_format.h"
 
 namespace cli {
 
@@ -11,26 +14,21 @@ std::optional<double> StreamFacts::bitrate_kbps() const {
 }
 
 std::optional<double> MediaFacts::seconds() const {
-    std::optional<double> longest;
+    std::map<int, double> longest;  // by link
     for (const StreamFacts& stream : streams)
-        if (stream.seconds) longest = std::max(longest.value_or(0), *stream.seconds);
-    return longest;
+        if (stream.seconds) longest[stream.link] = std::max(longest[stream.link], *stream.seconds);
+    if (longest.empty()) return std::nullopt;
+    double sum = 0;
+    for (const auto& link : longest) sum += link.second;
+    return sum;
 }
 
-std::string wave_format_codec(std::uint16_t tag) {
-    switch (tag) {
-        case 0x0001: return "pcm";
-        case 0x0003: return "pcm_float";
-        case 0x0050: return "mp2";
-        case 0x0055: return "mp3";
-        case 0x00ff: return "aac";
-        case 0x0161: return "wmav2";
-        case 0x2000: return "ac3";
-        case 0x2001: return "dts";
-        case 0x566f: return "vorbis";
-        case 0xf1ac: return "flac";
-        default: break;
-    }
+std::string wave_format_codec(std::uint16_t tag, std::uint16_t bits) {
+    // ffprobe names PCM by its samples' layout (8 bits unsigned, more signed).
+    if (tag == formats::riff::kWaveFormatPcm && (bits == 8 || bits == 16 || bits == 24 || bits == 32))
+        return bits == 8 ? "pcm_u8" : "pcm_s" + std::to_string(bits) + "le";
+    if (tag == formats::riff::kWaveFormatFloat && (bits == 32 || bits == 64)) return "pcm_f" + std::to_string(bits) + "le";
+    if (const formats::riff::WaveCodec* codec = formats::riff::find_wave_codec(tag)) return codec->id;
     char text[8];
     std::snprintf(text, sizeof text, "0x%04x", tag);
     return text;

@@ -23,6 +23,9 @@ struct StreamFacts {
     std::optional<std::int64_t> samplerate_hz;
     std::optional<std::int64_t> size_bytes;  // of the data packets
     std::optional<std::string> language, title;
+    // The link of a chained Ogg file (links played one after another, as
+    // `cat a.ogg b.ogg` makes) that the stream belongs to, from 0.
+    int link = 0;
 
     // size_bytes over seconds, in kbit/s.
     std::optional<double> bitrate_kbps() const;
@@ -34,13 +37,15 @@ struct MediaFacts {
     std::vector<StreamFacts> streams;
     std::vector<std::string> warnings;
 
-    // The longest stream's.
+    // The longest stream's, or in a chained Ogg file the sum over its
+    // links of each link's longest stream.
     std::optional<double> seconds() const;
 };
 
-// The audio formats that AVI and OGM files carry, by their WAVEFORMATEX tag,
-// named as ffprobe names their codecs ("mp3", "ac3"); any other as "0x....".
-std::string wave_format_codec(std::uint16_t tag);
+// The audio formats that AVI and OGM files carry, by their WAVEFORMATEX tag
+// (an extensible format's by its SubFormat) and bits a sample, named as
+// ffprobe names their codecs ("mp3", "ac3", "pcm_s16le"); any other as "0x....".
+std::string wave_format_codec(std::uint16_t tag, std::uint16_t bits);
 
 }  // namespace cli
 

@@ -4,9 +4,11 @@
 #include <cctype>
 #include <cstdio>
 #include <cstring>
-#include <map>
+#include <limits>
 #include <optional>
+#include <unordered_map>
 
+#include "formats/ogg/page_checksum.h"
 #include "formats/ogg/page_fields.h"
 #include "formats/ogg/stream_codec.h"
 #include "ogg_page_reader.h"
@@ -24,6 +26,11 @@ using Bytes = std::vector<unsigned char>;
 // comment header is read up to 64 KiB (cover art beyond is not needed).
 constexpr std::size_t kIdentBytes = 128, kCommentBytes = 65536;
 
+// The logical streams described at most, each keeping up to its two header
+// packets' bytes: a file may begin thousands (one-page links), and the rest
+// are only counted.
+constexpr std::size_t kMaxStreams = 256;
+
 struct LogicalStream {
     Bytes ident, comment;            // the first two packets' leading bytes
     std::int64_t packets = 0;        // packets ended so far, headers included
@@ -31,6 +38,9 @@ struct LogicalStream {
     std::int64_t header_packets = 1; // known once the first packet is in
     std::int64_t data_packets = 0, data_bytes = 0;
     std::int64_t last_granule = -1;
+    int link = 0;
+    bool flac = false;
+    unsigned char packet_first = 0;  // the first byte of the packet being laced
 };
 
 std::uint32_t be24(const unsigned char* p) { return platform::read_be32(p) >> 8; }
@@ -44,11 +54,27 @@ std::int64_t header_packets(const Bytes& ident) {
     if (begins(ident, "\x01vorbis", 7) || begins(ident, "\x80theora", 7)) return 3;
     if (begins(ident, "OpusHead", 8)) return 2;
     if (begins(ident, "Speex   ", 8)) return 2 + le32(ident, 68);
-    if (begins(ident, "\x7f" "FLAC", 5) && ident.size() >= 9) return 1 + ((ident[7] << 8) | ident[8]);
+    // FLAC's count of metadata packets may be 0, "unknown", or wrong
+    // (GStreamer's flacenc counts one more than it writes): its packets are
+    // looked at as well (flac_header_ends).
+    if (begins(ident, "\x7f" "FLAC", 5) && ident.size() >= 9) {
+        const int declared = (ident[7] << 8) | ident[8];
+        return declared == 0 ? std::numeric_limits<std::int64_t>::max() : 1 + declared;
+    }
     if (begins(ident, "\x80kate", 5) && ident.size() >= 12) return ident[11];
     if (begins(ident, "\x01video", 6) || begins(ident, "\x01" "audio", 6) || begins(ident, "\x01text", 5)) return 2;
     if (begins(ident, "fishead", 8)) return 0;  // a Skeleton stream is all headers: its packets are its data
     return 1;
+}
+
+// Whether the headers of an Ogg FLAC stream end before its packet `index`
+// (from 0), which begins with `first`: a packet that begins with a frame's
+// sync code (0xFF) is audio, and a metadata block flagged last (0x80) is
+// the last header.
+void flac_header_ends(std::int64_t index, unsigned char first, std::int64_t& header_packets) {
+    if (index == 0 || index >= header_packets) return;
+    if (first == 0xFF) header_packets = index;
+    else if ((first & 0x80) != 0) header_packets = index + 1;
 }
 
 // TITLE and LANGUAGE of a Vorbis comment list (as Vorbis, Theora, Opus,
@@ -149,7 +175,8 @@ StreamFacts describe(const LogicalStream& stream) {
             }
         } else if (begins(p, "\x01" "audio", 6)) {
             const std::string tag(reinterpret_cast<const char*>(&p[9]), 4);
-            facts.codec = wave_format_codec(static_cast<std::uint16_t>(std::strtoul(tag.c_str(), nullptr, 16)));
+            facts.codec = wave_format_codec(static_cast<std::uint16_t>(std::strtoul(tag.c_str(), nullptr, 16)),
+                                            platform::read_le16(&p[41]));
             audio(per_unit, platform::read_le16(&p[45]), 0);
         } else {
             facts.kind = "text";
@@ -177,12 +204,17 @@ bool read_ogg_media(const std::string& path, MediaFacts& facts) {
     if (file == nullptr) return false;
     platform::seek64(file, 0, SEEK_END);
     facts.size_bytes = platform::tell64(file);
-    std::map<std::uint32_t, LogicalStream> streams;
-    std::vector<std::uint32_t> order;  // serials as their streams begin
+    std::unordered_map<std::uint64_t, LogicalStream> streams;  // by link and serial
+    std::vector<std::uint64_t> order;  // streams as they begin
+    std::int64_t streams_beyond = 0;   // begun once kMaxStreams were described
     unsigned char header[kMaxPageHeader];
     std::vector<unsigned char> body;
     std::int64_t at = 0;
     std::size_t pages_checked = 0, checksums_wrong = 0;
+    // A link's streams all begin on its first pages, so a stream that
+    // begins after a page that begins none opens the next link of a chained file.
+    int link = 0;
+    bool past_link_start = false;
     for (;;) {
         const std::int64_t page_body = read_page_header(file, at, header);
         if (page_body < 0) break;
@@ -192,32 +224,56 @@ bool read_ogg_media(const std::string& path, MediaFacts& facts) {
         // A page cut short (a download that stopped) is not counted.
         if (at + static_cast<std::int64_t>(page::header_length(header) + size) > facts.size_bytes) break;
         const std::uint32_t serial = page::serial_number(header);
-        if (streams.find(serial) == streams.end()) order.push_back(serial);
-        LogicalStream& stream = streams[serial];
-        // Only the first two packets' bytes are kept; later pages are skipped over.
-        const bool wanted = stream.packets < 2;
+        if (page::begins_stream(header) && past_link_start) {
+            ++link;
+            past_link_start = false;
+        }
+        if (!page::begins_stream(header)) past_link_start = true;
+        // Links may repeat a serial (`cat a.ogg a.ogg`): a stream is known by both.
+        const std::uint64_t key = std::uint64_t{static_cast<std::uint32_t>(link)} << 32 | serial;
+        auto found = streams.find(key);
+        if (found == streams.end()) {
+            if (streams.size() == kMaxStreams) {
+                if (page::begins_stream(header)) ++streams_beyond;
+                at += static_cast<std::int64_t>(page::header_length(header) + size);
+                continue;
+            }
+            order.push_back(key);
+            found = streams.emplace(key, LogicalStream{}).first;
+            found->second.link = link;
+        }
+        LogicalStream& stream = found->second;
+        // Only the headers' bytes are looked at; later pages are skipped over.
+        const bool wanted = stream.packets < 2 || stream.packets < stream.header_packets;
         if (wanted) {
             body.resize(size);
             if (std::fread(body.data(), 1, size, file) != size) break;
             // The pages read whole are checked as a player checks them: one
             // that fails is dropped there (libogg), flagged by ogginfo.
             ++pages_checked;
-            if (page::page_checksum(header, page::header_length(header), body.data(), size) !=
-                page::stored_checksum(header))
-                ++checksums_wrong;
+            unsigned char recomputed[kMaxPageHeader];
+            std::memcpy(recomputed, header, page::header_length(header));
+            page::set_page_checksum(recomputed, page::header_length(header), body.data(), size);
+            if (page::stored_checksum(recomputed) != page::stored_checksum(header)) ++checksums_wrong;
         }
         std::size_t offset = 0;
         for (std::size_t i = 0; i < segments; ++i) {
             if (wanted) keep(stream, body.data() + offset, lacing[i]);
+            if (wanted && stream.packet_bytes == 0 && lacing[i] > 0) stream.packet_first = body[offset];
             offset += lacing[i];
             stream.packet_bytes += lacing[i];
             if (lacing[i] == 255) continue;
+            if (stream.flac) flac_header_ends(stream.packets, stream.packet_first, stream.header_packets);
             if (stream.packets >= stream.header_packets && stream.packet_bytes > 0) {
                 ++stream.data_packets;
                 stream.data_bytes += stream.packet_bytes;
             }
-            if (++stream.packets == 1) stream.header_packets = header_packets(stream.ident);
+            if (++stream.packets == 1) {
+                stream.header_packets = header_packets(stream.ident);
+                stream.flac = begins(stream.ident, "\x7f" "FLAC", 5);
+            }
             stream.packet_bytes = 0;
+            stream.packet_first = 0;
         }
         if (page::granule_position(header) >= 0) stream.last_granule = page::granule_position(header);
         at += static_cast<std::int64_t>(page::header_length(header) + size);
@@ -238,9 +294,11 @@ bool read_ogg_media(const std::string& path, MediaFacts& facts) {
         }
         return *counted;
     };
-    for (std::uint32_t serial : order) {
-        const LogicalStream& logical = streams[serial];
+    for (std::uint64_t key : order) {
+        const LogicalStream& logical = streams.at(key);
+        const auto serial = static_cast<std::uint32_t>(key);
         StreamFacts stream = describe(logical);
+        stream.link = logical.link;
         const bool ogm = std::string(page::stream_codec(logical.ident.data(), logical.ident.size()).id) == "ogm";
         if (ogm) facts.format = "ogm";
         if (ogm && stream.kind == "video" && first_ogm_video) {
@@ -260,6 +318,9 @@ bool read_ogg_media(const std::string& path, MediaFacts& facts) {
         facts.warnings.push_back(std::to_string(checksums_wrong) + " of the " + std::to_string(pages_checked) +
                                  " pages checked (each stream's first ones) have a wrong checksum: players drop such "
                                  "pages");
+    if (streams_beyond > 0)
+        facts.warnings.push_back("the file begins " + std::to_string(kMaxStreams + streams_beyond) +
+                                 " logical streams; only the first " + std::to_string(kMaxStreams) + " are described");
     if (at < facts.size_bytes)
         facts.warnings.push_back("the Ogg pages end at byte " + std::to_string(at) + " of " +
                                  std::to_string(facts.size_bytes) + ": the rest is no whole page");

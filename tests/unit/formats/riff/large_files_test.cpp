@@ -1,9 +1,15 @@
 // Files past 1, 2 and 4 GiB, written sparse: real headers and indexes,
 // holes where the frame data would be.
 #include <gtest/gtest.h>
+#include <sys/stat.h>
+
+#include <chrono>
+#include <filesystem>
 
 #include "avi/posix/riff_avi_file_service.h"
 #include "formats/riff/avi_headers.h"
+#include "formats/riff/chunk.h"
+#include "formats/riff/movi_walk.h"
 #include "formats/riff/stream_index.h"
 #include "support/avi_fixtures.h"
 #include "support/temp_dir.h"
@@ -12,6 +18,7 @@ using namespace formats::riff;
 using avi::RiffAviFileService;
 using avi::video_file_info;
 using testing_support::AviIndex;
+using testing_support::Bytes;
 using testing_support::AviPlan;
 using testing_support::AviStreamPlan;
 using testing_support::TempDir;
@@ -92,5 +99,72 @@ TEST(LargeAviFiles, Idx1OffsetsPastTwoGiBAreUnsigned) {
         ASSERT_GT(layout.file_size, 2ull << 30);
         ASSERT_EQ(layout.riff_offsets.size(), 1u);
         expect_index_as_written(path, plan, layout, IndexSource::idx1);
+    }
+}
+
+// A movi list that claims more than it holds: no index, sizes left unknown
+// as piped ffmpeg leaves them, and the file grown to 4.5 GiB of zeros
+// behind a few frames. The walk that rebuilds the index must take time by
+// the frames, not by the zeros.
+TEST(LargeAviFiles, ZerosBehindTheFramesOfAnUnindexedMoviCostNoTime) {
+    TempDir dir;
+    AviPlan plan = big_file(AviIndex::none, 40, 300);
+    plan.unknown_sizes = true;
+    plan.sparse = false;
+    for (testing_support::AviFrame& frame : plan.streams[0].frames)
+        frame.head = testing_support::mpeg4_frame_head(frame.key ? 0 : 1, frame.key);
+    const std::string path = dir.file("zeros.avi");
+    testing_support::write_avi(path, plan);
+    std::filesystem::resize_file(path, 9ull << 29);
+    struct stat info {};
+    ASSERT_EQ(stat(path.c_str(), &info), 0);
+    if (static_cast<std::uint64_t>(info.st_blocks) * 512 >= (1ull << 30)) GTEST_SKIP() << "no sparse files here";
+
+    const auto start = std::chrono::steady_clock::now();
+    RiffFile file(path.c_str());
+    AviHeaders headers;
+    ASSERT_TRUE(read_avi_headers(file, headers));
+    for (std::size_t s = 0; s < plan.streams.size(); ++s) {
+        std::size_t entries = 0;
+        EXPECT_EQ(read_stream_index(file, headers, s, [&](const IndexEntry&) { return ++entries, true; }),
+                  IndexSource::movi_walk);
+        EXPECT_EQ(entries, plan.streams[s].frames.size()) << "stream " << s;
+    }
+    RiffAviFileService service;
+    avi::AviStream* stream = nullptr;
+    ASSERT_EQ(service.open_video_stream(path.c_str(), &stream), 0);
+    EXPECT_EQ(service.find_key_frame(stream, 39, avi::KeyFrameSearch::at_or_before), 25);
+    service.release_stream(stream);
+    const auto took = std::chrono::steady_clock::now() - start;
+    EXPECT_LT(std::chrono::duration_cast<std::chrono::milliseconds>(took).count(), 2000)
+        << "milliseconds: eight bytes at a time through the zeros";
+}
+
+// Zeros between chunks, written or a hole, read as empty chunks eight bytes
+// apart; a walk meets the chunk after a run where eight-byte steps would.
+TEST(ChunkWalker, ARunOfZerosIsOneEmptyChunk) {
+    const auto chunk = [](const char* id, Bytes& into) {
+        into.insert(into.end(), id, id + 4);
+        into.insert(into.end(), {4, 0, 0, 0, 1, 2, 3, 4});
+    };
+    for (const std::size_t zeros : {std::size_t{8}, std::size_t{65536}, std::size_t{3 * 65536 + 8}}) {
+        TempDir dir;
+        Bytes bytes;
+        chunk("00dc", bytes);
+        bytes.resize(bytes.size() + zeros);
+        chunk("01wb", bytes);
+        const std::string path = dir.file("zeros.riff");
+        testing_support::write_sparse_file(path, bytes, bytes.size() + (1ull << 32));
+        RiffFile file(path.c_str());
+        ChunkWalker walker(file, 0, file.length());
+        std::vector<std::uint32_t> ids;
+        std::vector<std::int64_t> offsets;
+        Chunk found;
+        while (walker.next(found) && ids.size() < 10) {
+            ids.push_back(found.id);
+            offsets.push_back(found.offset);
+        }
+        EXPECT_EQ(ids, (std::vector<std::uint32_t>{fourcc("00dc"), 0, fourcc("01wb"), 0})) << zeros << " zeros";
+        EXPECT_EQ(offsets.at(2), static_cast<std::int64_t>(12 + zeros)) << zeros << " zeros";
     }
 }
