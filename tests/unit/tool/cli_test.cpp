@@ -11,6 +11,9 @@
 
 using testing_support::run_tool;
 
+// The sanitizer runtimes' own, present only in a sanitizer build.
+extern "C" void __sanitizer_print_stack_trace() __attribute__((weak));
+
 namespace {
 const std::string kTool = CONVKIT_TOOL_PATH;
 }
@@ -163,6 +166,8 @@ TEST(Tool, PipesThatCannotBeTheInputAreRefusedBeforeTheyAreCopied) {
 // Too few descriptors (`ulimit -n 4`) are named as the cause, before a
 // command fails at whichever open comes first; a soft limit is raised.
 TEST(Tool, TooFewFileDescriptorsAreNamed) {
+    // The sanitizer runtimes need descriptors of their own to start.
+    if (__sanitizer_print_stack_trace != nullptr) GTEST_SKIP() << "a sanitizer build";
     testing_support::TempDir dir;
     const std::string file = dir.file("f");
     testing_support::write_file(file, std::string("12345"));
