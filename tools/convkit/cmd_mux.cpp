@@ -442,7 +442,7 @@ void run_mux(const Arguments& args, Report& report) {
     for (const std::string& given : args.values("audio")) {
         const std::string name = given == "-" ? "/dev/stdin" : given;
         if (given == "-" && ++from_stdin > 1) throw UsageError{"only one input can come from standard input"};
-        audio_inputs.push_back(std::make_unique<SeekableInput>(name));
+        audio_inputs.push_back(std::make_unique<SeekableInput>(name, audio_input()));
         job.audio.push_back(audio_inputs.back()->path());
     }
     const std::vector<std::string> audio_left_out = require_audio_files(job.audio);

@@ -84,6 +84,17 @@ bool begins_as_ac3(const std::uint8_t* head, std::size_t size) {
     return found;
 }
 
+// What the muxer's audio readers take from the first bytes: an Ogg page, a
+// RIFF WAVE header, an AC-3 syncframe, an ID3v2 tag or an MPEG audio frame's
+// sync (11 bits set).
+bool begins_as_audio(const std::uint8_t* head, std::size_t size) {
+    if (size >= 4 && std::memcmp(head, "OggS", 4) == 0) return true;
+    if (size >= 12 && std::memcmp(head, "RIFF", 4) == 0 && std::memcmp(head + 8, "WAVE", 4) == 0) return true;
+    if (size >= 3 && std::memcmp(head, "ID3", 3) == 0) return true;
+    if (size >= 2 && head[0] == 0x0B && head[1] == 0x77) return true;
+    return size >= 2 && head[0] == 0xFF && (head[1] & 0xE0) == 0xE0;
+}
+
 // A first-pass log is text with frame numbers: no NUL byte, and digits.
 bool begins_as_log(const std::uint8_t* head, std::size_t size) {
     if (std::memchr(head, '\0', size) != nullptr) return false;
@@ -159,6 +170,8 @@ InputKind ac3_input(bool probe_only) {
     const std::uint64_t probe = 3 * (static_cast<std::uint64_t>(ac3::kSearchLimitBytes) + kAc3FrameReach) + (64 << 10);
     return {"a raw AC-3 stream", head, begins_as_ac3, probe_only ? probe : 0};
 }
+
+InputKind audio_input() { return {"an Ogg Vorbis, WAVE, AC-3 or MP3 file", 12, begins_as_audio}; }
 
 // A log holds a line a frame, however long the film: the copy has no bound.
 InputKind credits_log_input() { return {"a first-pass log", 64 << 10, begins_as_log}; }

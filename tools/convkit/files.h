@@ -45,6 +45,8 @@ InputKind avi_or_ogg_input();
 // `probe_only`: the command needs only what the probe reads.
 InputKind ac3_input(bool probe_only);
 InputKind credits_log_input();
+// What mux --audio reads: Ogg Vorbis, WAVE, raw AC-3 or MP3.
+InputKind audio_input();
 
 // An input as a name that the library can open more than once and seek in.
 // The library's readers probe a file and then read it again from its start;

@@ -143,9 +143,15 @@ TEST(Tool, PipesThatCannotBeTheInputAreRefusedBeforeTheyAreCopied) {
     const std::vector<std::string> commands[] = {
         {"info", "-"},      {"avi-info", "-"},         {"keyframe", "-", "5"}, {"ogg-cut", "-", out, out + "2", "--at", "5"},
         {"credits", "-"},   {"ac3-info", "-"},         {"ac3-to-wav", "-", out}, {"mux", "-", ogg, out},
+        {"mux", ogg, out, "--audio", "-"},
     };
     for (const char* producer : {"yes", "cat /dev/zero", "cat /dev/urandom"}) {
         for (const auto& words : commands) {
+            // Random bytes begin as AC-3 or MP3 now and then (a sync word in
+            // the first bytes, or a syncframe's within 4 MiB), as they may.
+            const bool syncs_in_random = words[0] == "ac3-info" || words[0] == "ac3-to-wav" ||
+                                         words[words.size() - 2] == "--audio";
+            if (std::string(producer) == "cat /dev/urandom" && syncs_in_random) continue;
             SCOPED_TRACE(std::string(producer) + " | " + testing::PrintToString(words));
             std::string script = "ulimit -f 20000; " + std::string(producer) + " | TMPDIR=\"$0\" timeout 60 \"$1\"";
             std::vector<std::string> argv{"sh", "-c", "", temporary.path().string(), kTool};
