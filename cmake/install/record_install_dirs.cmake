@@ -1,8 +1,9 @@
 # Run by `cmake --install` before it installs anything (ConvkitInstall.cmake):
 # writes install_dirs.txt in CONVKIT_BUILD_DIR (install_dirs_COMPONENT.txt, as
 # CMake names install_manifest_COMPONENT.txt), the place installed to (DESTDIR and prefix)
-# on its first line, then each folder that does not exist yet and that the
-# install will create: the folders of CONVKIT_INSTALL_DIRS and the missing
+# on its first line, "destdir:" and DESTDIR on the second (the manifest's paths
+# leave it out, so uninstalling needs it), then each folder that does not exist
+# yet and that the install will create: the folders of CONVKIT_INSTALL_DIRS and the missing
 # ones above them. Folders an earlier install to the same place created and
 # that are still there stay in the record.
 set(root "$ENV{DESTDIR}${CMAKE_INSTALL_PREFIX}")
@@ -15,6 +16,7 @@ set(created "")
 if(EXISTS "${CONVKIT_INSTALL_RECORD}")
   file(STRINGS "${CONVKIT_INSTALL_RECORD}" lines)
   list(POP_FRONT lines recorded_root)
+  list(POP_FRONT lines recorded_destdir)
   if(recorded_root STREQUAL root)
     foreach(dir IN LISTS lines)
       if(IS_DIRECTORY "${dir}")
@@ -38,4 +40,4 @@ foreach(dir IN LISTS CONVKIT_INSTALL_DIRS)
 endforeach()
 list(REMOVE_DUPLICATES created)
 list(JOIN created "\n" lines)
-file(WRITE "${CONVKIT_INSTALL_RECORD}" "${root}\n${lines}\n")
+file(WRITE "${CONVKIT_INSTALL_RECORD}" "${root}\ndestdir:$ENV{DESTDIR}\n${lines}\n")

@@ -1,7 +1,9 @@
 # Removes what the last `cmake --install` of a build put in place: the files
-# its install_manifest.txt lists, then the folders that install created
-# (install_dirs.txt, recorded by record_install_dirs.cmake) where they are
-# empty now. Folders that were there before the install stay.
+# its install_manifest.txt lists, under the DESTDIR that install was staged
+# in (which CMake leaves out of the manifest; install_dirs.txt records it),
+# then the folders that install created (install_dirs.txt, recorded by
+# record_install_dirs.cmake) where they are empty now. Folders that were
+# there before the install stay.
 #   cmake -DBUILD_DIR=build/default [-DCOMPONENT=NAME] -P cmake/install/uninstall.cmake
 # COMPONENT: undo `cmake --install --component NAME`, whose records carry its name.
 if(NOT DEFINED BUILD_DIR)
@@ -18,16 +20,26 @@ if(NOT EXISTS "${manifest}")
   message(STATUS "Nothing to uninstall: ${manifest} lists no install")
   return()
 endif()
+set(destdir "")
+set(dirs "")
+if(EXISTS "${record}")
+  file(STRINGS "${record}" dirs)
+  list(POP_FRONT dirs root)
+  list(POP_FRONT dirs destdir)
+  if(NOT destdir MATCHES "^destdir:")
+    message(FATAL_ERROR "${record} does not say where the install was staged; nothing removed")
+  endif()
+  string(REGEX REPLACE "^destdir:" "" destdir "${destdir}")
+endif()
 file(STRINGS "${manifest}" files)
 foreach(file IN LISTS files)
+  set(file "${destdir}${file}")
   if(EXISTS "${file}" OR IS_SYMLINK "${file}")
     message(STATUS "Removing: ${file}")
     file(REMOVE "${file}")
   endif()
 endforeach()
 if(EXISTS "${record}")
-  file(STRINGS "${record}" dirs)
-  list(POP_FRONT dirs root)
   # A folder sorts after the folders it lies in: reversed, the deepest come first.
   list(SORT dirs)
   list(REVERSE dirs)

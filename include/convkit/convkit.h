@@ -10,6 +10,13 @@
  *   On Windows keep them to at most 259 characters: its system calls take
  *   no more (MAX_PATH with its terminator), and the DLL's combine_avi_ogg
  *   refuses longer ones. POSIX builds take any length the system takes.
+ * - Outputs (AddWaveHeaderToAc3, combine_avi_ogg, cut_ogg_file): a regular
+ *   file is written under a temporary name beside it ("NAME.<pid>.part", or
+ *   a short hidden name where that would be too long) and takes its name
+ *   only when complete. Where no file can be made in its folder, it is not
+ *   written at all, since a failure would destroy it; a link that another
+ *   user planted in a shared sticky folder is not followed. Devices, pipes
+ *   and POSIX's /dev/fd/N are written directly.
  * - Every pointer argument must be valid unless its function says otherwise;
  *   every out-parameter and record is allocated by the caller, and the
  *   library only writes into it. No function throws or keeps a file open
@@ -71,9 +78,9 @@ CONVKIT_API int CONVKIT_CALL GetAc3Info(char* name, AC3_INFO* info);
  * of `source` unchanged. `info` may be null: `source` is then probed with
  * GetAc3Info, and a source without a stream gets zeros. No result: nothing
  * is written when `source` cannot be read or `output` is `source` under any
- * name; a regular file is written as "OUTPUT.<pid>.part" beside it and takes
- * its name only when complete, so a failed copy leaves a file named `output`
- * as it was. A source too long for the header's 32-bit sizes gets 0xFFFFFFFF in
+ * name; a regular file is written under a temporary name beside it and
+ * takes its name only when complete, so a failed copy leaves a file named
+ * `output` as it was. A source too long for the header's 32-bit sizes gets 0xFFFFFFFF in
  * both. */
 CONVKIT_API void CONVKIT_CALL AddWaveHeaderToAc3(char* source, char* output, AC3_INFO* info);
 
@@ -105,12 +112,13 @@ CONVKIT_API int CONVKIT_CALL GetCodecInfo(char** names);
  * Results: 0, one file written; 1, two parts written; negative, the first
  * failure as an HRESULT (0x800700CE a name the Windows DLL cannot convert
  * or that is longer than 259 characters there, or a part name too long for
- * the file system, 0x80070057 an output that is one of the inputs, 0x80004004
+ * the file system, 0x80070057 an output that is one of the inputs or a part
+ * that leads to OUT or to the other part through a link, 0x80004004
  * the graph aborted, 0x80070052 a part could not be written or take its
  * name, 0x800700DE a split onto a device, pipe or folder, 0x8007000E out of
  * memory, or the platform's own); a file a failed call created is removed,
  * and an existing file of an output's name is replaced only by a complete
- * one. Other positive values: the graph's answer to stopping.
+ * one, both parts at once or neither. Other positive values: the graph's answer to stopping.
  * POSIX runs convkit's own graph engine: MPEG-4 Part 2 or MS-MPEG-4 v3
  * video, Vorbis audio. Windows first builds a DirectShow graph from the
  * system's filters (an AVI splitter, a DivX decoder, an Ogg multiplexer
@@ -132,7 +140,8 @@ CONVKIT_API int CONVKIT_CALL combine_avi_ogg(char* avi_file, char* ogg_file, cha
  * page. Needs a Kel_Init_Ogg_dll that returned 0.
  * 0: both halves written. 1: failed, after one diagnostic line on stderr
  * ("Input not ogg.", "Output file is the input file"...): files of the two
- * names are left as they were and none is created. The one exception is a
+ * names are left as they were and none is created; both take their names
+ * at once. The one exception is a
  * cut point at or past the stream's end ("Cutpoint not within stream.
  * Second file will be empty"): the first output holds the whole stream, the
  * second its headers only, both are kept, and the result is 1. */

@@ -88,9 +88,15 @@ public:
         // A split renames nothing but its own files; OUT, a device or any
         // other file that is not a regular one, is no place for parts.
         if (!absent(files.out) && platform::output_place(files.out).direct) return kOutputNotAFile;
+        std::string reached[3] = {platform::output_place(files.out).path};
         for (int part = 0; part < 2; ++part) {
             const std::string name = part_file_name(files.out, part);
-            if (is_input(name.c_str(), files)) return kOutputIsInput;
+            // A part that leads to OUT, to the other part or to an input
+            // through a link would be written over it.
+            reached[part + 1] = platform::output_place(name.c_str()).path;
+            for (int other = 0; other <= part; ++other)
+                if (platform::same_file(reached[part + 1].c_str(), reached[other].c_str())) return kOutputIsInput;
+            if (is_input(reached[part + 1].c_str(), files)) return kOutputIsInput;
             if (!files_[part].reserve(name.c_str()))
                 return errno == ENAMETOOLONG ? kNameNotConvertible : errno == EINVAL ? kOutputNotAFile : kPartNotWritten;
             if (!graph.to_wide(files_[part].temporary_name().c_str(), wide_[part])) return kNameNotConvertible;
@@ -100,8 +106,12 @@ public:
 
     const char16_t* wide_name(int part) const { return wide_[part].c_str(); }
 
-    // Both parts in place, one right after the other.
-    GraphResult commit() { return files_[0].commit() && files_[1].commit() ? 1 : kPartNotWritten; }
+    // Both parts in place together, or neither.
+    GraphResult commit() {
+        platform::SafeOutput* const both[2] = {&files_[0], &files_[1]};
+        std::size_t failed = 0;
+        return platform::SafeOutput::commit_together(both, 2, failed) ? 1 : kPartNotWritten;
+    }
 
 private:
     platform::SafeOutput files_[2];  // removed unless committed

@@ -69,7 +69,9 @@ bool put_in_place(platform::SafeOutput& first, platform::SafeOutput& second) {
         report("Error writing second output file\n");
         return false;
     }
-    if (!first.commit() || !second.commit()) {
+    platform::SafeOutput* const both[2] = {&first, &second};
+    std::size_t failed = 0;
+    if (!platform::SafeOutput::commit_together(both, 2, failed)) {
         report("Error writing output files\n");
         return false;
     }
@@ -88,7 +90,7 @@ const char* overlap_message(const char* input, const char* first_output, const c
 }  // namespace
 
 CutOutcome cut_file_outcome(const OggFunctionTable& lib, const char* input, const char* first_output,
-                            const char* second_output, long cut_point) {
+                            const char* second_output, long cut_point, PastTheEnd past_the_end) {
     // The cut calls its entries without looking at them, so a module that
     // lacked one is caught here, before any file is touched.
     if (!has_cutter_entries(lib)) {
@@ -128,14 +130,18 @@ CutOutcome cut_file_outcome(const OggFunctionTable& lib, const char* input, cons
         }
     }
     // Both halves, or with a cut point at or past the end the whole stream
-    // and the empty second half, take their names only once both are
-    // written; on every other failure neither does.
+    // and the empty second half (unless the caller would rather keep the
+    // files as they were), take their names only once both are written; on
+    // every other failure neither does.
     CutOutcome outcome = result == 0                    ? CutOutcome::cut
                          : state->whole_stream_in_first ? CutOutcome::whole_stream_in_first
                                                         : CutOutcome::failed;
     free_cut_state(state);
     std::fclose(in);
-    if (outcome != CutOutcome::failed && !put_in_place(first, second)) outcome = CutOutcome::failed;
+    const bool kept = outcome == CutOutcome::cut ||
+                      (outcome == CutOutcome::whole_stream_in_first && past_the_end == PastTheEnd::keep_both);
+    if (outcome == CutOutcome::whole_stream_in_first && !kept) outcome = CutOutcome::nothing_past_the_end;
+    if (kept && !put_in_place(first, second)) outcome = CutOutcome::failed;
     return outcome;
 }
 

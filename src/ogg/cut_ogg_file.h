@@ -21,12 +21,19 @@ int cut_file(const OggFunctionTable& lib, const char* input, const char* first_o
 enum class CutOutcome {
     cut,                    // both halves written
     whole_stream_in_first,  // the cut point lay at or past the end: kept outputs, result 1
+    nothing_past_the_end,   // so did it, and the outputs were left as they were
     failed,                 // outputs left as they were
 };
 
+// What a cut point at or past the end makes of the outputs: the export
+// keeps both halves, as hosts expect; a caller that counts it a failure
+// leaves the files of those names as they were.
+enum class PastTheEnd { keep_both, keep_nothing };
+
 // cut_file, with its outcome.
 CutOutcome cut_file_outcome(const OggFunctionTable& lib, const char* input, const char* first_output,
-                            const char* second_output, long cut_point);
+                            const char* second_output, long cut_point,
+                            PastTheEnd past_the_end = PastTheEnd::keep_both);
 
 }  // namespace ogg
 

@@ -7,14 +7,6 @@
 namespace platform {
 namespace {
 
-// Where a name leads: the file itself, or, for a name not yet there, its
-// folder and the last part of the name.
-struct Destination {
-    bool known = false;
-    FileIdentity identity;
-    std::string leaf;
-};
-
 std::string folded(std::string name) {
 #if defined(_WIN32)
     // Windows file names compare without regard to (ASCII) case.
@@ -24,8 +16,10 @@ std::string folded(std::string name) {
     return name;
 }
 
-Destination destination_of(const char* path) {
-    Destination destination;
+}  // namespace
+
+FileDestination file_destination(const char* path) {
+    FileDestination destination;
     if (identify_path(path, destination.identity) == PathLookup::found) {
         destination.known = true;
         return destination;
@@ -38,10 +32,8 @@ Destination destination_of(const char* path) {
     return destination;
 }
 
-}  // namespace
-
 bool same_file(const char* a, const char* b) {
-    const Destination first = destination_of(a), second = destination_of(b);
+    const FileDestination first = file_destination(a), second = file_destination(b);
     return first.known && second.known && first.identity == second.identity && first.leaf == second.leaf;
 }
 

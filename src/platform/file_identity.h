@@ -8,6 +8,8 @@
 
 #include <cstdint>
 #include <cstdio>
+#include <string>
+#include <tuple>
 
 namespace platform {
 
@@ -27,6 +29,20 @@ PathLookup identify_path(const char* path, FileIdentity& identity);
 
 // The identity of the file behind an open stream; false when it cannot be told.
 bool identify_stream(std::FILE* stream, FileIdentity& identity);
+
+// Where a name leads: the file itself, or, for a name not yet there, its
+// folder and the last part of the name (case folded on Windows).
+struct FileDestination {
+    bool known = false;  // false when neither could be looked at
+    FileIdentity identity;
+    std::string leaf;  // empty for an existing file
+    bool operator<(const FileDestination& other) const {
+        return std::tie(identity.volume, identity.index, leaf) <
+               std::tie(other.identity.volume, other.identity.index, other.leaf);
+    }
+};
+
+FileDestination file_destination(const char* path);
 
 // True when `a` and `b` name the same existing file, or, when neither exists
 // yet, the same name in the same folder (so that two outputs still to be

@@ -1,8 +1,13 @@
 #include "platform/safe_output.h"
 
 #include <cerrno>
+#include <cstdint>
+#include <vector>
 
+#include "platform/commit_section.h"
+#include "platform/file_identity.h"
 #include "platform/output_place.h"
+#include "platform/path_separators.h"
 #include "platform/replace_file.h"
 
 namespace platform {
@@ -12,10 +17,35 @@ namespace {
 // the first choice taken: later attempts number on.
 constexpr int kTemporaryNameAttempts = 100;
 
+// FNV-1a, 64 bits: the short name of a long one, the same in every run.
+std::uint64_t name_hash(const std::string& text) {
+    std::uint64_t hash = 14695981039346656037ull;
+    for (const char c : text) {
+        hash ^= static_cast<unsigned char>(c);
+        hash *= 1099511628211ull;
+    }
+    return hash;
+}
+
+// `path` with `ending` (".part", ".old") and the process's id: the name
+// itself followed by them where that fits, else a short hidden name in the
+// same folder, so that a long name never has to be written in place.
+std::string side_file_name(const std::string& path, int attempt, const char* ending) {
+    std::string tail = "." + std::to_string(process_id());
+    if (attempt > 0) tail += "-" + std::to_string(attempt);
+    tail += ending;
+    std::string name = path + tail;
+    if (name_fits(name)) return name;
+    const std::size_t leaf = file_name_start(path);
+    static const char digits[] = "0123456789abcdef";
+    std::string hex(16, '0');
+    std::uint64_t hash = name_hash(path.substr(leaf));
+    for (int i = 15; i >= 0; --i, hash >>= 4) hex[static_cast<std::size_t>(i)] = digits[hash & 15];
+    return path.substr(0, leaf) + "." + hex + tail;
+}
+
 std::string temporary_file_name(const std::string& path, int attempt) {
-    std::string name = path + "." + std::to_string(process_id());
-    if (attempt > 0) name += "-" + std::to_string(attempt);
-    return name + ".part";
+    return side_file_name(path, attempt, ".part");
 }
 
 }  // namespace
@@ -32,14 +62,20 @@ bool SafeOutput::open_temporary(const OutputPlace& place) {
         }
         if (!exists) break;
     }
+    const int error = errno;
     temporary_.clear();
+    errno = error;
     return false;
 }
 
 bool SafeOutput::open(const char* name) {
     abandon();
     const OutputPlace place = output_place(name);
-    if (!place.direct && open_temporary(place)) return true;
+    if (place.refusal != 0) {
+        errno = place.refusal;
+        return false;
+    }
+    if (!place.direct) return open_temporary(place);
     file_ = std::fopen(name, "wb");
     if (file_ == nullptr) return false;
     target_ = name;
@@ -51,6 +87,10 @@ bool SafeOutput::reserve(const char* name) {
     abandon();
     errno = 0;
     const OutputPlace place = output_place(name);
+    if (place.refusal != 0) {
+        errno = place.refusal;
+        return false;
+    }
     if (place.direct) {
         // Why the name could not be looked at, or: it is no regular file.
         if (errno == 0) errno = EINVAL;
@@ -78,15 +118,21 @@ bool SafeOutput::finish() {
     // A writer of many parts keeps each finished one until it commits them
     // all: the buffer is only the open stream's.
     buffer_.reset();
-    if (!closed) abandon();
+    if (!closed) {
+        const int error = failed_before ? EIO : errno;
+        abandon();
+        errno = error;
+    }
     return closed;
 }
 
 bool SafeOutput::commit() {
     if (!finish()) return false;
     const bool placed = temporary_.empty() || replace_file(temporary_.c_str(), target_.c_str());
+    const int error = errno;
     if (placed) temporary_.clear();
     abandon();  // what is left: a temporary file that could not be placed
+    errno = error;
     return placed;
 }
 
@@ -99,9 +145,89 @@ void SafeOutput::abandon() {
     temporary_.clear();
 }
 
+namespace {
+
+// The old file of one output's name while a commit of several is under way.
+struct KeptFile {
+    std::string name;  // empty: the name was free, or is written directly
+    bool renamed = false;
+};
+
+bool keep_old_file(const std::string& target, KeptFile& kept) {
+    FileIdentity identity;
+    if (identify_path(target.c_str(), identity) == PathLookup::absent) return true;  // nothing there to keep
+    for (int attempt = 0; attempt < kTemporaryNameAttempts; ++attempt) {
+        const std::string name = side_file_name(target, attempt, ".old");
+        if (keep_aside(target, name, kept.renamed)) {
+            kept.name = name;
+            return true;
+        }
+        if (errno != EEXIST) return false;
+    }
+    return false;
+}
+
+}  // namespace
+
+bool SafeOutput::commit_together(SafeOutput* const* outputs, std::size_t count, std::size_t& failed) {
+    const CommitSection section;
+    std::vector<KeptFile> kept(count);
+    int error = 0;
+    // Every step undone when one fails: the outputs before `placed` have
+    // taken their names, those from it on have not.
+    const auto undo = [&](std::size_t placed) {
+        for (std::size_t i = 0; i < count; ++i) {
+            SafeOutput& output = *outputs[i];
+            if (i < placed && !output.temporary_.empty()) {
+                if (kept[i].name.empty())
+                    std::remove(output.target_.c_str());
+                else
+                    replace_file(kept[i].name.c_str(), output.target_.c_str());
+            } else if (!kept[i].name.empty()) {
+                if (kept[i].renamed)
+                    replace_file(kept[i].name.c_str(), output.target_.c_str());
+                else
+                    std::remove(kept[i].name.c_str());
+            }
+        }
+        for (std::size_t i = 0; i < count; ++i) {
+            // Those placed have given their temporary file its name: nothing to remove.
+            if (i < placed) outputs[i]->temporary_.clear();
+            outputs[i]->abandon();
+        }
+        errno = error;
+        return false;
+    };
+    for (failed = 0; failed < count; ++failed)
+        if (!outputs[failed]->finish()) {
+            error = errno;
+            return undo(0);
+        }
+    for (failed = 0; failed < count; ++failed) {
+        const SafeOutput& output = *outputs[failed];
+        if (!output.temporary_.empty() && !keep_old_file(output.target_, kept[failed])) {
+            error = errno;
+            return undo(0);
+        }
+    }
+    for (failed = 0; failed < count; ++failed) {
+        SafeOutput& output = *outputs[failed];
+        if (!output.temporary_.empty() && !replace_file(output.temporary_.c_str(), output.target_.c_str())) {
+            error = errno;
+            return undo(failed);
+        }
+    }
+    for (std::size_t i = 0; i < count; ++i) {
+        if (!kept[i].name.empty()) std::remove(kept[i].name.c_str());
+        outputs[i]->temporary_.clear();
+        outputs[i]->abandon();
+    }
+    return true;
+}
+
 std::string pending_output_name(const char* name) {
     const OutputPlace place = output_place(name);
-    return place.direct ? std::string(name) : temporary_file_name(place.path, 0);
+    return place.direct || place.refusal != 0 ? std::string(name) : temporary_file_name(place.path, 0);
 }
 
 }  // namespace platform

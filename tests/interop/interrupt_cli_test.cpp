@@ -280,3 +280,55 @@ TEST(Interrupts, TheProgressLineIsWiped) {
     EXPECT_GE(shown.size() - wipe - 2, std::string("cutting [").size() + 30) << shown;
     EXPECT_FALSE(fs::exists(first + "." + std::to_string(run.pid) + ".part"));
 }
+
+// An interrupt that comes while a set of outputs takes its names (a
+// split's parts, a cut's halves, renamed over files of those names) waits
+// until all have: the names then hold every new file, or, sent earlier,
+// every old one, never some of each. The signal is sent the moment the
+// first name is seen to hold its new file.
+TEST(Interrupts, OutputsPutInPlaceTogetherAreNeverLeftHalfPut) {
+    testing_support::TempDir dir;
+    const fs::path root = dir.path(), work = root / "work";
+    fs::create_directories(work);
+    fs::create_directories(root / "tmp");
+    const auto in = [&](const std::string& name) { return (root / name).string(); };
+    const auto out = [&](const std::string& name) { return (work / name).string(); };
+    testing_support::write_file(in("tones.ogg"),
+                                testing_support::encode_vorbis({44100, 2, 0.3f, 44100 * 10, 1, 1}).bytes);
+    testing_support::AviPlan plan;
+    testing_support::AviStreamPlan video;
+    video.frames = testing_support::frames_with_gop(2500, 25, 4000);
+    plan.streams = {video};
+    testing_support::write_avi(in("long.avi"), plan);
+    struct Case {
+        const char* what;
+        std::vector<std::string> words;
+        std::vector<std::string> outputs;
+    };
+    std::vector<std::string> parts;
+    for (int part = 0; part < 40; ++part) parts.push_back("cut" + std::to_string(part) + ".ogm");
+    const std::vector<Case> cases = {
+        {"a split into 40 parts", {"mux", in("long.avi"), kSamples + "film.ogg", out("cut.ogm"), "--parts", "40"}, parts},
+        {"a split in two", {"mux", in("long.avi"), kSamples + "film.ogg", out("cut.ogm"), "--split-at", "50"},
+         {"cut0.ogm", "cut1.ogm"}},
+        {"a cut", {"ogg-cut", in("tones.ogg"), out("a.ogg"), out("b.ogg"), "--at", "200000"}, {"a.ogg", "b.ogg"}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        for (int round = 0; round < 3; ++round) {
+            for (const auto& name : c.outputs) testing_support::write_file(out(name), std::string("kept"));
+            const Started run = start(c.words, root, false);
+            ASSERT_GT(run.pid, 0);
+            const std::string first = out(c.outputs.front());
+            wait_until(run, [&] { return size_of(first) != 4; });
+            kill(run.pid, SIGINT);
+            int status = 0;
+            ASSERT_EQ(waitpid(run.pid, &status, 0), run.pid);
+            std::size_t kept = 0;
+            for (const auto& name : c.outputs) kept += size_of(out(name)) == 4 ? 1 : 0;
+            EXPECT_TRUE(kept == 0 || kept == c.outputs.size()) << kept << " of " << c.outputs.size() << " kept";
+            EXPECT_EQ(names_in(work).size(), c.outputs.size()) << testing::PrintToString(names_in(work));
+            for (const auto& name : names_in(work)) fs::remove(work / name);
+        }
+    }
+}

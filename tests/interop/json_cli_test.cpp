@@ -155,11 +155,12 @@ TEST(JsonCli, FailuresAreOneObjectOnStdout) {
         {{"ogg-cut", avi, dir.file("a.ogg"), dir.file("b.ogg"), "--at", "100"},
          avi,
          "d['messages'] == [] and d['error']['message'].endswith('is not an Ogg Vorbis file')"},
-        // The library says it could not write FIRST; the tool says what it holds.
+        // The library says it could not write FIRST; the tool says why.
         {{"ogg-cut", ogg, dir.file("a.ogg"), dir.file("b.ogg"), "--at", "100000000"},
          ogg,
          "'Error writing first output file' in d['messages'] and "
-         "'was written and holds the whole stream' in d['error']['message']"},
+         "d['error']['message'].endswith('at or past the stream\\'s end, so the second half would be empty; "
+         "nothing written')"},
         {{"mux", avi, kSamples + "film.ogg", dir.file("absent/film.ogm")},
          avi,
          "len(d['messages']) == 1 and 'cannot be written' in d['messages'][0]"},
@@ -186,9 +187,9 @@ TEST(JsonCli, LibraryMessagesAsLinesAndQuiet) {
     argv.insert(argv.end(), words.begin(), words.end());
     const auto shown = run_tool(argv);
     EXPECT_EQ(shown.exit_status, 1);
-    const std::string tool_line = "convkit ogg-cut: the cut point 100000000 is at or past the stream's end: '" +
-                                  dir.file("a.ogg") + "' was written and holds the whole stream, '" +
-                                  dir.file("b.ogg") + "' its headers only\n";
+    const std::string tool_line =
+        "convkit ogg-cut: the cut point 100000000 is at or past the stream's end, so the second half would be empty; "
+        "nothing written\n";
     EXPECT_EQ(shown.err,
               "convkit: library: Found EOS before cut point.\n"
               "convkit: library: Cutpoint not within stream. Second file will be empty\n"

@@ -54,8 +54,8 @@ TEST(OggCutTool, TimesAndSamplePositions) {
     }
 }
 
-// Every failure but a cut point at or past the end leaves files of the
-// outputs' names as they were and creates none.
+// Every failure leaves files of the outputs' names as they were and
+// creates none.
 TEST(OggCutTool, BadUsageAndFailedCuts) {
     testing_support::TempDir dir;
     const std::string in = dir.file("in.ogg"), a = dir.file("a.ogg"), b = dir.file("b.ogg");
@@ -117,26 +117,38 @@ TEST(OggCutTool, BadUsageAndFailedCuts) {
     }
 }
 
-// A cut point at or past the end: the first output holds the whole stream,
-// the second its headers only, and the tool says so, with exit status 1.
-TEST(OggCutTool, CutPointAtOrPastTheEndKeepsTheWholeStream) {
-    if (!testing_support::tool_available("oggdec")) GTEST_SKIP() << "oggdec is not installed";
+// A cut point at or past the end: a failure, with exit status 1, that
+// leaves files of the outputs' names as they were and creates none, as
+// every other failure does.
+TEST(OggCutTool, CutPointAtOrPastTheEndWritesNothing) {
     testing_support::TempDir dir;
     const std::string in = dir.file("in.ogg"), a = dir.file("a.ogg"), b = dir.file("b.ogg");
     const auto fixture = testing_support::encode_vorbis({44100, 2, 0.3f, 44100, 1, 1});
     testing_support::write_file(in, fixture.bytes);
-    for (const std::string& at : {std::to_string(fixture.frames), std::to_string(fixture.frames + 1), std::string("2000000")}) {
-        SCOPED_TRACE(at);
-        testing_support::write_file(a, std::string("keep"));
-        const auto result = run_tool({CONVKIT_TOOL, "ogg-cut", in, a, b, "--at", at});
-        EXPECT_EQ(result.exit_status, 1);
-        EXPECT_NE(result.err.find("Cutpoint not within stream. Second file will be empty\n"), std::string::npos);
-        EXPECT_NE(result.err.find("'" + a + "' was written and holds the whole stream, '" + b + "' its headers only"),
-                  std::string::npos)
-            << result.err;
-        EXPECT_EQ(decoded_frames(a, dir.file("a.raw"), 2), static_cast<std::size_t>(fixture.frames));
-        EXPECT_EQ(testing_support::read_ogg(testing_support::read_file(b)).packets.size(), 3u);
-    }
+    for (const std::string& at : {std::to_string(fixture.frames), std::to_string(fixture.frames + 1), std::string("2000000")})
+        for (bool outputs_exist : {false, true}) {
+            SCOPED_TRACE(at + (outputs_exist ? ", over existing halves" : ""));
+            std::remove(a.c_str());
+            std::remove(b.c_str());
+            if (outputs_exist) {
+                testing_support::write_file(a, std::string("keep a"));
+                testing_support::write_file(b, std::string("keep b"));
+            }
+            const auto result = run_tool({CONVKIT_TOOL, "ogg-cut", in, a, b, "--at", at});
+            EXPECT_EQ(result.exit_status, 1);
+            EXPECT_NE(result.err.find("Cutpoint not within stream. Second file will be empty\n"), std::string::npos);
+            EXPECT_NE(result.err.find("is at or past the stream's end, so the second half would be empty; nothing written"),
+                      std::string::npos)
+                << result.err;
+            EXPECT_EQ(testing_support::names_in(dir.path().string()),
+                      (outputs_exist ? std::vector<std::string>{"a.ogg", "b.ogg", "in.ogg"}
+                                     : std::vector<std::string>{"in.ogg"}));
+            if (outputs_exist) {
+                const auto kept_a = testing_support::read_file(a), kept_b = testing_support::read_file(b);
+                EXPECT_EQ(std::string(kept_a.begin(), kept_a.end()), "keep a");
+                EXPECT_EQ(std::string(kept_b.begin(), kept_b.end()), "keep b");
+            }
+        }
 }
 
 // The cut takes the file's first logical stream; the tool names the streams

@@ -68,6 +68,7 @@ void run_ac3_to_wav(const Arguments& args, Report& report) {
         info.bitrate = static_cast<int>(parse_integer(*args.value("bitrate"), 0, int_max, "bit rate"));
         info.channels = static_cast<int>(parse_integer(*args.value("channels"), 0, 65535, "channel count"));
     }
+    require_safe_output(output);
     const SeekableInput input(source, ac3_input(false));
     // Probed here, before OUTPUT is touched: the library would wrap a file
     // without a stream all the same.

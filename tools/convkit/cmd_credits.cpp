@@ -47,6 +47,7 @@ void run_credits(const Arguments& args, Report& report) {
     const auto plot = args.value("plot");
     if (plot && platform::same_file(log.c_str(), plot->c_str()))
         throw OperationFailed{"'" + *plot + "' is the log itself; nothing written"};
+    if (plot) require_safe_output(*plot);
 
     const SeekableInput input(log, credits_log_input());
     // The detection, kept with its block table for the plot: on a statistics

@@ -28,6 +28,7 @@
 #include "progress.h"
 #include "platform/file_identity.h"
 #include "platform/module_loader.h"
+#include "platform/output_place.h"
 #include "platform/safe_output.h"
 #include "text_charset.h"
 #include "units.h"
@@ -121,8 +122,11 @@ std::vector<std::string> output_names(const std::string& out, bool split) {
     return names;
 }
 
-void refuse_inputs_as_outputs(const std::vector<std::string>& outputs, const std::string& avi, const std::string& ogg) {
-    for (const std::string& output : outputs) {
+// `inputs`: every file the mux reads (the AVI, the OGG, the --audio files,
+// the subtitle and chapter files), none of which an output may be.
+void refuse_inputs_as_outputs(const std::vector<std::string>& outputs, const std::vector<std::string>& inputs) {
+    for (std::size_t at = 0; at < outputs.size(); ++at) {
+        const std::string& output = outputs[at];
         std::error_code error;
         if (std::filesystem::is_directory(output, error)) throw OperationFailed{"'" + output + "' is a folder"};
         // A split writes files of its own and renames them: a device or a
@@ -131,10 +135,23 @@ void refuse_inputs_as_outputs(const std::vector<std::string>& outputs, const std
         if (outputs.size() > 1 && std::filesystem::exists(status) && !std::filesystem::is_regular_file(status))
             throw OperationFailed{"'" + output + "' is no regular file; a split writes its parts only as files "
                                   "of their own; nothing written"};
-        for (const std::string& input : {avi, ogg})
-            if (!input.empty() && platform::same_file(output.c_str(), input.c_str()))
+        const std::string reached = platform::output_place(output.c_str()).path;
+        for (const std::string& input : inputs)
+            if (!input.empty() && platform::same_file(reached.c_str(), input.c_str()))
                 throw OperationFailed{"'" + output + "' is the input '" + input + "' itself; nothing written"};
+        // A split leaves OUT alone, and writes no part over OUT or another part.
+        for (std::size_t before = 0; before < at; ++before)
+            if (platform::same_file(reached.c_str(), platform::output_place(outputs[before].c_str()).path.c_str()))
+                throw OperationFailed{"'" + output + "' and '" + outputs[before] + "' lead to one file; nothing written"};
+        if (outputs.size() == 1 || at > 0) require_safe_output(output);
     }
+}
+
+std::vector<std::string> mux_inputs(const mux::graph::AuthorJob& job, const std::string& avi, const std::string& ogg) {
+    std::vector<std::string> inputs = {avi, ogg};
+    inputs.insert(inputs.end(), job.audio.begin(), job.audio.end());
+    inputs.insert(inputs.end(), job.other_inputs.begin(), job.other_inputs.end());
+    return inputs;
 }
 
 // Why the mux failed. The muxer's own refusals come before the graph is
@@ -280,7 +297,7 @@ std::vector<mux::graph::Chapter> read_chapters(const std::string& name) {
 // file in the same place. A file's byte order mark wins over it. A block
 // that is no cue is left out with a warning naming its line.
 std::vector<std::vector<mux::graph::Cue>> read_subtitles(const Arguments& args, const std::string& avi_name,
-                                                         Report& report) {
+                                                         Report& report, std::vector<std::string>& files) {
     std::vector<std::vector<mux::graph::Cue>> tracks;
     const std::vector<std::string> names = args.values("subtitles"), charsets = args.values("subtitle-charset");
     if (charsets.size() > 1 && charsets.size() != names.size())
@@ -299,6 +316,7 @@ std::vector<std::vector<mux::graph::Cue>> read_subtitles(const Arguments& args, 
             }
             name = beside.string();
         }
+        files.push_back(name);
         const std::string bytes = read_text_file(name, 64u << 20);
         const std::string text = utf8_text(bytes, charset, "'" + name + "'");
         std::vector<mux::graph::Cue> cues;
@@ -353,16 +371,16 @@ void run_authored_mux(const std::string& avi_name, const std::optional<std::stri
     bool written = false;
     {
         // Every part is written under a temporary name of its own until all
-        // are complete; an interrupt removes them, and any part that took its
-        // name in the last moment. The names are known once the split is
-        // planned, before anything is written: a split that cannot be made
-        // (`--split-size 1`) is refused before its clean-up is prepared.
+        // are complete, which an interrupt removes; all then take their
+        // names at once, which an interrupt does not cut short. The names
+        // are known once the split is planned, before anything is written:
+        // a split that cannot be made (`--split-size 1`) is refused before
+        // its clean-up is prepared.
         std::unique_ptr<OutputsOnInterrupt> removal;
         job.planned = [&](const std::vector<std::string>& names) {
-            const std::vector<std::string> made = names.size() > 1 ? names : std::vector<std::string>{};
-            std::vector<std::string> outputs = made;
+            std::vector<std::string> outputs = names.size() > 1 ? names : std::vector<std::string>{};
             outputs.push_back(out);
-            removal = std::make_unique<OutputsOnInterrupt>(outputs, made);
+            removal = std::make_unique<OutputsOnInterrupt>(outputs);
         };
         Progress progress("muxing", report.quiet(), input_bytes, [&] { return parts_written(out); });
         written = mux::graph::author_ogm(platform::default_module_loader(), job, result);
@@ -431,8 +449,11 @@ void run_mux(const Arguments& args, Report& report) {
     mux::graph::AuthorJob job;
     job.split = split_request(args);
     job.tags = track_tags(args);
-    if (const auto chapters = args.value("chapters")) job.chapters = read_chapters(*chapters);
-    job.subtitles = read_subtitles(args, avi_name, report);
+    if (const auto chapters = args.value("chapters")) {
+        job.chapters = read_chapters(*chapters);
+        job.other_inputs.push_back(*chapters);
+    }
+    job.subtitles = read_subtitles(args, avi_name, report, job.other_inputs);
     job.avi_audio = args.has("avi-audio");
     // Each audio file is read more than once (its headers, a size split's
     // plan, the mux): a pipe is copied to a file first.
@@ -467,7 +488,7 @@ void run_mux(const Arguments& args, Report& report) {
     const SeekableInput avi(avi_name, avi_input());
     const std::size_t avi_left_out = require_muxable_video(avi_name, avi.path());
     if (!has_ogg) {
-        refuse_inputs_as_outputs(output_names(out, request.kind != Kind::none), avi.path(), "");
+        refuse_inputs_as_outputs(output_names(out, request.kind != Kind::none), mux_inputs(job, avi.path(), ""));
         run_authored_mux(avi_name, std::nullopt, out, avi.path(), "", job, avi_left_out, audio_left_out, report);
         return;
     }
@@ -476,15 +497,15 @@ void run_mux(const Arguments& args, Report& report) {
     if (!exported) {
         // OUT and the first parts' names, as for the export's split; the
         // engine checks every part's name itself before it writes.
-        refuse_inputs_as_outputs(output_names(out, request.kind != mux::graph::SplitRequest::Kind::none), avi.path(),
-                                 ogg.path());
+        refuse_inputs_as_outputs(output_names(out, request.kind != mux::graph::SplitRequest::Kind::none),
+                                 mux_inputs(job, avi.path(), ogg.path()));
         left_out.insert(left_out.end(), audio_left_out.begin(), audio_left_out.end());
         run_authored_mux(avi_name, ogg_name, out, avi.path(), ogg.path(), job, avi_left_out, left_out, report);
         return;
     }
     const std::int64_t split_ms = split_milliseconds(args, avi_name, avi.path());
     const std::vector<std::string> outputs = output_names(out, split_ms > 0);
-    refuse_inputs_as_outputs(outputs, avi.path(), ogg.path());
+    refuse_inputs_as_outputs(outputs, mux_inputs(job, avi.path(), ogg.path()));
 
     std::string avi_path = avi.path(), ogg_path = ogg.path(), out_path = out;
     int result = 0;
@@ -501,9 +522,9 @@ void run_mux(const Arguments& args, Report& report) {
             }
             return written;
         });
-        // A split's parts take their names together at the end; one may
-        // have just taken it when the other has not.
-        const OutputsOnInterrupt removal(outputs, std::vector<std::string>(outputs.begin() + 1, outputs.end()));
+        // A split's parts take their names together at the end, which an
+        // interrupt does not cut short.
+        const OutputsOnInterrupt removal(outputs);
         const LibraryMessages messages(report);
         result = combine_avi_ogg(avi_path.data(), ogg_path.data(), out_path.data(), static_cast<long>(split_ms));
     }

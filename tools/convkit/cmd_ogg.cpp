@@ -58,6 +58,8 @@ void run_ogg_cut(const Arguments& args, Report& report) {
     if (at.has_value() == at_time.has_value()) throw UsageError{"give the cut point with either --at or --at-time"};
     const SeekableInput seekable(args.positional[0], ogg_input());
     std::string input = seekable.path(), first = args.positional[1], second = args.positional[2];
+    require_safe_output(first);
+    require_safe_output(second);
     OggLibraryHandles handles{};
     if (Kel_Init_Ogg_dll(&handles) != 0)
         throw OperationFailed{"cannot load libogg, libvorbis and libvorbisenc"};
@@ -89,14 +91,15 @@ void run_ogg_cut(const Arguments& args, Report& report) {
                           [&] { return output_size_so_far(first) + output_size_so_far(second); });
         const OutputsOnInterrupt removal({first, second});
         const LibraryMessages messages(report);
+        // A cut point at or past the end is a failure of the tool's, which
+        // leaves files of the outputs' names as they were.
         outcome = ogg::cut_file_outcome(ogg::ogg_function_table(), input.c_str(), first.c_str(), second.c_str(),
-                                        static_cast<long>(cut_point));
+                                        static_cast<long>(cut_point), ogg::PastTheEnd::keep_nothing);
     }
     Kel_Close_Ogg_dll(&handles);
-    if (outcome == ogg::CutOutcome::whole_stream_in_first)
-        throw OperationFailed{"the cut point " + std::to_string(cut_point) + " is at or past the stream's end: '" +
-                              first + "' was written and holds the whole stream, '" + second +
-                              "' its headers only"};
+    if (outcome == ogg::CutOutcome::nothing_past_the_end)
+        throw OperationFailed{"the cut point " + std::to_string(cut_point) +
+                              " is at or past the stream's end, so the second half would be empty; nothing written"};
     if (outcome != ogg::CutOutcome::cut) throw OperationFailed{"the cut failed (the library's messages say why)"};
     if (!left_out.empty()) {
         std::string names;
@@ -127,10 +130,9 @@ Command ogg_cut_command() {
             "Both count as the stream's own positions do: from the start of a file\n"
             "encoded from the beginning, from the broadcast's start in a recording\n"
             "begun in the middle of one. A cut starts at sample 1 at the earliest.\n\n"
-            "A failed cut leaves files named FIRST and SECOND as they were. A cut point at\n"
-            "or past the end is a failure that keeps both: FIRST holds the whole stream,\n"
-            "SECOND its headers only. Only the first logical stream is cut, and it must be\n"
-            "Vorbis; others beside it are named under left_out_streams.\n",
+            "A failed cut leaves files named FIRST and SECOND as they were; a cut point at\n"
+            "or past the end is a failure too. Only the first logical stream is cut, and\n"
+            "it must be Vorbis; others beside it are named under left_out_streams.\n",
             {{"at", true}, {"at-time", true}}, 3, 3, run_ogg_cut,
             {{"convkit ogg-cut concert.ogg part1.ogg part2.ogg --at-time 45:10.250",
               "cut at 45 minutes 10.25 seconds"},

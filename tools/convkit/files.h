@@ -27,6 +27,16 @@ bool is_standard_output(const std::string& name);
 // the user which it was.
 void require_readable(const std::string& name);
 
+// Throws OperationFailed unless the library's writers can write `name` as
+// they mean to: a device, a pipe or a descriptor's name (/dev/fd/3)
+// directly, anything else under a temporary name beside it that takes the
+// name once complete. Refused: a link that the kernel's rule for shared
+// folders forbids to follow, and an existing file in a folder where no file
+// can be made, which a failed write would destroy; the message names the
+// way to write over it in place on purpose, through a descriptor of the
+// shell's (/dev/fd/3 3>NAME).
+void require_safe_output(const std::string& name);
+
 // What a command can read, told from the first bytes of a pipe before more
 // of it is copied (so that `yes | convkit info -` writes next to nothing),
 // and how much of the pipe the command can use at most. A pipe that ends

@@ -14,7 +14,7 @@
 #include <mutex>
 #include <thread>
 
-#include "platform/file_identity.h"
+#include "platform/commit_section.h"
 #include "platform/safe_output.h"
 
 namespace cli {
@@ -78,8 +78,10 @@ void park_other_threads() {
 }
 
 [[noreturn]] void end_by(int signal_number) {
-    // Held from here on: nothing registers or unregisters any more.
+    // Held from here on: nothing registers or unregisters any more, and no
+    // set of files that a commit puts in place is left half put.
     registry().mutex.lock();
+    platform::hold_commits();
     park_other_threads();
     for (auto& entry : registry().actions) entry.second();
     signal(signal_number, SIG_DFL);
@@ -132,8 +134,7 @@ void OnInterrupt::without_interrupts(const std::function<void()>& step) {
 
 namespace {
 
-std::vector<std::string> removed_on_interrupt(const std::vector<std::string>& outputs,
-                                              const std::vector<std::string>& made) {
+std::vector<std::string> removed_on_interrupt(const std::vector<std::string>& outputs) {
     std::vector<std::string> names;
     for (const std::string& output : outputs) {
         const std::string temporary = platform::pending_output_name(output.c_str());
@@ -141,17 +142,13 @@ std::vector<std::string> removed_on_interrupt(const std::vector<std::string>& ou
         names.push_back(temporary);
         names.push_back(platform::pending_output_name(temporary.c_str()));
     }
-    for (const std::string& name : made) {
-        platform::FileIdentity identity;
-        if (platform::identify_path(name.c_str(), identity) == platform::PathLookup::absent) names.push_back(name);
-    }
     return names;
 }
 
 }  // namespace
 
-OutputsOnInterrupt::OutputsOnInterrupt(const std::vector<std::string>& outputs, const std::vector<std::string>& made)
-    : removed_(removed_on_interrupt(outputs, made)), removal_([this] {
+OutputsOnInterrupt::OutputsOnInterrupt(const std::vector<std::string>& outputs)
+    : removed_(removed_on_interrupt(outputs)), removal_([this] {
           for (const std::string& name : removed_) unlink(name.c_str());
       }) {}
 

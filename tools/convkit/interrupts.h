@@ -42,13 +42,15 @@ private:
 // What a run writes under the names `outputs`: on an interrupt, the
 // temporary files the library's writers make for them beside them
 // (NAME.<pid>.part, and NAME.<pid>.part.<pid>.part where a writer fills
-// another's temporary file by its name), and those of `made` that were
-// absent at construction (the files a run brings into being under their
-// own names, such as the parts of a split) are removed. Devices, pipes and
+// another's temporary file by its name; the short names that stand for
+// names too long for them) are removed. A set of files that a writer puts
+// in place together (a split's parts, a cut's halves) is put in place
+// whole before an interrupt acts (platform/commit_section.h), so the names
+// hold either all the old files or all the new ones. Devices, pipes and
 // standard output are written directly and never removed.
 class OutputsOnInterrupt {
 public:
-    explicit OutputsOnInterrupt(const std::vector<std::string>& outputs, const std::vector<std::string>& made = {});
+    explicit OutputsOnInterrupt(const std::vector<std::string>& outputs);
 
 private:
     std::vector<std::string> removed_;

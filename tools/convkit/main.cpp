@@ -184,6 +184,9 @@ int run_command(const cli::Command& command, int argc, char** argv, int first, b
 
 int main(int argc, char** argv) {
     cli::watch_interrupts();
+    // A write past a file size limit (ulimit -f) fails with EFBIG instead of
+    // ending the tool, so that the run cleans up as after a full disk.
+    std::signal(SIGXFSZ, SIG_IGN);
     bool json = false, quiet = false, version = false;
     bool options_end = false;
     int at = 1;

@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
+#include <map>
 #include <memory>
 
 #include "mux/graph/audio_file_source.h"
@@ -14,6 +15,7 @@
 #include "mux/graph/ogm_writer.h"
 #include "mux/part_file.h"
 #include "platform/file_identity.h"
+#include "platform/output_place.h"
 #include "platform/safe_output.h"
 
 namespace mux::graph {
@@ -49,14 +51,21 @@ public:
                 return names_[i] + ": cannot be written (" + std::strerror(errno) + ")";
         return "";
     }
-    // Puts every part in place; false (`why` says which) when one cannot be.
+    // Puts every part in place, all or none; false (`why` says which) when
+    // one cannot be.
     bool commit(std::string& why) {
-        for (std::size_t i = 0; i < outputs_.size(); ++i)
-            if (!outputs_[i]->commit()) {
-                why = names_[i] + ": cannot be put in place (" + std::strerror(errno) + ")";
+        std::vector<platform::SafeOutput*> outputs;
+        for (std::size_t i = 0; i < outputs_.size(); ++i) {
+            if (outputs_[i] == nullptr) {
+                why = names_[i] + ": was never begun; no part was put in place";
                 return false;
             }
-        return true;
+            outputs.push_back(outputs_[i].get());
+        }
+        std::size_t failed = 0;
+        if (platform::SafeOutput::commit_together(outputs.data(), outputs.size(), failed)) return true;
+        why = names_[failed] + ": cannot be put in place (" + std::strerror(errno) + "); no part was";
+        return false;
     }
 
 private:
@@ -65,19 +74,32 @@ private:
 };
 
 // An output may not be an input, nor a folder; the parts of a split are
-// files of their own, so a part's name must be a regular file or free.
+// files of their own, so a part's name must be a regular file or free, and
+// no two of them, nor a part and OUT, may reach one file (through a link).
 bool check_outputs(const AuthorJob& job, const std::vector<std::string>& names, AuthorResult& result) {
+    std::vector<std::string> inputs = {job.avi, job.ogg};
+    inputs.insert(inputs.end(), job.audio.begin(), job.audio.end());
+    inputs.insert(inputs.end(), job.other_inputs.begin(), job.other_inputs.end());
+    std::map<platform::FileDestination, std::string> reached;
+    if (names.size() > 1) reached.emplace(platform::file_destination(platform::output_place(job.out.c_str()).path.c_str()), job.out);
     for (const std::string& name : names) {
         std::error_code error;
         const std::filesystem::file_status status = std::filesystem::status(name, error);
         if (std::filesystem::is_directory(status)) return fail(result, "'" + name + "' is a folder");
         if (names.size() > 1 && std::filesystem::exists(status) && !std::filesystem::is_regular_file(status))
             return fail(result, "'" + name + "' is no regular file; a split writes its parts only as files of their own; nothing written");
-        std::vector<std::string> inputs = {job.avi, job.ogg};
-        inputs.insert(inputs.end(), job.audio.begin(), job.audio.end());
+        const platform::OutputPlace place = platform::output_place(name.c_str());
+        if (place.refusal != 0)
+            return fail(result, "'" + name + "' is a link that is not followed (" + std::strerror(place.refusal) +
+                                    "): in a shared folder, it belongs to another user; nothing written");
         for (const std::string& input : inputs)
-            if (!input.empty() && platform::same_file(name.c_str(), input.c_str()))
+            if (!input.empty() && platform::same_file(place.path.c_str(), input.c_str()))
                 return fail(result, "'" + name + "' is the input '" + input + "' itself; nothing written");
+        const platform::FileDestination destination = platform::file_destination(place.path.c_str());
+        if (!destination.known) continue;
+        const auto [at, fresh] = reached.emplace(destination, name);
+        if (!fresh)
+            return fail(result, "'" + name + "' and '" + at->second + "' lead to one file; nothing written");
     }
     return true;
 }

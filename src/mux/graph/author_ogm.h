@@ -48,6 +48,9 @@ struct AuthorJob {
     std::vector<Chapter> chapters;  // in time order; each part gets its own
     std::vector<std::vector<Cue>> subtitles;  // each a text stream, cues in time order
     std::vector<TrackSync> syncs;
+    // The files the chapters and subtitles were read from, which no
+    // output may be either.
+    std::vector<std::string> other_inputs;
     // Called once the split is planned and its names checked, before any
     // part is created, with the names the parts take.
     std::function<void(const std::vector<std::string>& names)> planned;

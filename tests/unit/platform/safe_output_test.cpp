@@ -1,11 +1,15 @@
 // Outputs that appear under their names only when complete, on the POSIX
-// file system: new and existing files, links, devices, pipes, failed writes.
+// file system: new and existing files, links, devices, pipes, failed writes,
+// names too long for a temporary name of their own, folders that cannot be
+// written, links in shared folders, several files put in place together.
 #include <gtest/gtest.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <csignal>
+#include <cstring>
 #include <cstdio>
 #include <filesystem>
 #include <string>
@@ -31,6 +35,25 @@ std::string text_of(const std::string& path) {
     const auto bytes = testing_support::read_file(path);
     return std::string(bytes.begin(), bytes.end());
 }
+
+// Writes `name` past a file size limit of 64 KiB in a child process; exits
+// 0 when the writer saw the failure and put nothing in place.
+void write_past_a_64KiB_limit(const std::string& name) {
+    std::signal(SIGXFSZ, SIG_IGN);
+    rlimit limit;
+    limit.rlim_cur = limit.rlim_max = 1 << 16;
+    setrlimit(RLIMIT_FSIZE, &limit);
+    const std::string block(1 << 15, 'x');
+    platform::SafeOutput out;
+    if (!out.open(name.c_str())) std::_Exit(2);
+    for (int i = 0; i < 4; ++i) put(out, block);
+    std::_Exit(out.commit() ? 1 : 0);
+}
+
+// The user the tests that need another one run as, when they run as root.
+constexpr uid_t kNobody = 65534;
+
+std::string pending_output_name_of(const std::string& name) { return platform::pending_output_name(name.c_str()); }
 
 }  // namespace
 
@@ -182,3 +205,179 @@ TEST(SafeOutput, AReservationIsAnEmptyFileBesideTheNameForAnotherWriterToFill) {
 }
 
 }  // namespace
+
+// A name whose temporary name would be too long for the file system (a
+// name of 250 bytes and ".<pid>.part"): a short hidden name in the same
+// folder stands in, and a failed write still leaves the old file as it was.
+TEST(SafeOutput, LongNamesGetAShortTemporaryName) {
+    TempDir dir;
+    for (const std::size_t length : {240u, 250u, 255u}) {
+        const std::string name = dir.file(std::string(length - 4, 'n') + ".wav");
+        SCOPED_TRACE(length);
+        testing_support::write_file(name, std::string("keep"));
+        platform::SafeOutput out;
+        ASSERT_TRUE(out.open(name.c_str())) << std::strerror(errno);
+        const std::string temporary = out.temporary_name();
+        EXPECT_NE(temporary, name);
+        EXPECT_EQ(std::filesystem::path(temporary).parent_path(), dir.path());
+        EXPECT_EQ(temporary, platform::pending_output_name(name.c_str()));
+        EXPECT_EQ(text_of(name), "keep") << "nothing is written in place";
+        out.abandon();
+        EXPECT_EXIT(write_past_a_64KiB_limit(name), ::testing::ExitedWithCode(0), "");
+        EXPECT_EQ(text_of(name), "keep");
+        EXPECT_EQ(entries(dir), 1u);
+        ASSERT_TRUE(out.reserve(name.c_str()));
+        testing_support::write_file(out.temporary_name(), std::string("new"));
+        ASSERT_TRUE(out.commit());
+        EXPECT_EQ(text_of(name), "new");
+        EXPECT_EQ(entries(dir), 1u);
+        std::remove(name.c_str());
+    }
+}
+
+// A folder this user cannot write, holding a file that they can: no
+// temporary file can be made, and the file is not written in place (a
+// failure would destroy it).
+TEST(SafeOutput, AFolderThatCannotBeWrittenRefusesItsFiles) {
+    TempDir dir;
+    const std::string folder = dir.file("locked"), name = folder + "/out.wav";
+    std::filesystem::create_directory(folder);
+    testing_support::write_file(name, std::string("keep"));
+    chmod(dir.path().c_str(), 0755);
+    chmod(name.c_str(), 0666);
+    chmod(folder.c_str(), geteuid() == 0 ? 0755 : 0555);
+    const auto try_to_write = [&] {
+        if (geteuid() == 0 && (setgid(kNobody) != 0 || setuid(kNobody) != 0)) std::_Exit(3);
+        platform::SafeOutput out;
+        if (out.open(name.c_str())) std::_Exit(1);
+        if (errno != EACCES) std::_Exit(4);
+        if (out.reserve(name.c_str())) std::_Exit(5);
+        std::_Exit(0);
+    };
+    EXPECT_EXIT(try_to_write(), ::testing::ExitedWithCode(0), "");
+    EXPECT_EQ(text_of(name), "keep");
+    chmod(folder.c_str(), 0755);
+}
+
+// New content is never open to more than the replaced file's rights, and
+// a set-user-ID or set-group-ID bit is not carried onto it.
+TEST(SafeOutput, TemporaryFilesHaveTheFinalRightsWithoutSetId) {
+    TempDir dir;
+    const mode_t mask = umask(0);
+    struct Case {
+        mode_t before, after;
+    };
+    for (const Case c : {Case{0600, 0600}, Case{0640, 0640}, Case{0666, 0666}, Case{04755, 0755}, Case{02750, 0750}}) {
+        SCOPED_TRACE(c.before);
+        const std::string name = dir.file("out");
+        testing_support::write_file(name, std::string("old"));
+        chmod(name.c_str(), c.before);
+        platform::SafeOutput out;
+        ASSERT_TRUE(out.open(name.c_str()));
+        struct stat info;
+        ASSERT_EQ(stat(out.temporary_name().c_str(), &info), 0);
+        EXPECT_EQ(info.st_mode & 07777, c.after) << "while written";
+        put(out, "new");
+        ASSERT_TRUE(out.commit());
+        ASSERT_EQ(stat(name.c_str(), &info), 0);
+        EXPECT_EQ(info.st_mode & 07777, c.after);
+    }
+    umask(mask);
+}
+
+// A link that leads nowhere yet: the file it names is made whole under a
+// temporary name and takes its name at once; the link stays a link.
+TEST(SafeOutput, ALinkToNoFileYetGetsItsFileAtOnce) {
+    TempDir dir;
+    const std::string link = dir.file("link.wav"), target = dir.file("target.wav");
+    std::filesystem::create_symlink("target.wav", link);
+    platform::SafeOutput out;
+    ASSERT_TRUE(out.open(link.c_str()));
+    put(out, "written");
+    std::fflush(out.file());
+    EXPECT_FALSE(testing_support::file_exists(target)) << "nothing in place before the commit";
+    EXPECT_EQ(platform::pending_output_name(link.c_str()), out.temporary_name());
+    out.abandon();
+    EXPECT_FALSE(testing_support::file_exists(target));
+    EXPECT_EQ(entries(dir), 1u);
+    ASSERT_TRUE(out.open(link.c_str()));
+    put(out, "written");
+    ASSERT_TRUE(out.commit());
+    EXPECT_TRUE(std::filesystem::is_symlink(link));
+    EXPECT_EQ(text_of(target), "written");
+    EXPECT_EQ(entries(dir), 2u);
+}
+
+// The kernel's rule for links in shared folders (fs.protected_symlinks),
+// kept whether or not the machine turns it on: in a sticky folder that all
+// may write, a link is followed only for its owner, or when the folder's
+// owner made it.
+TEST(SafeOutput, LinksThatAnotherUserPlantedInASharedFolderAreNotFollowed) {
+    if (geteuid() != 0) GTEST_SKIP() << "a link of another user's needs root to make";
+    TempDir dir;
+    const std::string shared = dir.file("shared"), victim = dir.file("victim");
+    std::filesystem::create_directory(shared);
+    chmod(shared.c_str(), 01777);
+    testing_support::write_file(victim, std::string("keep"));
+    const std::string planted = shared + "/planted", own = shared + "/own";
+    std::filesystem::create_symlink(victim, planted);
+    ASSERT_EQ(lchown(planted.c_str(), kNobody, kNobody), 0);
+    std::filesystem::create_symlink(victim, own);
+    const std::string chained = dir.file("chained");
+    std::filesystem::create_symlink(planted, chained);
+    for (const std::string& name : {planted, chained}) {
+        SCOPED_TRACE(name);
+        platform::SafeOutput out;
+        errno = 0;
+        EXPECT_FALSE(out.open(name.c_str()));
+        EXPECT_EQ(errno, EACCES);
+        EXPECT_FALSE(out.reserve(name.c_str()));
+        EXPECT_EQ(pending_output_name_of(name), name);
+        EXPECT_EQ(text_of(victim), "keep");
+    }
+    platform::SafeOutput out;
+    ASSERT_TRUE(out.open(own.c_str())) << "the folder's owner's own link";
+    put(out, "new");
+    ASSERT_TRUE(out.commit());
+    EXPECT_EQ(text_of(victim), "new");
+}
+
+// Several files put in place together: all take their names, or, when one
+// cannot, none does and every name keeps what it held.
+TEST(SafeOutput, FilesCommittedTogetherAllTakeTheirNamesOrNone) {
+    TempDir dir;
+    const std::string a = dir.file("a"), b = dir.file("b"), c = dir.file("c");
+    testing_support::write_file(a, std::string("old a"));
+    testing_support::write_file(b, std::string("old b"));
+    const auto open_three = [&](platform::SafeOutput (&outs)[3]) {
+        const std::string names[3] = {a, b, c};
+        for (int i = 0; i < 3; ++i) {
+            ASSERT_TRUE(outs[i].open(names[i].c_str()));
+            put(outs[i], "new " + std::string(1, static_cast<char>('a' + i)));
+        }
+    };
+    {
+        // The third name turns into a folder before the commit: its
+        // renaming fails after the first two took their names.
+        platform::SafeOutput outs[3];
+        open_three(outs);
+        std::filesystem::create_directories(c + "/inside");
+        platform::SafeOutput* all[3] = {&outs[0], &outs[1], &outs[2]};
+        std::size_t failed = 9;
+        EXPECT_FALSE(platform::SafeOutput::commit_together(all, 3, failed));
+        EXPECT_EQ(failed, 2u);
+        EXPECT_EQ(text_of(a), "old a");
+        EXPECT_EQ(text_of(b), "old b");
+        EXPECT_EQ(testing_support::names_in(dir.path().string()), (std::vector<std::string>{"a", "b", "c"}));
+        std::filesystem::remove_all(c);
+    }
+    platform::SafeOutput outs[3];
+    open_three(outs);
+    platform::SafeOutput* all[3] = {&outs[0], &outs[1], &outs[2]};
+    std::size_t failed = 9;
+    ASSERT_TRUE(platform::SafeOutput::commit_together(all, 3, failed));
+    EXPECT_EQ(text_of(a), "new a");
+    EXPECT_EQ(text_of(b), "new b");
+    EXPECT_EQ(text_of(c), "new c");
+    EXPECT_EQ(testing_support::names_in(dir.path().string()), (std::vector<std::string>{"a", "b", "c"}));
+}
