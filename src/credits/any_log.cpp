@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <functional>
 #include <queue>
+#include <string>
 #include <vector>
 
 #include "credits/block_sums.h"
@@ -13,7 +14,7 @@
 namespace credits {
 namespace {
 
-constexpr std::size_t kHeadBytes = 4096;  // enough to pass any encoder's option line
+constexpr std::size_t kHeadBytes = 4096;  // of the first line that is no comment
 constexpr std::size_t kReorderWindow = 64;
 // A table for a log whose length cannot be read: 25 million frames.
 constexpr std::size_t kEntriesOfUnknownLength = 1u << 20;
@@ -60,10 +61,23 @@ std::size_t encoder_table_entries(LogKind kind, std::int64_t log_length) {
     return static_cast<std::size_t>(lines / BlockSums::kFramesPerBlock + 10);
 }
 
+// Blank and '#' comment lines are passed over whatever their length: x265
+// writes every zone of its command line into its "#options:" line. The
+// first other line decides.
 LogKind recognise_open_log(std::FILE* log) {
-    char head[kHeadBytes];
-    const std::size_t got = std::fread(head, 1, sizeof head, log);
-    return recognise_log(head, got);
+    std::string line;
+    for (;;) {
+        line.clear();
+        int c;
+        while ((c = std::getc(log)) != EOF && c != '\n')
+            if (line.size() < kHeadBytes) line += static_cast<char>(c);
+        std::size_t first = 0;
+        while (first < line.size() && (line[first] == ' ' || line[first] == '\t' || line[first] == '\r' ||
+                                       line[first] == '\v' || line[first] == '\f'))
+            ++first;
+        if (first < line.size() && line[first] != '#') return recognise_log(line.data(), line.size());
+        if (c == EOF) return LogKind::statistics;
+    }
 }
 
 }  // namespace
@@ -86,8 +100,12 @@ Detection detect_end_credits_in_encoder_log(std::FILE* log, LogKind kind, std::i
     const char* end;
     EncoderFrame frame;
     bool more = true;
-    while (more && reader.next_line(begin, end)) {
-        if (!parse_encoder_line(kind, begin, end, frame)) continue;
+    bool ended = true;
+    // Encoders end every line they write: a last line without its line end
+    // is one cut short (a pass still running, a copy cut off), whose figures
+    // may be cut too.
+    while (more && reader.next_line(begin, end, ended)) {
+        if (!ended || !parse_encoder_line(kind, begin, end, frame)) continue;
         if (frame.number < 0) frame.number = counted;
         ++counted;
         last = std::max(last, frame.number);

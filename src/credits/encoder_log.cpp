@@ -62,25 +62,34 @@ bool read_decimal(const char* p, const char* end, double& value) {
     return true;
 }
 
-// The field that a key names, or null for the fields no complexity uses.
-double* field_of(std::string_view key, KeyedFields& fields) {
+// The fields each kind's complexity uses: ffmpeg's q, itex, ptex and mv;
+// x264's and x265's q, tex and mv.
+enum class Fields { ffmpeg, x26x };
+
+// The field that a key names among `kind`'s, or null for the fields its
+// complexity does not use (x264's tex on an ffmpeg line counts for nothing).
+double* field_of(std::string_view key, KeyedFields& fields, Fields kind) {
+    const bool ffmpeg = kind == Fields::ffmpeg;
     switch (key.size()) {
         case 1:
             return key[0] == 'q' ? &fields.q : nullptr;
         case 2:
             return key == "mv" ? &fields.mv : nullptr;
         case 3:
-            return key == "tex" ? &fields.tex : nullptr;
+            return !ffmpeg && key == "tex" ? &fields.tex : nullptr;
         case 4:
+            if (!ffmpeg) return nullptr;
             return key == "itex" ? &fields.itex : key == "ptex" ? &fields.ptex : nullptr;
         default:
             return nullptr;
     }
 }
 
-// Reads the fields up to the last that `needed` (q, then the bit counts)
-// asks for; the rest of the line is not looked at.
-bool read_keyed_fields(const char* p, const char* end, KeyedFields& fields, int needed) {
+// Reads the fields up to the last of `kind`'s (q, then the bit counts); the
+// rest of the line is not looked at. A figure must be a finite number of 0
+// or more: "nan" and "inf" are read by from_chars, and would spoil every sum.
+bool read_keyed_fields(const char* p, const char* end, KeyedFields& fields, Fields kind) {
+    const int needed = kind == Fields::ffmpeg ? 4 : 3;
     Words words(p, end);
     std::string_view word;
     if (!words.next(word) || word.substr(0, 3) != "in:") return false;
@@ -90,10 +99,12 @@ bool read_keyed_fields(const char* p, const char* end, KeyedFields& fields, int 
         std::size_t colon = 0;
         while (colon < word.size() && word[colon] != ':') ++colon;
         if (colon == word.size()) continue;
-        double* target = field_of(word.substr(0, colon), fields);
+        double* target = field_of(word.substr(0, colon), fields, kind);
         if (target == nullptr) continue;
         if (*target < 0) ++found;
-        if (!read_decimal(word.data() + colon + 1, word.data() + word.size(), *target) || *target < 0) return false;
+        if (!read_decimal(word.data() + colon + 1, word.data() + word.size(), *target) || !std::isfinite(*target) ||
+            *target < 0)
+            return false;
     }
     return found == needed;
 }
@@ -103,7 +114,7 @@ double quantiser_step(double qp) { return 0.85 * std::exp2((qp - 12) / 6); }
 
 bool parse_ffmpeg(const char* begin, const char* end, EncoderFrame& frame) {
     KeyedFields f;
-    if (!read_keyed_fields(begin, end, f, 4)) return false;  // q, itex, ptex, mv
+    if (!read_keyed_fields(begin, end, f, Fields::ffmpeg)) return false;
     frame.number = f.in;
     frame.complexity = (f.itex + f.ptex + f.mv) * (f.q / kLambdaPerQuantiser);
     return true;
@@ -111,7 +122,7 @@ bool parse_ffmpeg(const char* begin, const char* end, EncoderFrame& frame) {
 
 bool parse_x26x(const char* begin, const char* end, EncoderFrame& frame) {
     KeyedFields f;
-    if (!read_keyed_fields(begin, end, f, 3)) return false;  // q, tex, mv
+    if (!read_keyed_fields(begin, end, f, Fields::x26x)) return false;
     frame.number = f.in;
     frame.complexity = (f.tex + f.mv) * quantiser_step(f.q);
     return true;

@@ -220,13 +220,14 @@ bool LogReader::next_frame_line(FrameLine& line) {
     }
 }
 
-bool LogReader::next_line(const char*& begin, const char*& end) {
+bool LogReader::next_line(const char*& begin, const char*& end, bool& ended) {
     for (;;) {
         const void* line_end = std::memchr(buffer_ + begin_, '\n', end_ - begin_);
         if (line_end != nullptr) {
             begin = buffer_ + begin_;
             end = static_cast<const char*>(line_end);
             begin_ = static_cast<std::size_t>(end - buffer_) + 1;
+            ended = true;
             return true;
         }
         if (read_on()) continue;
@@ -235,6 +236,7 @@ bool LogReader::next_line(const char*& begin, const char*& end) {
         begin = buffer_ + begin_;
         end = buffer_ + end_;
         begin_ = end_;
+        ended = false;
         return true;
     }
 }

@@ -49,9 +49,10 @@ public:
     bool next_frame_line(FrameLine& line);
 
     // The next line, without its line end, as [begin, end) in the reader's
-    // buffer, valid until the reader is used again. A line longer than the
-    // buffer is passed over whole. False at the end of the file.
-    bool next_line(const char*& begin, const char*& end);
+    // buffer, valid until the reader is used again, and whether it had its
+    // line end (false only for a last line without one). A line longer than
+    // the buffer is passed over whole. False at the end of the file.
+    bool next_line(const char*& begin, const char*& end, bool& ended);
 
 private:
     // Reads more of the file behind what is still unread, moving the unread

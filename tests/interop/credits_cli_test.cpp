@@ -27,7 +27,6 @@ TEST(CreditsCli, FileWithoutFrameLinesFails) {
              const std::string header = testing_support::credits_header();
              return testing_support::Bytes(header.begin(), header.end());
          }()},
-        {"film.avi", testing_support::read_file(CONVKIT_AVI_SAMPLE)},
     };
     for (const auto& f : files) {
         const std::string path = dir.file(f.name);
@@ -36,6 +35,11 @@ TEST(CreditsCli, FileWithoutFrameLinesFails) {
         EXPECT_EQ(r.exit_status, 1) << f.name << ": " << r.out;
         EXPECT_EQ(r.err, "convkit credits: no frame lines in '" + path + "'\n");
     }
+    // A film is read for its pictures: the sample has no credits.
+    const auto film = run_tool({CONVKIT_TOOL, "credits", CONVKIT_AVI_SAMPLE});
+    EXPECT_EQ(film.exit_status, 0) << film.err;
+    EXPECT_NE(film.out.find("source: film\n"), std::string::npos) << film.out;
+    EXPECT_NE(film.out.find("credits_found: no\n"), std::string::npos) << film.out;
     // A log whose last line is still being written answers from the lines before it.
     const std::string growing = dir.file("growing.log");
     const std::string log =

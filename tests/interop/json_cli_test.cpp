@@ -110,6 +110,12 @@ TEST(JsonCli, EveryCommandsOutputFollowsItsSchema) {
          "d['credits_start_time'] is None and d['drop_time'] is None and d['drop_frame'] < d['credits_start']"},
         {{"credits", log, "--fps", "25", "--plot", dir.file("plot.svg")},
          "d['credits_start_seconds'] == d['credits_start'] / 25 and d['plot'].endswith('plot.svg')"},
+        {{"credits", film},
+         "d['source'] == 'film' and d['credits_found'] is False and d['credits_start'] is None and "
+         "d['last_frame'] == 199 and d['fps'] == 25"},
+        {{"credits", film, "--log", log, "--plot", dir.file("film.svg")},
+         "d['source'] == 'film' and d['log_format'] == 'statistics' and d['zones'] is None and "
+         "len(d['warnings']) == 1"},
         {{"codecs"}, "d['graph'] is False and d['count'] == len(d['compressors'])"},
         {{"codecs", "--graph"}, "d['graph'] is True and d['count'] == len(d['compressors'])"},
     };

@@ -1,14 +1,18 @@
-// convkit credits LOG [--run-selector N] [--fps F] [--plot FILE.svg]
+// convkit credits LOG|FILM [--log LOG] [--run-selector N] [--fps F] [--plot FILE.svg]
 #include <cerrno>
 #include <climits>
 #include <cmath>
 #include <cstdlib>
+#include <cstdio>
+#include <fstream>
 #include <optional>
 #include <string>
 
 #include "cli.h"
 #include "credits/any_log.h"
 #include "credits/credits_drop.h"
+#include "credits/film_frames.h"
+#include "credits/picture_credits.h"
 #include "credits_plot.h"
 #include "files.h"
 #include "interrupts.h"
@@ -37,7 +41,7 @@ double parse_fps(const std::string& text) {
     return fps;
 }
 
-void run_credits(const Arguments& args, Report& report) {
+void run_credits_log(const Arguments& args, Report& report, const std::string& path) {
     const std::string log = args.positional[0];
     const auto selector = args.value("run-selector");
     const std::int32_t run_selector =
@@ -49,11 +53,10 @@ void run_credits(const Arguments& args, Report& report) {
         throw OperationFailed{"'" + *plot + "' is the log itself; nothing written"};
     if (plot) require_safe_output(*plot);
 
-    const SeekableInput input(log, credits_log_input());
     // The detection, kept with its block table for the plot: on a statistics
     // log the library's own, on an encoder's log the same rule over its frames.
     credits::BlockTable table;
-    const auto found = credits::detect_end_credits_in_any_log(input.path().c_str(), run_selector, table);
+    const auto found = credits::detect_end_credits_in_any_log(path.c_str(), run_selector, table);
     if (!found) throw OperationFailed{"cannot open '" + log + "'"};
     const credits::Detection& detection = found->detection;
     // The library answers 0 for both; there is nothing to answer for.
@@ -97,12 +100,162 @@ void run_credits(const Arguments& args, Report& report) {
     }
 }
 
+
+// A first-pass log is text; every container libavformat opens starts with
+// binary bytes (sizes, NULs, black luma at 0x10) within its first kilobytes.
+// YUV4MPEG2 starts with a text header, so it is named.
+bool looks_like_log(const std::string& name) {
+    std::FILE* file = std::fopen(name.c_str(), "rb");
+    if (!file) return true;
+    unsigned char head[4096];
+    const std::size_t got = std::fread(head, 1, sizeof head, file);
+    std::fclose(file);
+    if (got >= 9 && std::string(reinterpret_cast<const char*>(head), 9) == "YUV4MPEG2") return false;
+    std::size_t control = 0;
+    for (std::size_t i = 0; i < got; ++i) {
+        const unsigned char c = head[i];
+        if (c == 0) return false;
+        if (c < 0x20 && c != '\t' && c != '\n' && c != '\r' && c != '\f' && c != '\v') ++control;
+    }
+    return control * 100 <= got;
+}
+
+// The frame number a log gives the film's frame `frame`: the statistics log
+// counts from 1, the encoders' logs from 0.
+std::int64_t log_frame(credits::LogKind kind, std::int64_t frame) {
+    return kind == credits::LogKind::statistics ? frame + 1 : frame;
+}
+
+void run_credits_film(const Arguments& args, Report& report, const std::string& film, credits::OpenedFilm opened) {
+    const auto plot = args.value("plot");
+    if (plot && platform::same_file(film.c_str(), plot->c_str()))
+        throw OperationFailed{"'" + *plot + "' is the film itself; nothing written"};
+    if (args.value("fps")) throw UsageError{"--fps is for a log: a film's frame rate is its own"};
+    if (args.value("run-selector")) throw UsageError{"--run-selector is for a log alone"};
+    switch (opened.outcome) {
+        case credits::FilmOpening::opened: break;
+        case credits::FilmOpening::unavailable:
+            throw OperationFailed{"cannot read the pictures of '" + film + "': " + opened.detail};
+        case credits::FilmOpening::libraries_missing:
+            throw OperationFailed{"cannot read the pictures of '" + film + "': " + opened.detail +
+                                  " (install FFmpeg's libraries of those major versions)"};
+        case credits::FilmOpening::not_a_film:
+        case credits::FilmOpening::no_video:
+            throw OperationFailed{"cannot read the pictures of '" + film + "': " + opened.detail};
+    }
+    credits::FilmFrames& frames = *opened.frames;
+    const credits::FilmFacts facts = frames.facts();
+    if (!(facts.fps > 0) || !(facts.duration_seconds > 0))
+        throw OperationFailed{"'" + film + "' tells neither its frame rate nor its length"};
+    const credits::PictureCredits found = credits::find_credits_in_pictures(frames);
+    if (found.pictures_read == 0) throw OperationFailed{"no picture of '" + film + "' could be decoded"};
+    if (found.read_failed) report.warn("the film could not be read everywhere in its last part");
+
+    const double fps = facts.fps;
+    const auto at = [&](std::int64_t frame) { return std::optional<double>(static_cast<double>(frame) / fps); };
+    const std::int64_t last_frame = found.samples.back().frame;
+    report.add("input", film);
+    report.add("source", std::string("film"));
+    report.add("film_codec", facts.codec);
+    report.add("width", static_cast<std::int64_t>(facts.width));
+    report.add("height", static_cast<std::int64_t>(facts.height));
+    report.add("fps", fps, 6);
+    report.add("last_frame", last_frame);
+    add_time(report, "last_frame", at(last_frame));
+    report.add_flag("credits_found", found.found);
+    report.add("confidence", found.confidence, 2);
+    if (found.found) {
+        report.add("credits_kind", std::string(credits::credits_kind_name(found.kind)));
+        report.add("credits_start", found.first_frame);
+        report.add("credits_end", found.last_frame);
+    } else {
+        report.add_null("credits_kind");
+        report.add_null("credits_start");
+        report.add_null("credits_end");
+    }
+    add_time(report, "credits_start", found.found ? at(found.first_frame) : std::nullopt);
+    add_time(report, "credits_end", found.found ? at(found.last_frame) : std::nullopt);
+    add_time(report, "searched_from", std::optional<double>(found.searched_from_seconds));
+    report.add("pictures_read", found.pictures_read);
+
+    if (const auto log = args.value("log")) {
+        const SeekableInput log_input(*log, credits_log_input());
+        credits::BlockTable table;
+        const auto read = credits::detect_end_credits_in_any_log(log_input.path().c_str(), 10, table);
+        if (!read) throw OperationFailed{"cannot open '" + *log + "'"};
+        if (!read->detection.frame_lines) throw OperationFailed{"no frame lines in '" + *log + "'"};
+        const credits::LogKind kind = read->kind;
+        const std::int64_t log_last = read->detection.last_frame;
+        report.add("log", *log);
+        report.add("log_format", std::string(credits::log_kind_name(kind)));
+        report.add("log_last_frame", log_last);
+        if (std::llabs(log_frame(kind, last_frame) - log_last) > 1)
+            report.warn("the log ends at frame " + std::to_string(log_last) + ", the film at frame " +
+                        std::to_string(log_frame(kind, last_frame)) + " of the log's numbering: not a pass over this film?");
+        if (found.found) {
+            const std::int64_t start = log_frame(kind, found.first_frame);
+            const std::int64_t end = std::max(start, std::min<std::int64_t>(log_frame(kind, found.last_frame), log_last));
+            report.add("log_credits_start", start);
+            report.add("log_credits_end", end);
+            // A fifth of the bits: credits stay legible at a much higher quantiser.
+            Report zones;
+            const std::string range = std::to_string(start) + "," + std::to_string(end);
+            zones.add("x264", "--zones " + range + ",b=0.2");
+            zones.add("x265", "--zones " + range + ",b=0.2");
+            zones.add("xvid", "-zones " + std::to_string(start) + ",w,0.2/" + std::to_string(end + 1) + ",w,1.0");
+            zones.add("ffmpeg", "-rc_override " + range + ",-20");
+            report.add_object("zones", zones);
+        } else {
+            report.add_null("log_credits_start");
+            report.add_null("log_credits_end");
+            report.add_null("zones");
+        }
+    }
+
+    if (plot) {
+        const OutputsOnInterrupt removal({*plot});
+        std::vector<FilmThumbnail> thumbnails;
+        if (found.found) {
+            const std::int64_t inside = std::min<std::int64_t>(found.last_frame, found.first_frame + std::llround(2 * fps));
+            const std::pair<std::int64_t, const char*> wanted[] = {{found.first_frame - 1, "the last film frame"},
+                                                                    {found.first_frame, "the first credits frame"},
+                                                                    {inside, "inside the credits"}};
+            for (const auto& [frame, label] : wanted) {
+                if (frame < 0) continue;
+                if (auto picture = credits::picture_at(frames, frame)) thumbnails.push_back({frame, label, std::move(*picture)});
+            }
+        } else if (auto picture = credits::picture_at(frames, last_frame)) {
+            thumbnails.push_back({last_frame, "the last frame", std::move(*picture)});
+        }
+        write_film_credits_plot(*plot, film, found, fps, thumbnails);
+        report.add("plot", *plot);
+    } else {
+        report.add_null("plot");
+    }
+}
+
+void run_credits(const Arguments& args, Report& report) {
+    const std::string name = args.positional[0];
+    // Read once when it is a pipe: told apart, then read again as a film or a log.
+    const SeekableInput input(name);
+    if (args.value("log") || !looks_like_log(input.path())) {
+        credits::OpenedFilm opened = credits::open_film(input.path().c_str());
+        // Binary bytes that no demuxer takes may still be a damaged log.
+        if (args.value("log") || opened.outcome != credits::FilmOpening::not_a_film) {
+            run_credits_film(args, report, name, std::move(opened));
+            return;
+        }
+    }
+    run_credits_log(args, report, input.path());
+    report.add("source", std::string("log"));
+}
+
 }  // namespace
 
 Command credits_command() {
     return {"credits",
-            "LOG [--run-selector N] [--fps F] [--plot FILE.svg]",
-            "find where a film's end credits begin, from its first-pass statistics log",
+            "LOG|FILM [--log LOG] [--run-selector N] [--fps F] [--plot FILE.svg]",
+            "find where a film's end credits begin, from its pictures or its first-pass log",
             "\nThe log holds one line of figures per frame: the statistics log of seven label/number\n"
             "pairs, or the first-pass log of ffmpeg's own encoders (-pass 1), x264, x265 or Xvid,\n"
             "told apart by their content. The frames are grouped in blocks of 25; going back from\n"
@@ -110,14 +263,24 @@ Command credits_command() {
             "run of blocks whose mean is above 3/4 of the film's. The drop is the first block after\n"
             "that run; credits_found says whether the film before it is at least twice as busy\n"
             "as the rest (drop_contrast).\n\n"
+            "Given a film (any file libavformat opens: AVI, MKV, MP4, OGM...), the answer comes\n"
+            "from its pictures, read from the end backwards at reduced size: the first and last\n"
+            "frame of the last long run of light text lines on a dark ground, rolling or carded,\n"
+            "beside a picture or not, and a post-credits scene after them or not. FFmpeg's\n"
+            "libavformat, libavcodec and libavutil are loaded when a film is read. With --log,\n"
+            "the answer is still the picture's, given in the log's frame numbers too, with the\n"
+            "zone that gives the credits fewer bits in a second pass (x264, x265, Xvid, ffmpeg).\n\n"
+            "  --log LOG         with a film: the first-pass log of the film, for its numbering\n"
             "  --run-selector N  above 10: runs of 3 blocks; 10 or less: runs of 5 (default 10)\n"
             "  --fps F           also print the frames as times, h:mm:ss.mmm (25, 23.976 or 24000/1001)\n"
-            "  --plot FILE.svg   draw the block values, the threshold and the credits start\n",
-            {{"run-selector", true}, {"fps", true}, {"plot", true, true}},
+            "  --plot FILE.svg   draw the block values, the threshold and the credits start; for a\n"
+            "                    film, the text found in each picture and thumbnails of the answer\n",
+            {{"log", true, true}, {"run-selector", true}, {"fps", true}, {"plot", true, true}},
             1,
             1,
             run_credits,
             {{"convkit credits divx2pass.log --fps 25", "where the credits begin, as frames and times"},
+             {"convkit credits film.avi --log divx2pass.log", "the credits from the pictures, as a second-pass zone"},
              {"convkit credits divx2pass.log --plot - | rsvg-convert -o credits.png", "the plot, as a PNG picture"}},
             {{0}, {}, {"plot"}}};
 }

@@ -297,4 +297,187 @@ void write_credits_plot(const std::string& path, const std::string& title, const
     if (!written || !out.commit()) throw OperationFailed{"cannot write '" + path + "'"};
 }
 
+namespace {
+
+std::uint32_t crc32_of(const std::string& bytes) {
+    static const auto table = [] {
+        std::vector<std::uint32_t> t(256);
+        for (std::uint32_t n = 0; n < 256; ++n) {
+            std::uint32_t c = n;
+            for (int k = 0; k < 8; ++k) c = c & 1 ? 0xedb88320u ^ (c >> 1) : c >> 1;
+            t[n] = c;
+        }
+        return t;
+    }();
+    std::uint32_t c = 0xffffffffu;
+    for (unsigned char b : bytes) c = table[(c ^ b) & 0xff] ^ (c >> 8);
+    return c ^ 0xffffffffu;
+}
+
+void put_be32(std::string& out, std::uint32_t value) {
+    for (int shift = 24; shift >= 0; shift -= 8) out += static_cast<char>((value >> shift) & 0xff);
+}
+
+void png_chunk(std::string& out, const char* type, const std::string& data) {
+    put_be32(out, static_cast<std::uint32_t>(data.size()));
+    const std::string typed = std::string(type, 4) + data;
+    out += typed;
+    put_be32(out, crc32_of(typed));
+}
+
+std::string base64(const std::string& bytes) {
+    static const char digits[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
+    std::string out;
+    std::size_t i = 0;
+    for (; i + 2 < bytes.size(); i += 3) {
+        const std::uint32_t v = static_cast<unsigned char>(bytes[i]) << 16 | static_cast<unsigned char>(bytes[i + 1]) << 8 |
+                                static_cast<unsigned char>(bytes[i + 2]);
+        out += {digits[v >> 18], digits[(v >> 12) & 63], digits[(v >> 6) & 63], digits[v & 63]};
+    }
+    if (i + 1 == bytes.size()) {
+        const std::uint32_t v = static_cast<unsigned char>(bytes[i]) << 16;
+        out += {digits[v >> 18], digits[(v >> 12) & 63], '=', '='};
+    } else if (i + 2 == bytes.size()) {
+        const std::uint32_t v = static_cast<unsigned char>(bytes[i]) << 16 | static_cast<unsigned char>(bytes[i + 1]) << 8;
+        out += {digits[v >> 18], digits[(v >> 12) & 63], digits[(v >> 6) & 63], '='};
+    }
+    return out;
+}
+
+const char* const kTextColour = "#1f5fbf";
+const char* const kCreditsColour = "#eef4ff";
+
+}  // namespace
+
+std::string grey_png(const credits::Picture& picture) {
+    // Scan lines, each behind filter byte 0, in stored deflate blocks of at
+    // most 65535 bytes; Adler-32 over the raw lines closes the zlib stream.
+    std::string raw;
+    raw.reserve(static_cast<std::size_t>(picture.width + 1) * picture.height);
+    for (int y = 0; y < picture.height; ++y) {
+        raw += '\0';
+        raw.append(reinterpret_cast<const char*>(picture.luma.data()) + static_cast<std::size_t>(y) * picture.width,
+                   static_cast<std::size_t>(picture.width));
+    }
+    std::string zlib = "\x78\x01";
+    for (std::size_t at = 0;;) {
+        const std::size_t length = std::min<std::size_t>(65535, raw.size() - at);
+        const bool last = at + length == raw.size();
+        zlib += static_cast<char>(last ? 1 : 0);
+        zlib += static_cast<char>(length & 0xff);
+        zlib += static_cast<char>(length >> 8);
+        zlib += static_cast<char>(~length & 0xff);
+        zlib += static_cast<char>((~length >> 8) & 0xff);
+        zlib.append(raw, at, length);
+        at += length;
+        if (last) break;
+    }
+    std::uint32_t a = 1, b = 0;
+    for (unsigned char c : raw) {
+        a = (a + c) % 65521;
+        b = (b + a) % 65521;
+    }
+    put_be32(zlib, b << 16 | a);
+    std::string png = "\x89PNG\r\n\x1a\n";
+    std::string header;
+    put_be32(header, static_cast<std::uint32_t>(picture.width));
+    put_be32(header, static_cast<std::uint32_t>(picture.height));
+    header += std::string("\x08\x00\x00\x00\x00", 5);  // 8-bit grey, deflate, no filter choice, not interlaced
+    png_chunk(png, "IHDR", header);
+    png_chunk(png, "IDAT", zlib);
+    png_chunk(png, "IEND", "");
+    return png;
+}
+
+void write_film_credits_plot(const std::string& path, const std::string& title, const credits::PictureCredits& found,
+                             double fps, const std::vector<FilmThumbnail>& thumbnails) {
+    constexpr double kPlotTop = 110, kPlotHeight = 260, kThumbTop = kPlotTop + kPlotHeight + 60;
+    constexpr double kThumbWidth = 280;
+    double thumb_height = 0;
+    for (const FilmThumbnail& thumb : thumbnails)
+        if (thumb.picture.width > 0)
+            thumb_height = std::max(thumb_height, kThumbWidth * thumb.picture.height / thumb.picture.width);
+    const double height = kThumbTop + thumb_height + 50;
+    const double from = found.samples.empty() ? 0 : found.samples.front().seconds;
+    const double to = found.samples.empty() ? 1 : std::max(from + 1, found.samples.back().seconds);
+    int top_ink = 1;
+    for (const credits::PictureSample& sample : found.samples) top_ink = std::max(top_ink, sample.text_ink);
+    const double ink_top = round_step(top_ink, 4) * std::ceil(top_ink / round_step(top_ink, 4));
+    const double plot_width = kWidth - kLeft - kRight;
+    const auto x_of = [&](double seconds) { return kLeft + (seconds - from) / (to - from) * plot_width; };
+    const auto y_of = [&](double ink) { return kPlotTop + kPlotHeight - ink / ink_top * kPlotHeight; };
+
+    std::ostringstream svg;
+    svg.precision(6);
+    svg << "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
+        << "<svg xmlns=\"http://www.w3.org/2000/svg\" xmlns:xlink=\"http://www.w3.org/1999/xlink\" width=\"" << kWidth
+        << "\" height=\"" << height << "\" viewBox=\"0 0 " << kWidth << " " << height
+        << "\" font-family=\"sans-serif\" font-size=\"12\">\n"
+        << "<rect width=\"100%\" height=\"100%\" fill=\"white\"/>\n"
+        << "<text x=\"" << kLeft << "\" y=\"24\" font-size=\"15\">" << xml_text(title) << "</text>\n";
+    std::ostringstream legend;
+    if (found.found)
+        legend << "credits (" << credits::credits_kind_name(found.kind) << ") from frame " << found.first_frame << " ("
+               << clock_text(found.first_seconds, 0.001) << ") to frame " << found.last_frame << " ("
+               << clock_text(found.last_seconds, 0.001) << "), confidence " << one_decimal(found.confidence);
+    else
+        legend << "no credits found in the pictures read";
+    svg << "<text x=\"" << kLeft << "\" y=\"50\">" << xml_text(legend.str()) << "</text>\n"
+        << "<text x=\"" << kLeft << "\" y=\"70\" fill=\"" << kTextColour
+        << "\">ink of light text lines on a dark ground, per picture read (the last "
+        << std::llround(to - from) << " s of the film)</text>\n";
+    svg << "<g id=\"film\">\n";
+    if (found.found)
+        svg << "<rect x=\"" << x_of(found.first_seconds) << "\" y=\"" << kPlotTop << "\" width=\""
+            << std::max(1.0, x_of(found.last_seconds) - x_of(found.first_seconds)) << "\" height=\"" << kPlotHeight
+            << "\" fill=\"" << kCreditsColour << "\"/>\n";
+    svg << "<rect x=\"" << kLeft << "\" y=\"" << kPlotTop << "\" width=\"" << plot_width << "\" height=\"" << kPlotHeight
+        << "\" fill=\"none\" stroke=\"#808080\"/>\n";
+    const double ink_step = round_step(ink_top, 4);
+    for (double tick = 0; tick <= ink_top + ink_step / 2; tick += ink_step)
+        svg << "<text x=\"" << kLeft - 6 << "\" y=\"" << y_of(tick) + 4 << "\" text-anchor=\"end\">"
+            << static_cast<std::int64_t>(tick) << "</text>\n";
+    const double time_step = round_time_step(to - from, 8);
+    for (double tick = std::ceil(from / time_step) * time_step; tick <= to; tick += time_step)
+        svg << "<text x=\"" << x_of(tick) << "\" y=\"" << kPlotTop + kPlotHeight + 18 << "\" text-anchor=\"middle\">"
+            << clock_text(tick, time_step) << "</text>\n";
+    // At most one point a pixel column: the highest of the pictures there.
+    svg << "<polyline fill=\"none\" stroke=\"" << kTextColour << "\" stroke-width=\"1\" points=\"";
+    long column = -1;
+    int column_ink = 0;
+    for (std::size_t i = 0; i <= found.samples.size(); ++i) {
+        const long at = i < found.samples.size() ? std::lround(x_of(found.samples[i].seconds)) : -2;
+        if (at != column) {
+            if (column >= 0) svg << column << "," << y_of(column_ink) << " ";
+            column = at;
+            column_ink = 0;
+        }
+        if (i < found.samples.size()) column_ink = std::max(column_ink, found.samples[i].text_ink);
+    }
+    svg << "\"/>\n";
+    if (found.found)
+        svg << "<line x1=\"" << x_of(found.first_seconds) << "\" y1=\"" << kPlotTop << "\" x2=\""
+            << x_of(found.first_seconds) << "\" y2=\"" << kPlotTop + kPlotHeight << "\" stroke=\"" << kAnswerColour
+            << "\" stroke-width=\"2\"/>\n";
+    svg << "</g>\n<g id=\"thumbnails\">\n";
+    double x = kLeft;
+    for (const FilmThumbnail& thumb : thumbnails) {
+        if (thumb.picture.width <= 0) continue;
+        const double h = kThumbWidth * thumb.picture.height / thumb.picture.width;
+        svg << "<text x=\"" << x << "\" y=\"" << kThumbTop - 8 << "\">" << xml_text(thumb.label) << ", frame "
+            << thumb.frame << " (" << clock_text(static_cast<double>(thumb.frame) / fps, 0.001) << ")</text>\n"
+            << "<image x=\"" << x << "\" y=\"" << kThumbTop << "\" width=\"" << kThumbWidth << "\" height=\"" << h
+            << "\" preserveAspectRatio=\"none\" xlink:href=\"data:image/png;base64," << base64(grey_png(thumb.picture))
+            << "\"/>\n";
+        x += kThumbWidth + 10;
+    }
+    svg << "</g>\n</svg>\n";
+
+    platform::SafeOutput out;
+    if (!out.open(path.c_str())) throw OperationFailed{"cannot write '" + path + "'"};
+    const std::string text = svg.str();
+    const bool written = std::fwrite(text.data(), 1, text.size(), out.file()) == text.size();
+    if (!written || !out.commit()) throw OperationFailed{"cannot write '" + path + "'"};
+}
+
 }  // namespace cli

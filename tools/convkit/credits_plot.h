@@ -4,9 +4,12 @@
 #ifndef CONVKIT_TOOL_CREDITS_PLOT_H
 #define CONVKIT_TOOL_CREDITS_PLOT_H
 
+#include <cstdint>
 #include <string>
+#include <vector>
 
 #include "credits/end_credits.h"
+#include "credits/picture_credits.h"
 
 namespace cli {
 
@@ -15,6 +18,23 @@ namespace cli {
 // adds the credits time to its label.
 void write_credits_plot(const std::string& path, const std::string& title, const credits::BlockTable& table,
                         const credits::Detection& detection, double fps);
+
+// One picture shown beside a film's curve.
+struct FilmThumbnail {
+    std::int64_t frame = 0;
+    std::string label;
+    credits::Picture picture;
+};
+
+// The plot of an answer from a film's pictures: the text each picture read
+// showed over time, the credits found, and the thumbnails (PNG inside the
+// SVG) so that a person checks the answer at a glance.
+void write_film_credits_plot(const std::string& path, const std::string& title, const credits::PictureCredits& found,
+                             double fps, const std::vector<FilmThumbnail>& thumbnails);
+
+// A grey picture as a PNG file's bytes (zlib stored blocks: thumbnails are
+// small, and any reader takes them).
+std::string grey_png(const credits::Picture& picture);
 
 }  // namespace cli
 

@@ -67,7 +67,11 @@ TEST(EncoderLog, LinesThatAreNoFrames) {
         {LogKind::x264, "in:4 out:1 type:P q:28.40 tex:142169"},              // no motion bits
         {LogKind::x264, "in:4 out:1 type:P q:2x.40 tex:142169 mv:1740;"},      // a broken number
         {LogKind::x264, "in:-4 out:1 type:P q:28.40 tex:142169 mv:1740;"},     // a negative frame
+        {LogKind::x264, "in:4 out:1 type:P q:28.40 itex:5 ptex:6;"},          // ffmpeg's fields, no tex or mv
+        {LogKind::x264, "in:4 out:1 type:P q:28.40 tex:nan mv:1740;"},        // no number
+        {LogKind::x265, "in:4 out:1 type:P q:inf tex:142169 mv:1740;"},
         {LogKind::ffmpeg, "in:1 out:1 type:2 q:236 itex:267693 mv:748;"},      // no ptex
+        {LogKind::ffmpeg, "in:1 out:1 type:2 q:236 itex:267693 tex:1 mv:748;"},  // x264's tex, no ptex
         {LogKind::ffmpeg, ""},
         {LogKind::xvid, "# ffmpeg 2-pass log file, using xvid codec"},
         {LogKind::xvid, "p 2 0 300 0 73259"},                                 // one number short
@@ -97,6 +101,44 @@ TEST(EncoderLog, KindFromTheFirstLines) {
         {"\x7f" "ELF binary", LogKind::statistics},
     };
     for (const auto& c : cases) EXPECT_EQ(credits::log_kind_name(recognise(c.head)), credits::log_kind_name(c.kind)) << c.head;
+}
+
+// What a log's reader makes of a whole file: its kind and last frame.
+TEST(EncoderLog, LongOptionLinesAndACutLastLine) {
+    testing_support::TempDir dir;
+    const auto frames = [](int count) {
+        std::string lines;
+        for (int f = 0; f < count; ++f)
+            lines += "in:" + std::to_string(f) + " out:" + std::to_string(f) +
+                     " type:P q:28.00 q-aq:28.00 tex:1000 mv:10 misc:5 icu:1.00;\n";
+        return lines;
+    };
+    // x265 writes every zone into its option line, which grows past any head
+    // a reader might look at first.
+    std::string zones = "#options: cpuid=1111039 zones=";
+    for (int z = 0; zones.size() < 70000; ++z) zones += std::to_string(z * 100) + "," + std::to_string(z * 100 + 50) + ",b=0.2/";
+    const struct {
+        const char* name;
+        std::string log;
+        const char* kind;
+        std::int32_t last_frame;
+    } cases[] = {
+        {"a long option line", zones + "\n" + frames(100), "x265", 99},
+        {"a last line cut in its motion bits", frames(100) + "in:100 out:100 type:P q:28.00 q-aq:28.00 tex:1000 mv:1",
+         "x265", 99},
+        {"a last line cut in its texture bits", frames(100) + "in:100 out:100 type:P q:28.00 q-aq:28.00 tex:1000 mv:10 misc:5 i",
+         "x265", 99},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::string path = dir.file("x265.log");
+        testing_support::write_file(path, testing_support::Bytes(c.log.begin(), c.log.end()));
+        credits::BlockTable table;
+        const auto found = credits::detect_end_credits_in_any_log(path.c_str(), 10, table);
+        ASSERT_TRUE(found);
+        EXPECT_STREQ(credits::log_kind_name(found->kind), c.kind);
+        EXPECT_EQ(found->detection.last_frame, c.last_frame);
+    }
 }
 
 // Frames written in coding order (an I frame, then each P frame before the

@@ -142,7 +142,7 @@ TEST(Tool, PipesThatCannotBeTheInputAreRefusedBeforeTheyAreCopied) {
     testing_support::write_file(ogg, std::string("OggS"));
     const std::vector<std::string> commands[] = {
         {"info", "-"},      {"avi-info", "-"},         {"keyframe", "-", "5"}, {"ogg-cut", "-", out, out + "2", "--at", "5"},
-        {"credits", "-"},   {"ac3-info", "-"},         {"ac3-to-wav", "-", out}, {"mux", "-", ogg, out},
+        {"ac3-info", "-"},         {"ac3-to-wav", "-", out}, {"mux", "-", ogg, out},
         {"mux", ogg, out, "--audio", "-"},
     };
     for (const char* producer : {"yes", "cat /dev/zero", "cat /dev/urandom"}) {
