@@ -26,7 +26,7 @@
 #include <vector>
 
 #include "bench_film.h"
-#include "mux/graph/author_ogm.h"
+#include "mux/author/author_ogm.h"
 #include "platform/module_loader.h"
 #include "process_run.h"
 #include "timing.h"

@@ -35,10 +35,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     if (file == nullptr) return 0;
     std::fwrite(data, 1, size, file);
     std::fclose(file);
-    cli::MediaFacts avi, ogg;
-    cli::read_avi_media(in, avi);
-    cli::read_ogg_media(in, ogg);
+    info::MediaFacts avi, ogg;
+    info::read_avi_media(in, avi);
+    info::read_ogg_media(in, ogg);
     for (const auto* facts : {&avi, &ogg})
-        for (const cli::StreamFacts& stream : facts->streams) (void)stream.bitrate_kbps();
+        for (const info::StreamFacts& stream : facts->streams) (void)stream.bitrate_kbps();
     return 0;
 }

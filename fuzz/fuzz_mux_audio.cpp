@@ -9,7 +9,7 @@
 #include <cstdlib>
 #include <string>
 
-#include "mux/graph/audio_file_source.h"
+#include "mux/input/audio_file_source.h"
 
 namespace {
 

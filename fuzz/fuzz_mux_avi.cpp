@@ -12,11 +12,11 @@
 #include <string>
 #include <vector>
 
-#include "mux/graph/avi_video_input.h"
-#include "mux/graph/ogg_libraries.h"
-#include "mux/graph/ogg_source.h"
-#include "mux/graph/split_plan.h"
-#include "mux/graph/write_part.h"
+#include "mux/input/avi_video_input.h"
+#include "mux/ogm/ogg_libraries.h"
+#include "mux/input/ogg_source.h"
+#include "mux/parts/split_plan.h"
+#include "mux/parts/write_part.h"
 
 namespace {
 

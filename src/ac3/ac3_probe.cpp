@@ -2,7 +2,7 @@
 
 #include <new>
 
-#include "ac3/ac3_tables.h"
+#include "formats/ac3/ac3_tables.h"
 #include "ac3/sync_search.h"
 
 namespace ac3 {

@@ -4,7 +4,7 @@
 #include <vector>
 
 #include "ac3/ac3_info.h"
-#include "ac3/ac3_tables.h"
+#include "formats/ac3/ac3_tables.h"
 #include "platform/large_file.h"
 
 namespace ac3 {

@@ -4,7 +4,7 @@
 #include <cstddef>
 #include <cstdint>
 
-#include "ac3/ac3_tables.h"
+#include "formats/ac3/ac3_tables.h"
 #include "platform/large_file.h"
 
 namespace ac3 {

@@ -12,8 +12,7 @@ using formats::riff::kWaveFormatSize;
 using formats::riff::put_wave_format;
 using formats::riff::WAVEFORMATEX;
 
-// Wave format tag of AC-3 data.
-constexpr std::uint16_t kWaveFormatAc3 = 0x2000;
+using formats::riff::kWaveFormatAc3;
 
 }  // namespace ac3
 

@@ -1,5 +1,6 @@
 #include "mux/combine.h"
 
+#include "formats/reference_time.h"
 #include "mux/build_graph.h"
 #include "mux/graph_results.h"
 #include "mux/graph_handles.h"
@@ -33,9 +34,9 @@ private:
 GraphResult combine_over(MediaGraph& graph, const char* avi_file, const char* ogg_file, const char* out_file,
                          std::int32_t split_ms, bool& unbuilt) {
     unbuilt = false;
-    if (avi_file == nullptr || ogg_file == nullptr || out_file == nullptr) return kNoName;
+    if (avi_file == nullptr || ogg_file == nullptr || out_file == nullptr) return kPointer;
     const MuxFiles files{avi_file, ogg_file, out_file};
-    if (is_input(out_file, files)) return kOutputIsInput;
+    if (is_input(out_file, files)) return kInvalidArgument;
     WideNames names;
     if (!graph.to_wide(avi_file, names.avi) || !graph.to_wide(ogg_file, names.ogg) ||
         !graph.to_wide(out_file, names.out))
@@ -69,7 +70,7 @@ bool lacks_multiplexer(MediaGraph& graph) {
 
 std::int64_t split_position(std::int32_t split_ms) {
     // Exact for every 32-bit count of milliseconds.
-    return static_cast<std::int64_t>(static_cast<double>(split_ms) * 10000.0);
+    return static_cast<std::int64_t>(static_cast<double>(split_ms) * static_cast<double>(formats::kUnitsPerMs));
 }
 
 GraphResult combine_avi_ogg(MediaGraph& graph, const char* avi_file, const char* ogg_file, const char* out_file,

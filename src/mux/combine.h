@@ -8,27 +8,10 @@
 #include <cstdint>
 #include <functional>
 
+#include "mux/graph_results.h"
 #include "mux/media_graph.h"
 
 namespace mux {
-
-// Refusals of the muxer's own, as HRESULTs beside the graph's.
-// HRESULT_FROM_WIN32(ERROR_FILENAME_EXCED_RANGE): a name is too long for
-// the graph (Windows: kWideNameSize wide units) or the file system, or is
-// no text of the ANSI code page.
-constexpr GraphResult kNameNotConvertible = static_cast<GraphResult>(0x800700CEu);
-// E_INVALIDARG: an output, or a part, would be one of the input files.
-constexpr GraphResult kOutputIsInput = static_cast<GraphResult>(0x80070057u);
-// E_ABORT: the graph gave up before its streams ended.
-constexpr GraphResult kGraphAborted = static_cast<GraphResult>(0x80004004u);
-// HRESULT_FROM_WIN32(ERROR_CANNOT_MAKE): a part's file could not be created
-// beside its name, or not be put in place.
-constexpr GraphResult kPartNotWritten = static_cast<GraphResult>(0x80070052u);
-// HRESULT_FROM_WIN32(ERROR_BAD_FILE_TYPE): a split's OUT or part name is
-// something other than a regular file (a device, a pipe, a folder).
-constexpr GraphResult kOutputNotAFile = static_cast<GraphResult>(0x800700DEu);
-// E_POINTER: a name is missing.
-constexpr GraphResult kNoName = static_cast<GraphResult>(0x80004003u);
 
 // The result: negative, the first failure (a file that a failed call
 // created is removed again); 1, the output is two parts (see part_file.h),

@@ -5,14 +5,10 @@
 
 #include "convkit/convkit.h"
 #include "mux/combine.h"
+#include "mux/graph_results.h"
 #include "platform/export_guard.h"
 
 namespace {
-
-// E_OUTOFMEMORY: memory ran out.
-constexpr mux::GraphResult kOutOfMemory = static_cast<mux::GraphResult>(0x8007000Eu);
-// E_UNEXPECTED: anything else thrown on the caller's thread.
-constexpr mux::GraphResult kUnexpected = static_cast<mux::GraphResult>(0x8000FFFFu);
 
 // The muxer counts milliseconds in 32 bits (`long` is 64 bits on LP64
 // systems): a time beyond them lies past any film's end, or before its
@@ -28,12 +24,12 @@ mux::FirstGraphRecord first_graph_record;
 }  // namespace
 
 int combine_avi_ogg(char* avi_file, char* ogg_file, char* out_file, long split_ms) {
-    return platform::guard_export(kUnexpected, [&]() -> mux::GraphResult {
+    return platform::guard_export(mux::kUnexpected, [&]() -> mux::GraphResult {
         try {
             return mux::combine_avi_ogg(mux::default_media_graph(), mux::fallback_media_graph, first_graph_record,
                                         avi_file, ogg_file, out_file, split_time(split_ms));
         } catch (const std::bad_alloc&) {
-            return kOutOfMemory;
+            return mux::kOutOfMemory;
         }
     });
 }

@@ -35,11 +35,9 @@
 #include <cstdint>
 #include <string>
 
+#include "mux/graph_results.h"
+
 namespace mux {
-
-using GraphResult = std::int32_t;
-
-constexpr bool failed(GraphResult result) { return result < 0; }
 
 // Room for a name in DirectShow's wide text, terminator included (MAX_PATH).
 constexpr int kWideNameSize = 260;
@@ -49,9 +47,6 @@ constexpr std::int32_t kEventComplete = 0x01;      // EC_COMPLETE: every stream 
 constexpr std::int32_t kEventUserAbort = 0x02;     // EC_USERABORT
 constexpr std::int32_t kEventErrorAbort = 0x03;    // EC_ERRORABORT: the graph stopped on an error
 constexpr std::int32_t kEventErrorAbortEx = 0x45;  // EC_ERRORABORTEX: the same, with a text
-
-// E_ABORT: what wait_for_completion() gives when its time-out ran out.
-constexpr GraphResult kWaitTimedOut = static_cast<GraphResult>(0x80004004u);
 
 // The graph's interfaces: IGraphBuilder, IMediaControl, IMediaEventEx,
 // IMediaSeeking, IFilterGraph.
@@ -172,7 +167,7 @@ public:
     // until the run ends or the time-out runs out. S_OK with kEventComplete
     // when every stream has ended; S_OK with kEventErrorAbort,
     // kEventErrorAbortEx or kEventUserAbort when the graph gave up (a read
-    // error, a full disk…); kWaitTimedOut, event code 0, when the time ran
+    // error, a full disk…); kAbort, event code 0, when the time ran
     // out first; VFW_E_WRONG_STATE when the graph is not running.
     virtual GraphResult wait_for_completion(MediaEvent* event, std::int32_t timeout_ms,
                                             std::int32_t& event_code) = 0;

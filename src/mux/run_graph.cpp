@@ -4,7 +4,7 @@
 #include <cstdio>
 #include <string>
 
-#include "mux/combine.h"
+#include "mux/graph_results.h"
 #include "mux/part_file.h"
 #include "platform/file_identity.h"
 #include "platform/output_place.h"
@@ -35,12 +35,12 @@ RunEnd run_to_completion(MediaGraph& graph, const GraphHandles& held) {
         const GraphResult waited = graph.wait_for_completion(held.event, kWaitSliceMs, event_code);
         if (event_code == kEventComplete) break;
         if (is_abort(event_code)) {
-            end.failure = kGraphAborted;
+            end.failure = kAbort;
             break;
         }
         // A graph that is not running (its start failed) answers at once,
         // and would answer so forever.
-        if (failed(waited) && waited != kWaitTimedOut) {
+        if (failed(waited) && waited != kAbort) {
             end.failure = waited;
             break;
         }
@@ -95,8 +95,8 @@ public:
             // through a link would be written over it.
             reached[part + 1] = platform::output_place(name.c_str()).path;
             for (int other = 0; other <= part; ++other)
-                if (platform::same_file(reached[part + 1].c_str(), reached[other].c_str())) return kOutputIsInput;
-            if (is_input(reached[part + 1].c_str(), files)) return kOutputIsInput;
+                if (platform::same_file(reached[part + 1].c_str(), reached[other].c_str())) return kInvalidArgument;
+            if (is_input(reached[part + 1].c_str(), files)) return kInvalidArgument;
             if (!files_[part].reserve(name.c_str()))
                 return errno == ENAMETOOLONG ? kNameNotConvertible : errno == EINVAL ? kOutputNotAFile : kPartNotWritten;
             if (!graph.to_wide(files_[part].temporary_name().c_str(), wide_[part])) return kNameNotConvertible;

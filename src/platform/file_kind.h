@@ -14,10 +14,9 @@ enum class FileKind { regular, folder, pipe, other };
 
 // `other` also when the kind cannot be told.
 FileKind file_kind(std::FILE* stream);
-
-// The kind of the file `name` reaches, told without opening it; `other` also
-// when there is no such file.
-FileKind file_kind(const char* name);
+// The same for the file a name reaches, told without opening it; `other`
+// also when there is none.
+FileKind path_kind(const char* path);
 
 // fopen(name, mode) for reading, but a FIFO is refused without being opened
 // (null, errno ESPIPE): an open for reading waits for a writer as long as

@@ -103,9 +103,9 @@ bool SafeOutput::reserve(const char* name) {
 }
 
 void SafeOutput::buffer_stream() {
-    constexpr std::size_t bytes = 64 * 1024;
-    if (buffer_ == nullptr) buffer_ = std::make_unique<char[]>(bytes);
-    std::setvbuf(file_, buffer_.get(), _IOFBF, bytes);
+    constexpr std::size_t kBufferBytes = 64 * 1024;
+    if (buffer_ == nullptr) buffer_ = std::make_unique<char[]>(kBufferBytes);
+    std::setvbuf(file_, buffer_.get(), _IOFBF, kBufferBytes);
 }
 
 bool SafeOutput::finish() {

@@ -13,11 +13,11 @@
 #include <vector>
 
 #include "convkit/convkit.h"
-#include "mux/graph/ogg_source.h"
-#include "mux/graph/split_plan.h"
-#include "mux/graph/write_part.h"
+#include "mux/input/ogg_source.h"
+#include "mux/parts/split_plan.h"
+#include "mux/parts/write_part.h"
 #include "ogm_checks.h"
-#include "mux/graph/avi_video_input.h"
+#include "mux/input/avi_video_input.h"
 #include "support/files.h"
 #include "support/ogg_table.h"
 #include "support/run_tool.h"

@@ -13,7 +13,7 @@ using namespace formats::riff;
 namespace {
 
 // Every chunk takes at least its 8-byte header.
-constexpr std::uint64_t min_chunk_bytes = 8;
+constexpr std::uint64_t kMinChunkBytes = 8;
 
 struct OpenFile {
     explicit OpenFile(const char* name) : file(name) {}
@@ -81,7 +81,7 @@ AviFileInfo video_file_info(RiffFile& file, const AviHeaders& headers) {
         length = 0;
         for (const SuperIndexEntry& entry : stream.super_index) length += entry.dwDuration;
     }
-    if (headers.sizes_unknown || length > movi_bytes(headers) / min_chunk_bytes) {
+    if (headers.sizes_unknown || length > movi_bytes(headers) / kMinChunkBytes) {
         length = 0;
         read_stream_index(file, headers, static_cast<std::size_t>(video), [&](const IndexEntry&) {
             ++length;

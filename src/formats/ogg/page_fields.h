@@ -1,6 +1,6 @@
 // The fields of an Ogg page header, read from its raw bytes as libogg's
 // ogg_page_* accessors read them: `header` points at "OggS" and holds at
-// least page_header_bytes (plus the segment table, for the lacing values).
+// least kPageHeaderBytes (plus the segment table, for the lacing values).
 // No libogg here: callers that reach libogg only at run time use these.
 #ifndef CONVKIT_FORMATS_OGG_PAGE_FIELDS_H
 #define CONVKIT_FORMATS_OGG_PAGE_FIELDS_H
@@ -13,7 +13,16 @@
 namespace formats::ogg {
 
 // The fixed part of a page header, before the segment table.
-constexpr std::size_t page_header_bytes = 27;
+constexpr std::size_t kPageHeaderBytes = 27;
+
+// The capture pattern that begins every page.
+constexpr unsigned char kCapturePattern[4] = {'O', 'g', 'g', 'S'};
+
+// Whether `bytes` (4 or more) begin with the capture pattern.
+inline bool has_capture_pattern(const unsigned char* bytes) {
+    return bytes[0] == kCapturePattern[0] && bytes[1] == kCapturePattern[1] && bytes[2] == kCapturePattern[2] &&
+           bytes[3] == kCapturePattern[3];
+}
 
 // Header type flags (byte 5).
 constexpr unsigned char kContinuedFlag = 0x01;
@@ -38,10 +47,10 @@ inline std::uint32_t page_sequence(const unsigned char* header) { return platfor
 
 // Lacing values in the segment table (ogg_page_packets counts the ones below 255).
 inline int segment_count(const unsigned char* header) { return header[26]; }
-inline const unsigned char* lacing_values(const unsigned char* header) { return header + page_header_bytes; }
+inline const unsigned char* lacing_values(const unsigned char* header) { return header + kPageHeaderBytes; }
 // The whole header: the fixed part and the segment table.
 inline std::size_t header_length(const unsigned char* header) {
-    return page_header_bytes + static_cast<std::size_t>(segment_count(header));
+    return kPageHeaderBytes + static_cast<std::size_t>(segment_count(header));
 }
 
 // The checksum the page header stores (ogg_page_checksum_set writes it).

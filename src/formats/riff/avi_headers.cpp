@@ -13,8 +13,8 @@ namespace {
 // ffmpeg starts a new RIFF "AVIX" chunk every GiB, so this allows files far
 // past any real one while bounding what a file of tiny RIFF chunks can make
 // us keep.
-constexpr std::size_t max_riff_chunks = 65536;
-constexpr std::size_t max_name_bytes = 256;
+constexpr std::size_t kMaxRiffChunks = 65536;
+constexpr std::size_t kMaxNameBytes = 256;
 
 // The first `limit` bytes of a chunk's data, zero-filled up to `at_least`
 // so that short headers of old writers read as zero fields.
@@ -68,11 +68,11 @@ void parse_indx(RiffFile& file, const Chunk& chunk, StreamInfo& stream) {
     if (header.type != kIndexOfIndexes) return;
     // Read a block at a time: the chunk's size may be a lie (or a hole of a
     // sparse file), and only the entries really there may cost memory.
-    constexpr std::uint64_t entries_per_read = 4096;
+    constexpr std::uint64_t kEntriesPerRead = 4096;
     const std::size_t stride = header.stride;
     std::vector<std::uint8_t> block;
     for (std::uint64_t done = 0; done < header.entries;) {
-        const std::size_t n = static_cast<std::size_t>(std::min(header.entries - done, entries_per_read));
+        const std::size_t n = static_cast<std::size_t>(std::min(header.entries - done, kEntriesPerRead));
         block.resize(n * stride);
         if (!file.read_at(header.first_entry + static_cast<std::int64_t>(done * stride), block.data(), block.size()))
             return;
@@ -94,9 +94,9 @@ StreamInfo parse_strl(RiffFile& file, const Chunk& strl) {
         if (chunk.id == fourcc("strh")) {
             parse_strh(read_data(file, chunk, 48, 48), stream.header);
         } else if (chunk.id == fourcc("strf")) {
-            stream.format = read_data(file, chunk, max_format_bytes);
+            stream.format = read_data(file, chunk, kMaxFormatBytes);
         } else if (chunk.id == fourcc("strn")) {
-            const std::vector<std::uint8_t> text = read_data(file, chunk, max_name_bytes);
+            const std::vector<std::uint8_t> text = read_data(file, chunk, kMaxNameBytes);
             stream.name.assign(text.begin(), std::find(text.begin(), text.end(), 0));
         } else if (chunk.id == fourcc("indx")) {
             parse_indx(file, chunk, stream);
@@ -114,7 +114,7 @@ bool parse_hdrl(RiffFile& file, const Chunk& hdrl, AviHeaders& headers) {
             parse_avih(read_data(file, chunk, 40, 40), headers.main);
             has_avih = true;
         } else if (chunk.id == fourcc("LIST") && chunk.list_type == fourcc("strl")) {
-            if (headers.streams.size() < max_streams) headers.streams.push_back(parse_strl(file, chunk));
+            if (headers.streams.size() < kMaxStreams) headers.streams.push_back(parse_strl(file, chunk));
         } else if (chunk.id == fourcc("LIST") && chunk.list_type == fourcc("odml")) {
             ChunkWalker odml(file, chunk);
             Chunk dmlh;
@@ -150,7 +150,7 @@ bool read_avi_headers(RiffFile& file, AviHeaders& headers) {
     headers = AviHeaders{};
     bool has_hdrl = false;
     std::int64_t offset = 0;
-    for (std::size_t count = 0; count < max_riff_chunks; ++count) {
+    for (std::size_t count = 0; count < kMaxRiffChunks; ++count) {
         Chunk riff;
         if (!read_chunk(file, offset, file.length(), riff) || riff.id != fourcc("RIFF")) break;
         const bool leading = count == 0;
@@ -158,7 +158,7 @@ bool read_avi_headers(RiffFile& file, AviHeaders& headers) {
             if (leading) return false;
             break;
         }
-        if (riff.declared_size == unknown_chunk_size) headers.sizes_unknown = true;
+        if (riff.declared_size == kUnknownChunkSize) headers.sizes_unknown = true;
         if (riff.truncated) headers.cut_short = true;
         ChunkWalker walker(file, riff);
         Chunk chunk;
@@ -166,7 +166,7 @@ bool read_avi_headers(RiffFile& file, AviHeaders& headers) {
             if (chunk.id == fourcc("LIST") && chunk.list_type == fourcc("hdrl")) {
                 if (leading && !has_hdrl) has_hdrl = parse_hdrl(file, chunk, headers);
             } else if (chunk.id == fourcc("LIST") && chunk.list_type == fourcc("movi")) {
-                if (chunk.declared_size == unknown_chunk_size) headers.sizes_unknown = true;
+                if (chunk.declared_size == kUnknownChunkSize) headers.sizes_unknown = true;
                 headers.movi.push_back(MoviList{chunk.offset, chunk.data, chunk.end});
             } else if (chunk.id == fourcc("idx1") && leading && headers.idx1_data < 0) {
                 headers.idx1_data = chunk.data;

@@ -18,7 +18,7 @@ namespace formats::riff {
 constexpr std::uint32_t kAviTrustChunkType = 0x800;  // AVIF_TRUSTCKTYPE
 
 // Stream numbers are two decimal digits in chunk ids ("01wb").
-constexpr std::size_t max_streams = 100;
+constexpr std::size_t kMaxStreams = 100;
 
 // MainAVIHeader (avih).
 struct MainHeader {
@@ -62,7 +62,7 @@ struct SuperIndexEntry {
 struct StreamInfo {
     StreamHeader header;
     // The format (BITMAPINFOHEADER, WAVEFORMATEX…) as stored, up to
-    // max_format_bytes; only its leading fields are ever of interest.
+    // kMaxFormatBytes; only its leading fields are ever of interest.
     std::vector<std::uint8_t> format;
     std::string name;  // strn, empty when absent
     // The indx chunk: a super index (entries below), or, as OpenDML allows,
@@ -83,7 +83,7 @@ struct StreamInfo {
     std::uint16_t codec_format_tag() const { return read_codec_format_tag(format); }
 };
 
-constexpr std::size_t max_format_bytes = 4096;
+constexpr std::size_t kMaxFormatBytes = 4096;
 
 // The `movi` list of one RIFF chunk (the "AVI " one and each "AVIX").
 struct MoviList {

@@ -5,7 +5,7 @@
 namespace formats::riff {
 
 std::int64_t Chunk::next() const {
-    if (declared_size == unknown_chunk_size) return end;
+    if (declared_size == kUnknownChunkSize) return end;
     const std::int64_t declared_end = offset + 8 + declared_size;
     return declared_end + (declared_size & 1);
 }
@@ -17,7 +17,7 @@ int stream_of_chunk(std::uint32_t id) {
     return static_cast<int>(tens * 10 + ones);
 }
 
-bool read_chunk(RiffFile& file, std::int64_t offset, std::int64_t limit, Chunk& chunk) {
+bool read_chunk(ChunkBytes& file, std::int64_t offset, std::int64_t limit, Chunk& chunk, ListTypes lists) {
     limit = std::min(limit, file.length());
     if (offset < 0 || limit - offset < 8) return false;
     std::uint8_t header[12];
@@ -27,14 +27,14 @@ bool read_chunk(RiffFile& file, std::int64_t offset, std::int64_t limit, Chunk& 
     chunk.declared_size = read_le32(header + 4);
     chunk.offset = offset;
     chunk.data = offset + 8;
-    if (chunk.declared_size == unknown_chunk_size) {
+    if (chunk.declared_size == kUnknownChunkSize) {
         chunk.end = limit;
     } else {
         const std::int64_t declared_end = chunk.data + chunk.declared_size;
         chunk.truncated = declared_end > limit;
         chunk.end = std::min(declared_end, limit);
     }
-    if (chunk.is_list()) {
+    if (chunk.is_list() && lists == ListTypes::read) {
         if (chunk.end - chunk.data < 4 || !file.read_at(chunk.data, header + 8, 4)) return false;
         chunk.list_type = read_le32(header + 8);
         chunk.data += 4;
@@ -43,7 +43,7 @@ bool read_chunk(RiffFile& file, std::int64_t offset, std::int64_t limit, Chunk& 
 }
 
 bool ChunkWalker::next(Chunk& chunk) {
-    if (!read_chunk(file_, position_, end_, chunk)) {
+    if (!read_chunk(file_, position_, end_, chunk, lists_)) {
         position_ = end_;
         return false;
     }

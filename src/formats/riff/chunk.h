@@ -18,7 +18,7 @@ using platform::read_le64;
 
 // The size a writer leaves when it cannot go back to fill the real one in:
 // ffmpeg writing to a pipe puts it on the RIFF and `movi` chunks.
-constexpr std::uint32_t unknown_chunk_size = 0xFFFFFFFFu;
+constexpr std::uint32_t kUnknownChunkSize = 0xFFFFFFFFu;
 
 struct Chunk {
     std::uint32_t id = 0;         // fourcc: "RIFF", "LIST", "strh", "00dc"…
@@ -47,17 +47,24 @@ inline constexpr std::uint32_t chunk_kind(const char (&two)[3]) {
            static_cast<std::uint32_t>(static_cast<unsigned char>(two[1])) << 8;
 }
 
+// Whether a RIFF or LIST chunk's list type is read as part of its header.
+// A walk over the top level of a WAVE file, which no list is looked into,
+// passes over a LIST chunk too short to hold one.
+enum class ListTypes { read, not_read };
+
 // Reads the header of the chunk at `offset` inside a parent whose data ends
-// at `limit`. False when no whole header (8 bytes, 12 for a list) fits.
-bool read_chunk(RiffFile& file, std::int64_t offset, std::int64_t limit, Chunk& chunk);
+// at `limit`. False when no whole header (8 bytes, 12 for a list whose type
+// is read) fits.
+bool read_chunk(ChunkBytes& file, std::int64_t offset, std::int64_t limit, Chunk& chunk,
+                ListTypes lists = ListTypes::read);
 
 // The chunks of the range [begin, end) one after another. Each step moves
 // forward by at least a header, so a walk always ends.
 class ChunkWalker {
 public:
-    ChunkWalker(RiffFile& file, std::int64_t begin, std::int64_t end)
-        : file_(file), position_(begin), end_(end) {}
-    ChunkWalker(RiffFile& file, const Chunk& list) : ChunkWalker(file, list.data, list.end) {}
+    ChunkWalker(ChunkBytes& file, std::int64_t begin, std::int64_t end, ListTypes lists = ListTypes::read)
+        : file_(file), position_(begin), end_(end), lists_(lists) {}
+    ChunkWalker(ChunkBytes& file, const Chunk& list) : ChunkWalker(file, list.data, list.end) {}
 
     // The next chunk; false at the end of the range or at a header that does
     // not fit in it. A run of zero bytes comes out as one chunk of id 0 and
@@ -65,9 +72,10 @@ public:
     bool next(Chunk& chunk);
 
 private:
-    RiffFile& file_;
+    ChunkBytes& file_;
     std::int64_t position_;
     std::int64_t end_;
+    ListTypes lists_;
 };
 
 }  // namespace formats::riff

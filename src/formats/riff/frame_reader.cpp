@@ -9,7 +9,7 @@ namespace formats::riff {
 namespace {
 
 // Frame positions are 32-bit everywhere the frames go.
-constexpr std::size_t max_frames = static_cast<std::size_t>(std::numeric_limits<std::int32_t>::max());
+constexpr std::size_t kMaxFrames = static_cast<std::size_t>(std::numeric_limits<std::int32_t>::max());
 
 // Room for the frames the stream header announces, so that a long film's
 // index is not copied as it grows nor left with up to twice its room. A
@@ -18,7 +18,7 @@ constexpr std::size_t max_frames = static_cast<std::size_t>(std::numeric_limits<
 // index, and a room that cannot be had is simply not reserved.
 void reserve_announced(std::vector<IndexEntry>& index, std::uint32_t announced, std::int64_t file_length) {
     const std::uint64_t most = std::min<std::uint64_t>(static_cast<std::uint64_t>(std::max<std::int64_t>(file_length, 0)) / 16,
-                                                       max_frames);
+                                                       kMaxFrames);
     try {
         index.reserve(static_cast<std::size_t>(std::min<std::uint64_t>(announced, most)));
     } catch (const std::bad_alloc&) {
@@ -43,7 +43,7 @@ OpenStatus FrameReader::open(const char* name, std::size_t stream) {
     source_ = read_stream_index(*file, headers, stream, [&](const IndexEntry& entry) {
         index.push_back(entry);
         if (!video) index.back().key = true;
-        return index.size() < max_frames;
+        return index.size() < kMaxFrames;
     });
     headers_ = std::move(headers);
     stream_ = stream;

@@ -9,8 +9,8 @@ namespace formats::riff {
 
 namespace {
 
-constexpr std::size_t entry_bytes = 16;
-constexpr std::size_t entries_per_read = 4096;
+constexpr std::size_t kEntryBytes = 16;
+constexpr std::size_t kEntriesPerRead = 4096;
 
 struct Idx1Entry {
     std::uint32_t ckid;
@@ -33,13 +33,13 @@ template <typename Visit>
 void for_each_entry(RiffFile& file, const AviHeaders& headers, Visit visit) {
     if (headers.idx1_data < 0) return;
     std::vector<std::uint8_t> block;
-    for (std::int64_t at = headers.idx1_data; headers.idx1_end - at >= static_cast<std::int64_t>(entry_bytes);) {
-        const std::int64_t whole = (headers.idx1_end - at) / static_cast<std::int64_t>(entry_bytes);
-        const std::size_t count = static_cast<std::size_t>(std::min<std::int64_t>(whole, entries_per_read));
-        block.resize(count * entry_bytes);
+    for (std::int64_t at = headers.idx1_data; headers.idx1_end - at >= static_cast<std::int64_t>(kEntryBytes);) {
+        const std::int64_t whole = (headers.idx1_end - at) / static_cast<std::int64_t>(kEntryBytes);
+        const std::size_t count = static_cast<std::size_t>(std::min<std::int64_t>(whole, kEntriesPerRead));
+        block.resize(count * kEntryBytes);
         if (!file.read_at(at, block.data(), block.size())) return;
         for (std::size_t i = 0; i < count; ++i) {
-            if (!visit(decode(&block[i * entry_bytes]))) return;
+            if (!visit(decode(&block[i * kEntryBytes]))) return;
         }
         at += static_cast<std::int64_t>(block.size());
     }

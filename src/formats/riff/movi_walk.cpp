@@ -16,12 +16,12 @@ bool walk_range(RiffFile& file, std::int64_t begin, std::int64_t end, int depth,
     Chunk chunk;
     while (walker.next(chunk)) {
         if (chunk.id == fourcc("LIST")) {
-            if (depth < max_movi_depth && !walk_range(file, chunk.data, chunk.end, depth + 1, visit)) return false;
+            if (depth < kMaxMoviDepth && !walk_range(file, chunk.data, chunk.end, depth + 1, visit)) return false;
             continue;
         }
         const int stream = stream_of_chunk(chunk.id);
         if (stream < 0) continue;
-        if (chunk.truncated || chunk.declared_size == unknown_chunk_size) return false;
+        if (chunk.truncated || chunk.declared_size == kUnknownChunkSize) return false;
         if (!visit(MoviChunk{chunk.id, static_cast<std::size_t>(stream), chunk.data, chunk.declared_size})) {
             return false;
         }
@@ -42,7 +42,7 @@ std::size_t rebuild_index(RiffFile& file, const AviHeaders& headers, std::size_t
     if (stream >= headers.streams.size()) return 0;
     const StreamInfo& info = headers.streams[stream];
     const bool mpeg4 = info.is_video() && is_mpeg4_visual(info.compression(), info.header.fccHandler);
-    std::vector<std::uint8_t> probe(mpeg4_probe_bytes);
+    std::vector<std::uint8_t> probe(kMpeg4ProbeBytes);
     Mpeg4StreamState mpeg4_state;
     std::size_t given = 0;
     walk_movi(file, headers, [&](const MoviChunk& chunk) {

@@ -27,7 +27,7 @@ using MoviVisitor = std::function<bool(const MoviChunk&)>;
 
 // Lists inside movi ("rec " groups) are entered down to this depth; deeper
 // ones are skipped whole.
-constexpr int max_movi_depth = 4;
+constexpr int kMaxMoviDepth = 4;
 
 // Visits every stream data chunk of every movi list, entering LIST "rec "
 // groups and skipping JUNK, ix## chunks and anything that names no stream.

@@ -8,13 +8,13 @@ using platform::fourcc;
 
 namespace {
 
-constexpr std::uint8_t vos_start = 0xB0;
-constexpr std::uint8_t vop_start = 0xB6;
-constexpr std::uint8_t vol_start_first = 0x20;  // video_object_layer_start_code: 0x20 to 0x2F
-constexpr std::uint8_t vol_start_last = 0x2F;
+constexpr std::uint8_t kVosStart = 0xB0;
+constexpr std::uint8_t kVopStart = 0xB6;
+constexpr std::uint8_t kVolStartFirst = 0x20;  // video_object_layer_start_code: 0x20 to 0x2F
+constexpr std::uint8_t kVolStartLast = 0x2F;
 
-constexpr unsigned extended_par = 15;  // aspect_ratio_info: par_width and par_height follow
-constexpr unsigned grayscale_shape = 3;
+constexpr unsigned kExtendedPar = 15;  // aspect_ratio_info: par_width and par_height follow
+constexpr unsigned kGrayscaleShape = 3;
 
 // Bits of a header, most significant first, up to the end of the bytes given.
 class HeaderBits {
@@ -47,10 +47,10 @@ int vol_time_increment_bits(const std::uint8_t* bytes, std::size_t count) {
     std::uint32_t identified = 0, verid = 1, aspect = 0, control = 0, vbv = 0, shape = 0, resolution = 0;
     if (!in.skip(1 + 8) || !in.read(1, identified)) return 0;  // random_accessible_vol, type indication
     if (identified && (!in.read(4, verid) || !in.skip(3))) return 0;
-    if (!in.read(4, aspect) || (aspect == extended_par && !in.skip(16))) return 0;
+    if (!in.read(4, aspect) || (aspect == kExtendedPar && !in.skip(16))) return 0;
     if (!in.read(1, control)) return 0;
     if (control && (!in.skip(2 + 1) || !in.read(1, vbv) || (vbv && !in.skip(79)))) return 0;
-    if (!in.read(2, shape) || (shape == grayscale_shape && verid != 1 && !in.skip(4))) return 0;
+    if (!in.read(2, shape) || (shape == kGrayscaleShape && verid != 1 && !in.skip(4))) return 0;
     if (!in.skip(1) || !in.read(16, resolution) || resolution == 0) return 0;
     int bits = 1;
     while (bits < 16 && (resolution - 1) >> bits != 0) ++bits;
@@ -79,16 +79,16 @@ std::size_t next_start_code(const std::uint8_t* bytes, std::size_t count, std::s
 }  // namespace
 
 bool is_mpeg4_visual(std::uint32_t compression, std::uint32_t handler) {
-    static constexpr std::uint32_t codes[] = {
+    static constexpr std::uint32_t kStartCodes[] = {
         fourcc("XVID"), fourcc("xvid"), fourcc("DIVX"), fourcc("divx"), fourcc("DX50"), fourcc("dx50"),
         fourcc("FMP4"), fourcc("fmp4"), fourcc("MP4V"), fourcc("mp4v"), fourcc("M4S2"), fourcc("m4s2"),
         fourcc("3IV2"), fourcc("3iv2"), fourcc("BLZ0"), fourcc("RMP4"), fourcc("SEDG"),
     };
-    for (const std::uint32_t code : codes) {
+    for (const std::uint32_t code : kStartCodes) {
         if (compression == code) return true;
     }
     if (compression != 0) return false;
-    for (const std::uint32_t code : codes) {
+    for (const std::uint32_t code : kStartCodes) {
         if (handler == code) return true;
     }
     return false;
@@ -105,17 +105,17 @@ Mpeg4Frame mpeg4_frame_kind(const std::uint8_t* bytes, std::size_t count, Mpeg4S
         if (bytes[i] != 0 || bytes[i + 1] != 0 || bytes[i + 2] != 1) continue;
         const std::uint8_t code = bytes[i + 3];
         const std::size_t header = i + 4, end = next_start_code(bytes, count, header);
-        if (code == vop_start) {
+        if (code == kVopStart) {
             if (header >= count) return sequence_headers ? Mpeg4Frame::key : Mpeg4Frame::unknown;
             if ((bytes[header] >> 6) != 0) return Mpeg4Frame::not_key;
             return key_if(state.time_increment_bits == 0 ||
                           vop_coded(bytes + header, end - header, state.time_increment_bits));
         }
-        if (code >= vol_start_first && code <= vol_start_last) {
+        if (code >= kVolStartFirst && code <= kVolStartLast) {
             const int bits = vol_time_increment_bits(bytes + header, end - header);
             if (bits != 0) state.time_increment_bits = bits;
         }
-        if (code == vos_start || (code >= vol_start_first && code <= vol_start_last)) sequence_headers = true;
+        if (code == kVosStart || (code >= kVolStartFirst && code <= kVolStartLast)) sequence_headers = true;
     }
     return sequence_headers ? Mpeg4Frame::key : Mpeg4Frame::unknown;
 }

@@ -13,7 +13,7 @@ bool is_mpeg4_visual(std::uint32_t compression, std::uint32_t handler);
 
 // How many leading bytes of a frame mpeg4_frame_is_key looks at: enough for
 // the VOS, VO, VOL and user-data headers that precede a key frame's VOP.
-constexpr std::size_t mpeg4_probe_bytes = 256;
+constexpr std::size_t kMpeg4ProbeBytes = 256;
 
 // What a VOP header needs from the stream's earlier headers: the width of
 // vop_time_increment, set by the last VOL header met (0 while none was).

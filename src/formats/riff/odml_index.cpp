@@ -10,7 +10,7 @@ namespace formats::riff {
 
 namespace {
 
-constexpr std::size_t entries_per_read = 8192;
+constexpr std::size_t kEntriesPerRead = 8192;
 
 // Reads the standard index in the chunk at `offset` (an ix## chunk, or an
 // indx holding one). False when reading should stop: the chunk is not
@@ -27,7 +27,7 @@ bool read_standard_index(RiffFile& file, std::int64_t offset, const IndexSink& s
     const std::uint64_t base = header.base_offset;
     std::vector<std::uint8_t> block;
     for (std::uint64_t done = 0; done < count;) {
-        const std::size_t n = static_cast<std::size_t>(std::min<std::uint64_t>(count - done, entries_per_read));
+        const std::size_t n = static_cast<std::size_t>(std::min<std::uint64_t>(count - done, kEntriesPerRead));
         block.resize(n * stride);
         if (!file.read_at(header.first_entry + static_cast<std::int64_t>(done * stride), block.data(),
                           block.size())) {
@@ -55,9 +55,9 @@ bool read_standard_index(RiffFile& file, std::int64_t offset, const IndexSink& s
 }  // namespace
 
 bool read_index_chunk_header(RiffFile& file, const Chunk& chunk, IndexChunkHeader& header) {
-    constexpr std::size_t header_bytes = 24;
-    std::uint8_t bytes[header_bytes];
-    if (chunk.size() < static_cast<std::int64_t>(header_bytes) || !file.read_at(chunk.data, bytes, sizeof bytes)) {
+    constexpr std::size_t kHeaderBytes = 24;
+    std::uint8_t bytes[kHeaderBytes];
+    if (chunk.size() < static_cast<std::int64_t>(kHeaderBytes) || !file.read_at(chunk.data, bytes, sizeof bytes)) {
         return false;
     }
     header.type = bytes[3];
@@ -65,10 +65,10 @@ bool read_index_chunk_header(RiffFile& file, const Chunk& chunk, IndexChunkHeade
     // field index (AVI_INDEX_2FIELD) entry three.
     const std::size_t least = header.type == kIndexOfIndexes ? 16 : 8;
     header.stride = std::max<std::size_t>(read_le16(bytes) * 4u, least);
-    const std::uint64_t room = static_cast<std::uint64_t>(chunk.size()) - header_bytes;
+    const std::uint64_t room = static_cast<std::uint64_t>(chunk.size()) - kHeaderBytes;
     header.entries = std::min<std::uint64_t>(read_le32(bytes + 4), room / header.stride);
     header.base_offset = read_le64(bytes + 12);
-    header.first_entry = chunk.data + static_cast<std::int64_t>(header_bytes);
+    header.first_entry = chunk.data + static_cast<std::int64_t>(kHeaderBytes);
     return true;
 }
 

@@ -7,12 +7,14 @@
 #include <cstdio>
 #include <memory>
 
+#include "formats/riff/chunk_bytes.h"
+
 namespace formats::riff {
 
 // Owns one C stream. Every read names its offset, so callers never depend on
 // where an earlier read left the stream; the stream's own buffer makes runs
 // of small reads at increasing offsets (a chunk walk, an index) cheap.
-class RiffFile {
+class RiffFile final : public ChunkBytes {
 public:
     // Opens `name` with "rb"; is_open() tells whether that worked.
     explicit RiffFile(const char* name);
@@ -24,22 +26,18 @@ public:
 
     bool is_open() const { return file_ != nullptr; }
     // The length of the file when it was opened; 0 for a closed file.
-    std::int64_t length() const { return length_; }
+    std::int64_t length() const override { return length_; }
 
     // Reads exactly `count` bytes at `offset`; false (and nothing promised
     // about `buffer`) when they are not all in the file.
-    bool read_at(std::int64_t offset, void* buffer, std::size_t count);
-
-    // The offset of the first byte in [offset, limit) that is not zero;
-    // `limit` (or the file's length, if less) when there is none, and the
-    // offset of a block that cannot be read. Holes of a sparse file are
-    // passed over without reading them.
-    std::int64_t next_nonzero(std::int64_t offset, std::int64_t limit);
+    bool read_at(std::int64_t offset, void* buffer, std::size_t count) override;
 
 private:
+    // Holes of a sparse file are passed over without reading them.
+    std::int64_t next_stored_byte(std::int64_t offset) override;
     void measure();
 
-    static constexpr std::size_t buffer_bytes = 64 * 1024;
+    static constexpr std::size_t kBufferBytes = 64 * 1024;
     std::unique_ptr<char[]> buffer_;  // the stream's, for a file this object opened
     std::FILE* file_ = nullptr;
     std::int64_t length_ = 0;

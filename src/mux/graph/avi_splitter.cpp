@@ -2,8 +2,10 @@
 
 #include <cctype>
 #include <cerrno>
-#include <sys/stat.h>
 
+#include "formats/riff/wave_format.h"
+#include "mux/filter_names.h"
+#include "platform/file_kind.h"
 #include "platform/path_separators.h"
 
 namespace mux::graph {
@@ -16,7 +18,6 @@ constexpr const char* kMpeg4Part2[] = {"XVID", "DIVX", "DX50", "FMP4", "MP4V", "
                                        "XVIX", "DIV1", "BLZ0", "UMP4", "RMP4", "SMP4", "DXGM", "HDX4",
                                        "DM4V", "DIGI", "EM4A", "GEOX", "WV1F", "SEDG", "FVFW"};
 constexpr const char* kMsMpeg4v3[] = {"DIV3", "MP43", "MPG3", "DIV4", "DIV5", "DIV6", "DVX3", "AP41", "COL1"};
-
 
 template <std::size_t N>
 bool listed(const char* const (&table)[N], const std::string& code) {
@@ -49,17 +50,17 @@ void render_video(FilterSet& graph, PinNode& output, std::uint32_t fourcc, bool 
     PinNode* pin = append(graph, output, filter(FilterKind::decoder, video_decoder_name(fourcc), Media::compressed_video,
                                                 Media::picture));
     if (subtitles)
-        pin = append(graph, *pin, filter(FilterKind::subtitles, u"DirectVobSub (auto-loading version)",
+        pin = append(graph, *pin, filter(FilterKind::subtitles, kSubtitleFilter,
                                          Media::picture, Media::picture));
-    append(graph, *pin, filter(FilterKind::renderer, u"Video Renderer", Media::picture, Media::picture));
+    append(graph, *pin, filter(FilterKind::renderer, kVideoRenderer, Media::picture, Media::picture));
 }
 
 void render_audio(FilterSet& graph, PinNode& output, std::uint16_t format_tag) {
     PinNode* pin = &output;
-    if (format_tag != formats::riff::kWaveFormatPcm)
-        pin = append(graph, output, filter(FilterKind::decoder, format_tag == formats::riff::kWaveFormatMp3 ? u"MPEG Layer-3 Decoder"
-                                                                                      : u"ACM Wrapper",
-                                           Media::audio, Media::sound));
+    if (format_tag != formats::riff::kWaveFormatPcm) {
+        const char16_t* decoder = format_tag == formats::riff::kWaveFormatMp3 ? u"MPEG Layer-3 Decoder" : u"ACM Wrapper";
+        pin = append(graph, output, filter(FilterKind::decoder, decoder, Media::audio, Media::sound));
+    }
     append(graph, *pin, filter(FilterKind::renderer, u"Default DirectSound Device",
                                pin == &output ? Media::audio : Media::sound, Media::sound));
 }
@@ -92,8 +93,8 @@ std::string fourcc_text(std::uint32_t fourcc) {
 std::u16string video_decoder_name(std::uint32_t fourcc) {
     if (fourcc == 0) return u"Color Space Converter";
     const std::string code = fourcc_text(fourcc);
-    if (listed(kMpeg4Part2, code)) return u"DivX Decoder Filter";
-    if (listed(kMsMpeg4v3, code)) return u"DivX MPEG-4 DVD Video Decompressor ";
+    if (listed(kMpeg4Part2, code)) return kDivxDecoder;
+    if (listed(kMsMpeg4v3, code)) return kDivxDvdDecompressor;
     return wide(code + " Video Decoder");
 }
 
@@ -104,8 +105,7 @@ bool has_subtitle_file(const std::string& avi_path) {
     const std::size_t dot = avi_path.rfind('.');
     const std::string base = dot != std::string::npos && dot > name_at ? avi_path.substr(0, dot) : avi_path;
     for (const char* extension : {".srt", ".sub", ".ssa", ".ass"}) {
-        struct stat facts;
-        if (::stat((base + extension).c_str(), &facts) == 0 && S_ISREG(facts.st_mode)) return true;
+        if (platform::path_kind((base + extension).c_str()) == platform::FileKind::regular) return true;
     }
     return false;
 }
@@ -120,7 +120,7 @@ GraphResult render_avi(FilterSet& graph, const std::string& path) {
         return kInvalidFileFormat;
     }
 
-    auto splitter = std::make_shared<FilterNode>(FilterKind::splitter, u"AVI Splitter");
+    auto splitter = std::make_shared<FilterNode>(FilterKind::splitter, kAviSplitter);
     splitter->avi = avi;
     const auto& streams = avi->headers().streams;
     for (std::size_t i = 0; i < streams.size(); ++i)

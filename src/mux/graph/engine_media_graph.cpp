@@ -3,6 +3,7 @@
 #include <cstdio>
 #include <string>
 
+#include "formats/ogg/page_reader.h"
 #include "mux/graph/avi_splitter.h"
 #include "mux/graph/filter_graph.h"
 #include "mux/graph/graph_run.h"
@@ -66,15 +67,6 @@ GraphResult view(GraphBuilder* builder, View*& out) {
     return kOk;
 }
 
-bool is_ogg_file(const std::string& path) {
-    std::FILE* file = std::fopen(path.c_str(), "rb");
-    if (file == nullptr) return false;
-    char magic[4] = {};
-    const bool ogg = std::fread(magic, 1, 4, file) == 4 && std::char_traits<char>::compare(magic, "OggS", 4) == 0;
-    std::fclose(file);
-    return ogg;
-}
-
 class EngineMediaGraph final : public MediaGraph {
 public:
     EngineMediaGraph(platform::ModuleLoader& loader, NameText& names) : loader_(loader), names_(names) {}
@@ -120,7 +112,7 @@ public:
         Engine& engine = *builder->engine;
         if (engine.run.running()) return kWrongState;
         const std::string path = names_.to_path(name);
-        if (is_ogg_file(path)) return render_ogg(engine.filters, path, name, engine.loader, engine.libraries);
+        if (formats::ogg::begins_as_ogg(path)) return render_ogg(engine.filters, path, name, engine.loader, engine.libraries);
         return render_avi(engine.filters, path);
     }
 

@@ -10,25 +10,12 @@
 #include <string>
 #include <vector>
 
-#include "mux/graph/avi_video_input.h"
-#include "mux/graph/ogg_libraries.h"
+#include "mux/input/avi_video_input.h"
+#include "mux/ogm/ogg_libraries.h"
 #include "mux/graph_results.h"
 #include "mux/media_graph.h"
 
 namespace mux::graph {
-
-// HRESULTs the engine answers with, beside the port's and graph_results.h.
-constexpr GraphResult kOk = 0;
-constexpr GraphResult kPartialRender = 0x00040242;                                  // VFW_S_PARTIAL_RENDER
-constexpr GraphResult kInvalidArgument = static_cast<GraphResult>(0x80070057u);     // E_INVALIDARG
-constexpr GraphResult kFileNotFound = static_cast<GraphResult>(0x80070002u);        // ERROR_FILE_NOT_FOUND
-constexpr GraphResult kWriteFault = static_cast<GraphResult>(0x8007001Du);          // ERROR_WRITE_FAULT
-constexpr GraphResult kOutOfMemory = static_cast<GraphResult>(0x8007000Eu);         // E_OUTOFMEMORY
-constexpr GraphResult kModuleNotFound = static_cast<GraphResult>(0x8007007Eu);      // ERROR_MOD_NOT_FOUND
-constexpr GraphResult kNotConnected = static_cast<GraphResult>(0x80040209u);        // VFW_E_NOT_CONNECTED
-constexpr GraphResult kInvalidFileFormat = static_cast<GraphResult>(0x8004022Fu);   // VFW_E_INVALID_FILE_FORMAT
-constexpr GraphResult kUnknownFileType = static_cast<GraphResult>(0x80040240u);     // VFW_E_UNKNOWN_FILE_TYPE
-constexpr GraphResult kUnsupportedStream = static_cast<GraphResult>(0x80040265u);   // VFW_E_UNSUPPORTED_STREAM
 
 // What flows through a pin; an input pin names what it takes.
 enum class Media {

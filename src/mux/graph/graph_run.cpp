@@ -8,13 +8,14 @@
 #include <cstring>
 #include <system_error>
 
-#include "mux/graph/wide_product.h"
-#include "mux/graph/write_part.h"
+#include "formats/reference_time.h"
+#include "mux/ogm/wide_product.h"
+#include "mux/parts/write_part.h"
 
 namespace mux::graph {
 namespace {
 
-constexpr std::int64_t kUnitsPerSecond = 10000000;  // 100 ns units
+using formats::kUnitsPerSecond;
 
 // The video as the run reads it: reads fail once the run is cancelled,
 // which ends the part's writing at the next frame.
@@ -196,7 +197,7 @@ GraphResult GraphRun::wait(std::int32_t timeout_ms, std::int32_t& event_code) {
     if (timeout_ms < 0)
         ended_.wait(lock, ended);
     else if (!ended_.wait_for(lock, std::chrono::milliseconds(timeout_ms), ended))
-        return kWaitTimedOut;
+        return kAbort;
     event_code = event_;
     return kOk;
 }

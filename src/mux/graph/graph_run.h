@@ -16,7 +16,7 @@
 #include <vector>
 
 #include "mux/graph/filter_graph.h"
-#include "mux/graph/split_plan.h"
+#include "mux/parts/split_plan.h"
 #include "platform/safe_output.h"
 
 namespace mux::graph {
@@ -62,7 +62,7 @@ public:
     // be started. Whatever the streaming throws ends the run as an abort.
     GraphResult start(RunInputs inputs, const PartRange& range);
     // WaitForCompletion: S_OK with EC_COMPLETE or EC_ERRORABORT once the
-    // run has ended, kWaitTimedOut first when `timeout_ms` (negative: no
+    // run has ended, kAbort first when `timeout_ms` (negative: no
     // limit) runs out, VFW_E_WRONG_STATE when not running.
     GraphResult wait(std::int32_t timeout_ms, std::int32_t& event_code);
     // Ends the run (cancelling one still going) and closes the output: put

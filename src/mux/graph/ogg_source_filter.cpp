@@ -7,7 +7,7 @@
 #include <utility>
 #include <vector>
 
-#include "mux/graph/ogg_source.h"
+#include "mux/input/ogg_source.h"
 
 namespace mux::graph {
 namespace {

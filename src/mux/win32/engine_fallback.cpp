@@ -6,7 +6,7 @@
 // search (the host's folder and System32, never the current directory), as
 // Kel_Init_Ogg_dll does.
 #include "mux/graph/engine_media_graph.h"
-#include "mux/graph/ogg_libraries.h"
+#include "mux/ogm/ogg_libraries.h"
 #include "mux/win32/ansi_names.h"
 
 namespace mux {

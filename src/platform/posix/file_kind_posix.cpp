@@ -22,13 +22,8 @@ FileKind file_kind(std::FILE* stream) {
     return fstat(fileno(stream), &info) == 0 ? kind_of(info) : FileKind::other;
 }
 
-FileKind file_kind(const char* name) {
-    struct stat info;
-    return stat(name, &info) == 0 ? kind_of(info) : FileKind::other;
-}
-
 std::FILE* open_for_reading(const char* name, const char* mode) {
-    if (file_kind(name) == FileKind::pipe) {
+    if (path_kind(name) == FileKind::pipe) {
         errno = ESPIPE;
         return nullptr;
     }
@@ -48,6 +43,11 @@ std::FILE* open_for_reading(const char* name, const char* mode) {
     std::FILE* stream = fdopen(descriptor, mode);
     if (stream == nullptr) close(descriptor);
     return stream;
+}
+
+FileKind path_kind(const char* path) {
+    struct stat info;
+    return stat(path, &info) == 0 ? kind_of(info) : FileKind::other;
 }
 
 }  // namespace platform

@@ -367,6 +367,38 @@ TEST(MuxCombine, ConnectsTheVideoPinAndTheMultiplexersLastPinsOfEachDirection) {
     }
 }
 
+// An AVI whose first stream is its audio: that output stays connected to
+// its renderer, and the next output, the video freed by the decoder's
+// removal, is the one connected. With no other output the refusal stands.
+TEST(MuxCombine, TakesTheNextOutputWhenTheSplittersFirstIsConnectedElsewhere) {
+    using D = PinDirection;
+    struct Case {
+        const char* what;
+        std::vector<D> splitter;
+        GraphResult result;
+        std::vector<std::string> connections;
+    };
+    const Case cases[] = {
+        {"audio, then video", {D::input, D::output, D::output, D::output}, 0,
+         {"ConnectDirect AVI Splitter 1 -> Ogg Multiplexer 0", "ConnectDirect AVI Splitter 2 -> Ogg Multiplexer 0",
+          "ConnectDirect Ogg Multiplexer 1 -> File Writer 0"}},
+        {"audio only", {D::input, D::output}, mux::kAlreadyConnected,
+         {"ConnectDirect AVI Splitter 1 -> Ogg Multiplexer 0"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        MuxCase m;
+        FakeSetup setup;
+        setup.splitter_pins = c.splitter;
+        setup.video_output = 1;
+        FakeMediaGraph graph(setup);
+        EXPECT_EQ(m.combine(graph), c.result);
+        EXPECT_EQ(graph.calls("ConnectDirect"), c.connections);
+        EXPECT_EQ(m.outputs(), c.result == 0 ? std::vector<std::string>{"film.ogm"} : std::vector<std::string>{});
+        expect_tidy(graph);
+    }
+}
+
 struct SplitCase {
     const char* what;
     std::int64_t current, stop;
@@ -456,9 +488,9 @@ struct WaitEnd {
 
 TEST(MuxCombine, AGraphThatGivesUpEndsTheWaitAndLeavesNoOutput) {
     const WaitEnd ends[] = {
-        {"error abort", {0, mux::kEventErrorAbort}, mux::kGraphAborted},
-        {"error abort with a text", {0, mux::kEventErrorAbortEx}, mux::kGraphAborted},
-        {"user abort", {0, mux::kEventUserAbort}, mux::kGraphAborted},
+        {"error abort", {0, mux::kEventErrorAbort}, mux::kAbort},
+        {"error abort with a text", {0, mux::kEventErrorAbortEx}, mux::kAbort},
+        {"user abort", {0, mux::kEventUserAbort}, mux::kAbort},
         {"the wait fails", {kUnexpected, 0}, kUnexpected},
     };
     for (const auto& end : ends) {
@@ -532,9 +564,9 @@ struct FailedSplit {
 
 TEST(MuxCombine, AFailedSplitLeavesOutAndBothPartsAsTheyWere) {
     const FailedSplit cases[] = {
-        {"the first run aborts", [](FakeSetup& s) { s.waits = {{0, mux::kEventErrorAbort}}; }, mux::kGraphAborted, 1},
+        {"the first run aborts", [](FakeSetup& s) { s.waits = {{0, mux::kEventErrorAbort}}; }, mux::kAbort, 1},
         {"the second run aborts", [](FakeSetup& s) { s.waits = {kCompleted, {0, mux::kEventErrorAbort}}; },
-         mux::kGraphAborted, 2},
+         mux::kAbort, 2},
         {"the first part's name is refused",
          [](FakeSetup& s) { s.failing_file_name = 2; }, kAccessDenied, 0},
         {"the second part's name is refused",
@@ -675,7 +707,7 @@ TEST(MuxCombine, RefusesAnOutputOrPartThatIsAnInput) {
         MuxCase m;
         m.out = c.arrange(m);
         FakeMediaGraph graph({});
-        EXPECT_EQ(m.combine(graph, c.split_ms), mux::kOutputIsInput);
+        EXPECT_EQ(m.combine(graph, c.split_ms), mux::kInvalidArgument);
         // Refused before the graph writes anything.
         EXPECT_EQ(graph.calls("Run"), std::vector<std::string>{});
         EXPECT_EQ(graph.calls("SetPositions"), std::vector<std::string>{});

@@ -34,23 +34,27 @@ using mux::kNotRegistered;
 using mux::kTypeNotAccepted;
 using mux::kWrongState;
 using mux::kNotInGraph;
+using mux::kUnexpected;
 constexpr GraphResult kFalse = 1;  // S_FALSE
 constexpr GraphResult kNotImplemented = static_cast<GraphResult>(0x80004001u);  // E_NOTIMPL
 constexpr GraphResult kFail = static_cast<GraphResult>(0x80004005u);            // E_FAIL
-constexpr GraphResult kUnexpected = static_cast<GraphResult>(0x8000FFFFu);      // E_UNEXPECTED
 
 // One answer of WaitForCompletion.
 struct WaitAnswer {
     GraphResult result;
     std::int32_t event_code;
 };
-const WaitAnswer kTimedOut{mux::kWaitTimedOut, 0};
+const WaitAnswer kTimedOut{mux::kAbort, 0};
 const WaitAnswer kCompleted{0, mux::kEventComplete};
 
 struct FakeSetup {
     // The filters that rendering the AVI file adds, by name.
     std::vector<std::u16string> avi_filters{u"AVI Splitter", u"DivX Decoder Filter", u"Video Renderer"};
     std::vector<PinDirection> splitter_pins{PinDirection::input, PinDirection::output, PinDirection::output};
+    // Which of the splitter's outputs (0: the first) feeds the decoder; the
+    // ones before it stay connected to renderers of their own (an AVI whose
+    // first stream is its audio).
+    int video_output = 0;
     std::vector<PinDirection> multiplexer_pins{PinDirection::input, PinDirection::output};
     std::vector<PinDirection> writer_pins{PinDirection::input};
     // What GetPositions reports.

@@ -172,7 +172,7 @@ TEST(MuxFallback, RefusalsAndFailuresOnceTheGraphIsBuiltStayTheFirstGraphs) {
         {"the writer's file name", "SetFileName {out}", kAccessDenied, 0, Output::own, kAccessDenied},
         {"stopping after one run", "Stop", kFail, 0, Output::own, kFail},
         {"a graph that does not run", "Run", kFail, 30000, Output::own, kWrongState},
-        {"an output that is an input", "", 0, 0, Output::an_input, mux::kOutputIsInput},
+        {"an output that is an input", "", 0, 0, Output::an_input, mux::kInvalidArgument},
         {"a name too long for its wide form", "", 0, 0, Output::too_long, mux::kNameNotConvertible},
     };
     for (const auto& k : cases) {

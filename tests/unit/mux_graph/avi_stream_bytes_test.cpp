@@ -7,8 +7,8 @@
 #include <string>
 #include <vector>
 
-#include "mux/graph/audio_file_source.h"
-#include "mux/graph/avi_stream_bytes.h"
+#include "mux/input/audio_file_source.h"
+#include "mux/audio/avi_stream_bytes.h"
 #include "support/avi_fixtures.h"
 #include "support/temp_dir.h"
 

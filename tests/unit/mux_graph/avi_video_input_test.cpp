@@ -6,9 +6,9 @@
 #include <string>
 #include <vector>
 
-#include "mux/graph/avi_video_input.h"
-#include "mux/graph/split_plan.h"
-#include "mux/graph/split_planner.h"
+#include "mux/input/avi_video_input.h"
+#include "mux/parts/split_plan.h"
+#include "mux/parts/split_planner.h"
 #include "support/avi_fixtures.h"
 #include "support/temp_dir.h"
 

@@ -4,8 +4,8 @@
 #include <string>
 #include <vector>
 
-#include "mux/graph/comment_header.h"
-#include "mux/graph/ogm_chapters.h"
+#include "mux/ogm/comment_header.h"
+#include "mux/author/ogm_chapters.h"
 
 namespace {
 
@@ -56,9 +56,9 @@ TEST(CommentHeader, WhatIsNoCommentHeaderIsRefused) {
 }
 
 TEST(OgmChapters, ReadsChapterFilesAsOgmmergeWritesThem) {
-    std::vector<mux::graph::Chapter> chapters;
+    std::vector<formats::text::Chapter> chapters;
     std::string error;
-    ASSERT_TRUE(mux::graph::parse_chapters("\xEF\xBB\xBF"
+    ASSERT_TRUE(formats::text::parse_chapters("\xEF\xBB\xBF"
                                            "CHAPTER02=00:10:00.500\r\nCHAPTER02NAME=Zwei — ½\r\n\r\n"
                                            "CHAPTER01=00:00:00.000\r\nCHAPTER01NAME=\r\n"
                                            "CHAPTER03=101:00:00.000\nCHAPTER03NAME=Late",
@@ -82,13 +82,13 @@ TEST(OgmChapters, ReadsChapterFilesAsOgmmergeWritesThem) {
                            Bad{"CHAPTER01NAME=x\n", "has a name but no time"},
                            Bad{"CHAPTER=00:00:00.000\n", "line 1 "},
                            Bad{"CHAPTER01=00:00:00.000\nCHAPTER01NAME=\xFF\n", "not UTF-8"}}) {
-        EXPECT_FALSE(mux::graph::parse_chapters(bad.text, chapters, error)) << bad.text;
+        EXPECT_FALSE(formats::text::parse_chapters(bad.text, chapters, error)) << bad.text;
         EXPECT_NE(error.find(bad.error), std::string::npos) << error;
     }
 }
 
 TEST(OgmChapters, EachPartGetsItsChaptersFromItsStart) {
-    const std::vector<mux::graph::Chapter> chapters = {{0, "A"}, {30000000, "B"}, {60000000, "C"}};
+    const std::vector<formats::text::Chapter> chapters = {{0, "A"}, {30000000, "B"}, {60000000, "C"}};
     struct Row {
         std::int64_t start, end;  // seconds; -1: the end
         std::vector<std::string> comments;

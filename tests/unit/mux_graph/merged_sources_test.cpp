@@ -9,7 +9,7 @@
 #include <utility>
 #include <vector>
 
-#include "mux/graph/merged_sources.h"
+#include "mux/input/merged_sources.h"
 #include "support/ac3_fixtures.h"
 #include "support/files.h"
 #include "support/ogg_fixtures.h"

@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "mux/graph/ogg_libraries.h"
+#include "mux/ogm/ogg_libraries.h"
 
 namespace {
 

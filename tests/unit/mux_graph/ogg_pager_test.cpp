@@ -11,7 +11,7 @@
 #include <string>
 #include <vector>
 
-#include "mux/graph/ogg_pager.h"
+#include "mux/ogm/ogg_pager.h"
 
 namespace {
 

@@ -7,7 +7,7 @@
 #include <cstdint>
 #include <string>
 
-#include "mux/graph/ogg_source.h"
+#include "mux/input/ogg_source.h"
 #include "support/files.h"
 #include "support/ogg_fixtures.h"
 #include "support/ogg_table.h"
@@ -267,12 +267,12 @@ TEST(OggSource, KeepsAtMostMaxVorbisStreams) {
             }
         return out;
     };
-    const Opened kept = read_all(side_by_side(mux::graph::max_vorbis_streams));
+    const Opened kept = read_all(side_by_side(mux::graph::kMaxVorbisStreams));
     ASSERT_TRUE(kept.ok) << kept.error;
-    ASSERT_EQ(kept.streams.size(), mux::graph::max_vorbis_streams);
-    EXPECT_EQ(kept.streams.back().serial, 1000 + mux::graph::max_vorbis_streams - 1);
-    EXPECT_EQ(kept.packets.size(), fixture.packet_ends.size() * mux::graph::max_vorbis_streams);
-    const Opened refused = read_all(side_by_side(mux::graph::max_vorbis_streams + 1));
+    ASSERT_EQ(kept.streams.size(), mux::graph::kMaxVorbisStreams);
+    EXPECT_EQ(kept.streams.back().serial, 1000 + mux::graph::kMaxVorbisStreams - 1);
+    EXPECT_EQ(kept.packets.size(), fixture.packet_ends.size() * mux::graph::kMaxVorbisStreams);
+    const Opened refused = read_all(side_by_side(mux::graph::kMaxVorbisStreams + 1));
     EXPECT_FALSE(refused.ok);
     EXPECT_NE(refused.error.find("holds more than 256 Vorbis streams; at most 256 can be muxed"), std::string::npos)
         << refused.error;

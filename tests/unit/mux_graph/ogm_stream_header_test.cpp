@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "mux/graph/ogm_stream_header.h"
+#include "mux/ogm/ogm_stream_header.h"
 #include "platform/byte_order.h"
 
 namespace {

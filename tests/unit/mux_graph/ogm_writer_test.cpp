@@ -11,9 +11,9 @@
 #include <string>
 #include <vector>
 
-#include "mux/graph/comment_header.h"
-#include "mux/graph/ogm_stream_header.h"
-#include "mux/graph/ogm_writer.h"
+#include "mux/ogm/comment_header.h"
+#include "mux/ogm/ogm_stream_header.h"
+#include "mux/ogm/ogm_writer.h"
 #include "platform/byte_order.h"
 #include "support/files.h"
 #include "support/ogg_fixtures.h"

@@ -8,9 +8,9 @@
 #include <ostream>
 #include <string>
 
-#include "mux/graph/merged_sources.h"
-#include "mux/graph/part_sizes.h"
-#include "mux/graph/write_part.h"
+#include "mux/input/merged_sources.h"
+#include "mux/parts/part_sizes.h"
+#include "mux/parts/write_part.h"
 #include "sized_video.h"
 #include "support/ac3_fixtures.h"
 #include "support/files.h"

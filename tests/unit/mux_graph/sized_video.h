@@ -7,7 +7,7 @@
 
 #include <string>
 
-#include "mux/graph/video_input.h"
+#include "mux/input/video_input.h"
 
 class SizedVideo final : public mux::graph::VideoInput {
 public:

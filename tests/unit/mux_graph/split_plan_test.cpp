@@ -4,7 +4,7 @@
 #include <string>
 #include <vector>
 
-#include "mux/graph/split_plan.h"
+#include "mux/parts/split_plan.h"
 
 namespace {
 

@@ -8,8 +8,8 @@
 #include <string>
 #include <vector>
 
-#include "mux/graph/split_planner.h"
-#include "mux/graph/write_part.h"
+#include "mux/parts/split_planner.h"
+#include "mux/parts/write_part.h"
 #include "sized_video.h"
 #include "support/files.h"
 #include "support/ogg_fixtures.h"

@@ -4,7 +4,7 @@
 #include <string>
 #include <vector>
 
-#include "mux/graph/srt_reader.h"
+#include "formats/text/srt_reader.h"
 
 namespace {
 
@@ -14,7 +14,7 @@ TEST(SrtReader, ReadsTheShapesWritersLeave) {
     struct Row {
         const char* what;
         std::string text;
-        std::vector<mux::graph::Cue> cues;
+        std::vector<formats::text::Cue> cues;
     };
     const std::vector<Row> rows = {
         {"LF, two cues", "1\n00:00:01,000 --> 00:00:02,500\nOne\n\n2\n00:00:03,000 --> 00:00:04,000\nTwo\nlines\n",
@@ -31,9 +31,9 @@ TEST(SrtReader, ReadsTheShapesWritersLeave) {
         {"empty", "", {}},
     };
     for (const Row& row : rows) {
-        std::vector<mux::graph::Cue> cues;
+        std::vector<formats::text::Cue> cues;
         std::string error;
-        ASSERT_TRUE(mux::graph::read_srt(row.text, cues, error)) << row.what << ": " << error;
+        ASSERT_TRUE(formats::text::read_srt(row.text, cues, error)) << row.what << ": " << error;
         ASSERT_EQ(cues.size(), row.cues.size()) << row.what;
         for (std::size_t i = 0; i < cues.size(); ++i) {
             EXPECT_EQ(cues[i].start, row.cues[i].start) << row.what;
@@ -55,9 +55,9 @@ TEST(SrtReader, RefusesWhatIsNoSubRip) {
                            Row{"1\n00:00:01,000 --> 00:00:01,1000\nx\n", "time past the clock's range"},
                            Row{"1\n00:00:01,000 -> 00:00:02,000\nx\n", "no time line"},
                            Row{"1\n00:00:01,000 --> 00:00:02,000\n\xE9t\xE9\n", "not UTF-8"}}) {
-        std::vector<mux::graph::Cue> cues;
+        std::vector<formats::text::Cue> cues;
         std::string error;
-        EXPECT_FALSE(mux::graph::read_srt(row.text, cues, error)) << row.text;
+        EXPECT_FALSE(formats::text::read_srt(row.text, cues, error)) << row.text;
         EXPECT_NE(error.find(row.error), std::string::npos) << error;
     }
 }
@@ -72,10 +72,10 @@ TEST(SrtReader, LeavesOutTheBlocksThatAreNoCue) {
         "3\n00:00:05,000 --> 00:00:04,000\nBackwards\n\n"
         "just text\n\n"
         "5\n00:00:06,000 --> 00:00:07,000\nSix\n";
-    std::vector<mux::graph::Cue> cues;
+    std::vector<formats::text::Cue> cues;
     std::vector<std::string> skipped;
     std::string error;
-    ASSERT_TRUE(mux::graph::read_srt(text, cues, error, &skipped)) << error;
+    ASSERT_TRUE(formats::text::read_srt(text, cues, error, &skipped)) << error;
     ASSERT_EQ(cues.size(), 2u);
     EXPECT_EQ(cues[0].text, "One");
     EXPECT_EQ(cues[1].text, "Six");
@@ -84,9 +84,9 @@ TEST(SrtReader, LeavesOutTheBlocksThatAreNoCue) {
                            "line 11 of the subtitles ends before it starts; that cue is left out",
                            "line 14 of the subtitles is no time line (00:00:01,000 --> 00:00:02,000); that cue is left out"}));
     skipped.clear();
-    EXPECT_FALSE(mux::graph::read_srt("1\nhello\n\n2\nworld\n", cues, error, &skipped));
+    EXPECT_FALSE(formats::text::read_srt("1\nhello\n\n2\nworld\n", cues, error, &skipped));
     EXPECT_EQ(error, "line 2 of the subtitles is no time line (00:00:01,000 --> 00:00:02,000), and the file holds no cue");
-    EXPECT_FALSE(mux::graph::read_srt("1\n00:00:01,000 --> 00:00:02,000\n\xE9t\xE9\n", cues, error, &skipped));
+    EXPECT_FALSE(formats::text::read_srt("1\n00:00:01,000 --> 00:00:02,000\n\xE9t\xE9\n", cues, error, &skipped));
     EXPECT_NE(error.find("not UTF-8"), std::string::npos) << error;
 }
 

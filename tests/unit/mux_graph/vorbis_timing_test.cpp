@@ -2,7 +2,7 @@
 // against the positions libvorbisenc gave the packets it made.
 #include <gtest/gtest.h>
 
-#include "mux/graph/vorbis_timing.h"
+#include "mux/ogm/vorbis_timing.h"
 #include "support/ogg_fixtures.h"
 #include "support/ogg_table.h"
 

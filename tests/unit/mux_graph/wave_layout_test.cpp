@@ -8,15 +8,15 @@
 #include <string>
 #include <vector>
 
-#include "mux/graph/byte_source.h"
-#include "mux/graph/pcm_input.h"
-#include "mux/graph/wave_layout.h"
+#include "formats/byte_source.h"
+#include "mux/audio/pcm_input.h"
+#include "mux/audio/wave_layout.h"
 #include "platform/byte_order.h"
 
 namespace {
 
 using mux::graph::Bytes;
-using mux::graph::MemoryBytes;
+using formats::MemoryBytes;
 
 void append(Bytes& out, const std::string& text) { out.insert(out.end(), text.begin(), text.end()); }
 void append_le(Bytes& out, std::uint32_t value, int count) {

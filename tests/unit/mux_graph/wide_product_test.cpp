@@ -6,7 +6,7 @@
 #include <cstdint>
 #include <random>
 
-#include "mux/graph/wide_product.h"
+#include "mux/ogm/wide_product.h"
 #include "support/test_seed.h"
 
 namespace {

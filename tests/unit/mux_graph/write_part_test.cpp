@@ -8,7 +8,7 @@
 #include <map>
 #include <string>
 
-#include "mux/graph/write_part.h"
+#include "mux/parts/write_part.h"
 #include "support/files.h"
 #include "support/ogg_fixtures.h"
 #include "support/ogg_table.h"

@@ -70,12 +70,12 @@ Bytes packets_as_pages(std::uint32_t serial, const std::vector<Bytes>& packets, 
     return out;
 }
 
-cli::MediaFacts read(const Bytes& file) {
+info::MediaFacts read(const Bytes& file) {
     testing_support::TempDir dir;
     const std::string path = dir.file("in.ogg");
     testing_support::write_file(path, file);
-    cli::MediaFacts facts;
-    EXPECT_TRUE(cli::read_ogg_media(path, facts));
+    info::MediaFacts facts;
+    EXPECT_TRUE(info::read_ogg_media(path, facts));
     return facts;
 }
 
@@ -96,9 +96,9 @@ TEST(OggMedia, TheoraFramesByVersion) {
         std::vector<Bytes> packets = {ident, text_bytes("\x81theora") + comments({"title=Old"}),
                                       text_bytes("\x82theora")};
         for (int i = 0; i < 9; ++i) packets.push_back(Bytes(10, 1));
-        const cli::MediaFacts facts = read(packets_as_pages(7, packets, 9 << 6));
+        const info::MediaFacts facts = read(packets_as_pages(7, packets, 9 << 6));
         ASSERT_EQ(facts.streams.size(), 1u);
-        const cli::StreamFacts& video = facts.streams[0];
+        const info::StreamFacts& video = facts.streams[0];
         EXPECT_EQ(video.kind, "video");
         EXPECT_EQ(video.codec, "theora");
         EXPECT_EQ(video.frame_count, frames);
@@ -128,14 +128,14 @@ TEST(OggMedia, CommentsContinuedAndOgmStreams) {
     // Each AC-3 frame behind its flag byte (a key frame, two duration bytes)
     // and its 1536 samples; the page's granule is where its last frame begins.
     const Bytes frame = Bytes{0x88, 0x00, 0x06} + Bytes(97, 3);
-    const cli::MediaFacts facts =
+    const info::MediaFacts facts =
         read(file + packets_as_pages(2, {ogm_audio, text_bytes("\x03vorbis") + comments({"LANGUAGE=German"}),
                                          frame, frame},
                                      48000) +
              packets_as_pages(3, {ogm_text, text_bytes("\x03") + comments({"TITLE=Subs"}), Bytes(8, 4)}, 10));
     ASSERT_EQ(facts.streams.size(), 3u);
     EXPECT_EQ(facts.format, "ogm");
-    const cli::StreamFacts &audio = facts.streams[0], &ac3 = facts.streams[1], &text = facts.streams[2];
+    const info::StreamFacts &audio = facts.streams[0], &ac3 = facts.streams[1], &text = facts.streams[2];
     EXPECT_EQ(audio.codec, "vorbis");
     EXPECT_EQ(audio.title, std::string(400, 't'));
     EXPECT_EQ(audio.language, "fra");
@@ -161,7 +161,7 @@ TEST(OggMedia, APageCutShortIsLeftOutWithAWarning) {
     const std::size_t whole = file.size();
     file = file + page(5, 0, 1600, {40}, Bytes(40, 1));
     file.resize(file.size() - 10);
-    const cli::MediaFacts facts = read(file);
+    const info::MediaFacts facts = read(file);
     ASSERT_EQ(facts.streams.size(), 1u);
     EXPECT_EQ(facts.streams[0].packet_count, 1);
     EXPECT_DOUBLE_EQ(*facts.streams[0].seconds, 0.1);
@@ -175,7 +175,7 @@ TEST(OggMedia, APageCutShortIsLeftOutWithAWarning) {
 // libvorbisenc's, its checksums libogg's own.
 TEST(OggMedia, WrongChecksumsAreAWarning) {
     const Bytes good = testing_support::encode_vorbis({}).bytes;
-    const cli::MediaFacts clean = read(good);
+    const info::MediaFacts clean = read(good);
     EXPECT_TRUE(clean.warnings.empty()) << clean.warnings.front();
     Bytes bad = good;
     for (std::size_t at = 0; at + 27 <= bad.size();) {
@@ -184,7 +184,7 @@ TEST(OggMedia, WrongChecksumsAreAWarning) {
         bad[at + 22] ^= 0x5A;
         at += 27 + bad[at + 26] + body;
     }
-    const cli::MediaFacts damaged = read(bad);
+    const info::MediaFacts damaged = read(bad);
     ASSERT_EQ(damaged.warnings.size(), 1u);
     EXPECT_NE(damaged.warnings[0].find("pages checked (each stream's first ones) have a wrong checksum"),
               std::string::npos)

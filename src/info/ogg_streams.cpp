@@ -1,0 +1,45 @@
+#include "info/ogg_streams.h"
+
+#include <algorithm>
+#include <cstdio>
+#include <filesystem>
+
+#include "formats/ogg/page_fields.h"
+#include "formats/ogg/page_reader.h"
+#include "formats/ogg/stream_codec.h"
+
+namespace info {
+namespace {
+
+using namespace formats::ogg;
+
+}  // namespace
+
+std::vector<std::string> stream_codecs(const std::string& name) {
+    std::vector<std::string> codecs;
+    // A pipe read here would lose its start to the cut.
+    std::error_code error;
+    if (!std::filesystem::is_regular_file(name, error)) return codecs;
+    std::FILE* file = std::fopen(name.c_str(), "rb");
+    if (file == nullptr) return codecs;
+    // Streams begin before any of them carries data, so the pages looked at
+    // end with the first page that has a position past 0. An opening page
+    // holds just its stream's first packet, whose leading bytes tell the codec.
+    PageWalker pages(file);
+    while (pages.next() && granule_position(pages.header()) == 0) {
+        unsigned char packet[16] = {};
+        const std::size_t peek = std::min(pages.body_size(), sizeof packet);
+        if (std::fread(packet, 1, peek, file) != peek) break;
+        if (begins_stream(pages.header())) codecs.push_back(stream_codec(packet, peek).id);
+    }
+    std::fclose(file);
+    return codecs;
+}
+
+std::vector<std::string> streams_beside_first(const std::string& name) {
+    std::vector<std::string> codecs = stream_codecs(name);
+    if (!codecs.empty()) codecs.erase(codecs.begin());
+    return codecs;
+}
+
+}  // namespace info

@@ -1,0 +1,87 @@
+#include "mux/ogm/page_interleaver.h"
+
+namespace mux::graph {
+
+PageInterleaver::PageInterleaver(std::FILE* out, std::size_t streams, std::size_t byte_limit)
+    : out_(out), streams_(streams), byte_limit_(byte_limit) {}
+
+bool PageInterleaver::due_now(std::size_t stream, double time) const {
+    for (std::size_t s = 0; s < streams_.size(); ++s) {
+        if (s == stream) continue;
+        const Queue& queue = streams_[s];
+        // On a tie the lower stream goes first: video before audio.
+        if (!queue.pages.empty()) {
+            const double other = queue.pages.front().time;
+            if (other < time || (other == time && s < stream)) return false;
+        } else if (queue.open && queue.next_time < time) {
+            return false;
+        }
+    }
+    return true;
+}
+
+void PageInterleaver::write(const std::uint8_t* header, std::size_t header_bytes, const std::uint8_t* body,
+                            std::size_t body_bytes) {
+    if (!failed_ && (std::fwrite(header, 1, header_bytes, out_) != header_bytes ||
+                     (body_bytes > 0 && std::fwrite(body, 1, body_bytes, out_) != body_bytes)))
+        failed_ = true;
+    written_ += header_bytes + body_bytes;
+}
+
+void PageInterleaver::push(std::size_t stream, const ogg_page& page, double time, double next_time) {
+    Queue& queue = streams_[stream];
+    queue.next_time = next_time;
+    const std::size_t header = static_cast<std::size_t>(page.header_len);
+    const std::size_t body = static_cast<std::size_t>(page.body_len);
+    // Most pages can go out at once, and are not copied.
+    if (queue.pages.empty() && due_now(stream, time)) {
+        write(page.header, header, page.body, body);
+        return;
+    }
+    Page copy{time, {}};
+    // The buffer of a page written before: no new allocation for each page.
+    if (!spare_.empty()) {
+        copy.bytes = std::move(spare_.back());
+        spare_.pop_back();
+        copy.bytes.clear();
+    }
+    copy.bytes.reserve(header + body);
+    copy.bytes.insert(copy.bytes.end(), page.header, page.header + header);
+    copy.bytes.insert(copy.bytes.end(), page.body, page.body + body);
+    queued_bytes_ += copy.bytes.size();
+    queue.pages.push_back(std::move(copy));
+}
+
+void PageInterleaver::close(std::size_t stream) { streams_[stream].open = false; }
+
+std::size_t PageInterleaver::earliest() const {
+    std::size_t best = streams_.size();
+    for (std::size_t s = 0; s < streams_.size(); ++s) {
+        if (streams_[s].pages.empty()) continue;
+        if (best == streams_.size() || streams_[s].pages.front().time < streams_[best].pages.front().time) best = s;
+    }
+    return best;
+}
+
+void PageInterleaver::write_earliest(std::size_t stream) {
+    Page& page = streams_[stream].pages.front();
+    write(page.bytes.data(), page.bytes.size(), nullptr, 0);
+    queued_bytes_ -= page.bytes.size();
+    spare_.push_back(std::move(page.bytes));
+    streams_[stream].pages.pop_front();
+}
+
+bool PageInterleaver::drain() {
+    for (std::size_t stream = earliest(); stream != streams_.size(); stream = earliest()) {
+        if (!due_now(stream, streams_[stream].pages.front().time) && queued_bytes_ <= byte_limit_) break;
+        write_earliest(stream);
+    }
+    return !failed_;
+}
+
+bool PageInterleaver::flush() {
+    for (std::size_t stream = earliest(); stream != streams_.size(); stream = earliest()) write_earliest(stream);
+    return !failed_;
+}
+
+}  // namespace mux::graph

@@ -1,0 +1,44 @@
+// convkit version, convkit filesize
+#include <string>
+
+#include "cli.h"
+#include "convkit/convkit.h"
+#include "files.h"
+#include "platform/file_kind.h"
+
+namespace cli {
+namespace {
+
+void run_version(const Arguments&, Report& report) { report.add("version", std::string(get_version())); }
+
+void run_filesize(const Arguments& args, Report& report) {
+    std::string name = args.positional[0];
+    // A pipe has no size, and a FIFO is not even opened: that would wait
+    // for a writer, or let one that waits write into a pipe closed at once.
+    if (platform::path_kind(name.c_str()) == platform::FileKind::pipe)
+        throw OperationFailed{"'" + name + "' is a pipe, which has no size"};
+    // A folder opens and has a size of its own on POSIX: no answer to give.
+    require_readable(name);
+    long size = 0;
+    if (getfilesize(name.data(), &size) != 0) throw OperationFailed{"cannot open '" + name + "'"};
+    report.add("input", name);
+    report.add("size_bytes", static_cast<std::int64_t>(size));
+}
+
+}  // namespace
+
+Command version_command() {
+    return {"version", "", "print the library's version", "", {}, 0, 0, run_version,
+            {{"convkit version", "the library's version text"}},
+            {}};
+}
+
+Command filesize_command() {
+    return {"filesize", "FILE", "print a file's size in bytes",
+            "\nThe size is the library's 32-bit answer: -1 for a file of 2 GiB or more.\n",
+            {}, 1, 1, run_filesize,
+            {{"convkit filesize film.avi", "the size of film.avi in bytes"}},
+            {{0}, {}, {}}};
+}
+
+}  // namespace cli

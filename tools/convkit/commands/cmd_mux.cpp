@@ -1,0 +1,658 @@
+// convkit mux
+#include <algorithm>
+#include <cctype>
+#include <climits>
+#include <cmath>
+#include <cstdio>
+#include <filesystem>
+#include <memory>
+#include <optional>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "cli.h"
+#include "avi/video_check.h"
+#include "convkit/convkit.h"
+#include "files.h"
+#include "formats/ogg/page_reader.h"
+#include "formats/reference_time.h"
+#include "interrupts.h"
+#include "library_messages.h"
+#include "formats/riff/avi_headers.h"
+#include "formats/riff/riff_file.h"
+#include "mux/combine.h"
+#include "mux/filter_names.h"
+#include "mux/author/author_ogm.h"
+#include "mux/graph/avi_splitter.h"
+#include "mux/part_file.h"
+#include "info/ogg_streams.h"
+#include "info/ogm_facts.h"
+#include "progress.h"
+#include "platform/file_identity.h"
+#include "platform/module_loader.h"
+#include "platform/output_place.h"
+#include "platform/safe_output.h"
+#include "text_charset.h"
+#include "units.h"
+#include "video_rate.h"
+
+namespace cli {
+namespace {
+
+// The AVI's first video stream must hold a codec that one of the two DivX
+// decoders plays, the ones the muxer takes out of the AVI's playback graph;
+// the export would only answer with a negative code. The count of the
+// AVI's other streams, which the mux leaves out.
+std::size_t require_muxable_video(const std::string& name, const std::string& path) {
+    formats::riff::RiffFile file(path.c_str());
+    formats::riff::AviHeaders headers;
+    if (!file.is_open() || !formats::riff::read_avi_headers(file, headers))
+        throw OperationFailed{"'" + name + "' is not an AVI file"};
+    const int video = headers.first_video_stream();
+    if (video < 0) throw OperationFailed{"'" + name + "' has no video stream"};
+    const formats::riff::StreamHeader& timing = headers.streams[static_cast<std::size_t>(video)].header;
+    if (timing.dwRate == 0 || timing.dwScale == 0)
+        throw OperationFailed{"the video of '" + name + "' has no frame rate (its stream header gives rate " +
+                              std::to_string(timing.dwRate) + " and scale " + std::to_string(timing.dwScale) +
+                              "), so its frames have no times to mux them at"};
+    const std::uint32_t fourcc = headers.streams[static_cast<std::size_t>(video)].compression();
+    const std::u16string decoder = mux::graph::video_decoder_name(fourcc);
+    if (decoder != mux::kDivxDecoder && decoder != mux::kDivxDvdDecompressor)
+        throw OperationFailed{"the video of '" + name + "' is " +
+                              (fourcc == 0 ? std::string("uncompressed") : mux::graph::fourcc_text(fourcc)) +
+                              ", which cannot be muxed; muxable are MPEG-4 Part 2 (XVID, DIVX, DX50, FMP4, MP4V…) "
+                              "and MS-MPEG-4 v3 (DIV3, MP43…)"};
+    if (avi::check_video(avi::default_file_service(), path.c_str()).frames_present == 0)
+        throw OperationFailed{"'" + name + "' has no video frames"};
+    // The muxer takes out "DivX Decoder Filter" before the other one: a
+    // later MPEG-4 Part 2 video's decoder would go, and the first video's
+    // output would stay taken.
+    if (decoder != mux::kDivxDecoder)
+        for (std::size_t i = static_cast<std::size_t>(video) + 1; i < headers.streams.size(); ++i)
+            if (headers.streams[i].is_video() &&
+                mux::graph::video_decoder_name(headers.streams[i].compression()) == mux::kDivxDecoder)
+                throw OperationFailed{"the first video of '" + name + "' is MS-MPEG-4 v3 and a later one MPEG-4 Part 2 (" +
+                                      mux::graph::fourcc_text(headers.streams[i].compression()) +
+                                      "), which the muxer's graph cannot tell apart; remux the AVI with its "
+                                      "first video only"};
+    return headers.streams.size() - 1;
+}
+
+// The Ogg file must hold a Vorbis stream; the codecs of its other streams,
+// which the mux leaves out (the library names each on stderr). `accepted`
+// ends the refusal of a file of no Vorbis stream.
+std::vector<std::string> require_vorbis(const std::string& name, const std::string& path,
+                                        const std::string& accepted = "only Vorbis streams can be muxed") {
+    if (!formats::ogg::begins_as_ogg(path)) throw OperationFailed{"'" + name + "' is not an Ogg file"};
+    const std::vector<std::string> codecs = info::stream_codecs(path);
+    std::vector<std::string> others;
+    for (const std::string& codec : codecs)
+        if (codec != "vorbis") others.push_back(codec);
+    if (!codecs.empty() && others.size() == codecs.size())
+        throw OperationFailed{"'" + name + "' holds no Vorbis stream (only " + others.front() + "); " + accepted};
+    return others;
+}
+
+// The codecs that the Ogg files among the audio files hold beside Vorbis,
+// which the mux leaves out as it does the OGG file's; the files of other
+// kinds the engine reads by their first bytes.
+std::vector<std::string> require_audio_files(const std::vector<std::string>& names) {
+    std::vector<std::string> left_out;
+    for (const std::string& name : names) {
+        if (!formats::ogg::begins_as_ogg(name)) continue;
+        const std::vector<std::string> others =
+            require_vorbis(name, name, "--audio takes Ogg Vorbis, AC-3, MP3 and WAVE files");
+        left_out.insert(left_out.end(), others.begin(), others.end());
+    }
+    return left_out;
+}
+
+// The outputs a run may write: OUT, and the two parts of a split.
+std::vector<std::string> output_names(const std::string& out, bool split) {
+    std::vector<std::string> names = {out};
+    if (split)
+        for (int part = 0; part < 2; ++part) names.push_back(mux::part_file_name(out.c_str(), part));
+    return names;
+}
+
+// `inputs`: every file the mux reads (the AVI, the OGG, the --audio files,
+// the subtitle and chapter files), none of which an output may be.
+void refuse_inputs_as_outputs(const std::vector<std::string>& outputs, const std::vector<std::string>& inputs) {
+    for (std::size_t at = 0; at < outputs.size(); ++at) {
+        const std::string& output = outputs[at];
+        std::error_code error;
+        if (std::filesystem::is_directory(output, error)) throw OperationFailed{"'" + output + "' is a folder"};
+        // A split writes files of its own and renames them: a device or a
+        // pipe among its names would be replaced by a file.
+        const auto status = std::filesystem::status(output, error);
+        if (outputs.size() > 1 && std::filesystem::exists(status) && !std::filesystem::is_regular_file(status))
+            throw OperationFailed{"'" + output + "' is no regular file; a split writes its parts only as files "
+                                  "of their own; nothing written"};
+        const std::string reached = platform::output_place(output.c_str()).path;
+        for (const std::string& input : inputs)
+            if (!input.empty() && platform::same_file(reached.c_str(), input.c_str()))
+                throw OperationFailed{"'" + output + "' is the input '" + input + "' itself; nothing written"};
+        // A split leaves OUT alone, and writes no part over OUT or another part.
+        for (std::size_t before = 0; before < at; ++before)
+            if (platform::same_file(reached.c_str(), platform::output_place(outputs[before].c_str()).path.c_str()))
+                throw OperationFailed{"'" + output + "' and '" + outputs[before] + "' lead to one file; nothing written"};
+        if (outputs.size() == 1 || at > 0) require_safe_output(output);
+    }
+}
+
+std::vector<std::string> mux_inputs(const mux::graph::AuthorJob& job, const std::string& avi, const std::string& ogg) {
+    std::vector<std::string> inputs = {avi, ogg};
+    inputs.insert(inputs.end(), job.audio.begin(), job.audio.end());
+    inputs.insert(inputs.end(), job.other_inputs.begin(), job.other_inputs.end());
+    return inputs;
+}
+
+// Why the mux failed. The muxer's own refusals come before the graph is
+// built or run, so the library has said nothing; the graph's failures it
+// has described on stderr.
+std::string failure_text(mux::GraphResult result) {
+    switch (result) {
+        case mux::kInvalidArgument: return "an output would be one of the inputs";
+        case mux::kNameNotConvertible: return "a name is too long for the file system (a part's name is a byte longer than OUT's)";
+        case mux::kPartNotWritten: return "a part cannot be written beside its name (is the folder writable?)";
+        case mux::kOutputNotAFile: return "a split writes its parts only as regular files of their own";
+        case mux::kPointer: return "a name is missing";
+        default: break;
+    }
+    char code[16];
+    std::snprintf(code, sizeof code, "0x%08X", static_cast<unsigned>(result));
+    const std::string text = result == mux::kAbort ? "the graph gave up before its streams ended"
+                                                            : std::string("code ") + code;
+    return text + " (the library's messages say why)";
+}
+
+// What an output holds, read back from it. Standard output or a device is
+// not read back: that would take another reader's data (a pipe's) or
+// nothing at all; its figures are null.
+Report output_facts(Report& report, const std::string& name) {
+    Report output;
+    output.add("file", name);
+    std::error_code error;
+    if (!std::filesystem::is_regular_file(name, error)) {
+        report.warn("'" + name + "' is no file, so what it holds is not read back");
+        for (const char* key : {"size_bytes", "frame_count", "duration_seconds", "duration_time", "audio_stream_count"})
+            output.add_null(key);
+        return output;
+    }
+    info::OgmFacts facts;
+    if (!info::read_ogm_facts(name, facts)) throw OperationFailed{"the output '" + name + "' cannot be read back"};
+    output.add("size_bytes", facts.bytes);
+    output.add("frame_count", facts.frames);
+    add_time(output, "duration", facts.seconds());
+    output.add("audio_stream_count", static_cast<std::int64_t>(facts.audio.size()));
+    return output;
+}
+
+std::vector<std::string> split_list(const std::string& text) {
+    std::vector<std::string> items;
+    std::size_t from = 0;
+    for (;;) {
+        const std::size_t comma = text.find(',', from);
+        items.push_back(text.substr(from, comma == std::string::npos ? std::string::npos : comma - from));
+        if (comma == std::string::npos) return items;
+        from = comma + 1;
+    }
+}
+
+// A split time in milliseconds, as the export takes it.
+std::int64_t split_time_ms(const std::string& text) {
+    const std::int64_t ms = static_cast<std::int64_t>(std::llround(parse_time(text) * 1000));
+    if (ms <= 0 || ms > INT32_MAX)
+        throw UsageError{"split time '" + text + "' must lie after 0 and at most " + format_time(INT32_MAX / 1000.0, 3)};
+    return ms;
+}
+
+// The split the options ask for; none of them: no split.
+mux::graph::SplitRequest split_request(const Arguments& args) {
+    using Kind = mux::graph::SplitRequest::Kind;
+    mux::graph::SplitRequest request;
+    int kinds = 0;
+    for (const char* option : {"split-at", "split-at-frame", "split-size", "parts"}) kinds += args.has(option) ? 1 : 0;
+    if (kinds > 1) throw UsageError{"--split-at, --split-at-frame, --split-size and --parts exclude each other"};
+    if (const auto times = args.value("split-at")) {
+        request.kind = Kind::times;
+        for (const std::string& time : split_list(*times)) request.times.push_back(split_time_ms(time) * formats::kUnitsPerMs);
+    } else if (const auto frames = args.value("split-at-frame")) {
+        request.kind = Kind::frames;
+        for (const std::string& frame : split_list(*frames))
+            request.frames.push_back(static_cast<std::int32_t>(parse_integer(frame, 1, INT32_MAX, "frame")));
+    } else if (const auto size = args.value("split-size")) {
+        request.kind = Kind::size;
+        request.size = static_cast<std::uint64_t>(parse_size(*size));
+        if (request.size == 0) throw UsageError{"a part of 0 bytes holds nothing"};
+    } else if (const auto parts = args.value("parts")) {
+        request.kind = Kind::parts;
+        request.parts = static_cast<std::int32_t>(parse_integer(*parts, 1, 100000, "parts"));
+    }
+    if (const auto most = args.value("max-parts"))
+        request.max_parts = static_cast<std::int32_t>(parse_integer(*most, 1, 100000, "parts"));
+    return request;
+}
+
+// The names a split's parts take, those of this process still being written included.
+std::int64_t parts_written(const std::string& out) {
+    std::int64_t written = size_or_zero(out) + size_or_zero(platform::pending_output_name(out.c_str()));
+    for (int part = 0;; ++part) {
+        const std::string name = mux::part_file_name(out.c_str(), part);
+        const std::int64_t pending = size_or_zero(platform::pending_output_name(name.c_str()));
+        if (pending == 0 && part > 1) return written;
+        written += pending;
+    }
+}
+
+// "N=TEXT": a track number of the output and a text for it, valid UTF-8.
+mux::graph::TrackTag track_tag(const std::string& option, const std::string& given, const char* key) {
+    const std::size_t equals = given.find('=');
+    if (equals == std::string::npos || equals + 1 == given.size())
+        throw UsageError{"--" + option + " takes N=TEXT (a track number, 0 the video): '" + given + "'"};
+    mux::graph::TrackTag tag;
+    tag.track = static_cast<std::size_t>(parse_integer(given.substr(0, equals), 0, 1000, "track number"));
+    tag.tag = {key, given.substr(equals + 1)};
+    if (valid_utf8(tag.tag.value) != tag.tag.value) throw UsageError{"--" + option + ": the text is not UTF-8"};
+    return tag;
+}
+
+// The comments the options ask for: a language and a title per track, a
+// comment for the file, which stands in the video's comments.
+std::vector<mux::graph::TrackTag> track_tags(const Arguments& args) {
+    std::vector<mux::graph::TrackTag> tags;
+    for (const std::string& given : args.values("language")) {
+        tags.push_back(track_tag("language", given, "LANGUAGE"));
+        for (const char c : tags.back().tag.value)
+            if (!std::isalnum(static_cast<unsigned char>(c)) && c != '-')
+                throw UsageError{"--language: '" + tags.back().tag.value + "' is no language code (eng, de, pt-BR…)"};
+    }
+    for (const std::string& given : args.values("title")) tags.push_back(track_tag("title", given, "TITLE"));
+    for (const std::string& comment : args.values("comment")) {
+        if (valid_utf8(comment) != comment) throw UsageError{"--comment: the text is not UTF-8"};
+        tags.push_back({0, {"COMMENT", comment}});
+    }
+    return tags;
+}
+
+std::vector<formats::text::Chapter> read_chapters(const std::string& name) {
+    std::vector<formats::text::Chapter> chapters;
+    std::string error;
+    if (!formats::text::parse_chapters(read_text_file(name, 16u << 20), chapters, error))
+        throw OperationFailed{"'" + name + "': " + error};
+    return chapters;
+}
+
+// The subtitle files the options name: "auto" is the SRT file of the AVI's
+// base name beside it, which a player would show with it; none there, a
+// warning says so. --subtitle-charset given once is every file's
+// character set; given more often, each is the one of the --subtitles
+// file in the same place. A file's byte order mark wins over it. A block
+// that is no cue is left out with a warning naming its line.
+std::vector<std::vector<formats::text::Cue>> read_subtitles(const Arguments& args, const std::string& avi_name,
+                                                         Report& report, std::vector<std::string>& files) {
+    std::vector<std::vector<formats::text::Cue>> tracks;
+    const std::vector<std::string> names = args.values("subtitles"), charsets = args.values("subtitle-charset");
+    if (charsets.size() > 1 && charsets.size() != names.size())
+        throw UsageError{"--subtitle-charset is given once for every subtitle file or once for each, in the order "
+                         "of --subtitles: " + std::to_string(names.size()) + " --subtitles, " +
+                         std::to_string(charsets.size()) + " --subtitle-charset"};
+    for (std::size_t i = 0; i < names.size(); ++i) {
+        std::string name = names[i];
+        const std::string* charset = charsets.empty() ? nullptr : &charsets[charsets.size() == 1 ? 0 : i];
+        if (name == "auto") {
+            const std::filesystem::path beside = std::filesystem::path(avi_name).replace_extension(".srt");
+            std::error_code error;
+            if (!std::filesystem::is_regular_file(beside, error)) {
+                report.warn("no subtitle file '" + beside.string() + "' beside the AVI");
+                continue;
+            }
+            name = beside.string();
+        }
+        files.push_back(name);
+        const std::string bytes = read_text_file(name, 64u << 20);
+        const std::string text = utf8_text(bytes, charset, "'" + name + "'");
+        std::vector<formats::text::Cue> cues;
+        std::vector<std::string> skipped;
+        std::string error;
+        if (!formats::text::read_srt(text, cues, error, &skipped)) {
+            // Only text that is not UTF-8 may be in another character set.
+            const bool other_charset = charset == nullptr && text == bytes && valid_utf8(text) != text;
+            throw OperationFailed{"'" + name + "': " + error +
+                                  (other_charset ? "; another character set can be named with --subtitle-charset"
+                                                 : "")};
+        }
+        for (const std::string& why : skipped) report.warn("'" + name + "': " + why);
+        tracks.push_back(std::move(cues));
+    }
+    return tracks;
+}
+
+// The streams of the inputs that no mux takes.
+void warn_left_out(Report& report, std::size_t avi_left_out, const std::vector<std::string>& left_out) {
+    if (avi_left_out > 0)
+        report.warn("the AVI's " + std::to_string(avi_left_out) + " stream" + (avi_left_out == 1 ? "" : "s") +
+                    " beside its video " + (avi_left_out == 1 ? "is" : "are") +
+                    " left out (--avi-audio keeps MP3, AC-3 and PCM audio)");
+    if (!left_out.empty()) {
+        // Each codec named once, with its count: a file may begin thousands
+        // of streams.
+        std::vector<std::pair<std::string, std::size_t>> codecs;
+        for (const std::string& codec : left_out) {
+            auto same = std::find_if(codecs.begin(), codecs.end(), [&](const auto& c) { return c.first == codec; });
+            if (same == codecs.end()) codecs.emplace_back(codec, 1);
+            else ++same->second;
+        }
+        std::string names;
+        for (const auto& [codec, count] : codecs)
+            names += (names.empty() ? "" : ", ") + codec + (count == 1 ? "" : " (" + std::to_string(count) + ")");
+        report.warn("only the Ogg files' Vorbis streams are muxed; left out: " + names);
+    }
+}
+
+// A mux beyond the export's one split: planned and written by the engine
+// in one pass, every part put in place only once all are complete.
+void run_authored_mux(const std::string& avi_name, const std::optional<std::string>& ogg_name, const std::string& out,
+                      const std::string& avi_path, const std::string& ogg_path, mux::graph::AuthorJob job,
+                      std::size_t avi_left_out, const std::vector<std::string>& left_out, Report& report) {
+    job.avi = avi_path;
+    job.ogg = ogg_path;
+    job.out = out;
+    std::int64_t input_bytes = size_or_zero(avi_path) + size_or_zero(ogg_path);
+    for (const std::string& audio : job.audio) input_bytes += size_or_zero(audio);
+    mux::graph::AuthorResult result;
+    bool written = false;
+    {
+        // Every part is written under a temporary name of its own until all
+        // are complete, which an interrupt removes; all then take their
+        // names at once, which an interrupt does not cut short. The names
+        // are known once the split is planned, before anything is written:
+        // a split that cannot be made (`--split-size 1`) is refused before
+        // its clean-up is prepared.
+        std::unique_ptr<OutputsOnInterrupt> removal;
+        job.planned = [&](const std::vector<std::string>& names) {
+            std::vector<std::string> outputs = names.size() > 1 ? names : std::vector<std::string>{};
+            outputs.push_back(out);
+            removal = std::make_unique<OutputsOnInterrupt>(outputs);
+        };
+        Progress progress("muxing", report.quiet(), input_bytes, [&] { return parts_written(out); });
+        written = mux::graph::author_ogm(platform::default_module_loader(), job, result);
+    }
+    for (const mux::graph::PlanNote& note : result.notes)
+        report.warn(note.text);
+    if (!written) throw OperationFailed{"the mux failed: " + result.error};
+    for (const std::string& warning : result.warnings) report.warn(warning);
+    // The AVI's audio streams left out are named above, each with its reason.
+    warn_left_out(report, avi_left_out - std::min(avi_left_out, result.avi_audio + result.avi_audio_left_out),
+                  left_out);
+    report.add("input", avi_name);
+    if (ogg_name) report.add("ogg", *ogg_name);
+    else report.add_null("ogg");
+    // Many split points, or a size: no one time or frame stands for them.
+    add_time(report, "split_at", std::nullopt);
+    report.add_null("split_at_frame");
+    report.add_flag("split", result.parts.size() > 1);
+    report.add_list("left_out_streams", left_out);
+    std::vector<Report> written_parts;
+    if (result.parts.size() == 1) {
+        written_parts.push_back(output_facts(report, out));
+    } else {
+        for (const mux::graph::AuthoredPart& part : result.parts) written_parts.push_back(output_facts(report, part.name));
+    }
+    report.add_objects("outputs", written_parts);
+}
+
+// The split as the library takes it, in milliseconds: --split-at's time, or
+// where --split-at-frame's frame begins at the AVI's true frame rate (rounded
+// up, so that the split lands on that frame, or on the key frame before it).
+std::int64_t split_milliseconds(const Arguments& args, const std::string& avi_name, const std::string& avi_path) {
+    const auto split_at = args.value("split-at"), split_frame = args.value("split-at-frame");
+    std::int64_t split_ms = 0;
+    if (split_at) split_ms = split_time_ms(*split_at);
+    if (split_frame) {
+        const std::int64_t frame = parse_integer(*split_frame, 1, INT32_MAX, "frame number");
+        const std::optional<VideoRate> rate = read_video_rate(avi_path);
+        if (!rate) throw OperationFailed{"'" + avi_name + "' gives its video no frame rate"};
+        split_ms = rate->frame_start_ms(frame);
+        if (split_ms > INT32_MAX)
+            throw UsageError{"frame " + *split_frame + " begins after " + format_time(INT32_MAX / 1000.0, 3) +
+                             ", the latest split the library takes"};
+    }
+    return split_ms;
+}
+
+void run_mux(const Arguments& args, Report& report) {
+    // AVI OGG OUT, or AVI OUT with the audio all from --audio: the count
+    // of names says which.
+    const bool has_ogg = args.positional.size() == 3;
+    const std::string avi_name = args.positional[0], ogg_name = has_ogg ? args.positional[1] : "",
+                      out = args.positional.back();
+    if (!has_ogg && !args.has("audio") && !args.has("avi-audio"))
+        throw UsageError{"a mux of two files, AVI OUT, takes its audio from --audio FILE or the AVI's own "
+                         "(--avi-audio); name the Ogg file between them (AVI OGG OUT), or give --audio"};
+    if (!has_ogg) {
+        // AVI OGG with OUT forgotten would write over the audio: an Ogg
+        // file of audio alone (no OGM video stream) is no output to replace.
+        const std::vector<std::string> codecs = info::stream_codecs(out);
+        if (std::find(codecs.begin(), codecs.end(), "vorbis") != codecs.end() &&
+            std::find(codecs.begin(), codecs.end(), "ogm") == codecs.end())
+            throw UsageError{"'" + out + "' is an Ogg audio file, which a mux of AVI OUT would replace; name it "
+                             "before OUT (AVI OGG OUT), or another OUT"};
+    }
+    mux::graph::AuthorJob job;
+    job.split = split_request(args);
+    job.tags = track_tags(args);
+    if (const auto chapters = args.value("chapters")) {
+        job.chapters = read_chapters(*chapters);
+        job.other_inputs.push_back(*chapters);
+    }
+    job.subtitles = read_subtitles(args, avi_name, report, job.other_inputs);
+    job.avi_audio = args.has("avi-audio");
+    // Each audio file is read more than once (its headers, a size split's
+    // plan, the mux): a pipe is copied to a file first.
+    // "-" is standard input there too, when no other input is.
+    std::vector<std::unique_ptr<SeekableInput>> audio_inputs;
+    int from_stdin = avi_name == "/dev/stdin" || ogg_name == "/dev/stdin";
+    for (const std::string& given : args.values("audio")) {
+        const std::string name = given == "-" ? "/dev/stdin" : given;
+        if (given == "-" && ++from_stdin > 1) throw UsageError{"only one input can come from standard input"};
+        audio_inputs.push_back(std::make_unique<SeekableInput>(name, audio_input()));
+        job.audio.push_back(audio_inputs.back()->path());
+    }
+    const std::vector<std::string> audio_left_out = require_audio_files(job.audio);
+    for (const std::string& given : args.values("sync")) {
+        const std::size_t equals = given.find('=');
+        if (equals == std::string::npos)
+            throw UsageError{"--sync takes N=MS (a track number and milliseconds): '" + given + "'"};
+        job.syncs.push_back({static_cast<std::size_t>(parse_integer(given.substr(0, equals), 0, 1000, "track number")),
+                             parse_integer(given.substr(equals + 1), -86400000, 86400000, "delay in milliseconds")});
+    }
+    const mux::graph::SplitRequest& request = job.split;
+    // One split time alone, and nothing else asked, is the export's own
+    // two-part split.
+    using Kind = mux::graph::SplitRequest::Kind;
+    const bool one_split = (request.kind == Kind::times && request.times.size() == 1) ||
+                           (request.kind == Kind::frames && request.frames.size() == 1);
+    const bool exported = (request.kind == Kind::none || (one_split && request.max_parts == 0)) &&
+                          job.tags.empty() && !args.has("chapters") && !args.has("subtitles") && !args.has("sync") &&
+                          !args.has("audio") && !job.avi_audio;
+    if (request.kind != mux::graph::SplitRequest::Kind::none && is_standard_output(out))
+        throw UsageError{"a split writes files named after OUT, which cannot be standard output then"};
+    const SeekableInput avi(avi_name, avi_input());
+    const std::size_t avi_left_out = require_muxable_video(avi_name, avi.path());
+    if (!has_ogg) {
+        refuse_inputs_as_outputs(output_names(out, request.kind != Kind::none), mux_inputs(job, avi.path(), ""));
+        run_authored_mux(avi_name, std::nullopt, out, avi.path(), "", job, avi_left_out, audio_left_out, report);
+        return;
+    }
+    const SeekableInput ogg(ogg_name, ogg_input());
+    std::vector<std::string> left_out = require_vorbis(ogg_name, ogg.path());
+    if (!exported) {
+        // OUT and the first parts' names, as for the export's split; the
+        // engine checks every part's name itself before it writes.
+        refuse_inputs_as_outputs(output_names(out, request.kind != mux::graph::SplitRequest::Kind::none),
+                                 mux_inputs(job, avi.path(), ogg.path()));
+        left_out.insert(left_out.end(), audio_left_out.begin(), audio_left_out.end());
+        run_authored_mux(avi_name, ogg_name, out, avi.path(), ogg.path(), job, avi_left_out, left_out, report);
+        return;
+    }
+    const std::int64_t split_ms = split_milliseconds(args, avi_name, avi.path());
+    const std::vector<std::string> outputs = output_names(out, split_ms > 0);
+    refuse_inputs_as_outputs(outputs, mux_inputs(job, avi.path(), ogg.path()));
+
+    std::string avi_path = avi.path(), ogg_path = ogg.path(), out_path = out;
+    int result = 0;
+    {
+        // The AVI's other streams stay behind, so a mux may end short of 100 %.
+        Progress progress("muxing", report.quiet(), size_or_zero(avi_path) + size_or_zero(ogg_path), [&] {
+            std::int64_t written = 0;
+            // A split's part grows under the name the engine writes the
+            // part's own file under.
+            for (const std::string& name : outputs) {
+                const std::string pending = platform::pending_output_name(name.c_str());
+                written += size_or_zero(name) + size_or_zero(pending) +
+                           size_or_zero(platform::pending_output_name(pending.c_str()));
+            }
+            return written;
+        });
+        // A split's parts take their names together at the end, which an
+        // interrupt does not cut short.
+        const OutputsOnInterrupt removal(outputs);
+        const LibraryMessages messages(report);
+        result = combine_avi_ogg(avi_path.data(), ogg_path.data(), out_path.data(), static_cast<long>(split_ms));
+    }
+    if (mux::failed(result))
+        throw OperationFailed{"the mux failed: " + failure_text(result)};
+    warn_left_out(report, avi_left_out, left_out);
+    report.add("input", avi_name);
+    report.add("ogg", ogg_name);
+    add_time(report, "split_at",
+             split_ms > 0 ? std::optional<double>(static_cast<double>(split_ms) / 1000) : std::nullopt);
+    if (const auto frame = args.value("split-at-frame")) report.add("split_at_frame", parse_integer(*frame, 1, INT32_MAX, "frame number"));
+    else report.add_null("split_at_frame");
+    report.add_flag("split", result == 1);
+    report.add_list("left_out_streams", left_out);
+    std::vector<Report> written;
+    if (result == 1) {
+        written.push_back(output_facts(report, outputs[1]));
+        written.push_back(output_facts(report, outputs[2]));
+    } else {
+        written.push_back(output_facts(report, out));
+    }
+    report.add_objects("outputs", written);
+}
+
+}  // namespace
+
+Command mux_command() {
+    return {"mux",
+            "AVI [OGG] OUT [--split-at T1,T2,...|--split-at-frame F1,F2,...|--split-size SIZE|--parts N] [--max-parts N] "
+            "[--language N=LANG] [--title N=TEXT] [--comment TEXT] [--chapters FILE] [--subtitles FILE|auto] "
+            "[--subtitle-charset CHARSET] [--sync N=MS] [--avi-audio] [--audio FILE]",
+            "mux an AVI's video and an Ogg file's Vorbis streams into an Ogg media file",
+            "\nOUT gets the AVI's video packets as they are stored (MPEG-4 Part 2 such as\n"
+            "XviD and DivX, or MS-MPEG-4 v3) and every Vorbis stream of OGG, each decoding\n"
+            "to the input's samples. The AVI's other streams (an MP3 track) are left out\n"
+            "unless --avi-audio keeps them, and so are OGG's streams of other codecs\n"
+            "(Theora, Opus, FLAC), named under left_out_streams. With two names, AVI OUT,\n"
+            "there is no OGG: the audio is all from --audio files and the AVI's own\n"
+            "(two names without --audio or --avi-audio are refused, and so is an OUT\n"
+            "that is an Ogg audio file, which OGG with OUT forgotten would be).\n\n"
+            "A split writes parts instead, named after OUT with the part's number before\n"
+            "its extension (film.ogm: film0.ogm, film1.ogm, film2.ogm...). Every part\n"
+            "begins at a key frame and at time 0, its audio cut at the same instant to the\n"
+            "sample, so that the parts played one after another give the whole film.\n\n"
+            "  --split-at TIME  split at the last key frame at or before TIME (seconds,\n"
+            "                   m:ss or h:mm:ss.sss) and at the same instant in the\n"
+            "                   audio. A time at or past the end writes OUT whole.\n"
+            "  --split-at T1,T2,...  split at each of the times: as many parts as splits\n"
+            "                   plus one; a time past the end or landing on a split\n"
+            "                   already made splits nothing (a warning says so).\n"
+            "  --split-at-frame F1,F2,...  the same at frame numbers (counted from 0);\n"
+            "                   one frame splits at its start at the stream's true frame\n"
+            "                   rate, so size-to-frame's frame splits exactly there.\n"
+            "  --split-size SIZE  as many parts as needed, each file at most SIZE bytes\n"
+            "                   (700MiB, 4.7GB, 734003200) with every header and page\n"
+            "                   counted, each as large as it can be. The sizes are\n"
+            "                   planned from the AVI's index and the audio's packets\n"
+            "                   before writing; the film is read once.\n"
+            "  --parts N        N parts of about equal size.\n"
+            "  --max-parts N    no more than N parts: with times or frames the last part\n"
+            "                   holds the rest; with --split-size a film that N parts of\n"
+            "                   SIZE cannot hold is refused.\n\n"
+            "  --avi-audio      keep the AVI's own audio streams (MP3, AC-3, PCM) as OGM\n"
+            "                   audio streams after OGG's Vorbis streams, in the AVI's\n"
+            "                   order, before the --audio files; a stream of another\n"
+            "                   codec is left out with a warning. A start the AVI gives\n"
+            "                   a stream (strh dwStart) delays it.\n"
+            "  --audio FILE     more audio after OGG's Vorbis streams and the AVI's (may\n"
+            "                   be given more than once; tracks count in that order),\n"
+            "                   its kind told by its first bytes: another Ogg file's\n"
+            "                   Vorbis streams, taken as OGG's are, or a raw AC-3 file\n"
+            "                   (.ac3, as a DVD rip gives it), an MP3 file or a WAVE\n"
+            "                   file of PCM (8, 16, 24 or 32 bits) as an OGM audio\n"
+            "                   stream (8-bit samples as 16-bit ones, 24- and 32-bit ones\n"
+            "                   as 32-bit float, which players read; 32-bit ones keep 24\n"
+            "                   bits). AC-3 and MP3 frames are carried as they are (an\n"
+            "                   MP3's ID3 and APE tags left out) and a split puts each\n"
+            "                   whole into the part where it starts; PCM is split to\n"
+            "                   the sample; a size split counts them all. A pipe\n"
+            "                   (ffmpeg ... -f wav -) is copied to a file first; '-'\n"
+            "                   is standard input.\n"
+            "  --subtitles FILE  a SubRip (.srt) file as a text stream after the audio\n"
+            "                   (may be given more than once); 'auto': the .srt of the\n"
+            "                   AVI's name beside it. A split puts each subtitle in the\n"
+            "                   part where it starts, timed from that part's start and\n"
+            "                   cut at its end.\n"
+            "                   A block that is no cue (no time line, an end before its\n"
+            "                   start) is left out with a warning naming its line; cues\n"
+            "                   that start at or after the film's end are left out with a\n"
+            "                   warning, and one that runs past it is cut there.\n"
+            "  --subtitle-charset CHARSET  the subtitle files' character set when it is\n"
+            "                   not UTF-8 (CP1252, ISO-8859-2, UTF-16...), as iconv names it:\n"
+            "                   given once, every file's; given once for each --subtitles,\n"
+            "                   in the same order, each file's own (UTF-8 for one that is).\n"
+            "                   A file's byte order mark (UTF-8, UTF-16, UTF-32) wins.\n\n"
+            "  --sync N=MS      delay audio or subtitle track N by MS milliseconds, as\n"
+            "                   ogmmerge's sync: positive, it starts later; negative, its\n"
+            "                   first MS are cut off (audio to the sample).\n\n"
+            "Tags, in each stream's comment header as ogmmerge writes them (ffprobe and\n"
+            "mkvmerge show them); N counts the output's tracks, 0 the video, 1 the first\n"
+            "audio stream: OGG's Vorbis streams, then the AVI's kept audio, then the\n"
+            "--audio files, then the subtitles (each may be given more than once):\n"
+            "  --language N=LANG  the track's language (LANGUAGE=): eng, ger, pt-BR...\n"
+            "  --title N=TEXT   the track's name (TITLE=)\n"
+            "  --comment TEXT   a comment for the file (COMMENT=, with the video)\n"
+            "  --chapters FILE  chapters from an OGM chapter file: CHAPTER01=00:00:00.000\n"
+            "                   and CHAPTER01NAME=Opening lines, UTF-8; each part of a\n"
+            "                   split gets those within it, timed from its start;\n"
+            "                   those at or after the film's end are left out (a warning\n"
+            "                   says so).\n\n"
+            "A file of an output's name is replaced; a failed mux leaves it as it was, and\n"
+            "the parts of a split are put in place together once all are written.\n",
+            {{"split-at", true},
+             {"split-at-frame", true},
+             {"split-size", true},
+             {"parts", true},
+             {"max-parts", true},
+             {"language", true},
+             {"title", true},
+             {"comment", true},
+             {"chapters", true},
+             {"subtitles", true},
+             {"audio", true},
+             {"avi-audio", false},
+             {"subtitle-charset", true},
+             {"sync", true}},
+            2, 3, run_mux,
+            {{"convkit mux film.avi film.ogg film.ogm --subtitles film.srt",
+              "the film's video, audio and SubRip subtitles in one Ogg media file"},
+             {"convkit mux film.avi film.ogg film.ogm --split-size 700MiB",
+              "parts of at most 700 MiB each: film0.ogm, film1.ogm..."},
+             {"convkit mux --avi-audio film.avi film.ogg film.ogm --audio c.wav",
+              "the AVI's own MP3 track kept beside the Vorbis one, and a WAVE file's PCM"}},
+            {{0, 1}, {2}, {}, false, true}};
+}
+
+}  // namespace cli

@@ -1,0 +1,144 @@
+// convkit ogg-cut
+#include <cmath>
+#include <cstdio>
+#include <string>
+#include <vector>
+
+#include "cli.h"
+#include "convkit/convkit.h"
+#include "formats/ogg/page_fields.h"
+#include "formats/ogg/stream_codec.h"
+#include "platform/byte_order.h"
+#include "files.h"
+#include "interrupts.h"
+#include "library_messages.h"
+#include "ogg/cut_ogg_file.h"
+#include "ogg/ogg_function_table.h"
+#include "info/ogg_streams.h"
+#include "progress.h"
+#include "platform/safe_output.h"
+#include "units.h"
+
+namespace cli {
+namespace {
+
+// The sampling rate from the Vorbis identification header, which is the
+// first packet on the file's first page: "OggS" page header, segment
+// table, then 0x01 "vorbis", version (4 bytes), channels (1), rate (4, LE).
+// A file that begins with another codec's stream (the Theora of a film) is
+// refused naming it: the cut takes the first stream, and only Vorbis.
+long read_vorbis_rate(const std::string& name, const std::string& path) {
+    std::FILE* file = std::fopen(path.c_str(), "rb");
+    if (file == nullptr) throw OperationFailed{"cannot open '" + name + "'"};
+    unsigned char head[formats::ogg::kPageHeaderBytes + 255 + 16];
+    const std::size_t got = std::fread(head, 1, sizeof head, file);
+    std::fclose(file);
+    const auto fail = [&]() -> long { throw OperationFailed{"'" + name + "' is not an Ogg Vorbis file"}; };
+    if (got < formats::ogg::kPageHeaderBytes || !formats::ogg::has_capture_pattern(head)) return fail();
+    const std::size_t packet = formats::ogg::header_length(head);
+    if (got <= packet) return fail();
+    const formats::ogg::StreamCodec codec = formats::ogg::stream_codec(head + packet, got - packet);
+    if (std::string(codec.id) != "vorbis" && std::string(codec.id) != "unknown")
+        throw OperationFailed{"the first stream of '" + name + "' is " + codec.name +
+                              "; ogg-cut takes files whose first stream is Vorbis"};
+    if (got < packet + 16 || std::string(codec.id) != "vorbis") return fail();
+    const long value = static_cast<long>(platform::read_le32(head + packet + 12));
+    if (value <= 0) return fail();
+    return value;
+}
+
+// Bytes written so far to an output of this process: each is written under
+// a temporary name until it is complete.
+std::int64_t output_size_so_far(const std::string& name) {
+    return size_or_zero(platform::pending_output_name(name.c_str()));
+}
+
+void run_ogg_cut(const Arguments& args, Report& report) {
+    const auto at = args.value("at"), at_time = args.value("at-time");
+    if (at.has_value() == at_time.has_value()) throw UsageError{"give the cut point with either --at or --at-time"};
+    const SeekableInput seekable(args.positional[0], ogg_input());
+    std::string input = seekable.path(), first = args.positional[1], second = args.positional[2];
+    require_safe_output(first);
+    require_safe_output(second);
+    OggLibraryHandles handles{};
+    if (Kel_Init_Ogg_dll(&handles) != 0)
+        throw OperationFailed{"cannot load libogg, libvorbis and libvorbisenc"};
+    std::int64_t cut_point = 0;
+    long rate = 0;
+    try {
+        rate = read_vorbis_rate(args.positional[0], input);
+        if (at) {
+            cut_point = parse_integer(*at, 1, 0x7fffffff, "sample count");
+        } else {
+            // Rounded to the nearest sample: 0.35 s at 44100 Hz is 15435.
+            const double samples = std::round(parse_time(*at_time) * static_cast<double>(rate));
+            if (samples < 1)
+                throw UsageError{"cut time '" + *at_time + "' comes before sample 1, where a cut starts at the earliest"};
+            if (samples > 0x7fffffff)
+                throw UsageError{"cut time '" + *at_time + "' is outside what a 32-bit sample position can hold"};
+            cut_point = static_cast<std::int64_t>(samples);
+        }
+    } catch (...) {
+        Kel_Close_Ogg_dll(&handles);
+        throw;
+    }
+    // The library cuts the first logical stream; others beside it (the
+    // video of a film) are in neither half.
+    const std::vector<std::string> left_out = info::streams_beside_first(input);
+    ogg::CutOutcome outcome;
+    {
+        Progress progress("cutting", report.quiet(), size_or_zero(input),
+                          [&] { return output_size_so_far(first) + output_size_so_far(second); });
+        const OutputsOnInterrupt removal({first, second});
+        const LibraryMessages messages(report);
+        // A cut point at or past the end is a failure of the tool's, which
+        // leaves files of the outputs' names as they were.
+        outcome = ogg::cut_file_outcome(ogg::ogg_function_table(), input.c_str(), first.c_str(), second.c_str(),
+                                        static_cast<long>(cut_point), ogg::PastTheEnd::keep_nothing);
+    }
+    Kel_Close_Ogg_dll(&handles);
+    if (outcome == ogg::CutOutcome::nothing_past_the_end)
+        throw OperationFailed{"the cut point " + std::to_string(cut_point) +
+                              " is at or past the stream's end, so the second half would be empty; nothing written"};
+    if (outcome != ogg::CutOutcome::cut) throw OperationFailed{"the cut failed (the library's messages say why)"};
+    if (!left_out.empty()) {
+        std::string names;
+        for (const std::string& codec : left_out) names += (names.empty() ? "" : ", ") + codec;
+        report.warn("only the first stream was cut; left out: " + names);
+    }
+    report.add("input", args.positional[0]);
+    report.add("samplerate_hz", static_cast<std::int64_t>(rate));
+    report.add("cut_point_samples", cut_point);
+    add_time(report, "cut", static_cast<double>(cut_point) / rate);
+    report.add("first", first);
+    report.add("first_size_bytes", size_or_zero(first));
+    report.add("second", second);
+    report.add("second_size_bytes", size_or_zero(second));
+    report.add_list("left_out_streams", left_out);
+}
+
+}  // namespace
+
+Command ogg_cut_command() {
+    return {"ogg-cut", "INPUT FIRST SECOND (--at SAMPLES | --at-time TIME)",
+            "cut an Ogg Vorbis file in two at a sample position",
+            "\nFIRST gets the audio before the cut point, SECOND the audio from it on;\n"
+            "both begin with the input's headers and decode sample-exact.\n\n"
+            "  --at SAMPLES    the cut point as a position in sample frames\n"
+            "  --at-time TIME  the cut point as seconds (83.5) or h:mm:ss.sss, rounded\n"
+            "                  to the nearest sample at the stream's rate\n\n"
+            "Both count as the stream's own positions do: from the start of a file\n"
+            "encoded from the beginning, from the broadcast's start in a recording\n"
+            "begun in the middle of one. A cut starts at sample 1 at the earliest.\n\n"
+            "A failed cut leaves files named FIRST and SECOND as they were; a cut point at\n"
+            "or past the end is a failure too. Only the first logical stream is cut, and\n"
+            "it must be Vorbis; others beside it are named under left_out_streams.\n",
+            {{"at", true}, {"at-time", true}}, 3, 3, run_ogg_cut,
+            {{"convkit ogg-cut concert.ogg part1.ogg part2.ogg --at-time 45:10.250",
+              "cut at 45 minutes 10.25 seconds"},
+             {"convkit ogg-cut concert.ogg part1.ogg part2.ogg --at 441000",
+              "cut after the first 441000 samples (10 s at 44.1 kHz)"}},
+            {{0}, {1, 2}, {}}};
+}
+
+}  // namespace cli
