@@ -82,7 +82,7 @@ void run_ogg_cut(const Arguments& args, Report& report) {
     // The whole command line is read before any input is opened or copied.
     std::int64_t cut_point = at ? parse_integer(*at, 1, 0x7fffffff, "sample count") : 0;
     const double at_seconds = at_time ? parse_time(*at_time) : 0;
-    const SeekableInput seekable(args.positional[0]);
+    const SeekableInput seekable(args.positional[0], ogg_input());
     std::string input = seekable.path(), first = output_path(args.positional[1]),
                 second = output_path(args.positional[2]);
     require_safe_output(first);
