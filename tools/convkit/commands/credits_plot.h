@@ -17,8 +17,10 @@ namespace cli {
 // Writes the plot; throws OperationFailed when the file cannot be written.
 // `title` is shown above the plot (the log's name); `fps`, when above 0,
 // adds the credits time to its label. `drop` is the tool's own estimate.
-void write_credits_plot(const std::string& path, const std::string& title, const credits::BlockTable& table,
-                        const credits::Detection& detection, const credits::CreditsDrop& drop, double fps);
+// `shown`: the output's name as the user gave it, for the failure's message.
+void write_credits_plot(const std::string& path, const std::string& shown, const std::string& title,
+                        const credits::BlockTable& table, const credits::Detection& detection,
+                        const credits::CreditsDrop& drop, double fps);
 
 // A value axis's tick label: in k, M or G where `scale_of` (the axis's top,
 // or on a logarithmic axis the value itself) is past 9999 ("1.2M"), with as
@@ -35,8 +37,9 @@ struct FilmThumbnail {
 // The plot of an answer from a film's pictures: the text each picture read
 // showed over time, the credits found, and the thumbnails (PNG inside the
 // SVG) so that a person checks the answer at a glance.
-void write_film_credits_plot(const std::string& path, const std::string& title, const credits::PictureCredits& found,
-                             double fps, const std::vector<FilmThumbnail>& thumbnails);
+void write_film_credits_plot(const std::string& path, const std::string& shown, const std::string& title,
+                             const credits::PictureCredits& found, double fps,
+                             const std::vector<FilmThumbnail>& thumbnails);
 
 // A grey picture as a PNG file's bytes (zlib stored blocks: thumbnails are
 // small, and any reader takes them).
