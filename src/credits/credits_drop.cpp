@@ -61,11 +61,15 @@ double median(std::vector<double> values) {
 
 // What a block's macroblocks show: a still picture (next to nothing coded,
 // or coded blocks without texture: black between two cards, the ground after
-// the last name, a dark picture that x265 skips whole), text (coded blocks of
-// sharp edges), or smooth shading (coded blocks of little texture each).
+// the last name, a dark picture that x265 skips whole), text (few coded
+// blocks of sharp edges), or a scene (smooth shading, coded blocks of little
+// texture each, or most blocks coded).
 enum class Look { still, text, smooth };
 
 constexpr double kStillCodedShare = 0.02;    // of the block's macroblocks
+// Credits on black skip most of their macroblocks; a detailed picture that
+// codes more than half of them is a scene, however cheap.
+constexpr double kMostCodedShareOfText = 0.5;
 constexpr double kStillTexturePerBlock = 10;  // a coded block's texture: motion and no residual
 // More still blocks than this in a row, before text, end the credits: no
 // card stands that long, and a dark scene that x265 skips does.
@@ -86,6 +90,11 @@ std::vector<Look> looks_of(const Blocks& blocks, std::int64_t from, std::int64_t
     std::vector<Look> looks(texture.size(), Look::still);
     for (std::size_t i = 0; i < texture.size(); ++i) {
         if (texture[i] < 0) continue;
+        const BlockDetail& block = blocks[static_cast<std::size_t>(from) + i];
+        if (block.coded_blocks > kMostCodedShareOfText * (block.coded_blocks + block.skipped_blocks)) {
+            looks[i] = Look::smooth;
+            continue;
+        }
         std::vector<double> near;
         for (std::size_t j = i > 0 ? i - 1 : 0; j <= std::min(texture.size() - 1, i + 1); ++j)
             if (texture[j] >= 0) near.push_back(texture[j]);

@@ -70,6 +70,9 @@ TEST(CreditsDrop, EndingsOfEveryKind) {
         {"credits, then the empty ground", {{120, kBusy}, {30, kText}, {40, kBlack}}, true,
          DropReason::credits_texture, credits_frame},
         {"a calm dark ending", {{120, kBusy}, {60, kDark}}, false, DropReason::calm_scene, credits_frame},
+        // cheap for its detail, but it codes most of its macroblocks: a scene
+        {"a detailed, well predicted scene", {{120, kBusy}, {40, Look{20000, 60, 300}}}, false,
+         DropReason::calm_scene, credits_frame},
         {"a calm dark scene, then credits", {{120, kBusy}, {20, kDark}, {40, kText}}, true,
          DropReason::credits_texture, 140 * 25 + 1},
         {"a log without kinds", {{120, Look{100000}}, {60, Look{2000}}}, true, DropReason::cannot_tell,
