@@ -155,5 +155,5 @@ int cut_file(const OggFunctionTable& lib, const char* input, const char* first_o
 int cut_ogg_file(char* input, char* first_output, char* second_output, long cut_point) {
     return platform::guard_export(
         1, [&] { return ogg::cut_file(ogg::ogg_function_table(), input, first_output, second_output, cut_point); },
-        "Out of memory\n");
+        "Out of memory");
 }

@@ -7,21 +7,20 @@
 #include <cstdio>
 #include <filesystem>
 
-#include "library_messages.h"
 
 namespace cli {
 
 namespace {
 
 void show(const char* text, int length) {
-    if (length > 0) (void)!write(tool_stderr(), text, static_cast<std::size_t>(length));
+    if (length > 0) (void)!write(STDERR_FILENO, text, static_cast<std::size_t>(length));
 }
 
 }  // namespace
 
 Progress::Progress(const char* label, bool quiet, std::int64_t total, std::function<std::int64_t()> written)
     : label_(label) {
-    if (quiet || isatty(tool_stderr()) != 1 || total <= 0) return;
+    if (quiet || isatty(STDERR_FILENO) != 1 || total <= 0) return;
     watcher_ = std::thread([this, total, written = std::move(written)] {
         while (!done_.load()) {
             const double share = std::fmin(static_cast<double>(written()) / static_cast<double>(total), 1.0);
