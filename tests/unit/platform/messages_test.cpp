@@ -55,7 +55,7 @@ struct Files {
     }
 };
 
-class LibraryMessages : public testing::Test {
+class CallMessages : public testing::Test {
 protected:
     void SetUp() override { ASSERT_EQ(Kel_Init_Ogg_dll(&handles_), 0); }
     void TearDown() override { Kel_Close_Ogg_dll(&handles_); }
@@ -66,7 +66,7 @@ private:
     OggLibraryHandles handles_{};
 };
 
-TEST_F(LibraryMessages, FailedCutsAndMuxesSayWhyToTheCallersSinkAndNothingOnDescriptor2) {
+TEST_F(CallMessages, FailedCutsAndMuxesSayWhyToTheCallersSinkAndNothingOnDescriptor2) {
     const std::string a = files.dir.file("a.ogg"), b = files.dir.file("b.ogg");
     struct Case {
         const char* what;
@@ -114,7 +114,7 @@ TEST_F(LibraryMessages, FailedCutsAndMuxesSayWhyToTheCallersSinkAndNothingOnDesc
 
 // The run streams on a thread of the engine's own; what stops it is said
 // to the sink of the call that ran the graph.
-TEST_F(LibraryMessages, AMuxThatFailsOnItsStreamingThreadSaysSoToTheCallersSink) {
+TEST_F(CallMessages, AMuxThatFailsOnItsStreamingThreadSaysSoToTheCallersSink) {
     auto graph = mux::graph::make_engine_media_graph(platform::default_module_loader());
     ASSERT_EQ(graph->initialize(), 0);
     mux::GraphHandles held;
@@ -144,7 +144,7 @@ TEST_F(LibraryMessages, AMuxThatFailsOnItsStreamingThreadSaysSoToTheCallersSink)
     EXPECT_NE(said[0].second.find("cannot be read"), std::string::npos) << said[0].second;
 }
 
-TEST_F(LibraryMessages, WithNoSinkSetTheExportsWriteTheirLinesOnStderr) {
+TEST_F(CallMessages, WithNoSinkSetTheExportsWriteTheirLinesOnStderr) {
     const std::string a = files.dir.file("a.ogg"), b = files.dir.file("b.ogg");
     testing_support::Descriptor2Watch watch;
     EXPECT_EQ(cut_ogg_file(CName(files.missing), CName(a), CName(b), 1000), 1);
