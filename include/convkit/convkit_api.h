@@ -1,0 +1,152 @@
+/* convkit's C interface, version 1.0: the library libconvkitapi (pkg-config
+ * convkitapi, CMake convkit::convkitapi) that a front end links.
+ *
+ * It stands beside libconvkit, whose fourteen exports (convkit.h) keep the
+ * declarations and the stderr lines that older hosts were built against.
+ * This interface is plain C99 (it compiles as C and as C++), every name has
+ * the convkit_ prefix, and what it hands out are opaque handles and plain C
+ * types.
+ *
+ * Contexts. Every call takes a convkit_context, which holds the caller's
+ * message sink and the last error of the calls made with it. Contexts are
+ * independent: calls on different contexts may run on any threads at once.
+ * One context is used by one thread at a time. The library keeps no
+ * process-wide state that a caller can see, and prints nothing: each
+ * diagnostic goes to the context's sink (or nowhere when none is set).
+ *
+ * Errors. A call that fails returns a convkit_status other than
+ * CONVKIT_OK; convkit_last_error() then reads its message until the next
+ * call on the context.
+ *
+ * Names are UTF-8 and passed to the system as they are (POSIX).
+ *
+ * Strings the library returns stay valid while the handle they came from
+ * lives; the caller never frees them. */
+#ifndef CONVKIT_CONVKIT_API_H
+#define CONVKIT_CONVKIT_API_H
+
+#include <stddef.h>
+#include <stdint.h>
+
+#if defined(__GNUC__)
+#define CONVKIT_API __attribute__((visibility("default")))
+#else
+#define CONVKIT_API
+#endif
+
+#ifdef __cplusplus
+extern "C" {
+#endif
+
+/* What a call ended with. */
+typedef enum convkit_status {
+    CONVKIT_OK = 0,
+    CONVKIT_ERROR_ARGUMENT = 1, /* a null handle or name, an index out of range */
+    CONVKIT_ERROR_OPEN = 2,     /* the file cannot be opened: missing, a folder, a pipe, no rights */
+    CONVKIT_ERROR_FORMAT = 3,   /* the file is not of a format the call reads */
+    CONVKIT_ERROR_MEMORY = 4,   /* memory ran out */
+    CONVKIT_ERROR_INTERNAL = 5  /* anything else the library met */
+} convkit_status;
+
+/* The level of a diagnostic handed to a message sink. */
+typedef enum convkit_level {
+    CONVKIT_LEVEL_ERROR = 0,
+    CONVKIT_LEVEL_WARNING = 1,
+    CONVKIT_LEVEL_INFO = 2
+} convkit_level;
+
+/* Receives each diagnostic of a call: one message, UTF-8, without a final
+ * line break, valid for the duration of the callback. Called on the thread
+ * that made the call, before the call returns. */
+typedef void (*convkit_message_fn)(void* user, convkit_level level, const char* message);
+
+typedef struct convkit_context convkit_context;
+
+/* The interface's version as major * 10000 + minor * 100 + patch (10000 for
+ * 1.0.0). Callable without a context, on any thread. */
+CONVKIT_API int convkit_api_version(void);
+
+/* A new context without a sink; null only when memory runs out. */
+CONVKIT_API convkit_context* convkit_context_new(void);
+
+/* Frees `ctx` (null is allowed). No call may be running on it. */
+CONVKIT_API void convkit_context_free(convkit_context* ctx);
+
+/* Sets the sink that receives the diagnostics of the calls made with `ctx`
+ * from now on; a null `fn` drops them. */
+CONVKIT_API void convkit_set_message_sink(convkit_context* ctx, convkit_message_fn fn, void* user);
+
+/* The message of the last call on `ctx` that failed, "" after one that
+ * succeeded (and before any call). Valid until the next call on `ctx`. A
+ * null `ctx` gives "". */
+CONVKIT_API const char* convkit_last_error(const convkit_context* ctx);
+
+/* The status of the last call on `ctx` (CONVKIT_OK before any). */
+CONVKIT_API convkit_status convkit_last_status(const convkit_context* ctx);
+
+/* ---- What a media file holds (convkit info) ---------------------------- */
+
+typedef struct convkit_media convkit_media;
+
+/* Reads what the AVI, Ogg or OGM file `path` holds, from its headers, its
+ * index and its page headers, without decoding. On CONVKIT_OK, *media is a
+ * new handle to free with convkit_media_free; on failure *media is null and
+ * the error names the file. Each warning of the read (a damaged index, a
+ * stream cut short) also goes to the sink at CONVKIT_LEVEL_WARNING, prefixed
+ * with the quoted name, as the tool prints it. */
+CONVKIT_API convkit_status convkit_media_read(convkit_context* ctx, const char* path, convkit_media** media);
+
+CONVKIT_API void convkit_media_free(convkit_media* media);
+
+/* "avi", "ogg", or "ogm" (an Ogg file with OGM streams). */
+CONVKIT_API const char* convkit_media_format(const convkit_media* media);
+/* The file's size in bytes. */
+CONVKIT_API int64_t convkit_media_size_bytes(const convkit_media* media);
+/* The longest stream's length in seconds (in a chained Ogg file the sum of
+ * its links'); returns 0 and leaves *seconds when no stream tells one. */
+CONVKIT_API int convkit_media_duration(const convkit_media* media, double* seconds);
+CONVKIT_API size_t convkit_media_stream_count(const convkit_media* media);
+CONVKIT_API size_t convkit_media_warning_count(const convkit_media* media);
+/* The warning at `index`, null past the last. */
+CONVKIT_API const char* convkit_media_warning(const convkit_media* media, size_t index);
+
+/* One stream's figures. A figure the stream does not have is marked absent
+ * by its has_ flag (0) and its value is 0. */
+typedef struct convkit_stream_facts {
+    const char* kind;  /* "video", "audio", "text" or "data" */
+    const char* codec; /* an AVI video's fourcc, an audio format ("mp3"), an Ogg codec ("vorbis") */
+    int has_frame_count;
+    int64_t frame_count; /* video frames, dropped ones included */
+    int has_packet_count;
+    int64_t packet_count; /* data packets or chunks that hold bytes */
+    int has_seconds;
+    double seconds;
+    int has_frame_rate;
+    double frame_rate;
+    int has_size; /* width and height */
+    int64_t width, height;
+    int has_channels;
+    int64_t channels;
+    int has_samplerate;
+    int64_t samplerate_hz;
+    int has_size_bytes;
+    int64_t size_bytes; /* of the data packets */
+    const char* language; /* null when the stream has no such tag */
+    const char* title;    /* null when the stream has no such tag */
+    int link;             /* the link of a chained Ogg file it belongs to, from 0 */
+} convkit_stream_facts;
+
+/* Fills *facts with the stream at `index` (its strings live as long as
+ * `media`). CONVKIT_ERROR_ARGUMENT past the last stream. */
+CONVKIT_API convkit_status convkit_media_stream(const convkit_media* media, size_t index, convkit_stream_facts* facts);
+
+/* The file's record as `convkit --json info` writes it (schema 1.0,
+ * info.schema.json): one object, "input" being `path` as given to
+ * convkit_media_read. */
+CONVKIT_API const char* convkit_media_json(const convkit_media* media);
+
+#ifdef __cplusplus
+}
+#endif
+
+#endif

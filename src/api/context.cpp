@@ -1,0 +1,46 @@
+#include "api/context.h"
+
+#include <string>
+
+namespace api {
+
+void CallbackSink::message(platform::MessageLevel level, std::string_view text) {
+    if (fn == nullptr) return;
+    const convkit_level levels[] = {CONVKIT_LEVEL_ERROR, CONVKIT_LEVEL_WARNING, CONVKIT_LEVEL_INFO};
+    // The callback reads a C string: the view need not end in one.
+    const std::string line(text);
+    fn(user, levels[static_cast<int>(level)], line.c_str());
+}
+
+}  // namespace api
+
+convkit_status convkit_context::fail(convkit_status code, std::string message) noexcept {
+    status = code;
+    try {
+        error = std::move(message);
+        sink.message(platform::MessageLevel::error, error);
+    } catch (...) {
+        error.clear();
+    }
+    return code;
+}
+
+extern "C" {
+
+int convkit_api_version(void) { return 10000; }
+
+convkit_context* convkit_context_new(void) { return new (std::nothrow) convkit_context; }
+
+void convkit_context_free(convkit_context* ctx) { delete ctx; }
+
+void convkit_set_message_sink(convkit_context* ctx, convkit_message_fn fn, void* user) {
+    if (ctx == nullptr) return;
+    ctx->sink.fn = fn;
+    ctx->sink.user = user;
+}
+
+const char* convkit_last_error(const convkit_context* ctx) { return ctx == nullptr ? "" : ctx->error.c_str(); }
+
+convkit_status convkit_last_status(const convkit_context* ctx) { return ctx == nullptr ? CONVKIT_OK : ctx->status; }
+
+}  // extern "C"

@@ -1,0 +1,52 @@
+// The state behind a convkit_context: the caller's sink and the last error.
+#ifndef CONVKIT_API_CONTEXT_H
+#define CONVKIT_API_CONTEXT_H
+
+#include <new>
+#include <string>
+#include <string_view>
+
+#include "convkit/convkit_api.h"
+#include "platform/messages.h"
+
+namespace api {
+
+// Hands the library's diagnostics to the caller's callback, or drops them.
+class CallbackSink : public platform::MessageSink {
+public:
+    void message(platform::MessageLevel level, std::string_view text) override;
+
+    convkit_message_fn fn = nullptr;
+    void* user = nullptr;
+};
+
+}  // namespace api
+
+struct convkit_context {
+    api::CallbackSink sink;
+    convkit_status status = CONVKIT_OK;
+    std::string error;
+
+    // Runs one call: its diagnostics go to the sink, never to standard
+    // error, and nothing it throws crosses into C.
+    template <typename Call>
+    convkit_status run(Call&& call) {
+        status = CONVKIT_OK;
+        error.clear();
+        platform::MessageScope scope(&sink);
+        try {
+            return status = call();
+        } catch (const std::bad_alloc&) {
+            return fail(CONVKIT_ERROR_MEMORY, "Out of memory");
+        } catch (const std::exception& failure) {
+            return fail(CONVKIT_ERROR_INTERNAL, failure.what());
+        } catch (...) {
+            return fail(CONVKIT_ERROR_INTERNAL, "unexpected failure");
+        }
+    }
+
+    // Records a failure and hands its message to the sink as an error.
+    convkit_status fail(convkit_status code, std::string message) noexcept;
+};
+
+#endif
