@@ -1,9 +1,11 @@
 // convkit_media_*: what `convkit info` reports of a file, as values and as
 // the tool's JSON record.
+#include <cerrno>
 #include <cstdio>
 #include <memory>
 #include <optional>
 #include <string>
+#include <system_error>
 #include <vector>
 
 #include "api/context.h"
@@ -84,7 +86,11 @@ convkit_status convkit_media_read(convkit_context* ctx, const char* path, convki
         if (kind == platform::FileKind::pipe)
             return ctx->fail(CONVKIT_ERROR_OPEN, "'" + name + "' is a pipe: a file that can be read again is needed");
         std::FILE* probe = platform::open_for_reading(path, "rb");
-        if (probe == nullptr) return ctx->fail(CONVKIT_ERROR_OPEN, "'" + name + "' cannot be opened");
+        if (probe == nullptr) {
+            const int error = errno;
+            return ctx->fail(CONVKIT_ERROR_OPEN,
+                             "cannot open '" + name + "': " + std::generic_category().message(error));
+        }
         std::fclose(probe);
         auto result = std::make_unique<convkit_media>();
         result->input = name;
