@@ -38,6 +38,16 @@ install(TARGETS convkit EXPORT convkitTargets
         INCLUDES DESTINATION ${CMAKE_INSTALL_INCLUDEDIR})
 install(FILES ${PROJECT_SOURCE_DIR}/include/convkit/convkit.h
         DESTINATION ${CMAKE_INSTALL_INCLUDEDIR}/convkit)
+# The C interface (convkit_api.h, libconvkitapi.so.1) beside it: its own
+# SONAME, its own pkg-config file (convkitapi.pc) and the target
+# convkit::convkitapi in the same CMake package. Its major number changes
+# only when a function of the interface changes or goes away
+# (tests/abi holds the baseline that says so).
+install(TARGETS convkitapi EXPORT convkitTargets
+        LIBRARY DESTINATION ${CMAKE_INSTALL_LIBDIR}
+        INCLUDES DESTINATION ${CMAKE_INSTALL_INCLUDEDIR})
+install(FILES ${PROJECT_SOURCE_DIR}/include/convkit/convkit_api.h
+        DESTINATION ${CMAKE_INSTALL_INCLUDEDIR}/convkit)
 install(TARGETS convkit_tool RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
 
 # convkit.pc is written when installing, for the prefix installed to
@@ -51,7 +61,16 @@ install(CODE "
   set(CONVKIT_VERSION \"${PROJECT_VERSION}\")
   include(\"${CMAKE_CURRENT_LIST_DIR}/install/write_pkg_config.cmake\")
 ")
-install(FILES ${PROJECT_BINARY_DIR}/install/convkit.pc DESTINATION ${CMAKE_INSTALL_LIBDIR}/pkgconfig)
+install(CODE "
+  set(CONVKIT_PC_TEMPLATE \"${CMAKE_CURRENT_LIST_DIR}/install/convkitapi.pc.in\")
+  set(CONVKIT_PC_FILE \"${PROJECT_BINARY_DIR}/install/convkitapi.pc\")
+  set(CONVKIT_LIBDIR \"${CMAKE_INSTALL_LIBDIR}\")
+  set(CONVKIT_INCLUDEDIR \"${CMAKE_INSTALL_INCLUDEDIR}\")
+  set(CONVKIT_VERSION \"${CONVKIT_API_VERSION}\")
+  include(\"${CMAKE_CURRENT_LIST_DIR}/install/write_pkg_config.cmake\")
+")
+install(FILES ${PROJECT_BINARY_DIR}/install/convkit.pc ${PROJECT_BINARY_DIR}/install/convkitapi.pc
+        DESTINATION ${CMAKE_INSTALL_LIBDIR}/pkgconfig)
 
 set(package_dir ${CMAKE_INSTALL_LIBDIR}/cmake/convkit)
 install(EXPORT convkitTargets NAMESPACE convkit:: DESTINATION ${package_dir})
