@@ -16,7 +16,8 @@
  *
  * Errors. A call that fails returns a convkit_status other than
  * CONVKIT_OK; convkit_last_error() then reads its message until the next
- * call on the context.
+ * call on the context; the sink has received it as an error as well,
+ * except for CONVKIT_ERROR_CANCELLED ("cancelled"), which the caller asked for.
  *
  * Names are UTF-8 and passed to the system as they are (POSIX).
  *
@@ -45,7 +46,8 @@ typedef enum convkit_status {
     CONVKIT_ERROR_OPEN = 2,     /* the file cannot be opened: missing, a folder, a pipe, no rights */
     CONVKIT_ERROR_FORMAT = 3,   /* the file is not of a format the call reads */
     CONVKIT_ERROR_MEMORY = 4,   /* memory ran out */
-    CONVKIT_ERROR_INTERNAL = 5  /* anything else the library met */
+    CONVKIT_ERROR_INTERNAL = 5, /* anything else the library met */
+    CONVKIT_ERROR_CANCELLED = 6 /* stopped by the progress callback or convkit_cancel: no file changed */
 } convkit_status;
 
 /* The level of a diagnostic handed to a message sink. */
@@ -59,6 +61,12 @@ typedef enum convkit_level {
  * line break, valid for the duration of the callback. Called on the thread
  * that made the call, before the call returns. */
 typedef void (*convkit_message_fn)(void* user, convkit_level level, const char* message);
+
+/* Told of a call's progress as it reads or writes media: `done` out of
+ * `total` (bytes of the input; total is 0 when not known). Called on the
+ * thread that made the call. A non-zero return stops the call, which
+ * returns CONVKIT_ERROR_CANCELLED and leaves every file as it was. */
+typedef int (*convkit_progress_fn)(void* user, int64_t done, int64_t total);
 
 typedef struct convkit_context convkit_context;
 
@@ -75,6 +83,16 @@ CONVKIT_API void convkit_context_free(convkit_context* ctx);
 /* Sets the sink that receives the diagnostics of the calls made with `ctx`
  * from now on; a null `fn` drops them. */
 CONVKIT_API void convkit_set_message_sink(convkit_context* ctx, convkit_message_fn fn, void* user);
+
+/* Sets the progress callback of the calls made with `ctx` from now on; a
+ * null `fn` removes it. */
+CONVKIT_API void convkit_set_progress(convkit_context* ctx, convkit_progress_fn fn, void* user);
+
+/* Stops the call running on `ctx`, or the next one made with it when none
+ * is running: it returns CONVKIT_ERROR_CANCELLED, leaving every file as it
+ * was, and the request is then spent. The one call that may be made on any
+ * thread while another uses `ctx`. */
+CONVKIT_API void convkit_cancel(convkit_context* ctx);
 
 /* The message of the last call on `ctx` that failed, "" after one that
  * succeeded (and before any call). Valid until the next call on `ctx`. A
@@ -93,7 +111,9 @@ typedef struct convkit_media convkit_media;
  * new handle to free with convkit_media_free; on failure *media is null and
  * the error names the file. Each warning of the read (a damaged index, a
  * stream cut short) also goes to the sink at CONVKIT_LEVEL_WARNING, prefixed
- * with the quoted name, as the tool prints it. */
+ * with the quoted name, as the tool prints it. The read is of headers
+ * and page headers, quick even for a long film: it reports no progress and
+ * is cancelled only before it begins. */
 CONVKIT_API convkit_status convkit_media_read(convkit_context* ctx, const char* path, convkit_media** media);
 
 CONVKIT_API void convkit_media_free(convkit_media* media);
@@ -144,6 +164,39 @@ CONVKIT_API convkit_status convkit_media_stream(const convkit_media* media, size
  * info.schema.json): one object, "input" being `path` as given to
  * convkit_media_read. */
 CONVKIT_API const char* convkit_media_json(const convkit_media* media);
+
+/* ---- Cutting Ogg Vorbis (convkit ogg-cut) ----------------------------- */
+
+typedef struct convkit_cut convkit_cut;
+
+/* Cuts the first logical stream of the Ogg Vorbis file `input` in two at
+ * the sample position `cut_point` (1 to 2^31 - 1): `first` gets the audio
+ * before it, `second` the audio from it on, both with the input's headers,
+ * decoding sample-exact. The outputs take their names only when both are
+ * written: a failed, refused or cancelled cut leaves files of those names as
+ * they were and creates none. A cut point at or past the stream's end is a
+ * failure (CONVKIT_ERROR_ARGUMENT), as it is in the tool. Reports progress
+ * and honours cancellation. libogg, libvorbis and libvorbisenc are loaded
+ * for the call (CONVKIT_ERROR_INTERNAL without them). On CONVKIT_OK, *cut
+ * (when `cut` is not null) is a new handle to free with convkit_cut_free. */
+CONVKIT_API convkit_status convkit_ogg_cut(convkit_context* ctx, const char* input, const char* first,
+                                           const char* second, int64_t cut_point, convkit_cut** cut);
+
+/* The same at `seconds`, rounded to the nearest sample at the stream's
+ * rate (0.35 s at 44100 Hz is sample 15435). */
+CONVKIT_API convkit_status convkit_ogg_cut_at_time(convkit_context* ctx, const char* input, const char* first,
+                                                   const char* second, double seconds, convkit_cut** cut);
+
+CONVKIT_API void convkit_cut_free(convkit_cut* cut);
+/* The stream's sample rate and the cut point in samples. */
+CONVKIT_API int64_t convkit_cut_samplerate(const convkit_cut* cut);
+CONVKIT_API int64_t convkit_cut_point(const convkit_cut* cut);
+/* The sizes of the two halves in bytes. */
+CONVKIT_API int64_t convkit_cut_first_size(const convkit_cut* cut);
+CONVKIT_API int64_t convkit_cut_second_size(const convkit_cut* cut);
+/* The cut's record as `convkit --json ogg-cut` writes it (schema 1.0),
+ * with `input`, `first` and `second` as given. */
+CONVKIT_API const char* convkit_cut_json(const convkit_cut* cut);
 
 #ifdef __cplusplus
 }

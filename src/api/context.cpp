@@ -18,11 +18,17 @@ convkit_status convkit_context::fail(convkit_status code, std::string message) n
     status = code;
     try {
         error = std::move(message);
-        sink.message(platform::MessageLevel::error, error);
+        // A stop the caller asked for is no diagnostic.
+        if (code != CONVKIT_ERROR_CANCELLED) sink.message(platform::MessageLevel::error, error);
     } catch (...) {
         error.clear();
     }
     return code;
+}
+
+bool convkit_context::step(std::int64_t done, std::int64_t total) {
+    if (progress != nullptr && progress(progress_user, done, total) != 0) return false;
+    return !cancel_requested.load();
 }
 
 extern "C" {
@@ -37,6 +43,16 @@ void convkit_set_message_sink(convkit_context* ctx, convkit_message_fn fn, void*
     if (ctx == nullptr) return;
     ctx->sink.fn = fn;
     ctx->sink.user = user;
+}
+
+void convkit_set_progress(convkit_context* ctx, convkit_progress_fn fn, void* user) {
+    if (ctx == nullptr) return;
+    ctx->progress = fn;
+    ctx->progress_user = user;
+}
+
+void convkit_cancel(convkit_context* ctx) {
+    if (ctx != nullptr) ctx->cancel_requested.store(true);
 }
 
 const char* convkit_last_error(const convkit_context* ctx) { return ctx == nullptr ? "" : ctx->error.c_str(); }

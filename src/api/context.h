@@ -2,9 +2,11 @@
 #ifndef CONVKIT_API_CONTEXT_H
 #define CONVKIT_API_CONTEXT_H
 
+#include <atomic>
 #include <new>
 #include <string>
 #include <string_view>
+#include <cstdint>
 
 #include "convkit/convkit_api.h"
 #include "platform/messages.h"
@@ -24,6 +26,10 @@ public:
 
 struct convkit_context {
     api::CallbackSink sink;
+    convkit_progress_fn progress = nullptr;
+    void* progress_user = nullptr;
+    // Set by convkit_cancel on any thread; spent by the call it stops.
+    std::atomic<bool> cancel_requested{false};
     convkit_status status = CONVKIT_OK;
     std::string error;
 
@@ -44,6 +50,10 @@ struct convkit_context {
             return fail(CONVKIT_ERROR_INTERNAL, "unexpected failure");
         }
     }
+
+    // A step of the running call: false when it is to stop, because the
+    // progress callback said so or convkit_cancel was called.
+    bool step(std::int64_t done, std::int64_t total);
 
     // Records a failure and hands its message to the sink as an error.
     convkit_status fail(convkit_status code, std::string message) noexcept;

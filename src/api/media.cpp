@@ -80,6 +80,7 @@ convkit_status convkit_media_read(convkit_context* ctx, const char* path, convki
     if (ctx == nullptr) return CONVKIT_ERROR_ARGUMENT;
     return ctx->run([&] {
         if (path == nullptr || media == nullptr) return ctx->fail(CONVKIT_ERROR_ARGUMENT, "no file name or no result");
+        if (ctx->cancel_requested.exchange(false)) return ctx->fail(CONVKIT_ERROR_CANCELLED, "cancelled");
         const std::string name = path;
         const platform::FileKind kind = platform::path_kind(path);
         if (kind == platform::FileKind::folder) return ctx->fail(CONVKIT_ERROR_OPEN, "'" + name + "' is a folder");

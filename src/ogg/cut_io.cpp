@@ -10,14 +10,20 @@ long read_step(CutState* state) {
     // A stream that failed once is not read again, so that the failure is
     // reported once and every stage then sees the end of the input.
     std::size_t count = 0;
-    if (!std::ferror(state->input)) {
+    if (!state->stopped && !std::ferror(state->input)) {
         count = std::fread(buffer, 1, static_cast<std::size_t>(kReadStepBytes), state->input);
         if (count < static_cast<std::size_t>(kReadStepBytes) && std::ferror(state->input))
             report("Error reading input file\n");
     }
     lib.ogg_sync_wrote(state->sync, static_cast<long>(count));
+    state->read_bytes += static_cast<std::int64_t>(count);
+    if (state->watch != nullptr && !state->stopped &&
+        !state->watch->step(state->watch->user, state->read_bytes, state->input_bytes))
+        state->stopped = true;
     return static_cast<long>(count);
 }
+
+bool input_failed(const CutState* state) { return state->stopped || std::ferror(state->input); }
 
 bool write_page(const ogg_page& page, std::FILE* file) {
     if (std::fwrite(page.header, 1, static_cast<std::size_t>(page.header_len), file) !=

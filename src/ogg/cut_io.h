@@ -18,6 +18,10 @@ constexpr long kReadStepBytes = 4096;
 // reads as ended, and the caller tells the two apart with ferror.
 long read_step(CutState* state);
 
+// The input can no longer be read: a read failed, or the caller's watch
+// stopped the cut. Where a stage tells a failed read from the input's end.
+bool input_failed(const CutState* state);
+
 // Writes the pages that `stream` gives out to `file`: all it holds with
 // `flush` non-zero, else complete pages only. 0, or -1 on a short write.
 int write_pages(const OggFunctionTable& lib, ogg_stream_state* stream, std::FILE* file, int flush);

@@ -2,7 +2,9 @@
 
 #include <cstdint>
 #include <cstdio>
+#include <filesystem>
 #include <memory>
+#include <system_error>
 
 #include "ogg/cut_io.h"
 #include "ogg/cut_parts.h"
@@ -88,7 +90,7 @@ const char* overlap_message(const char* input, const char* first_output, const c
 // The cut; a Failure, once the files are closed and the outputs left as
 // they were, when it ends early.
 CutOutcome cut_or_fail(const OggFunctionTable& lib, const char* input, const char* first_output,
-                       const char* second_output, long cut_point, PastTheEnd past_the_end) {
+                       const char* second_output, long cut_point, PastTheEnd past_the_end, const CutWatch* watch) {
     // The cut calls its entries without looking at them, so a module that
     // lacked one is caught here, before any file is touched.
     if (!has_cutter_entries(lib)) throw platform::Failure("Ogg and Vorbis libraries not bound\n");
@@ -100,6 +102,12 @@ CutOutcome cut_or_fail(const OggFunctionTable& lib, const char* input, const cha
     // The interface's cut point is 32 bits wide; -1 stays -1.
     std::unique_ptr<CutState, FreeCutState> state(
         create_cut_state(lib, in.get(), nullptr, nullptr, static_cast<std::int32_t>(cut_point)));
+    state->watch = watch;
+    if (watch != nullptr) {
+        std::error_code error;
+        const std::uintmax_t size = std::filesystem::file_size(input, error);
+        state->input_bytes = error ? 0 : static_cast<std::int64_t>(size);
+    }
     // Outputs are opened only for an input whose headers were read, so
     // that a file that is no Ogg Vorbis leaves files of those names alone.
     int result = read_cut_headers(state.get());
@@ -120,6 +128,8 @@ CutOutcome cut_or_fail(const OggFunctionTable& lib, const char* input, const cha
     CutOutcome outcome = result == 0                    ? CutOutcome::cut
                          : state->whole_stream_in_first ? CutOutcome::whole_stream_in_first
                                                         : CutOutcome::failed;
+    // Whatever the stages made of a read stopped half way, it is no cut.
+    if (state->stopped) outcome = CutOutcome::cancelled;
     state.reset();
     in.reset();
     const bool kept = outcome == CutOutcome::cut ||
@@ -132,9 +142,10 @@ CutOutcome cut_or_fail(const OggFunctionTable& lib, const char* input, const cha
 }  // namespace
 
 CutOutcome cut_file_outcome(const OggFunctionTable& lib, const char* input, const char* first_output,
-                            const char* second_output, long cut_point, PastTheEnd past_the_end) {
+                            const char* second_output, long cut_point, PastTheEnd past_the_end,
+                            const CutWatch* watch) {
     try {
-        return cut_or_fail(lib, input, first_output, second_output, cut_point, past_the_end);
+        return cut_or_fail(lib, input, first_output, second_output, cut_point, past_the_end, watch);
     } catch (const platform::Failure& failure) {
         report(failure.what());
         return CutOutcome::failed;

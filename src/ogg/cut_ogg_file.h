@@ -2,6 +2,7 @@
 #ifndef CONVKIT_OGG_CUT_OGG_FILE_H
 #define CONVKIT_OGG_CUT_OGG_FILE_H
 
+#include "ogg/cut_state.h"
 #include "ogg/ogg_function_table.h"
 
 namespace ogg {
@@ -23,6 +24,7 @@ enum class CutOutcome {
     whole_stream_in_first,  // the cut point lay at or past the end: kept outputs, result 1
     nothing_past_the_end,   // so did it, and the outputs were left as they were
     failed,                 // outputs left as they were
+    cancelled,              // the caller's watch stopped it: outputs left as they were
 };
 
 // What a cut point at or past the end makes of the outputs: the export
@@ -30,10 +32,10 @@ enum class CutOutcome {
 // leaves the files of those names as they were.
 enum class PastTheEnd { keep_both, keep_nothing };
 
-// cut_file, with its outcome.
+// cut_file, with its outcome; `watch` (may be null) is told of each read step.
 CutOutcome cut_file_outcome(const OggFunctionTable& lib, const char* input, const char* first_output,
                             const char* second_output, long cut_point,
-                            PastTheEnd past_the_end = PastTheEnd::keep_both);
+                            PastTheEnd past_the_end = PastTheEnd::keep_both, const CutWatch* watch = nullptr);
 
 }  // namespace ogg
 

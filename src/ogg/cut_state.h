@@ -17,6 +17,15 @@ struct SavedPacket {
     std::int32_t capacity;
 };
 
+// Told of the cut's progress after each read step: the input's bytes read
+// so far and its size (0 when not known). Answers false to stop the cut,
+// which then ends as CutOutcome::cancelled with the outputs left as they
+// were.
+struct CutWatch {
+    bool (*step)(void* user, std::int64_t done, std::int64_t total);
+    void* user;
+};
+
 // One per cut, owned by cut_ogg_file from the opening of the files to their
 // closing. The five library records are allocated with the state and
 // initialised as the cut reaches them; free_cut_state clears only those it
@@ -51,6 +60,13 @@ struct CutState {
     // The cut point lay at or past the stream's end, and the first output
     // holds the whole stream: the one failure whose outputs are kept.
     bool whole_stream_in_first;
+    // The caller's watch (null without one), the input's bytes read and its
+    // size, and whether the watch stopped the cut: every read step after
+    // that reads nothing, and the stages take it for a failed read.
+    const CutWatch* watch;
+    std::int64_t read_bytes;
+    std::int64_t input_bytes;
+    bool stopped;
     // Which library records have been initialised.
     bool input_stream_ready;
     bool synthesis_ready;

@@ -155,7 +155,7 @@ int write_first_part(CutState* state, ogg_stream_state* first_stream, std::FILE*
         // Flushed: without an end mark on the input's last packet, the
         // stream would hold back its last packets.
         state->whole_stream_in_first =
-            write_pages(lib, first_stream, first_output, 1) == 0 && !std::ferror(state->input);
+            write_pages(lib, first_stream, first_output, 1) == 0 && !input_failed(state);
         return -1;
     }
     // The straddling packet is the first whose end lies past the cut point.

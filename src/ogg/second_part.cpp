@@ -96,7 +96,7 @@ int copy_chained_links(CutState* state, std::FILE* second_output, bool chained) 
         const int result = lib.ogg_sync_pageout(state->sync, &page);
         if (result < 0) continue;
         if (result == 0) {
-            if (read_step(state) == 0) return std::ferror(state->input) ? -1 : 0;
+            if (read_step(state) == 0) return input_failed(state) ? -1 : 0;
             continue;
         }
         chained = chained || begins_stream(page);
@@ -161,7 +161,7 @@ int write_second_part(CutState* state, ogg_stream_state* second_stream, std::FIL
         if (result != 1) {
             // Ending the stream here would pass a truncated half for a
             // whole one.
-            if (std::ferror(state->input)) return -1;
+            if (input_failed(state)) return -1;
             report("Update sync returned 0, setting eos\n", platform::MessageLevel::info);
             break;
         }

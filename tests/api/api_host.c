@@ -7,7 +7,15 @@
  *       VALUES: the typed answers, one JSON object a file, built here.
  *   api_host fail FILE
  *       expects the read to fail; prints each sink message as "LEVEL: text"
- *       and then "last_error: text". */
+ *       and then "last_error: text".
+ *   api_host cut INPUT FIRST SECOND SAMPLES|@SECONDS
+ *       cuts; prints the cut's JSON record (the sink's messages as "fail"
+ *       does when it fails, then exits 1).
+ *   api_host cancel callback|thread INPUT FIRST SECOND SAMPLES
+ *       cuts, stopped half way through the input by the progress
+ *       callback's answer or by convkit_cancel from another thread; expects
+ *       CONVKIT_ERROR_CANCELLED, progress seen before, no message. */
+#include <pthread.h>
 #include <stdio.h>
 #include <stdlib.h>
 #include <string.h>
@@ -140,10 +148,108 @@ static int fail(const char* file) {
     return 0;
 }
 
+static int cut(const char* input, const char* first, const char* second, const char* at) {
+    convkit_context* ctx = convkit_context_new();
+    convkit_cut* result = NULL;
+    int messages = 0;
+    convkit_status status;
+    if (ctx == NULL) return 2;
+    convkit_set_message_sink(ctx, to_stdout, &messages);
+    if (at[0] == '@') status = convkit_ogg_cut_at_time(ctx, input, first, second, atof(at + 1), &result);
+    else status = convkit_ogg_cut(ctx, input, first, second, atoll(at), &result);
+    if (status != CONVKIT_OK) {
+        if (result != NULL || messages == 0) return 2;
+        printf("status: %d\nlast_error: %s\n", (int)status, convkit_last_error(ctx));
+        convkit_context_free(ctx);
+        return 1;
+    }
+    if (convkit_cut_point(result) < 1 || convkit_cut_samplerate(result) < 1 ||
+        convkit_cut_first_size(result) < 1 || convkit_cut_second_size(result) < 1)
+        return 2;
+    printf("%s\n", convkit_cut_json(result));
+    convkit_cut_free(result);
+    convkit_context_free(ctx);
+    return 0;
+}
+
+/* The other thread that cancels: it waits until the cut is half way, then
+ * calls convkit_cancel while the cut waits for it, so that the stop falls
+ * at the same step on every run. */
+struct canceller {
+    convkit_context* ctx;
+    int by_thread;
+    int steps;
+    int64_t stopped_at;
+    pthread_mutex_t lock;
+    pthread_cond_t changed;
+    int half_way, cancelled;
+};
+
+static void* cancel_thread(void* user) {
+    struct canceller* c = (struct canceller*)user;
+    pthread_mutex_lock(&c->lock);
+    while (!c->half_way) pthread_cond_wait(&c->changed, &c->lock);
+    convkit_cancel(c->ctx);
+    c->cancelled = 1;
+    pthread_cond_broadcast(&c->changed);
+    pthread_mutex_unlock(&c->lock);
+    return NULL;
+}
+
+static int on_progress(void* user, int64_t done, int64_t total) {
+    struct canceller* c = (struct canceller*)user;
+    ++c->steps;
+    if (total <= 0 || done > total) return 1;
+    if (c->half_way || done * 2 < total) return 0;
+    c->stopped_at = done;
+    if (!c->by_thread) return 1;
+    pthread_mutex_lock(&c->lock);
+    c->half_way = 1;
+    pthread_cond_broadcast(&c->changed);
+    while (!c->cancelled) pthread_cond_wait(&c->changed, &c->lock);
+    pthread_mutex_unlock(&c->lock);
+    return 0;
+}
+
+static int cancel(const char* how, const char* input, const char* first, const char* second, const char* at) {
+    struct canceller c;
+    pthread_t thread;
+    convkit_cut* result = (convkit_cut*)&result;
+    int messages = 0;
+    convkit_status status;
+    char again_first[420], again_second[420];
+    memset(&c, 0, sizeof c);
+    c.ctx = convkit_context_new();
+    c.by_thread = strcmp(how, "thread") == 0;
+    pthread_mutex_init(&c.lock, NULL);
+    pthread_cond_init(&c.changed, NULL);
+    if (c.ctx == NULL) return 2;
+    convkit_set_message_sink(c.ctx, to_stdout, &messages);
+    convkit_set_progress(c.ctx, on_progress, &c);
+    if (c.by_thread && pthread_create(&thread, NULL, cancel_thread, &c) != 0) return 2;
+    status = convkit_ogg_cut(c.ctx, input, first, second, atoll(at), &result);
+    if (c.by_thread) pthread_join(thread, NULL);
+    printf("status: %d, after %d steps, stopped at byte %lld\n", (int)status, c.steps, (long long)c.stopped_at);
+    if (status != CONVKIT_ERROR_CANCELLED || result != NULL || c.stopped_at == 0 || messages != 0) return 1;
+    /* The request is spent: the same cut now runs to its end (into names
+     * of its own, the caller's being checked as they were). */
+    convkit_set_progress(c.ctx, NULL, NULL);
+    if (strlen(first) > 400 || strlen(second) > 400) return 2;
+    sprintf(again_first, "%s.again", first);
+    sprintf(again_second, "%s.again", second);
+    if (convkit_ogg_cut(c.ctx, input, again_first, again_second, atoll(at), NULL) != CONVKIT_OK) return 1;
+    remove(again_first);
+    remove(again_second);
+    convkit_context_free(c.ctx);
+    return 0;
+}
+
 int main(int argc, char** argv) {
     if (convkit_api_version() != 10000) return 2;
     if (argc >= 5 && strcmp(argv[1], "info") == 0) return info(argv[2], argv[3], argc - 4, argv + 4);
     if (argc == 3 && strcmp(argv[1], "fail") == 0) return fail(argv[2]);
-    fputs("usage: api_host info RECORDS VALUES FILE... | api_host fail FILE\n", stderr);
+    if (argc == 6 && strcmp(argv[1], "cut") == 0) return cut(argv[2], argv[3], argv[4], argv[5]);
+    if (argc == 7 && strcmp(argv[1], "cancel") == 0) return cancel(argv[2], argv[3], argv[4], argv[5], argv[6]);
+    fputs("usage: api_host info RECORDS VALUES FILE... | fail FILE | cut IN A B AT | cancel HOW IN A B AT\n", stderr);
     return 2;
 }
