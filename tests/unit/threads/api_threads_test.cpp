@@ -4,6 +4,7 @@
 // message that the same read gives alone. The tsan preset runs it.
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <string>
 #include <thread>
 #include <vector>
@@ -67,6 +68,41 @@ TEST(ApiOnThreads, MediaReadsOnTheirOwnContexts) {
     EXPECT_NE(alone[4].find("\n1 '" + half + "': "), std::string::npos) << alone[4];
     EXPECT_NE(alone[5].find("\n0 '" + text + "' is neither an AVI nor an Ogg file\n"), std::string::npos) << alone[5];
     for (int t = 0; t < kThreads; ++t) EXPECT_EQ(answers[static_cast<std::size_t>(t)], alone) << "thread " << t;
+}
+
+// Cuts of one file on threads at once, each into its own outputs, the
+// first of them cancelled from the progress callback: the same halves as
+// alone, and the cancelled one leaves nothing.
+TEST(ApiOnThreads, CutsOnTheirOwnContexts) {
+    testing_support::TempDir dir;
+    const std::string tones = std::string(CONVKIT_SAMPLES_DIR) + "tones.ogg";
+    const auto cut_sizes = [&](const std::string& name, bool cancel) {
+        convkit_context* ctx = convkit_context_new();
+        if (cancel)
+            convkit_set_progress(ctx, [](void*, int64_t done, int64_t total) { return done * 2 >= total ? 1 : 0; },
+                                 nullptr);
+        const std::string first = dir.file(name + "-1.ogg"), second = dir.file(name + "-2.ogg");
+        convkit_cut* cut = nullptr;
+        const convkit_status status = convkit_ogg_cut(ctx, tones.c_str(), first.c_str(), second.c_str(), 66150, &cut);
+        std::string answer = std::to_string(status);
+        if (cut != nullptr)
+            answer += " " + std::to_string(convkit_cut_first_size(cut)) + " " + std::to_string(convkit_cut_second_size(cut));
+        convkit_cut_free(cut);
+        convkit_context_free(ctx);
+        answer += std::filesystem::exists(first) || std::filesystem::exists(second) ? " files" : " none";
+        std::filesystem::remove(first);
+        std::filesystem::remove(second);
+        return answer;
+    };
+    std::vector<std::string> answers(kThreads);
+    std::vector<std::thread> threads;
+    for (int t = 0; t < kThreads; ++t)
+        threads.emplace_back([&, t] { answers[static_cast<std::size_t>(t)] = cut_sizes("t" + std::to_string(t), t == 0); });
+    for (auto& thread : threads) thread.join();
+    EXPECT_EQ(answers[0], std::to_string(CONVKIT_ERROR_CANCELLED) + " none");
+    const std::string alone = cut_sizes("alone", false);
+    EXPECT_EQ(alone.substr(0, 2), "0 ");
+    for (int t = 1; t < kThreads; ++t) EXPECT_EQ(answers[static_cast<std::size_t>(t)], alone) << "thread " << t;
 }
 
 }  // namespace
