@@ -7,6 +7,7 @@
 #include "platform/export_guard.h"
 #include "platform/file_identity.h"
 #include "platform/large_file.h"
+#include "platform/owned_file.h"
 #include "platform/safe_output.h"
 
 namespace ac3 {
@@ -38,32 +39,23 @@ WrapResult add_wave_header(const char* source, const char* output, const AC3_INF
         GetAc3Info(const_cast<char*>(source), &facts);
     }
 
-    std::FILE* in = std::fopen(source, "rb");
-    if (in == nullptr) return {WrapOutcome::source_unopened};
+    const platform::OwnedFile in = platform::open_file(source, "rb");
+    if (!in) return {WrapOutcome::source_unopened};
     std::unique_ptr<std::uint8_t[]> buffer(new (std::nothrow) std::uint8_t[kCopyBlock]);
-    if (platform::same_file(source, output) || !buffer) {
-        std::fclose(in);
+    if (platform::same_file(source, output) || !buffer)
         return {buffer ? WrapOutcome::output_is_source : WrapOutcome::no_memory};
-    }
     // A source that cannot seek (a pipe) has no length to tell and is read
     // from where it stands.
-    const std::int64_t length = platform::length_by_seeking(in);
-    if (length >= 0 && platform::seek64(in, 0, SEEK_SET) != 0) {
-        std::fclose(in);
-        return {WrapOutcome::read_failed};
-    }
+    const std::int64_t length = platform::length_by_seeking(in.get());
+    if (length >= 0 && platform::seek64(in.get(), 0, SEEK_SET) != 0) return {WrapOutcome::read_failed};
     platform::SafeOutput out;
-    if (!out.open(output)) {
-        std::fclose(in);
-        return {WrapOutcome::output_unopened};
-    }
+    if (!out.open(output)) return {WrapOutcome::output_unopened};
     WrapResult result;
     result.header = wave_header(length, facts.channels, facts.bitrate);
     result.outcome = std::fwrite(result.header.data(), 1, result.header.size(), out.file()) == result.header.size()
-                         ? copy_stream(in, out.file(), buffer.get())
+                         ? copy_stream(in.get(), out.file(), buffer.get())
                          : WrapOutcome::write_failed;
     buffer.reset();
-    std::fclose(in);
     if (result.outcome == WrapOutcome::written && !out.commit()) result.outcome = WrapOutcome::write_failed;
     return result;
 }

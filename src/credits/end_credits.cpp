@@ -101,25 +101,21 @@ Detection detect_end_credits(std::FILE* log, std::int32_t run_selector, BlockTab
     return detection;
 }
 
-std::FILE* open_log(const char* log_name) {
-    std::FILE* log = std::fopen(log_name, "rt");
-    if (log == nullptr) return nullptr;
+platform::OwnedFile open_log(const char* log_name) {
+    platform::OwnedFile log = platform::open_file(log_name, "rt");
+    if (!log) return log;
     // The tail is found from the log's length, which only a regular file
     // has: a folder, a device or a pipe is a log that cannot be opened.
-    if (platform::file_kind(log) != platform::FileKind::regular || platform::length_by_seeking(log) < 0 ||
-        platform::seek64(log, 0, SEEK_SET) != 0) {
-        std::fclose(log);
-        return nullptr;
-    }
+    if (platform::file_kind(log.get()) != platform::FileKind::regular || platform::length_by_seeking(log.get()) < 0 ||
+        platform::seek64(log.get(), 0, SEEK_SET) != 0)
+        log.reset();
     return log;
 }
 
 std::optional<Detection> detect_end_credits(const char* log_name, std::int32_t run_selector, BlockTable& table) {
-    std::FILE* log = open_log(log_name);
-    if (log == nullptr) return std::nullopt;
-    const Detection detection = detect_end_credits(log, run_selector, table);
-    std::fclose(log);
-    return detection;
+    const platform::OwnedFile log = open_log(log_name);
+    if (!log) return std::nullopt;
+    return detect_end_credits(log.get(), run_selector, table);
 }
 
 }  // namespace credits

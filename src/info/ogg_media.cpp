@@ -15,6 +15,7 @@
 #include "info/ogm_facts.h"
 #include "platform/byte_order.h"
 #include "platform/large_file.h"
+#include "platform/owned_file.h"
 
 namespace info {
 namespace {
@@ -200,8 +201,9 @@ void keep(LogicalStream& stream, const unsigned char* bytes, std::size_t count) 
 }  // namespace
 
 bool read_ogg_media(const std::string& path, MediaFacts& facts) {
-    std::FILE* file = std::fopen(path.c_str(), "rb");
-    if (file == nullptr) return false;
+    const platform::OwnedFile owned = platform::open_file(path.c_str(), "rb");
+    if (!owned) return false;
+    std::FILE* const file = owned.get();
     platform::seek64(file, 0, SEEK_END);
     facts.size_bytes = platform::tell64(file);
     std::unordered_map<std::uint64_t, LogicalStream> streams;  // by link and serial
@@ -269,7 +271,6 @@ bool read_ogg_media(const std::string& path, MediaFacts& facts) {
         if (page::granule_position(header) >= 0) stream.last_granule = page::granule_position(header);
         at = pages.end();
     }
-    std::fclose(file);
     if (order.empty()) return false;
     facts.format = "ogg";
     bool first_ogm_video = true;

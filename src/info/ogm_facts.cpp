@@ -9,6 +9,7 @@
 #include "formats/ogg/page_reader.h"
 #include "platform/byte_order.h"
 #include "platform/large_file.h"
+#include "platform/owned_file.h"
 
 namespace info {
 namespace {
@@ -82,8 +83,9 @@ double OgmFacts::seconds() const {
 
 bool read_ogm_facts(const std::string& name, OgmFacts& facts) {
     facts = OgmFacts{};
-    std::FILE* file = std::fopen(name.c_str(), "rb");
-    if (file == nullptr) return false;
+    const platform::OwnedFile owned = platform::open_file(name.c_str(), "rb");
+    if (!owned) return false;
+    std::FILE* const file = owned.get();
     PrefixedStream video;
     std::uint32_t video_serial = 0;
     std::map<std::uint32_t, std::size_t> audio_of_serial;
@@ -129,7 +131,6 @@ bool read_ogm_facts(const std::string& name, OgmFacts& facts) {
         if (stream.last_granule > 0 && stream.ended.start >= 0)
             facts.audio[audio_of_serial[serial]].samples = stream.last_granule + packet_frames(file, stream.ended);
     facts.bytes = pages.end();
-    std::fclose(file);
     return any;
 }
 

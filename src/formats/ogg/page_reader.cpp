@@ -1,6 +1,7 @@
 #include "formats/ogg/page_reader.h"
 
 #include "platform/large_file.h"
+#include "platform/owned_file.h"
 
 namespace formats::ogg {
 
@@ -25,11 +26,11 @@ bool PageWalker::next() {
 }
 
 bool begins_as_ogg(const std::string& path) {
-    std::FILE* file = std::fopen(path.c_str(), "rb");
-    if (file == nullptr) return false;
+    const platform::OwnedFile owned = platform::open_file(path.c_str(), "rb");
+    if (!owned) return false;
+    std::FILE* const file = owned.get();
     unsigned char magic[4] = {};
     const bool ogg = std::fread(magic, 1, sizeof magic, file) == sizeof magic && has_capture_pattern(magic);
-    std::fclose(file);
     return ogg;
 }
 

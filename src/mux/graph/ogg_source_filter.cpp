@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "mux/input/ogg_source.h"
+#include "platform/owned_file.h"
 
 namespace mux::graph {
 namespace {
@@ -30,10 +31,7 @@ GraphResult cannot_open(const std::string& path) {
 GraphResult read_streams(const OggLibraries& libraries, OggInput& input) {
     OggSource source(libraries.table());
     errno = 0;
-    if (std::FILE* probe = std::fopen(input.path.c_str(), "rb"))
-        std::fclose(probe);
-    else
-        return cannot_open(input.path);
+    if (!platform::open_file(input.path.c_str(), "rb")) return cannot_open(input.path);
     if (!source.open(input.path.c_str())) {
         report_failure(source.error());
         return source.streams().empty() && source.left_out().empty() ? kUnknownFileType : kUnsupportedStream;

@@ -30,7 +30,6 @@ OggSource::OggSource(const ogg::OggFunctionTable& lib) : lib_(lib) { lib_.ogg_sy
 OggSource::~OggSource() {
     for (auto& state : states_) lib_.ogg_stream_clear(&state->stream);
     lib_.ogg_sync_clear(&sync_);
-    if (file_ != nullptr) std::fclose(file_);
 }
 
 bool OggSource::fail(const std::string& why) {
@@ -45,10 +44,10 @@ int OggSource::read_page(ogg_page& page) {
         // -1: bytes that are no page (damage, a tag appended) are passed over.
         if (result < 0) continue;
         char* buffer = lib_.ogg_sync_buffer(&sync_, kReadBytes);
-        const std::size_t count = std::fread(buffer, 1, static_cast<std::size_t>(kReadBytes), file_);
+        const std::size_t count = std::fread(buffer, 1, static_cast<std::size_t>(kReadBytes), file_.get());
         lib_.ogg_sync_wrote(&sync_, static_cast<long>(count));
         if (count == 0) {
-            if (!std::ferror(file_)) return 0;
+            if (!std::ferror(file_.get())) return 0;
             fail("cannot be read");
             return -1;
         }
@@ -57,8 +56,8 @@ int OggSource::read_page(ogg_page& page) {
 
 bool OggSource::open(const char* path) {
     name_ = path;
-    file_ = std::fopen(path, "rb");
-    if (file_ == nullptr) return fail("cannot be opened");
+    file_ = platform::open_file(path, "rb");
+    if (!file_) return fail("cannot be opened");
     ogg_page page;
     for (;;) {
         const int result = read_page(page);

@@ -18,6 +18,7 @@
 #include "mux/input/packet_source.h"
 #include "mux/ogm/vorbis_timing.h"
 #include "ogg/ogg_function_table.h"
+#include "platform/owned_file.h"
 
 namespace mux::graph {
 
@@ -58,7 +59,7 @@ private:
     bool fail(const std::string& why);
 
     const ogg::OggFunctionTable& lib_;
-    std::FILE* file_ = nullptr;
+    platform::OwnedFile file_;
     ogg_sync_state sync_{};
     std::vector<std::unique_ptr<StreamState>> states_;
     std::vector<VorbisStream> streams_;
