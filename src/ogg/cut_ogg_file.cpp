@@ -10,6 +10,7 @@
 #include "ogg/stream_end.h"
 #include "platform/export_guard.h"
 #include "platform/file_identity.h"
+#include "platform/owned_file.h"
 #include "platform/safe_output.h"
 
 namespace ogg {
@@ -27,7 +28,7 @@ constexpr std::size_t kStreamBufferBytes = 1 << 18;
 constexpr std::size_t kStreamBufferAlignment = 4096;
 
 // The buffers of a cut's three streams, in one block; they outlive the
-// streams' closing.
+// streams' closing (declared before them).
 class StreamBuffers {
 public:
     StreamBuffers() {
@@ -45,9 +46,9 @@ private:
     std::unique_ptr<char[]> block_{new char[3 * kStreamBufferBytes + kStreamBufferAlignment]};
 };
 
-std::FILE* open_buffered(const char* name, const char* mode, char* buffer) {
-    std::FILE* file = std::fopen(name, mode);
-    if (file != nullptr) std::setvbuf(file, buffer, _IOFBF, kStreamBufferBytes);
+platform::OwnedFile open_buffered(const char* name, const char* mode, char* buffer) {
+    platform::OwnedFile file = platform::open_file(name, mode);
+    if (file) std::setvbuf(file.get(), buffer, _IOFBF, kStreamBufferBytes);
     return file;
 }
 
@@ -98,25 +99,24 @@ CutOutcome cut_file_outcome(const OggFunctionTable& lib, const char* input, cons
         return CutOutcome::failed;
     }
     const StreamBuffers buffers;
-    std::FILE* in = open_buffered(input, "rb", buffers.input);
-    if (in == nullptr) {
+    platform::OwnedFile in = open_buffered(input, "rb", buffers.input);
+    if (!in) {
         report("Error opening input file\n");
         return CutOutcome::failed;
     }
     // Checked once the input is known to exist, before any "wb" open.
     if (const char* message = overlap_message(input, first_output, second_output)) {
         report(message);
-        std::fclose(in);
         return CutOutcome::failed;
     }
     // The interface's cut point is 32 bits wide; -1 stays -1.
-    CutState* state = create_cut_state(lib, in, nullptr, nullptr, static_cast<std::int32_t>(cut_point));
+    OwnedCutState state = create_cut_state(lib, in.get(), nullptr, nullptr, static_cast<std::int32_t>(cut_point));
     // Outputs are opened only for an input whose headers were read, so
     // that a file that is no Ogg Vorbis leaves files of those names alone.
-    int result = read_cut_headers(state);
+    int result = read_cut_headers(state.get());
     platform::SafeOutput first, second;
     if (result == 0) {
-        state->stream_end = read_stream_end(state);
+        state->stream_end = read_stream_end(state.get());
         if (!open_output(first, first_output, buffers.first)) {
             report("Error opening first output file\n");
             result = -1;
@@ -126,7 +126,7 @@ CutOutcome cut_file_outcome(const OggFunctionTable& lib, const char* input, cons
         } else {
             state->first_output = first.file();
             state->second_output = second.file();
-            result = write_cut(state);
+            result = write_cut(state.get());
         }
     }
     // Both halves, or with a cut point at or past the end the whole stream
@@ -136,8 +136,8 @@ CutOutcome cut_file_outcome(const OggFunctionTable& lib, const char* input, cons
     CutOutcome outcome = result == 0                    ? CutOutcome::cut
                          : state->whole_stream_in_first ? CutOutcome::whole_stream_in_first
                                                         : CutOutcome::failed;
-    free_cut_state(state);
-    std::fclose(in);
+    state.reset();
+    in.reset();
     const bool kept = outcome == CutOutcome::cut ||
                       (outcome == CutOutcome::whole_stream_in_first && past_the_end == PastTheEnd::keep_both);
     if (outcome == CutOutcome::whole_stream_in_first && !kept) outcome = CutOutcome::nothing_past_the_end;
