@@ -102,10 +102,11 @@ Detection detect_end_credits(std::FILE* log, std::int32_t run_selector, BlockTab
 }
 
 platform::OwnedFile open_log(const char* log_name) {
-    platform::OwnedFile log = platform::open_file(log_name, "rt");
-    if (!log) return log;
     // The tail is found from the log's length, which only a regular file
-    // has: a folder, a device or a pipe is a log that cannot be opened.
+    // has: a folder, a device or a pipe is a log that cannot be opened, and
+    // a FIFO is not even opened, which would wait for a writer.
+    platform::OwnedFile log(platform::open_for_reading(log_name, "rt"));
+    if (!log) return log;
     if (platform::file_kind(log.get()) != platform::FileKind::regular || platform::length_by_seeking(log.get()) < 0 ||
         platform::seek64(log.get(), 0, SEEK_SET) != 0)
         log.reset();

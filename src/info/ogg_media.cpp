@@ -8,6 +8,7 @@
 #include <optional>
 #include <unordered_map>
 
+#include "formats/ogg/page_checksum.h"
 #include "formats/ogg/page_fields.h"
 #include "formats/ogg/page_reader.h"
 #include "formats/ogg/stream_codec.h"
@@ -212,6 +213,7 @@ bool read_ogg_media(const std::string& path, MediaFacts& facts) {
     formats::ogg::PageWalker pages(file);
     std::vector<unsigned char> body;
     std::int64_t at = 0;  // where the whole pages counted end
+    std::size_t pages_checked = 0, checksums_wrong = 0;
     // A link's streams all begin on its first pages, so a stream that
     // begins after a page that begins none opens the next link of a chained file.
     int link = 0;
@@ -248,6 +250,13 @@ bool read_ogg_media(const std::string& path, MediaFacts& facts) {
         if (wanted) {
             body.resize(size);
             if (std::fread(body.data(), 1, size, file) != size) break;
+            // The pages read whole are checked as a player checks them: one
+            // that fails is dropped there (libogg), flagged by ogginfo.
+            ++pages_checked;
+            unsigned char recomputed[page::kMaxPageHeader];
+            std::memcpy(recomputed, header, page::header_length(header));
+            page::set_page_checksum(recomputed, page::header_length(header), body.data(), size);
+            if (page::stored_checksum(recomputed) != page::stored_checksum(header)) ++checksums_wrong;
         }
         std::size_t offset = 0;
         for (std::size_t i = 0; i < segments; ++i) {
@@ -306,6 +315,10 @@ bool read_ogg_media(const std::string& path, MediaFacts& facts) {
                     stream.seconds = static_cast<double>(audio.samples) / static_cast<double>(audio.rate);
         facts.streams.push_back(stream);
     }
+    if (checksums_wrong > 0)
+        facts.warnings.push_back(std::to_string(checksums_wrong) + " of the " + std::to_string(pages_checked) +
+                                 " pages checked (each stream's first ones) have a wrong checksum: players drop such "
+                                 "pages");
     if (streams_beyond > 0)
         facts.warnings.push_back("the file begins " + std::to_string(kMaxStreams + streams_beyond) +
                                  " logical streams; only the first " + std::to_string(kMaxStreams) + " are described");

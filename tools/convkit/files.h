@@ -2,6 +2,8 @@
 #ifndef CONVKIT_TOOL_FILES_H
 #define CONVKIT_TOOL_FILES_H
 
+#include <cstddef>
+#include <cstdint>
 #include <memory>
 #include <string>
 
@@ -35,6 +37,27 @@ void require_readable(const std::string& name);
 // shell's (/dev/fd/3 3>NAME).
 void require_safe_output(const std::string& name);
 
+// What a command can read, told from the first bytes of a pipe before more
+// of it is copied (so that `yes | convkit info -` writes next to nothing),
+// and how much of the pipe the command can use at most. A pipe that ends
+// within `head_bytes` is copied whole and left to the library to judge.
+struct InputKind {
+    const char* what = nullptr;  // "an AVI file", for the refusal; null: anything is copied
+    std::size_t head_bytes = 0;  // what `accepts` looks at
+    bool (*accepts)(const std::uint8_t* head, std::size_t size) = nullptr;
+    std::uint64_t copy_limit = 0;  // 0: the whole pipe
+};
+
+InputKind avi_input();
+InputKind ogg_input();
+InputKind avi_or_ogg_input();
+// A raw AC-3 stream: one of its syncframes within the probe's search bound.
+// `probe_only`: the command needs only what the probe reads.
+InputKind ac3_input(bool probe_only);
+InputKind credits_log_input();
+// What mux --audio reads: Ogg Vorbis, WAVE, raw AC-3 or MP3.
+InputKind audio_input();
+
 // An input as a name that the library can open more than once and seek in.
 // The library's readers probe a file and then read it again from its start;
 // a pipe (/dev/stdin, a FIFO) gives its bytes once, so what it gives is first
@@ -42,9 +65,9 @@ void require_safe_output(const std::string& name);
 // object goes. A file that can seek is used as it is.
 class SeekableInput {
 public:
-    // Throws OperationFailed as require_readable does, or when the copy
-    // cannot be read or written whole.
-    explicit SeekableInput(const std::string& name);
+    // Throws OperationFailed as require_readable does, when a pipe does not
+    // begin as `kind` says, or when the copy cannot be read or written whole.
+    explicit SeekableInput(const std::string& name, const InputKind& kind = InputKind{});
     ~SeekableInput();
     SeekableInput(const SeekableInput&) = delete;
     SeekableInput& operator=(const SeekableInput&) = delete;

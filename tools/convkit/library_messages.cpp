@@ -3,7 +3,11 @@
 #include <fcntl.h>
 #include <unistd.h>
 
+#include <cstdint>
 #include <string>
+
+// The sanitizer runtimes' own, present only in a sanitizer build.
+extern "C" void __sanitizer_set_report_fd(void* fd) __attribute__((weak));
 
 namespace cli {
 
@@ -11,6 +15,11 @@ int tool_stderr() {
     // Taken before any call's capture begins: LibraryMessages asks first.
     static const int descriptor = [] {
         const int copy = fcntl(STDERR_FILENO, F_DUPFD_CLOEXEC, 3);
+        // A sanitizer's report ends the process, often amid a library call,
+        // while descriptor 2 leads to the capture that nobody reads then:
+        // the reports go to the tool's own stderr instead.
+        if (copy >= 0 && __sanitizer_set_report_fd != nullptr)
+            __sanitizer_set_report_fd(reinterpret_cast<void*>(static_cast<std::intptr_t>(copy)));
         return copy >= 0 ? copy : STDERR_FILENO;
     }();
     return descriptor;

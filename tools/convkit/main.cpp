@@ -6,9 +6,13 @@
 // --json, also for a failure), errors to stderr; stdout is left to the data
 // where an output is standard output. Exit status: 0 success, 1 the
 // operation failed, 2 bad usage.
+#include <sys/resource.h>
+
 #include <csignal>
 #include <cstdio>
 #include <cstring>
+#include <exception>
+#include <new>
 #include <optional>
 #include <string>
 #include <vector>
@@ -95,6 +99,28 @@ int usage_failure(bool json, const std::string& message) {
     return cli::kUsage;
 }
 
+// The files a command may hold open at once: its inputs and outputs, the
+// temporaries beside them, the library's message capture, the copy of
+// stderr (a mux with subtitles, audio files and a split uses about a dozen).
+constexpr rlim_t kDescriptorsNeeded = 32;
+
+// Throws OperationFailed when the process may not open that many files: a
+// command would fail at whichever open came first (an AVI "without video
+// frames" under `ulimit -n 4`), which would name the wrong cause. A soft
+// limit below it is raised as far as the hard one allows.
+void require_descriptors() {
+    rlimit limit{};
+    if (getrlimit(RLIMIT_NOFILE, &limit) != 0 || limit.rlim_cur == RLIM_INFINITY || limit.rlim_cur >= kDescriptorsNeeded)
+        return;
+    if (limit.rlim_max == RLIM_INFINITY || limit.rlim_max >= kDescriptorsNeeded) {
+        limit.rlim_cur = kDescriptorsNeeded;
+        if (setrlimit(RLIMIT_NOFILE, &limit) == 0) return;
+    }
+    throw cli::OperationFailed{"this process may have only " + std::to_string(limit.rlim_cur) +
+                               " files open at once (ulimit -n), and convkit needs " +
+                               std::to_string(kDescriptorsNeeded)};
+}
+
 // The input a failed run's JSON object names: the command's first input word.
 std::optional<std::string> first_input(const cli::Command& command, const std::vector<std::string>& positional) {
     if (command.files.inputs.empty() || command.files.inputs[0] >= positional.size()) return std::nullopt;
@@ -122,6 +148,8 @@ int run_command(const cli::Command& command, int argc, char** argv, int first, b
             std::signal(SIGPIPE, SIG_IGN);
         }
         positional = args.positional;
+        if (!command.files.inputs.empty() || !command.files.outputs.empty() || command.files.last_is_output)
+            require_descriptors();
         command.run(args, report);
     } catch (const cli::UsageError& error) {
         status = cli::kUsage;
@@ -129,6 +157,14 @@ int run_command(const cli::Command& command, int argc, char** argv, int first, b
     } catch (const cli::OperationFailed& error) {
         status = cli::kFailed;
         failure = error.message;
+    } catch (const std::bad_alloc&) {
+        // What the failed allocation wanted is given back by now, so the
+        // report can still be made.
+        status = cli::kFailed;
+        failure = "out of memory";
+    } catch (const std::exception& error) {
+        status = cli::kFailed;
+        failure = error.what();
     }
     if (!json) report.print_notes(command.name, stderr);
     if (status != cli::kSuccess) {

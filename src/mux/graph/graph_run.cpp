@@ -68,7 +68,9 @@ GraphResult trace_run_inputs(const FilterSet& graph, RunInputs& inputs) {
         if (from == nullptr) continue;
         if (from->filter->kind == FilterKind::splitter) {
             const auto& avi = from->filter->avi;
-            if (!avi->ok() || from->stream != avi->headers().first_video_stream())
+            if (!avi->ok())
+                return untraced("the AVI's first video stream cannot be read, or has a frame rate or scale of 0");
+            if (from->stream != avi->headers().first_video_stream())
                 return untraced("the multiplexer's video is not the AVI's first video stream");
             found.video = avi;
         } else if (from->filter->kind == FilterKind::ogg_source) {

@@ -1,6 +1,8 @@
 // The tool as a user runs it: exit codes, help, report formats.
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
+#include <optional>
 #include <sstream>
 
 #include "support/files.h"
@@ -8,6 +10,9 @@
 #include "support/temp_dir.h"
 
 using testing_support::run_tool;
+
+// The sanitizer runtimes' own, present only in a sanitizer build.
+extern "C" void __sanitizer_print_stack_trace() __attribute__((weak));
 
 namespace {
 const std::string kTool = CONVKIT_TOOL_PATH;
@@ -85,6 +90,105 @@ TEST(Tool, ExitCodesSeparateFailureFromBadUsage) {
         if (c.status != 0) {
             EXPECT_TRUE(result.out.empty());
             EXPECT_FALSE(result.err.empty());
+        }
+    }
+}
+
+TEST(Tool, FilesizeOfAPipeIsRefusedWithoutWaitingForIt) {
+    testing_support::TempDir dir;
+    const std::string fifo = dir.file("fifo");
+    ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
+    struct Case {
+        std::vector<std::string> words;
+        std::optional<std::string> input;
+        std::string name;
+    } cases[] = {
+        {{"filesize", fifo}, std::nullopt, fifo},  // no writer: an open would wait for ever
+        {{"filesize", "-"}, std::string(100, 'x'), "/dev/stdin"},
+        {{"--json", "filesize", "-"}, std::string(100, 'x'), "/dev/stdin"},
+    };
+    for (const auto& c : cases) {
+        std::vector<std::string> argv{"timeout", "20", kTool};
+        argv.insert(argv.end(), c.words.begin(), c.words.end());
+        const auto result = run_tool(argv, c.input);
+        EXPECT_EQ(result.exit_status, 1) << testing::PrintToString(c.words) << result.err;
+        const std::string message = "'" + c.name + "' is a pipe, which has no size";
+        EXPECT_NE((c.words[0] == "--json" ? result.out : result.err).find(message), std::string::npos)
+            << result.out << result.err;
+    }
+}
+
+// Devices without an end hold no AC-3 stream: the search for one ends.
+TEST(Tool, EndlessDevicesHoldNoAc3Stream) {
+    testing_support::TempDir dir;
+    for (const std::string device : {"/dev/zero", "/dev/urandom"}) {
+        for (const bool wrap : {false, true}) {
+            std::vector<std::string> argv{"timeout", "60", kTool, wrap ? "ac3-to-wav" : "ac3-info", device};
+            if (wrap) argv.push_back(dir.file("out.wav"));
+            const auto result = run_tool(argv);
+            EXPECT_EQ(result.exit_status, 1) << testing::PrintToString(argv) << result.err;
+            EXPECT_NE(result.err.find("no AC-3 stream found in '" + device + "'"), std::string::npos) << result.err;
+            EXPECT_FALSE(testing_support::file_exists(dir.file("out.wav")));
+        }
+    }
+}
+
+// An endless pipe that cannot be the command's input is refused from its
+// first bytes, before it is copied to $TMPDIR (the copy is how the library
+// reads a pipe); a file size limit stops a run that would copy it all.
+TEST(Tool, PipesThatCannotBeTheInputAreRefusedBeforeTheyAreCopied) {
+    testing_support::TempDir dir, temporary;
+    const std::string out = dir.file("out"), ogg = dir.file("in.ogg");
+    testing_support::write_file(ogg, std::string("OggS"));
+    const std::vector<std::string> commands[] = {
+        {"info", "-"},      {"avi-info", "-"},         {"keyframe", "-", "5"}, {"ogg-cut", "-", out, out + "2", "--at", "5"},
+        {"ac3-info", "-"},         {"ac3-to-wav", "-", out}, {"mux", "-", ogg, out},
+        {"mux", ogg, out, "--audio", "-"},
+    };
+    for (const char* producer : {"yes", "cat /dev/zero", "cat /dev/urandom"}) {
+        for (const auto& words : commands) {
+            // Random bytes begin as AC-3 or MP3 now and then (a sync word in
+            // the first bytes, or a syncframe's within 4 MiB), as they may.
+            const bool syncs_in_random = words[0] == "ac3-info" || words[0] == "ac3-to-wav" ||
+                                         words[words.size() - 2] == "--audio";
+            if (std::string(producer) == "cat /dev/urandom" && syncs_in_random) continue;
+            SCOPED_TRACE(std::string(producer) + " | " + testing::PrintToString(words));
+            std::string script = "ulimit -f 20000; " + std::string(producer) + " | TMPDIR=\"$0\" timeout 60 \"$1\"";
+            std::vector<std::string> argv{"sh", "-c", "", temporary.path().string(), kTool};
+            for (std::size_t i = 0; i < words.size(); ++i) {
+                script += " \"$" + std::to_string(i + 2) + "\"";
+                argv.push_back(words[i]);
+            }
+            argv[2] = script;
+            const auto result = run_tool(argv);
+            EXPECT_EQ(result.exit_status, 1) << result.err;
+            EXPECT_NE(result.err.find("'/dev/stdin' is a pipe that does not begin as"), std::string::npos) << result.err;
+            EXPECT_TRUE(testing_support::names_in(temporary.path().string()).empty());
+            EXPECT_FALSE(testing_support::file_exists(out));
+        }
+    }
+}
+
+// Too few descriptors (`ulimit -n 4`) are named as the cause, before a
+// command fails at whichever open comes first; a soft limit is raised.
+TEST(Tool, TooFewFileDescriptorsAreNamed) {
+    // The sanitizer runtimes need descriptors of their own to start.
+    if (__sanitizer_print_stack_trace != nullptr) GTEST_SKIP() << "a sanitizer build";
+    testing_support::TempDir dir;
+    const std::string file = dir.file("f");
+    testing_support::write_file(file, std::string("12345"));
+    for (const char* limit : {"ulimit -n 4", "ulimit -Sn 4"}) {
+        // Descriptors a test runner leaves open would take the few allowed.
+        const auto result = run_tool({"sh", "-c",
+                                      "exec 3<&- 4<&- 5<&- 6<&- 7<&- 8<&- 9<&-; " + std::string(limit) +
+                                          "; exec \"$0\" filesize \"$1\"",
+                                      kTool, file});
+        if (std::string(limit) == "ulimit -n 4") {
+            EXPECT_EQ(result.exit_status, 1) << result.err;
+            EXPECT_NE(result.err.find("may have only 4 files open at once (ulimit -n)"), std::string::npos) << result.err;
+        } else {
+            EXPECT_EQ(result.exit_status, 0) << result.err;
+            EXPECT_EQ(result.out, "input: " + file + "\nsize_bytes: 5\n");
         }
     }
 }

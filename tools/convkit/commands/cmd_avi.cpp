@@ -64,7 +64,7 @@ void add_frame_time(Report& report, const std::string& name, long frame, const s
 // A file cut short is reported with the frames it holds, and a warning.
 void run_avi_info(const Arguments& args, Report& report) {
     const std::string name = args.positional[0];
-    const SeekableInput input(name);
+    const SeekableInput input(name, avi_input());
     const avi::VideoCheck check = require_video(name, input.path());
     avi::AviFileFacts facts = check.facts;
     if (check.frames_present < facts.frame_count) {
@@ -86,7 +86,7 @@ void run_keyframe(const Arguments& args, Report& report) {
     if (time != std::floor(time) || time > INT_MAX)
         throw UsageError{"the time must be whole seconds up to " + std::to_string(INT_MAX) + ": '" +
                          args.positional[1] + "'"};
-    const SeekableInput input(name);
+    const SeekableInput input(name, avi_input());
     std::string path = input.path();
     const avi::VideoCheck check = require_video(name, path);
     // The library counts the time in frames of 32 bits: past them its
@@ -121,7 +121,7 @@ void run_size_to_frame(const Arguments& args, Report& report) {
     const std::int64_t size = parse_size(args.positional[1]);
     if (size > LONG_MAX) throw UsageError{"size too large: '" + args.positional[1] + "'"};
     const std::int64_t audio_kbps = parse_integer(args.positional[2], 0, INT_MAX, "audio bit rate (kbit/s)");
-    const SeekableInput input(name);
+    const SeekableInput input(name, avi_input());
     std::string path = input.path();
     const avi::VideoCheck check = require_video(name, path);
     long frame = kNotWritten;

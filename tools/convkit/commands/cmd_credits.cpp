@@ -179,7 +179,7 @@ void run_credits_film(const Arguments& args, Report& report, const std::string& 
     report.add("pictures_read", found.pictures_read);
 
     if (const auto log = args.value("log")) {
-        const SeekableInput log_input(*log);
+        const SeekableInput log_input(*log, credits_log_input());
         credits::BlockTable table;
         const auto read = credits::detect_end_credits_in_any_log(log_input.path().c_str(), 10, table);
         if (!read) throw OperationFailed{"cannot open '" + *log + "'"};

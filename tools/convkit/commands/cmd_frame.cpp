@@ -4,6 +4,7 @@
 #include "cli.h"
 #include "convkit/convkit.h"
 #include "files.h"
+#include "platform/file_kind.h"
 
 namespace cli {
 namespace {
@@ -12,6 +13,10 @@ void run_version(const Arguments&, Report& report) { report.add("version", std::
 
 void run_filesize(const Arguments& args, Report& report) {
     std::string name = args.positional[0];
+    // A pipe has no size, and a FIFO is not even opened: that would wait
+    // for a writer, or let one that waits write into a pipe closed at once.
+    if (platform::path_kind(name.c_str()) == platform::FileKind::pipe)
+        throw OperationFailed{"'" + name + "' is a pipe, which has no size"};
     // A folder opens and has a size of its own on POSIX: no answer to give.
     require_readable(name);
     long size = 0;

@@ -48,7 +48,7 @@ Report stream_report(const info::StreamFacts& stream, std::size_t index) {
 
 // One file's record; throws OperationFailed for a file that is neither.
 Report file_report(const std::string& name, Report& run) {
-    const SeekableInput input(name);
+    const SeekableInput input(name, avi_or_ogg_input());
     info::MediaFacts facts;
     if (!info::read_avi_media(input.path(), facts) && !info::read_ogg_media(input.path(), facts))
         throw OperationFailed{"'" + name + "' is neither an AVI nor an Ogg file"};

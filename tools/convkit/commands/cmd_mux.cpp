@@ -51,6 +51,11 @@ std::size_t require_muxable_video(const std::string& name, const std::string& pa
         throw OperationFailed{"'" + name + "' is not an AVI file"};
     const int video = headers.first_video_stream();
     if (video < 0) throw OperationFailed{"'" + name + "' has no video stream"};
+    const formats::riff::StreamHeader& timing = headers.streams[static_cast<std::size_t>(video)].header;
+    if (timing.dwRate == 0 || timing.dwScale == 0)
+        throw OperationFailed{"the video of '" + name + "' has no frame rate (its stream header gives rate " +
+                              std::to_string(timing.dwRate) + " and scale " + std::to_string(timing.dwScale) +
+                              "), so its frames have no times to mux them at"};
     const std::uint32_t fourcc = headers.streams[static_cast<std::size_t>(video)].compression();
     const std::u16string decoder = mux::graph::video_decoder_name(fourcc);
     if (decoder != mux::kDivxDecoder && decoder != mux::kDivxDvdDecompressor)
@@ -346,24 +351,6 @@ void warn_left_out(Report& report, std::size_t avi_left_out, const std::vector<s
     }
 }
 
-// The most parts a request can make of inputs of `input_bytes`. A size
-// split makes each part as large as it can be, so two consecutive ones
-// together hold more than SIZE (or they would be one): twice the plain
-// count bounds them, and twice that leaves room for the headers.
-std::size_t most_parts(const mux::graph::SplitRequest& request, std::int64_t input_bytes) {
-    using Kind = mux::graph::SplitRequest::Kind;
-    std::uint64_t parts = 1;
-    switch (request.kind) {
-        case Kind::none: break;
-        case Kind::times: parts = request.times.size() + 1; break;
-        case Kind::frames: parts = request.frames.size() + 1; break;
-        case Kind::parts: parts = static_cast<std::uint64_t>(request.parts); break;
-        case Kind::size: parts = 4 * (static_cast<std::uint64_t>(input_bytes) / request.size + 1); break;
-    }
-    if (request.max_parts > 0) parts = std::min<std::uint64_t>(parts, static_cast<std::uint64_t>(request.max_parts));
-    return static_cast<std::size_t>(std::min<std::uint64_t>(parts, 100000));
-}
-
 // A mux beyond the export's one split: planned and written by the engine
 // in one pass, every part put in place only once all are complete.
 void run_authored_mux(const std::string& avi_name, const std::optional<std::string>& ogg_name, const std::string& out,
@@ -379,14 +366,16 @@ void run_authored_mux(const std::string& avi_name, const std::optional<std::stri
     {
         // Every part is written under a temporary name of its own until all
         // are complete, which an interrupt removes; all then take their
-        // names at once, which an interrupt does not cut short.
-        std::vector<std::string> parts;
-        for (std::size_t part = 0, most = most_parts(job.split, input_bytes);
-             most > 1 && part < most; ++part)
-            parts.push_back(mux::part_file_name(out.c_str(), static_cast<int>(part)));
-        std::vector<std::string> outputs = parts;
-        outputs.push_back(out);
-        const OutputsOnInterrupt removal(outputs);
+        // names at once, which an interrupt does not cut short. The names
+        // are known once the split is planned, before anything is written:
+        // a split that cannot be made (`--split-size 1`) is refused before
+        // its clean-up is prepared.
+        std::unique_ptr<OutputsOnInterrupt> removal;
+        job.planned = [&](const std::vector<std::string>& names) {
+            std::vector<std::string> outputs = names.size() > 1 ? names : std::vector<std::string>{};
+            outputs.push_back(out);
+            removal = std::make_unique<OutputsOnInterrupt>(outputs);
+        };
         Progress progress("muxing", report.quiet(), input_bytes, [&] { return parts_written(out); });
         written = mux::graph::author_ogm(platform::default_module_loader(), job, result);
     }
@@ -468,7 +457,7 @@ void run_mux(const Arguments& args, Report& report) {
     for (const std::string& given : args.values("audio")) {
         const std::string name = given == "-" ? "/dev/stdin" : given;
         if (given == "-" && ++from_stdin > 1) throw UsageError{"only one input can come from standard input"};
-        audio_inputs.push_back(std::make_unique<SeekableInput>(name));
+        audio_inputs.push_back(std::make_unique<SeekableInput>(name, audio_input()));
         job.audio.push_back(audio_inputs.back()->path());
     }
     const std::vector<std::string> audio_left_out = require_audio_files(job.audio);
@@ -490,14 +479,14 @@ void run_mux(const Arguments& args, Report& report) {
                           !args.has("audio") && !job.avi_audio;
     if (request.kind != mux::graph::SplitRequest::Kind::none && is_standard_output(out))
         throw UsageError{"a split writes files named after OUT, which cannot be standard output then"};
-    const SeekableInput avi(avi_name);
+    const SeekableInput avi(avi_name, avi_input());
     const std::size_t avi_left_out = require_muxable_video(avi_name, avi.path());
     if (!has_ogg) {
         refuse_inputs_as_outputs(output_names(out, request.kind != Kind::none), mux_inputs(job, avi.path(), ""));
         run_authored_mux(avi_name, std::nullopt, out, avi.path(), "", job, avi_left_out, audio_left_out, report);
         return;
     }
-    const SeekableInput ogg(ogg_name);
+    const SeekableInput ogg(ogg_name, ogg_input());
     std::vector<std::string> left_out = require_vorbis(ogg_name, ogg.path());
     if (!exported) {
         // OUT and the first parts' names, as for the export's split; the

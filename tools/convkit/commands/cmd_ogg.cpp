@@ -56,7 +56,7 @@ std::int64_t output_size_so_far(const std::string& name) {
 void run_ogg_cut(const Arguments& args, Report& report) {
     const auto at = args.value("at"), at_time = args.value("at-time");
     if (at.has_value() == at_time.has_value()) throw UsageError{"give the cut point with either --at or --at-time"};
-    const SeekableInput seekable(args.positional[0]);
+    const SeekableInput seekable(args.positional[0], ogg_input());
     std::string input = seekable.path(), first = args.positional[1], second = args.positional[2];
     require_safe_output(first);
     require_safe_output(second);
