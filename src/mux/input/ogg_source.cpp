@@ -15,8 +15,14 @@ constexpr std::size_t kMostPendingBytes = 4u << 20;
 
 }  // namespace
 
+// Clears its stream on every way out, memory running out between its
+// initialisation and its keeping included.
 struct OggSource::StreamState {
-    explicit StreamState(const ogg::OggFunctionTable& lib) : timing(lib) {}
+    explicit StreamState(const ogg::OggFunctionTable& lib) : lib(lib), timing(lib) {}
+    ~StreamState() { lib.ogg_stream_clear(&stream); }
+    StreamState(const StreamState&) = delete;
+    StreamState& operator=(const StreamState&) = delete;
+    const ogg::OggFunctionTable& lib;
     ogg_stream_state stream{};
     VorbisTiming timing;
     int headers = 0;
@@ -27,10 +33,7 @@ struct OggSource::StreamState {
 
 OggSource::OggSource(const ogg::OggFunctionTable& lib) : lib_(lib) { lib_.ogg_sync_init(&sync_); }
 
-OggSource::~OggSource() {
-    for (auto& state : states_) lib_.ogg_stream_clear(&state->stream);
-    lib_.ogg_sync_clear(&sync_);
-}
+OggSource::~OggSource() { lib_.ogg_sync_clear(&sync_); }
 
 bool OggSource::fail(const std::string& why) {
     error_ = name_ + ": " + why;
@@ -149,7 +152,6 @@ bool OggSource::take_page(ogg_page& page) {
                 // stream, the last stream taken up.
                 left_out_.push_back(formats::ogg::stream_codec(packet.packet, bytes));
                 left_out_serials_.insert(serial);
-                lib_.ogg_stream_clear(&state.stream);
                 states_.pop_back();
                 streams_.pop_back();
                 index_of_serial_.erase(serial);
