@@ -122,13 +122,15 @@ constexpr const char* kStandardStream = "-";
 }  // namespace
 
 bool is_standard_output(const std::string& name) {
-    if (name == "/dev/stdout" || name == "/dev/fd/1" || name == "/proc/self/fd/1") return true;
+    if (name == kStandardStream || name == "/dev/stdout" || name == "/dev/fd/1" || name == "/proc/self/fd/1") return true;
     platform::FileIdentity output, standard_output;
     return platform::identify_path(name.c_str(), output) == platform::PathLookup::found &&
            platform::identify_stream(stdout, standard_output) && output == standard_output;
 }
 
-bool resolve_standard_streams(const Command& command, Arguments& args) {
+std::string output_path(const std::string& word) { return word == kStandardStream ? "/dev/stdout" : word; }
+
+bool resolve_standard_streams(const Command& command, const Arguments& args) {
     std::vector<std::size_t> inputs = command.files.inputs, output_words = command.files.outputs;
     if (command.files.inputs_to_the_end && !inputs.empty())
         for (std::size_t at = inputs.back() + 1; at < args.positional.size(); ++at) inputs.push_back(at);
@@ -139,21 +141,16 @@ bool resolve_standard_streams(const Command& command, Arguments& args) {
     }
     int from_stdin = 0;
     for (std::size_t at : inputs)
-        if (at < args.positional.size() && args.positional[at] == kStandardStream) {
-            args.positional[at] = "/dev/stdin";
-            ++from_stdin;
-        }
+        if (at < args.positional.size() && args.positional[at] == kStandardStream) ++from_stdin;
     if (from_stdin > 1) throw UsageError{"only one input can come from standard input"};
-    std::vector<std::string*> outputs;
+    std::vector<std::string> outputs;
     for (std::size_t at : output_words)
-        if (at < args.positional.size()) outputs.push_back(&args.positional[at]);
+        if (at < args.positional.size()) outputs.push_back(args.positional[at]);
     for (const std::string& option : command.files.output_options)
-        if (args.has(option)) outputs.push_back(&args.options[option]);
+        if (args.has(option)) outputs.push_back(*args.value(option));
     int on_stdout = 0;
-    for (std::string* output : outputs) {
-        if (*output == kStandardStream) *output = "/dev/stdout";
-        if (is_standard_output(*output)) ++on_stdout;
-    }
+    for (const std::string& output : outputs)
+        if (is_standard_output(output)) ++on_stdout;
     if (on_stdout > 1) throw UsageError{"only one output can go to standard output"};
     return on_stdout == 1;
 }
@@ -207,11 +204,21 @@ InputKind credits_log_input() { return {"a first-pass log", 64 << 10, begins_as_
 SeekableInput::SeekableInput(const std::string& name, const InputKind& kind) : path_(name) {
     // Opened once only: a writer into a FIFO that no one holds open any
     // more would be stopped.
-    const int in = open_readable(name);
+    const bool standard_input = name == kStandardStream;
+    const int in = standard_input ? STDIN_FILENO : open_readable(name);
+    struct stat info;
+    if (standard_input && fstat(in, &info) != 0)
+        throw OperationFailed{"cannot read '-' (standard input): " + std::string(std::strerror(errno))};
+    if (standard_input && S_ISDIR(info.st_mode)) throw OperationFailed{"'-' (standard input) is a folder"};
     if (lseek(in, 0, SEEK_CUR) >= 0) {
-        close(in);
+        // A file on standard input opens again by name, from its start.
+        if (standard_input) path_ = "/dev/stdin";
+        else close(in);
         return;
     }
+    const auto close_input = [&] {
+        if (!standard_input) close(in);
+    };
     std::string copy = temporary_folder() + "/convkit-input-XXXXXX";
     int out = -1;
     OnInterrupt::without_interrupts([&] {
@@ -220,7 +227,7 @@ SeekableInput::SeekableInput(const std::string& name, const InputKind& kind) : p
     });
     if (out < 0) {
         const std::string reason = std::strerror(errno);
-        close(in);
+        close_input();
         throw OperationFailed{"'" + name + "' is a pipe, and no temporary file for it can be made: " + reason};
     }
     std::string failure;
@@ -249,7 +256,7 @@ SeekableInput::SeekableInput(const std::string& name, const InputKind& kind) : p
             close(out);
             std::remove(copy.c_str());
             removal_.reset();
-            close(in);
+            close_input();
             throw OperationFailed{"'" + name + "' is a pipe that does not begin as " + kind.what +
                                   "; nothing of it is copied"};
         }
@@ -265,7 +272,7 @@ SeekableInput::SeekableInput(const std::string& name, const InputKind& kind) : p
     if (failure.empty() && more) failure = copy_all(in, out, limit);
     if (close(out) != 0 && failure.empty())
         failure = std::string("cannot copy it to a temporary file: ") + std::strerror(errno);
-    close(in);
+    close_input();
     if (!failure.empty()) {
         std::remove(copy.c_str());
         removal_.reset();
@@ -277,6 +284,10 @@ SeekableInput::SeekableInput(const std::string& name, const InputKind& kind) : p
 
 SeekableInput::~SeekableInput() {
     if (copied_) std::remove(path_.c_str());
+}
+
+std::string cannot_write(const std::string& name, int error) {
+    return "cannot write '" + name + "'" + (error != 0 ? std::string(": ") + std::strerror(error) : std::string());
 }
 
 }  // namespace cli

@@ -12,14 +12,22 @@
 
 namespace cli {
 
-// Puts /dev/stdin and /dev/stdout in place of "-" in the command's file
-// words. True when an output is standard output ("-", /dev/stdout, or the
-// file that stdout is): stdout then carries that output's data alone, and
-// the report goes to stderr. Throws UsageError when more than one output is.
-bool resolve_standard_streams(const Command& command, Arguments& args);
+// Checks the "-" among the command's file words, which stay as the user
+// wrote them, for messages and reports. True when an output is standard
+// output ("-", /dev/stdout, or the file that stdout is): stdout then carries
+// that output's data alone, and the report goes to stderr. Throws UsageError
+// when more than one input or output is.
+bool resolve_standard_streams(const Command& command, const Arguments& args);
 
 // Whether writing to `name` writes to standard output.
 bool is_standard_output(const std::string& name);
+
+// The name the library writes an output word to: /dev/stdout for "-".
+std::string output_path(const std::string& word);
+
+// "cannot write 'NAME': REASON", the reason errno's `error` (none when 0):
+// a folder, a full disk, a reader that went away ("Broken pipe").
+std::string cannot_write(const std::string& name, int error);
 
 // Throws OperationFailed unless `name` is a file that opens for binary
 // reading. Several exports answer an unopenable file as they answer an empty
@@ -60,9 +68,11 @@ InputKind audio_input();
 
 // An input as a name that the library can open more than once and seek in.
 // The library's readers probe a file and then read it again from its start;
-// a pipe (/dev/stdin, a FIFO) gives its bytes once, so what it gives is first
-// copied to a temporary file in $TMPDIR (/tmp), removed again when the
-// object goes. A file that can seek is used as it is.
+// a pipe (a FIFO, standard input) gives its bytes once, so what it gives is
+// first copied to a temporary file in $TMPDIR (/tmp), removed again when the
+// object goes. A file that can seek is used as it is. "-" is standard input,
+// read from descriptor 0 itself: a socket (the stdio of a Node.js child, a
+// Python socketpair) cannot be opened again by name.
 class SeekableInput {
 public:
     // Throws OperationFailed as require_readable does, when a pipe does not

@@ -68,14 +68,15 @@ void run_ac3_to_wav(const Arguments& args, Report& report) {
         info.bitrate = static_cast<int>(parse_integer(*args.value("bitrate"), 0, int_max, "bit rate"));
         info.channels = static_cast<int>(parse_integer(*args.value("channels"), 0, 65535, "channel count"));
     }
-    require_safe_output(output);
+    const std::string output_file = output_path(output);
+    require_safe_output(output_file);
     const SeekableInput input(source, ac3_input(false));
     // Probed here, before OUTPUT is touched: the library would wrap a file
     // without a stream all the same.
     if (!args.has("bitrate")) info = require_stream(source, input.path());
     const ac3::WrapResult wrap = [&] {
-        const OutputsOnInterrupt removal({output});
-        return ac3::add_wave_header(input.path().c_str(), output.c_str(), &info);
+        const OutputsOnInterrupt removal({output_file});
+        return ac3::add_wave_header(input.path().c_str(), output_file.c_str(), &info);
     }();
     if (wrap.outcome != ac3::WrapOutcome::written) throw OperationFailed{wrap_failure(wrap, source, output)};
     const std::uint8_t* header = wrap.header.data();
@@ -101,16 +102,18 @@ Command ac3_info_command() {
 
 Command ac3_to_wav_command() {
     return {"ac3-to-wav", "SOURCE OUTPUT [--bitrate KBPS --channels N]",
-            "copy a raw AC-3 stream behind a RIFF/WAVE header (format 0x2000)",
+            "copy a raw AC-3 stream behind a RIFF/WAVE header (0x2000)",
             "\nWithout --bitrate and --channels the header takes them from the source, as\n"
             "ac3-info reports them, and a source without an AC-3 stream is refused.\n"
             "OUTPUT is replaced; it may not name SOURCE itself.\n"
-            "Sources too long for the header's 32-bit sizes get 0xFFFFFFFF (\"unknown\") in both.\n\n"
+            "Sources too long for the header's 32-bit sizes get 0xFFFFFFFF (\"unknown\") in\n"
+            "both.\n\n"
             "  --bitrate KBPS  the header's bit rate in kbit/s, as given (with --channels)\n"
             "  --channels N    the header's channel count, as given (with --bitrate)\n",
             {{"bitrate", true}, {"channels", true}}, 2, 2, run_ac3_to_wav,
             {{"convkit ac3-to-wav film.ac3 film.wav", "film.ac3 in a WAVE file, the header's values probed"},
-             {"convkit ac3-to-wav film.ac3 - | ffprobe -", "the WAVE file on standard output, the report on stderr"}},
+             {"convkit ac3-to-wav film.ac3 - | ffmpeg -i - -f null -",
+              "the WAVE file on standard output, read to its end; the report on stderr"}},
             {{0}, {1}, {}}};
 }
 

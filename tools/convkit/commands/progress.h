@@ -31,6 +31,7 @@ private:
 
     std::string label_;
     std::atomic<bool> done_{false};
+    std::atomic<int> drawn_{0};  // the widest line drawn, which a wipe blanks
     std::thread watcher_;
     std::unique_ptr<OnInterrupt> wipe_on_interrupt_;
 };
