@@ -17,6 +17,7 @@
 #include "files.h"
 #include "interrupts.h"
 #include "platform/file_identity.h"
+#include "platform/owned_file.h"
 #include "units.h"
 
 namespace cli {
@@ -113,11 +114,10 @@ void run_credits_log(const Arguments& args, Report& report, const std::string& p
 // binary bytes (sizes, NULs, black luma at 0x10) within its first kilobytes.
 // YUV4MPEG2 starts with a text header, so it is named.
 bool looks_like_log(const std::string& name) {
-    std::FILE* file = std::fopen(name.c_str(), "rb");
+    const platform::OwnedFile file = platform::open_file(name.c_str(), "rb");
     if (!file) return true;
     unsigned char head[4096];
-    const std::size_t got = std::fread(head, 1, sizeof head, file);
-    std::fclose(file);
+    const std::size_t got = std::fread(head, 1, sizeof head, file.get());
     if (got >= 9 && std::string(reinterpret_cast<const char*>(head), 9) == "YUV4MPEG2") return false;
     std::size_t control = 0;
     for (std::size_t i = 0; i < got; ++i) {

@@ -18,6 +18,7 @@
 #include "ogg/cut_ogg_file.h"
 #include "ogg/ogg_function_table.h"
 #include "info/ogg_streams.h"
+#include "platform/owned_file.h"
 #include "progress.h"
 #include "platform/safe_output.h"
 #include "units.h"
@@ -31,11 +32,13 @@ namespace {
 // A file that begins with another codec's stream (the Theora of a film) is
 // refused naming it: the cut takes the first stream, and only Vorbis.
 long read_vorbis_rate(const std::string& name, const std::string& path) {
-    std::FILE* file = std::fopen(path.c_str(), "rb");
-    if (file == nullptr) throw OperationFailed{"cannot open '" + name + "': " + std::strerror(errno)};
     unsigned char head[formats::ogg::kPageHeaderBytes + 255 + 16];
-    const std::size_t got = std::fread(head, 1, sizeof head, file);
-    std::fclose(file);
+    std::size_t got = 0;
+    {
+        const platform::OwnedFile file = platform::open_file(path.c_str(), "rb");
+        if (file == nullptr) throw OperationFailed{"cannot open '" + name + "': " + std::strerror(errno)};
+        got = std::fread(head, 1, sizeof head, file.get());
+    }
     const auto fail = [&]() -> long { throw OperationFailed{"'" + name + "' is not an Ogg Vorbis file"}; };
     if (got < formats::ogg::kPageHeaderBytes || !formats::ogg::has_capture_pattern(head)) return fail();
     const std::size_t packet = formats::ogg::header_length(head);

@@ -8,6 +8,7 @@
 
 #include "cli.h"
 #include "files.h"
+#include "platform/owned_file.h"
 
 namespace cli {
 
@@ -62,20 +63,16 @@ std::string utf8_text(const std::string& bytes, const std::string* charset, cons
 
 std::string read_text_file(const std::string& name, std::size_t limit) {
     require_readable(name);
-    std::FILE* file = std::fopen(name.c_str(), "rb");
+    const platform::OwnedFile file = platform::open_file(name.c_str(), "rb");
     std::string text;
     char block[4096];
     std::size_t count;
-    while (file != nullptr && (count = std::fread(block, 1, sizeof block, file)) > 0) {
+    while (file != nullptr && (count = std::fread(block, 1, sizeof block, file.get())) > 0) {
         text.append(block, count);
-        if (text.size() > limit) {
-            std::fclose(file);
+        if (text.size() > limit)
             throw OperationFailed{"'" + name + "' is larger than " + std::to_string(limit) + " bytes"};
-        }
     }
-    const bool read = file != nullptr && !std::ferror(file);
-    if (file != nullptr) std::fclose(file);
-    if (!read) throw OperationFailed{"'" + name + "' cannot be read"};
+    if (file == nullptr || std::ferror(file.get())) throw OperationFailed{"'" + name + "' cannot be read"};
     return text;
 }
 
