@@ -257,11 +257,15 @@ long fail_each_allocation(const ExportRun& run, const TempDir& out_dir) {
     for (const std::string& output : run.outputs)
         EXPECT_TRUE(written.count(output)) << run.name << " with memory wrote no " << output;
 
+    // A failure may send a call down a longer way than the run with
+    // memory took, but not without end.
+    bool completed = false;
     for (long k = 1; k <= with_memory.allocations + 1000; ++k) {
         place_outputs(k);
         const auto before = folder_contents(out_dir);
         const Call call = counted_call(k);
-        if (call.allocations < k) break;
+        completed = call.allocations < k;
+        if (completed) break;
         EXPECT_EQ(call.descriptors_opened, 0) << run.name << ": allocation " << k << " of "
                                               << with_memory.allocations << " failed";
         const bool unchanged = folder_contents(out_dir) == before;
@@ -277,6 +281,7 @@ long fail_each_allocation(const ExportRun& run, const TempDir& out_dir) {
             EXPECT_TRUE(unchanged) << run.name << ": allocation " << k << " failed, and the outputs changed";
         }
     }
+    EXPECT_TRUE(completed) << run.name << " never completed";
     return with_memory.allocations;
 }
 
