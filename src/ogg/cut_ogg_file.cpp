@@ -9,6 +9,7 @@
 #include "ogg/cut_state.h"
 #include "ogg/stream_end.h"
 #include "platform/export_guard.h"
+#include "platform/failure.h"
 #include "platform/file_identity.h"
 #include "platform/owned_file.h"
 #include "platform/safe_output.h"
@@ -58,25 +59,15 @@ bool open_output(platform::SafeOutput& output, const char* name, char* buffer) {
     return true;
 }
 
-// Closes both outputs, then gives them their names; false after a message
-// when either cannot be written out (data that only the closing writes out
-// can fail too), and then neither takes its name, or cannot be placed.
-bool put_in_place(platform::SafeOutput& first, platform::SafeOutput& second) {
-    if (!first.finish()) {
-        report("Error writing first output file\n");
-        return false;
-    }
-    if (!second.finish()) {
-        report("Error writing second output file\n");
-        return false;
-    }
+// Closes both outputs, then gives them their names; a Failure when either
+// cannot be written out (data that only the closing writes out can fail
+// too), and then neither takes its name, or when they cannot be placed.
+void put_in_place(platform::SafeOutput& first, platform::SafeOutput& second) {
+    if (!first.finish()) throw platform::Failure("Error writing first output file\n");
+    if (!second.finish()) throw platform::Failure("Error writing second output file\n");
     platform::SafeOutput* const both[2] = {&first, &second};
     std::size_t failed = 0;
-    if (!platform::SafeOutput::commit_together(both, 2, failed)) {
-        report("Error writing output files\n");
-        return false;
-    }
-    return true;
+    if (!platform::SafeOutput::commit_together(both, 2, failed)) throw platform::Failure("Error writing output files\n");
 }
 
 // Refuses names that would make "wb" destroy data: an output that is the
@@ -88,27 +79,18 @@ const char* overlap_message(const char* input, const char* first_output, const c
     return nullptr;
 }
 
-}  // namespace
-
-CutOutcome cut_file_outcome(const OggFunctionTable& lib, const char* input, const char* first_output,
-                            const char* second_output, long cut_point, PastTheEnd past_the_end) {
+// The cut; a Failure, once the files are closed and the outputs left as
+// they were, when it ends early.
+CutOutcome cut_or_fail(const OggFunctionTable& lib, const char* input, const char* first_output,
+                       const char* second_output, long cut_point, PastTheEnd past_the_end) {
     // The cut calls its entries without looking at them, so a module that
     // lacked one is caught here, before any file is touched.
-    if (!has_cutter_entries(lib)) {
-        report("Ogg and Vorbis libraries not bound\n");
-        return CutOutcome::failed;
-    }
+    if (!has_cutter_entries(lib)) throw platform::Failure("Ogg and Vorbis libraries not bound\n");
     const StreamBuffers buffers;
     platform::OwnedFile in = open_buffered(input, "rb", buffers.input);
-    if (!in) {
-        report("Error opening input file\n");
-        return CutOutcome::failed;
-    }
+    if (in == nullptr) throw platform::Failure("Error opening input file\n");
     // Checked once the input is known to exist, before any "wb" open.
-    if (const char* message = overlap_message(input, first_output, second_output)) {
-        report(message);
-        return CutOutcome::failed;
-    }
+    if (const char* message = overlap_message(input, first_output, second_output)) throw platform::Failure(message);
     // The interface's cut point is 32 bits wide; -1 stays -1.
     OwnedCutState state = create_cut_state(lib, in.get(), nullptr, nullptr, static_cast<std::int32_t>(cut_point));
     // Outputs are opened only for an input whose headers were read, so
@@ -117,17 +99,12 @@ CutOutcome cut_file_outcome(const OggFunctionTable& lib, const char* input, cons
     platform::SafeOutput first, second;
     if (result == 0) {
         state->stream_end = read_stream_end(state.get());
-        if (!open_output(first, first_output, buffers.first)) {
-            report("Error opening first output file\n");
-            result = -1;
-        } else if (!open_output(second, second_output, buffers.second)) {
-            report("Error opening second output file\n");
-            result = -1;
-        } else {
-            state->first_output = first.file();
-            state->second_output = second.file();
-            result = write_cut(state.get());
-        }
+        if (!open_output(first, first_output, buffers.first)) throw platform::Failure("Error opening first output file\n");
+        if (!open_output(second, second_output, buffers.second))
+            throw platform::Failure("Error opening second output file\n");
+        state->first_output = first.file();
+        state->second_output = second.file();
+        result = write_cut(state.get());
     }
     // Both halves, or with a cut point at or past the end the whole stream
     // and the empty second half (unless the caller would rather keep the
@@ -141,8 +118,20 @@ CutOutcome cut_file_outcome(const OggFunctionTable& lib, const char* input, cons
     const bool kept = outcome == CutOutcome::cut ||
                       (outcome == CutOutcome::whole_stream_in_first && past_the_end == PastTheEnd::keep_both);
     if (outcome == CutOutcome::whole_stream_in_first && !kept) outcome = CutOutcome::nothing_past_the_end;
-    if (kept && !put_in_place(first, second)) outcome = CutOutcome::failed;
+    if (kept) put_in_place(first, second);
     return outcome;
+}
+
+}  // namespace
+
+CutOutcome cut_file_outcome(const OggFunctionTable& lib, const char* input, const char* first_output,
+                            const char* second_output, long cut_point, PastTheEnd past_the_end) {
+    try {
+        return cut_or_fail(lib, input, first_output, second_output, cut_point, past_the_end);
+    } catch (const platform::Failure& failure) {
+        report(failure.what());
+        return CutOutcome::failed;
+    }
 }
 
 int cut_file(const OggFunctionTable& lib, const char* input, const char* first_output, const char* second_output,
@@ -155,5 +144,5 @@ int cut_file(const OggFunctionTable& lib, const char* input, const char* first_o
 int cut_ogg_file(char* input, char* first_output, char* second_output, long cut_point) {
     return platform::guard_export(
         1, [&] { return ogg::cut_file(ogg::ogg_function_table(), input, first_output, second_output, cut_point); },
-        "Out of memory\n");
+        "Out of memory");
 }

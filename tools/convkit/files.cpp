@@ -15,6 +15,7 @@
 #include "ac3/sync_search.h"
 #include "platform/file_identity.h"
 #include "platform/output_place.h"
+#include "platform/owned_file.h"
 #include "platform/safe_output.h"
 
 namespace cli {
@@ -74,16 +75,10 @@ constexpr std::size_t kAc3FrameReach = 1920 * 2 + 2 + 1;
 // The library's own search over the head: a pattern counts where the probe
 // would take it, with its frame and the next sync word inside the head.
 bool begins_as_ac3(const std::uint8_t* head, std::size_t size) {
-    std::FILE* memory = fmemopen(const_cast<std::uint8_t*>(head), size, "rb");
+    const platform::OwnedFile memory(fmemopen(const_cast<std::uint8_t*>(head), size, "rb"));
     if (memory == nullptr) return true;  // the library decides, on the copy
-    bool found = false;
-    {
-        ac3::BitReader reader(memory);
-        found = ac3::find_sync_word(reader) &&
-                static_cast<std::uint64_t>(reader.position() / 8) + kAc3FrameReach <= size;
-    }
-    std::fclose(memory);
-    return found;
+    ac3::BitReader reader(memory.get());
+    return ac3::find_sync_word(reader) && static_cast<std::uint64_t>(reader.position() / 8) + kAc3FrameReach <= size;
 }
 
 // What the muxer's audio readers take from the first bytes: an Ogg page, a
