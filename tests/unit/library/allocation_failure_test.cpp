@@ -215,7 +215,7 @@ bool starts_with(const std::string& text, const std::string& head) { return text
 // needs fewer than k: each call must leave no descriptor open, answer as a
 // run with memory does or with its failure, and leave the output folder as
 // it was unless it answered as with memory, when it holds every output
-// whole. Returns the number of allocations of a run with memory.
+// whole. Returns the number of allocations of the run with memory.
 long fail_each_allocation(const ExportRun& run, const TempDir& out_dir) {
     const auto place_outputs = [&](long k) {
         for (std::size_t i = 0; i < run.outputs.size(); ++i) {
@@ -248,40 +248,54 @@ long fail_each_allocation(const ExportRun& run, const TempDir& out_dir) {
         return sizes;
     };
 
-    // A run with memory first: what a call absorbing its failure must
-    // answer and write, and the process-wide set-up (modules loaded, the
-    // codec list cached) done once, as every later call finds it.
-    place_outputs(1);
-    const Call with_memory = counted_call(0);
-    const std::map<std::string, std::size_t> written = sizes_in();
-    for (const std::string& output : run.outputs)
-        EXPECT_TRUE(written.count(output)) << run.name << " with memory wrote no " << output;
-
-    // A failure may send a call down a longer way than the run with
-    // memory took, but not without end.
+    // The call that completes without reaching its failing allocation ran
+    // with all the memory it asked for: what a call absorbing its failure
+    // must answer and write. Nothing is called before, so that what the
+    // first call of the process sets up (the codec list, loaded once) fails
+    // in turn too.
+    struct Failed {
+        long k;
+        Call call;
+        bool unchanged;
+        std::map<std::string, std::size_t> sizes;
+    };
+    std::vector<Failed> failed;
+    Call with_memory{};
     bool completed = false;
-    for (long k = 1; k <= with_memory.allocations + 1000; ++k) {
+    constexpr long kMostAllocations = 20000;
+    for (long k = 1; k <= kMostAllocations && !completed; ++k) {
         place_outputs(k);
         const auto before = folder_contents(out_dir);
         const Call call = counted_call(k);
         completed = call.allocations < k;
-        if (completed) break;
-        EXPECT_EQ(call.descriptors_opened, 0) << run.name << ": allocation " << k << " of "
-                                              << with_memory.allocations << " failed";
-        const bool unchanged = folder_contents(out_dir) == before;
-        if (call.said == with_memory.said) {
+        if (completed)
+            with_memory = call;
+        else
+            failed.push_back({k, call, folder_contents(out_dir) == before, sizes_in()});
+    }
+    EXPECT_TRUE(completed) << run.name << " never completed";
+    EXPECT_EQ(with_memory.descriptors_opened, 0) << run.name << " with memory";
+    const std::map<std::string, std::size_t> written = sizes_in();
+    for (const std::string& output : run.outputs)
+        EXPECT_TRUE(written.count(output)) << run.name << " with memory wrote no " << output;
+
+    for (const Failed& each : failed) {
+        const long k = each.k;
+        EXPECT_EQ(each.call.descriptors_opened, 0) << run.name << ": allocation " << k << " of "
+                                                   << with_memory.allocations << " failed";
+        if (each.call.said == with_memory.said) {
             // A failure absorbed: the outputs are whole (the wrap, which
             // answers nothing, may also have written none).
             if (!run.outputs.empty()) {
-                EXPECT_TRUE(sizes_in() == written || (unchanged && run.failed(call.said)))
+                EXPECT_TRUE(each.sizes == written || (each.unchanged && run.failed(each.call.said)))
                     << run.name << ": allocation " << k << " failed, and the outputs are not whole";
             }
         } else {
-            EXPECT_TRUE(run.failed(call.said)) << run.name << ": allocation " << k << " failed, answered " << call.said;
-            EXPECT_TRUE(unchanged) << run.name << ": allocation " << k << " failed, and the outputs changed";
+            EXPECT_TRUE(run.failed(each.call.said)) << run.name << ": allocation " << k << " failed, answered "
+                                                    << each.call.said;
+            EXPECT_TRUE(each.unchanged) << run.name << ": allocation " << k << " failed, and the outputs changed";
         }
     }
-    EXPECT_TRUE(completed) << run.name << " never completed";
     return with_memory.allocations;
 }
 
