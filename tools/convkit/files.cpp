@@ -146,8 +146,8 @@ bool resolve_standard_streams(const Command& command, const Arguments& args) {
     std::vector<std::string> outputs;
     for (std::size_t at : output_words)
         if (at < args.positional.size()) outputs.push_back(args.positional[at]);
-    for (const std::string& option : command.files.output_options)
-        if (args.has(option)) outputs.push_back(*args.value(option));
+    for (const OptionEntry* option : command.files.output_options)
+        if (const auto value = args.value(*option)) outputs.push_back(*value);
     int on_stdout = 0;
     for (const std::string& output : outputs)
         if (is_standard_output(output)) ++on_stdout;

@@ -60,11 +60,11 @@ cli::Arguments parse_arguments(const cli::Command& command, int argc, char** arg
             value = name.substr(equals + 1);
             name.erase(equals);
         }
-        const cli::OptionInfo* option = nullptr;
-        for (const auto& candidate : command.options)
-            if (name == candidate.name) option = &candidate;
+        const cli::OptionEntry* option = nullptr;
+        for (const cli::OptionEntry* candidate : command.options)
+            if (name == candidate->name) option = candidate;
         if (option == nullptr) throw cli::UsageError{"unknown option '--" + name + "'"};
-        if (option->takes_value && !inline_value) {
+        if (option->takes_value() && !inline_value) {
             if (i + 1 >= argc) throw cli::UsageError{"--" + name + " needs a value"};
             value = argv[++i];
             // `--comment --json` has most likely lost its value; a text that
@@ -72,14 +72,13 @@ cli::Arguments parse_arguments(const cli::Command& command, int argc, char** arg
             if (cli::looks_like_option(value))
                 throw cli::UsageError{"--" + name + " needs a value, and '" + value + "' is an option; write --" +
                                       name + "=" + value + " to give that as the value"};
-        } else if (!option->takes_value && inline_value) {
+        } else if (!option->takes_value() && inline_value) {
             throw cli::UsageError{"--" + name + " takes no value"};
         }
-        if (!option->repeatable && args.has(name))
+        if (!option->repeats && args.has(*option))
             throw cli::UsageError{"--" + name + " is given twice" +
-                                  (option->takes_value ? "; give it once (a list is one value: 2,6)" : "")};
-        args.options[name] = value;
-        args.repeated[name].push_back(value);
+                                  (option->takes_value() ? "; give it once (a list is one value: 2,6)" : "")};
+        args.add(*option, value);
     }
     if (args.positional.size() < command.min_positional || args.positional.size() > command.max_positional)
         throw cli::UsageError{"wrong number of arguments; usage: " + cli::usage_line(command)};
@@ -89,8 +88,8 @@ cli::Arguments parse_arguments(const cli::Command& command, int argc, char** arg
 // Whether `word` is an option of the command that takes its value from the next word.
 bool takes_separate_value(const cli::Command& command, const std::string& word) {
     if (word.compare(0, 2, "--") != 0 || word.find('=') != std::string::npos) return false;
-    for (const auto& option : command.options)
-        if (word.substr(2) == option.name) return option.takes_value;
+    for (const cli::OptionEntry* option : command.options)
+        if (word.substr(2) == option->name) return option->takes_value();
     return false;
 }
 

@@ -2,6 +2,7 @@
 #include <cstdint>
 #include <cstring>
 #include <limits>
+#include <optional>
 #include <string>
 
 #include "ac3/add_wave_header.h"
@@ -15,6 +16,29 @@
 
 namespace cli {
 namespace {
+
+const OptionEntry kBitrate{"bitrate", ValueKind::integer,
+                           {{"KBPS", "the header's bit rate in kbit/s, as given (with --channels)"}}};
+const OptionEntry kChannels{"channels", ValueKind::integer,
+                            {{"N", "the header's channel count, as given (with --bitrate)"}}};
+
+// The header's values as given; none: probed from the source.
+struct Ac3ToWavOptions {
+    std::optional<AC3_INFO> header;
+};
+
+Ac3ToWavOptions ac3_to_wav_options(const Arguments& args) {
+    if (args.has(kBitrate) != args.has(kChannels))
+        throw UsageError{"--bitrate and --channels go together (without both, the source is probed)"};
+    Ac3ToWavOptions options;
+    if (args.has(kBitrate)) {
+        AC3_INFO info{};
+        info.bitrate = static_cast<int>(*args.integer(kBitrate, 0, std::numeric_limits<std::int32_t>::max(), "bit rate"));
+        info.channels = static_cast<int>(*args.integer(kChannels, 0, 65535, "channel count"));
+        options.header = info;
+    }
+    return options;
+}
 
 // The stream's facts as GetAc3Info gives them; throws when the file holds
 // no AC-3 stream, saying what it holds instead where that can be told.
@@ -60,20 +84,14 @@ std::string wrap_failure(const ac3::WrapResult& wrap, const std::string& source,
 
 void run_ac3_to_wav(const Arguments& args, Report& report) {
     const std::string source = args.positional[0], output = args.positional[1];
-    if (args.has("bitrate") != args.has("channels"))
-        throw UsageError{"--bitrate and --channels go together (without both, the source is probed)"};
-    AC3_INFO info{};
-    if (args.has("bitrate")) {
-        const std::int64_t int_max = std::numeric_limits<std::int32_t>::max();
-        info.bitrate = static_cast<int>(parse_integer(*args.value("bitrate"), 0, int_max, "bit rate"));
-        info.channels = static_cast<int>(parse_integer(*args.value("channels"), 0, 65535, "channel count"));
-    }
+    const Ac3ToWavOptions options = ac3_to_wav_options(args);
+    AC3_INFO info = options.header.value_or(AC3_INFO{});
     const std::string output_file = output_path(output);
     require_safe_output(output_file);
     const SeekableInput input(source, ac3_input(false));
     // Probed here, before OUTPUT is touched: the library would wrap a file
     // without a stream all the same.
-    if (!args.has("bitrate")) info = require_stream(source, input.path());
+    if (!options.header) info = require_stream(source, input.path());
     const ac3::WrapResult wrap = [&] {
         const OutputsOnInterrupt removal({output_file});
         return ac3::add_wave_header(input.path().c_str(), output_file.c_str(), &info);
@@ -91,9 +109,9 @@ void run_ac3_to_wav(const Arguments& args, Report& report) {
 
 Command ac3_info_command() {
     return {"ac3-info", "FILE", "bit rate, channels and sample rate of a raw AC-3 stream",
-            "\nThe values are those of the stream's third syncframe, brought into the ranges\n"
-            "hosts expect: bit rates outside 192..448 kbit/s read 192 (2 channels) or 384,\n"
-            "4 channels read 5, and the LFE channel is not counted.\n",
+            {{"The values are those of the stream's third syncframe, brought into the ranges "
+              "hosts expect: bit rates outside 192..448 kbit/s read 192 (2 channels) or 384, "
+              "4 channels read 5, and the LFE channel is not counted."}},
             {}, 1, 1, run_ac3_info,
             {{"convkit ac3-info film.ac3", "bit rate, channels and sample rate of film.ac3"},
              {"cat film.ac3 | convkit ac3-info -", "the same, read from a pipe"}},
@@ -103,14 +121,13 @@ Command ac3_info_command() {
 Command ac3_to_wav_command() {
     return {"ac3-to-wav", "SOURCE OUTPUT [--bitrate KBPS --channels N]",
             "copy a raw AC-3 stream behind a RIFF/WAVE header (0x2000)",
-            "\nWithout --bitrate and --channels the header takes them from the source, as\n"
-            "ac3-info reports them, and a source without an AC-3 stream is refused.\n"
-            "OUTPUT is replaced; it may not name SOURCE itself.\n"
-            "Sources too long for the header's 32-bit sizes get 0xFFFFFFFF (\"unknown\") in\n"
-            "both.\n\n"
-            "  --bitrate KBPS  the header's bit rate in kbit/s, as given (with --channels)\n"
-            "  --channels N    the header's channel count, as given (with --bitrate)\n",
-            {{"bitrate", true}, {"channels", true}}, 2, 2, run_ac3_to_wav,
+            {{"Without --bitrate and --channels the header takes them from the source, as "
+              "ac3-info reports them, and a source without an AC-3 stream is refused. "
+              "OUTPUT is replaced; it may not name SOURCE itself. "
+              "Sources too long for the header's 32-bit sizes get 0xFFFFFFFF (\"unknown\") in "
+              "both."},
+             {&kBitrate, &kChannels}},
+            {&kBitrate, &kChannels}, 2, 2, run_ac3_to_wav,
             {{"convkit ac3-to-wav film.ac3 film.wav", "film.ac3 in a WAVE file, the header's values probed"},
              {"convkit ac3-to-wav film.ac3 - | ffmpeg -i - -f null -",
               "the WAVE file on standard output, read to its end; the report on stderr"}},

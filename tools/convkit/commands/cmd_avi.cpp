@@ -16,6 +16,21 @@
 namespace cli {
 namespace {
 
+// keyframe's and size-to-frame's, each told in its own command's terms.
+const OptionEntry kKeyframeTrueRate{
+    "true-rate", ValueKind::flag,
+    {{"", "also the answer at the stream's true rate: the frame shown at SECONDS (true_rate_target_frame) and "
+          "its nearest key frame by the same rule (true_rate_key_frame); without it those are N/A."}}};
+const OptionEntry kSizeTrueRate{
+    "true-rate", ValueKind::flag,
+    {{"", "also the answer at the stream's true rate, with AUDIO_KBPS as 1000 bits a second: true_rate_fits "
+          "and true_rate_frame, as fits and frame; without it those are N/A."}}};
+
+// Both commands': the library's answer, and with it the true rate's.
+struct TrueRateOptions {
+    bool true_rate = false;
+};
+
 // The library writes 32-bit frame numbers; this one it never writes.
 constexpr long kNotWritten = LONG_MIN;
 
@@ -133,6 +148,7 @@ void run_avi_info(const Arguments& args, Report& report) {
 }
 
 void run_keyframe(const Arguments& args, Report& report) {
+    const TrueRateOptions options{args.has(kKeyframeTrueRate)};
     const std::string name = args.positional[0];
     const double time = parse_time(args.positional[1]);
     if (time != std::floor(time) || time > INT_MAX)
@@ -168,8 +184,8 @@ void run_keyframe(const Arguments& args, Report& report) {
     add_frame_time(report, "key_frame", key_frame, rate);
     // Beside the library's: the frame shown at the time, at the true rate,
     // and its nearest key frame by the same rule.
-    if (args.has("true-rate") && !rate) report.warn("'" + name + "' gives its video no true frame rate");
-    if (args.has("true-rate") && rate) {
+    if (options.true_rate && !rate) report.warn("'" + name + "' gives its video no true frame rate");
+    if (options.true_rate && rate) {
         const std::int64_t target = static_cast<std::int64_t>(time) * rate->rate / rate->scale;
         const std::int64_t true_key_frame = nearest_key_frame_to(path, target);
         report.add("true_rate_target_frame", target);
@@ -184,6 +200,7 @@ void run_keyframe(const Arguments& args, Report& report) {
 }
 
 void run_size_to_frame(const Arguments& args, Report& report) {
+    const TrueRateOptions options{args.has(kSizeTrueRate)};
     const std::string name = args.positional[0];
     const std::int64_t size = parse_size(args.positional[1]);
     if (size > LONG_MAX) throw UsageError{"size too large: '" + args.positional[1] + "'"};
@@ -215,8 +232,8 @@ void run_size_to_frame(const Arguments& args, Report& report) {
     if (fits || none_fits) report.add_null("frame");
     else report.add("frame", static_cast<std::int64_t>(frame));
     add_frame_time(report, "frame", fits || none_fits ? -1 : frame, rate);
-    if (args.has("true-rate") && !rate) report.warn("'" + name + "' gives its video no true frame rate");
-    if (args.has("true-rate") && rate) {
+    if (options.true_rate && !rate) report.warn("'" + name + "' gives its video no true frame rate");
+    if (options.true_rate && rate) {
         const std::int32_t frames = std::min(check.facts.frame_count, check.frames_present);
         const std::optional<std::int64_t> true_frame = size_walk_at_true_rate(path, size, audio_kbps, *rate, frames);
         const bool true_none_fits = true_frame && *true_frame < 0;
@@ -236,12 +253,12 @@ void run_size_to_frame(const Arguments& args, Report& report) {
 
 Command avi_info_command() {
     return {"avi-info", "FILE", "frame rate, frame count and running time of an AVI file",
-            "\nframe_rate is the stream's true rate (30000/1001 gives 29.970030) and the\n"
-            "duration is counted at it; frame_rate_whole and duration_whole_seconds are the\n"
-            "library's figures, the whole number of frames per second (29) and the running\n"
-            "time in whole seconds counted at that number. A file cut short (its header\n"
-            "counts more frames than it holds) is reported with the frames it holds, and\n"
-            "a warning.\n",
+            {{"frame_rate is the stream's true rate (30000/1001 gives 29.970030) and the "
+              "duration is counted at it; frame_rate_whole and duration_whole_seconds are the "
+              "library's figures, the whole number of frames per second (29) and the running "
+              "time in whole seconds counted at that number. A file cut short (its header "
+              "counts more frames than it holds) is reported with the frames it holds, and "
+              "a warning."}},
             {}, 1, 1, run_avi_info,
             {{"convkit avi-info film.avi", "frame rate, frame count and running time of film.avi"},
              {"convkit --json avi-info film.avi | jq .frame_count", "the frame count alone"}},
@@ -250,18 +267,16 @@ Command avi_info_command() {
 
 Command keyframe_command() {
     return {"keyframe", "FILE SECONDS", "the key frame of an AVI file nearest to a time",
-            "\nSECONDS is whole seconds (83, 1:23, 1:02:03), as the library takes them. The\n"
-            "library works at the whole-number frame rate (frame_rate_whole): it turns the\n"
-            "seconds into target_frame at that rate, so on 24000/1001 video (23 to the\n"
-            "library) 1:00:00 targets frame 82800, the frame shown at 57:33.45. The answer\n"
-            "is the nearer of the key frames before and after that frame (never the frame\n"
-            "itself), the later one on a tie; at the start, where there is none before,\n"
-            "the first key frame. Its time is counted at the true rate (frame_rate). A\n"
-            "time whose frame is past 32 bits (2147483647) is refused.\n\n"
-            "  --true-rate  also the answer at the stream's true rate: the frame shown at\n"
-            "               SECONDS (true_rate_target_frame) and its nearest key frame by\n"
-            "               the same rule (true_rate_key_frame); without it those are N/A.\n",
-            {{"true-rate", false}}, 2, 2, run_keyframe,
+            {{"SECONDS is whole seconds (83, 1:23, 1:02:03), as the library takes them. The "
+              "library works at the whole-number frame rate (frame_rate_whole): it turns the "
+              "seconds into target_frame at that rate, so on 24000/1001 video (23 to the "
+              "library) 1:00:00 targets frame 82800, the frame shown at 57:33.45. The answer "
+              "is the nearer of the key frames before and after that frame (never the frame "
+              "itself), the later one on a tie; at the start, where there is none before, "
+              "the first key frame. Its time is counted at the true rate (frame_rate). A "
+              "time whose frame is past 32 bits (2147483647) is refused."},
+             {&kKeyframeTrueRate}},
+            {&kKeyframeTrueRate}, 2, 2, run_keyframe,
             {{"convkit keyframe film.avi 1:23", "the key frame nearest to 1 minute 23 seconds"}},
             {{0}, {}, {}}};
 }
@@ -269,21 +284,19 @@ Command keyframe_command() {
 Command size_to_frame_command() {
     return {"size-to-frame", "FILE SIZE AUDIO_KBPS",
             "the key frame at which an AVI's video plus audio reaches a size",
-            "\nWalks the video frames from the start, adding each frame's stored size and\n"
-            "AUDIO_KBPS/8 KiB of audio per second, until the total passes 99.5 % of SIZE\n"
-            "(734003200; 700M or 700MiB binary, 4.7GB decimal); prints the key frame at or\n"
-            "before the last frame that still fitted, and its time at the true frame rate:\n"
-            "the time lies within that frame, so mux --split-at takes it as well as\n"
-            "--split-at-frame takes the frame. When the whole video fits, fits is yes and\n"
-            "frame is N/A (null); when not even the first frame fits, fits is no, frame\n"
-            "is N/A and a warning says so.\n\n"
-            "The library works at the whole-number frame rate (frame_rate_whole): on\n"
-            "24000/1001 video it counts each frame 1/23 s long, so the audio is counted\n"
-            "4.2 % high, and a KiB (1024 bytes) of audio a second for each 8 kbit/s.\n\n"
-            "  --true-rate  also the answer at the stream's true rate, with AUDIO_KBPS as\n"
-            "               1000 bits a second: true_rate_fits and true_rate_frame, as fits\n"
-            "               and frame; without it those are N/A.\n",
-            {{"true-rate", false}}, 3, 3, run_size_to_frame,
+            {{"Walks the video frames from the start, adding each frame's stored size and "
+              "AUDIO_KBPS/8 KiB of audio per second, until the total passes 99.5 % of SIZE "
+              "(734003200; 700M or 700MiB binary, 4.7GB decimal); prints the key frame at or "
+              "before the last frame that still fitted, and its time at the true frame rate: "
+              "the time lies within that frame, so mux --split-at takes it as well as "
+              "--split-at-frame takes the frame. When the whole video fits, fits is yes and "
+              "frame is N/A (null); when not even the first frame fits, fits is no, frame "
+              "is N/A and a warning says so."},
+             {"The library works at the whole-number frame rate (frame_rate_whole): on "
+              "24000/1001 video it counts each frame 1/23 s long, so the audio is counted "
+              "4.2 % high, and a KiB (1024 bytes) of audio a second for each 8 kbit/s."},
+             {&kSizeTrueRate}},
+            {&kSizeTrueRate}, 3, 3, run_size_to_frame,
             {{"convkit size-to-frame film.avi 700MiB 128", "where the video and 128 kbit/s audio fill a CD"}},
             {{0}, {}, {}}};
 }

@@ -38,14 +38,14 @@ void run_filesize(const Arguments& args, Report& report) {
 }  // namespace
 
 Command version_command() {
-    return {"version", "", "print the library's version", "", {}, 0, 0, run_version,
+    return {"version", "", "print the library's version", {}, {}, 0, 0, run_version,
             {{"convkit version", "the library's version text"}},
             {}};
 }
 
 Command filesize_command() {
     return {"filesize", "FILE", "print a file's size in bytes",
-            "\nThe size is the library's 32-bit answer: -1 for a file of 2 GiB or more.\n",
+            {{"The size is the library's 32-bit answer: -1 for a file of 2 GiB or more."}},
             {}, 1, 1, run_filesize,
             {{"convkit filesize film.avi", "the size of film.avi in bytes"}},
             {{0}, {}, {}}};

@@ -96,14 +96,14 @@ void run_info(const Arguments& args, Report& report) {
 
 Command info_command() {
     return {"info", "FILE...", "what the streams of AVI, Ogg and OGM files hold",
-            "\nFor each FILE: its format, size, duration and bit rate, and for each stream\n"
-            "its kind (video, audio, text, data), codec (an AVI video's fourcc, an audio\n"
-            "format, an Ogg codec, an OGM stream's fourcc), frame and packet counts,\n"
-            "duration, frame rate, width and height, channels and sample rate, the bytes\n"
-            "of its packets and their bit rate, and its language and title tags. Figures\n"
-            "a stream does not have are N/A (null in JSON). With --json the files are one\n"
-            "array of objects, one per FILE. A FILE that cannot be read is named with the\n"
-            "reason, the others are still reported, and the run exits 1.\n",
+            {{"For each FILE: its format, size, duration and bit rate, and for each stream "
+              "its kind (video, audio, text, data), codec (an AVI video's fourcc, an audio "
+              "format, an Ogg codec, an OGM stream's fourcc), frame and packet counts, "
+              "duration, frame rate, width and height, channels and sample rate, the bytes "
+              "of its packets and their bit rate, and its language and title tags. Figures "
+              "a stream does not have are N/A (null in JSON). With --json the files are one "
+              "array of objects, one per FILE. A FILE that cannot be read is named with the "
+              "reason, the others are still reported, and the run exits 1."}},
             {}, 1, static_cast<std::size_t>(-1), run_info,
             {{"convkit info film.avi film.ogm", "the streams of both files"},
              {"convkit --json info *.ogm | jq -r '.[].duration_time'", "each file's running time"}},

@@ -4,6 +4,7 @@
 #include <cstring>
 #include <cstdio>
 #include <filesystem>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -24,6 +25,23 @@
 
 namespace cli {
 namespace {
+
+const OptionEntry kAt{"at", ValueKind::integer, {{"SAMPLES", "the cut point as a position in sample frames"}}};
+const OptionEntry kAtTime{"at-time", ValueKind::time,
+                          {{"TIME", "the cut point as seconds (83.5) or h:mm:ss.sss, rounded to the nearest "
+                                    "sample at the stream's rate"}}};
+
+// The cut point: a sample position, or a time that the stream's rate makes one.
+struct OggCutOptions {
+    std::optional<std::int64_t> at;
+    std::optional<double> at_time;
+    std::string at_time_given;  // as written, for the messages about it
+};
+
+OggCutOptions ogg_cut_options(const Arguments& args) {
+    if (args.has(kAt) == args.has(kAtTime)) throw UsageError{"give the cut point with either --at or --at-time"};
+    return {args.integer(kAt, 1, 0x7fffffff, "sample count"), args.time(kAtTime), args.value(kAtTime).value_or("")};
+}
 
 // The sampling rate from the Vorbis identification header, which is the
 // first packet on the file's first page: "OggS" page header, segment
@@ -77,11 +95,9 @@ std::string cut_failure(const Report& report, const Arguments& args, int error) 
 }
 
 void run_ogg_cut(const Arguments& args, Report& report) {
-    const auto at = args.value("at"), at_time = args.value("at-time");
-    if (at.has_value() == at_time.has_value()) throw UsageError{"give the cut point with either --at or --at-time"};
     // The whole command line is read before any input is opened or copied.
-    std::int64_t cut_point = at ? parse_integer(*at, 1, 0x7fffffff, "sample count") : 0;
-    const double at_seconds = at_time ? parse_time(*at_time) : 0;
+    const OggCutOptions options = ogg_cut_options(args);
+    std::int64_t cut_point = options.at.value_or(0);
     const SeekableInput seekable(args.positional[0], ogg_input());
     std::string input = seekable.path(), first = output_path(args.positional[1]),
                 second = output_path(args.positional[2]);
@@ -93,13 +109,15 @@ void run_ogg_cut(const Arguments& args, Report& report) {
     long rate = 0;
     try {
         rate = read_vorbis_rate(args.positional[0], input);
-        if (at_time) {
+        if (options.at_time) {
             // Rounded to the nearest sample: 0.35 s at 44100 Hz is 15435.
-            const double samples = std::round(at_seconds * static_cast<double>(rate));
+            const double samples = std::round(*options.at_time * static_cast<double>(rate));
             if (samples < 1)
-                throw UsageError{"cut time '" + *at_time + "' comes before sample 1, where a cut starts at the earliest"};
+                throw UsageError{"cut time '" + options.at_time_given +
+                                 "' comes before sample 1, where a cut starts at the earliest"};
             if (samples > 0x7fffffff)
-                throw UsageError{"cut time '" + *at_time + "' is outside what a 32-bit sample position can hold"};
+                throw UsageError{"cut time '" + options.at_time_given +
+                                 "' is outside what a 32-bit sample position can hold"};
             cut_point = static_cast<std::int64_t>(samples);
         }
     } catch (...) {
@@ -159,18 +177,16 @@ void run_ogg_cut(const Arguments& args, Report& report) {
 Command ogg_cut_command() {
     return {"ogg-cut", "INPUT FIRST SECOND (--at SAMPLES | --at-time TIME)",
             "cut an Ogg Vorbis file in two at a sample position",
-            "\nFIRST gets the audio before the cut point, SECOND the audio from it on;\n"
-            "both begin with the input's headers and decode sample-exact.\n\n"
-            "  --at SAMPLES    the cut point as a position in sample frames\n"
-            "  --at-time TIME  the cut point as seconds (83.5) or h:mm:ss.sss, rounded\n"
-            "                  to the nearest sample at the stream's rate\n\n"
-            "Both count as the stream's own positions do: from the start of a file\n"
-            "encoded from the beginning, from the broadcast's start in a recording\n"
-            "begun in the middle of one. A cut starts at sample 1 at the earliest.\n\n"
-            "A failed cut leaves files named FIRST and SECOND as they were; a cut point at\n"
-            "or past the end is a failure too. Only the first logical stream is cut, and\n"
-            "it must be Vorbis; others beside it are named under left_out_streams.\n",
-            {{"at", true}, {"at-time", true}}, 3, 3, run_ogg_cut,
+            {{"FIRST gets the audio before the cut point, SECOND the audio from it on; "
+              "both begin with the input's headers and decode sample-exact."},
+             {&kAt, &kAtTime},
+             {"Both count as the stream's own positions do: from the start of a file "
+              "encoded from the beginning, from the broadcast's start in a recording "
+              "begun in the middle of one. A cut starts at sample 1 at the earliest."},
+             {"A failed cut leaves files named FIRST and SECOND as they were; a cut point at "
+              "or past the end is a failure too. Only the first logical stream is cut, and "
+              "it must be Vorbis; others beside it are named under left_out_streams."}},
+            {&kAt, &kAtTime}, 3, 3, run_ogg_cut,
             {{"convkit ogg-cut concert.ogg part1.ogg part2.ogg --at-time 45:10.250",
               "cut at 45 minutes 10.25 seconds"},
              {"convkit ogg-cut concert.ogg part1.ogg part2.ogg --at 441000",
