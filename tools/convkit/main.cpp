@@ -132,9 +132,9 @@ std::vector<std::string> positional_words(const cli::Command& command, int argc,
     return words;
 }
 
-// The files a command may hold open at once: its inputs and outputs, the
-// temporaries beside them, the library's message capture, the copy of
-// stderr (a mux with subtitles, audio files and a split uses about a dozen).
+// The files a command may hold open at once: its inputs and outputs and the
+// temporaries beside them (a mux with subtitles, audio files and a split
+// uses about a dozen).
 constexpr rlim_t kDescriptorsNeeded = 32;
 
 // Throws OperationFailed when the process may not open that many files: a

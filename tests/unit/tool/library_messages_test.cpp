@@ -1,6 +1,6 @@
-// What a sanitizer reports while the library's stderr is taken: it must
-// reach the tool's own stderr, since such a report ends the process before
-// the capture is read.
+// What a sanitizer reports during a library call whose messages go to the
+// report: it must reach the tool's own stderr, since such a report ends the
+// process before the report is written.
 #include <gtest/gtest.h>
 
 #include <cstdlib>

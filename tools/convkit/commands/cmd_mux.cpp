@@ -635,7 +635,7 @@ void run_mux(const Arguments& args, Report& report) {
         // A split's parts take their names together at the end, which an
         // interrupt does not cut short.
         const OutputsOnInterrupt removal(outputs);
-        const LibraryMessages messages(report);
+        LibraryMessages messages(report);
         result = combine_avi_ogg(avi_path.data(), ogg_path.data(), out_path.data(), static_cast<long>(split_ms));
     }
     if (mux::failed(result))

@@ -140,7 +140,7 @@ void run_ogg_cut(const Arguments& args, Report& report) {
         Progress progress("cutting", report.quiet(), size_or_zero(input),
                           [&] { return output_size_so_far(first) + output_size_so_far(second); });
         const OutputsOnInterrupt removal({first, second});
-        const LibraryMessages messages(report);
+        LibraryMessages messages(report);
         // A cut point at or past the end is a failure of the tool's, which
         // leaves files of the outputs' names as they were.
         errno = 0;

@@ -10,21 +10,19 @@
 #include <cstdlib>
 #include <filesystem>
 
-#include "library_messages.h"
-
 namespace cli {
 
 namespace {
 
 void show(const char* text, int length) {
-    if (length > 0) (void)!write(tool_stderr(), text, static_cast<std::size_t>(length));
+    if (length > 0) (void)!write(STDERR_FILENO, text, static_cast<std::size_t>(length));
 }
 
 // The terminal's width, asked at every redraw so that a resized window is
 // followed: the terminal's own, else $COLUMNS, else 80.
 std::size_t terminal_columns() {
     struct winsize size {};
-    if (ioctl(tool_stderr(), TIOCGWINSZ, &size) == 0 && size.ws_col > 0) return size.ws_col;
+    if (ioctl(STDERR_FILENO, TIOCGWINSZ, &size) == 0 && size.ws_col > 0) return size.ws_col;
     if (const char* columns = std::getenv("COLUMNS")) {
         const long value = std::strtol(columns, nullptr, 10);
         if (value > 0 && value < 10000) return static_cast<std::size_t>(value);
@@ -36,7 +34,7 @@ std::size_t terminal_columns() {
 
 Progress::Progress(const char* label, bool quiet, std::int64_t total, std::function<std::int64_t()> written)
     : label_(label) {
-    if (quiet || isatty(tool_stderr()) != 1 || total <= 0) return;
+    if (quiet || isatty(STDERR_FILENO) != 1 || total <= 0) return;
     watcher_ = std::thread([this, total, written = std::move(written)] {
         while (!done_.load()) {
             const double share = std::fmin(static_cast<double>(written()) / static_cast<double>(total), 1.0);
