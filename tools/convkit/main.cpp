@@ -19,6 +19,7 @@
 #include <vector>
 
 #include "cli.h"
+#include "message.h"
 #include "files.h"
 #include "interrupts.h"
 #include "help.h"
@@ -52,7 +53,7 @@ cli::Arguments parse_arguments(const cli::Command& command, int argc, char** arg
             args.positional.push_back(word);
             continue;
         }
-        if (word.compare(0, 2, "--") != 0) throw cli::UsageError{"unknown option '" + word + "'"};
+        if (word.compare(0, 2, "--") != 0) throw cli::UsageError{cli::compose("unknown option '{}'", word)};
         std::string name = word.substr(2), value;
         const std::size_t equals = name.find('=');
         const bool inline_value = equals != std::string::npos;
@@ -63,25 +64,27 @@ cli::Arguments parse_arguments(const cli::Command& command, int argc, char** arg
         const cli::OptionEntry* option = nullptr;
         for (const cli::OptionEntry* candidate : command.options)
             if (name == candidate->name) option = candidate;
-        if (option == nullptr) throw cli::UsageError{"unknown option '--" + name + "'"};
+        if (option == nullptr) throw cli::UsageError{cli::compose("unknown option '--{}'", name)};
         if (option->takes_value() && !inline_value) {
-            if (i + 1 >= argc) throw cli::UsageError{"--" + name + " needs a value"};
+            if (i + 1 >= argc) throw cli::UsageError{cli::compose("--{} needs a value", name)};
             value = argv[++i];
             // `--comment --json` has most likely lost its value; a text that
             // begins like an option is given as --comment=--json.
             if (cli::looks_like_option(value))
-                throw cli::UsageError{"--" + name + " needs a value, and '" + value + "' is an option; write --" +
-                                      name + "=" + value + " to give that as the value"};
+                throw cli::UsageError{
+                    cli::compose("--{} needs a value, and '{}' is an option; write --{}={} to give that as the value",
+                                 name, value, name, value)};
         } else if (!option->takes_value() && inline_value) {
-            throw cli::UsageError{"--" + name + " takes no value"};
+            throw cli::UsageError{cli::compose("--{} takes no value", name)};
         }
         if (!option->repeats && args.has(*option))
-            throw cli::UsageError{"--" + name + " is given twice" +
-                                  (option->takes_value() ? "; give it once (a list is one value: 2,6)" : "")};
+            throw cli::UsageError{
+                cli::compose("--{} is given twice{}", name,
+                             (option->takes_value() ? "; give it once (a list is one value: 2,6)" : ""))};
         args.add(*option, value);
     }
     if (args.positional.size() < command.min_positional || args.positional.size() > command.max_positional)
-        throw cli::UsageError{"wrong number of arguments; usage: " + cli::usage_line(command)};
+        throw cli::UsageError{cli::compose("wrong number of arguments; usage: {}", cli::usage_line(command))};
     return args;
 }
 
@@ -149,9 +152,9 @@ void require_descriptors() {
         limit.rlim_cur = kDescriptorsNeeded;
         if (setrlimit(RLIMIT_NOFILE, &limit) == 0) return;
     }
-    throw cli::OperationFailed{"this process may have only " + std::to_string(limit.rlim_cur) +
-                               " files open at once (ulimit -n), and convkit needs " +
-                               std::to_string(kDescriptorsNeeded)};
+    throw cli::OperationFailed{
+        cli::compose("this process may have only {} files open at once (ulimit -n), and convkit needs {}",
+                     limit.rlim_cur, kDescriptorsNeeded)};
 }
 
 // The input a failed run's JSON object names: the command's first input word.

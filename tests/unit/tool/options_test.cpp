@@ -3,12 +3,15 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdint>
 #include <set>
+#include <stdexcept>
 #include <sstream>
 #include <string>
 
 #include "cli.h"
 #include "help.h"
+#include "message.h"
 
 namespace {
 
@@ -78,3 +81,13 @@ TEST(Options, TypedValuesAreReadByTheUnitsParsers) {
 }
 
 }  // namespace
+
+TEST(Messages, PatternsTakeTheirArgumentsInOrder) {
+    EXPECT_EQ(cli::compose("cannot open '{}'", std::string("a b.avi")), "cannot open 'a b.avi'");
+    EXPECT_EQ(cli::compose("{} of {}: {}", 3, std::int64_t{-7}, "x"), "3 of -7: x");
+    EXPECT_EQ(cli::compose("no arguments"), "no arguments");
+    // A name that holds "{}" is not a pattern.
+    EXPECT_EQ(cli::compose("'{}' and '{}'", "{}", "b"), "'{}' and 'b'");
+    EXPECT_THROW(cli::compose("'{}' and '{}'", "a"), std::logic_error);
+    EXPECT_THROW(cli::compose("'{}'", "a", "b"), std::logic_error);
+}

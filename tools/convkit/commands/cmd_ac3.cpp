@@ -8,6 +8,7 @@
 #include "ac3/add_wave_header.h"
 #include "ac3/stream_check.h"
 #include "cli.h"
+#include "message.h"
 #include "convkit/convkit.h"
 #include "files.h"
 #include "interrupts.h"
@@ -47,11 +48,12 @@ AC3_INFO require_stream(const std::string& name, const std::string& path) {
     switch (check.kind) {
         case ac3::StreamKind::ac3: return check.info;
         case ac3::StreamKind::enhanced_ac3:
-            throw OperationFailed{"'" + name + "' holds an E-AC-3 stream, which this tool does not read"};
-        case ac3::StreamKind::unopened: throw OperationFailed{"cannot open '" + name + "'"};
+            throw OperationFailed{compose("'{}' holds an E-AC-3 stream, which this tool does not read", name)};
+        case ac3::StreamKind::unopened:
+            throw OperationFailed{compose("cannot open '{}'", name)};
         case ac3::StreamKind::none: break;
     }
-    throw OperationFailed{"no AC-3 stream found in '" + name + "'"};
+    throw OperationFailed{compose("no AC-3 stream found in '{}'", name)};
 }
 
 void run_ac3_info(const Arguments& args, Report& report) {

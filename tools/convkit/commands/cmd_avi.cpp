@@ -8,6 +8,7 @@
 #include "avi/avi_info.h"
 #include "avi/video_check.h"
 #include "cli.h"
+#include "message.h"
 #include "convkit/convkit.h"
 #include "files.h"
 #include "units.h"
@@ -39,8 +40,8 @@ constexpr long kNotWritten = LONG_MIN;
 // headers once, and get_avi_info's answers follow from the facts it read.
 avi::VideoCheck require_video(const std::string& name, const std::string& path) {
     const avi::VideoCheck check = avi::check_video(avi::default_file_service(), path.c_str());
-    if (check.status == avi::VideoStatus::not_avi) throw OperationFailed{"'" + name + "' is not an AVI file"};
-    if (check.status == avi::VideoStatus::no_video) throw OperationFailed{"'" + name + "' has no video stream"};
+    if (check.status == avi::VideoStatus::not_avi) throw OperationFailed{compose("'{}' is not an AVI file", name)};
+    if (check.status == avi::VideoStatus::no_video) throw OperationFailed{compose("'{}' has no video stream", name)};
     return check;
 }
 
@@ -152,8 +153,7 @@ void run_keyframe(const Arguments& args, Report& report) {
     const std::string name = args.positional[0];
     const double time = parse_time(args.positional[1]);
     if (time != std::floor(time) || time > INT_MAX)
-        throw UsageError{"the time must be whole seconds up to " + std::to_string(INT_MAX) + ": '" +
-                         args.positional[1] + "'"};
+        throw UsageError{compose("the time must be whole seconds up to {}: '{}'", INT_MAX, args.positional[1])};
     const SeekableInput input(name, avi_input());
     std::string path = input.path();
     const avi::VideoCheck check = require_video(name, path);
@@ -161,19 +161,19 @@ void run_keyframe(const Arguments& args, Report& report) {
     // target frame wraps, and the answer would be a frame near the start.
     const double target = time * check.facts.frame_rate;
     if (target > INT32_MAX)
-        throw UsageError{"the time " + args.positional[1] + " is frame " + std::to_string(static_cast<std::int64_t>(target)) +
-                         " at " + std::to_string(static_cast<std::int64_t>(check.facts.frame_rate)) +
-                         " frames a second, past the last frame number an AVI can have (" + std::to_string(INT32_MAX) +
-                         ")"};
+        throw UsageError{
+            compose("the time {} is frame {} at {} frames a second, past the last frame number an AVI can have ({})",
+                    args.positional[1], static_cast<std::int64_t>(target),
+                    static_cast<std::int64_t>(check.facts.frame_rate), INT32_MAX)};
     long key_frame = kNotWritten;
     double frame_rate = 0;
     get_nearest_keyframe(path.data(), static_cast<int>(time), &key_frame, &frame_rate);
-    if (key_frame == kNotWritten) throw OperationFailed{"'" + name + "' has no video stream that opens"};
+    if (key_frame == kNotWritten) throw OperationFailed{compose("'{}' has no video stream that opens", name)};
     // The library's search never answers the target frame itself, so at the
     // start (target 0) it finds no key frame before and answers -1: the key
     // frame that frame 0 belongs to is the first one.
     if (key_frame < 0) key_frame = first_key_frame(path);
-    if (key_frame < 0) throw OperationFailed{"'" + name + "' has no key frame"};
+    if (key_frame < 0) throw OperationFailed{compose("'{}' has no key frame", name)};
     const std::optional<VideoRate> rate = read_video_rate(path);
     report.add("input", name);
     report.add("target_seconds", static_cast<std::int64_t>(time));
@@ -184,7 +184,7 @@ void run_keyframe(const Arguments& args, Report& report) {
     add_frame_time(report, "key_frame", key_frame, rate);
     // Beside the library's: the frame shown at the time, at the true rate,
     // and its nearest key frame by the same rule.
-    if (options.true_rate && !rate) report.warn("'" + name + "' gives its video no true frame rate");
+    if (options.true_rate && !rate) report.warn(compose("'{}' gives its video no true frame rate", name));
     if (options.true_rate && rate) {
         const std::int64_t target = static_cast<std::int64_t>(time) * rate->rate / rate->scale;
         const std::int64_t true_key_frame = nearest_key_frame_to(path, target);
@@ -203,7 +203,7 @@ void run_size_to_frame(const Arguments& args, Report& report) {
     const TrueRateOptions options{args.has(kSizeTrueRate)};
     const std::string name = args.positional[0];
     const std::int64_t size = parse_size(args.positional[1]);
-    if (size > LONG_MAX) throw UsageError{"size too large: '" + args.positional[1] + "'"};
+    if (size > LONG_MAX) throw UsageError{compose("size too large: '{}'", args.positional[1])};
     const std::int64_t audio_kbps = parse_integer(args.positional[2], 0, INT_MAX, "audio bit rate (kbit/s)");
     const SeekableInput input(name, avi_input());
     std::string path = input.path();
@@ -213,8 +213,8 @@ void run_size_to_frame(const Arguments& args, Report& report) {
     // A failed size query means the walk got past every frame that answers
     // without reaching the limit.
     if (status != 0 && check.frames_present < check.facts.frame_count)
-        throw OperationFailed{incomplete(name, check) + ", and those fit in " + args.positional[1]};
-    if (status != 0) throw OperationFailed{"cannot read the sizes of the video frames of '" + name + "'"};
+        throw OperationFailed{compose("{}, and those fit in {}", incomplete(name, check), args.positional[1])};
+    if (status != 0) throw OperationFailed{compose("cannot read the sizes of the video frames of '{}'", name)};
     const avi::AviInfoFigures figures = avi::avi_info_figures(check.facts);
     const std::optional<VideoRate> rate = read_video_rate(path);
     report.add("input", name);
@@ -227,12 +227,12 @@ void run_size_to_frame(const Arguments& args, Report& report) {
     // The library answers -1 when the limit is passed before the first key
     // frame: there is no frame to name either.
     const bool none_fits = !fits && frame < 0;
-    if (none_fits) report.warn("not even the first frame fits in " + args.positional[1]);
+    if (none_fits) report.warn(compose("not even the first frame fits in {}", args.positional[1]));
     report.add_flag("fits", fits);
     if (fits || none_fits) report.add_null("frame");
     else report.add("frame", static_cast<std::int64_t>(frame));
     add_frame_time(report, "frame", fits || none_fits ? -1 : frame, rate);
-    if (options.true_rate && !rate) report.warn("'" + name + "' gives its video no true frame rate");
+    if (options.true_rate && !rate) report.warn(compose("'{}' gives its video no true frame rate", name));
     if (options.true_rate && rate) {
         const std::int32_t frames = std::min(check.facts.frame_count, check.frames_present);
         const std::optional<std::int64_t> true_frame = size_walk_at_true_rate(path, size, audio_kbps, *rate, frames);

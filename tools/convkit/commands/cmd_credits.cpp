@@ -9,6 +9,7 @@
 #include <string>
 
 #include "cli.h"
+#include "message.h"
 #include "credits/any_log.h"
 #include "credits/credits_drop.h"
 #include "credits/film_frames.h"
@@ -27,8 +28,9 @@ namespace {
 // every time it gives has a sensible number of digits.
 double parse_fps(const std::string& text) {
     const auto refused = [&] {
-        return UsageError{"not a frame rate: '" + text +
-                          "' (frames per second from 0.01 to 1000, for example 25, 23.976 or 24000/1001)"};
+        return UsageError{compose(
+            "not a frame rate: '{}' (frames per second from 0.01 to 1000, for example 25, 23.976 or 24000/1001)",
+            text)};
     };
     const std::size_t slash = text.find('/');
     double fps = 0;
@@ -78,17 +80,17 @@ void run_credits_log(const std::string& log, const CreditsOptions& options, Repo
     const double fps = options.fps.value_or(0);
     const auto& plot = options.plot;
     if (plot && platform::same_file(log.c_str(), plot->c_str()))
-        throw OperationFailed{"'" + *plot + "' is the log itself; nothing written"};
+        throw OperationFailed{compose("'{}' is the log itself; nothing written", *plot)};
     if (plot) require_safe_output(output_path(*plot));
 
     // The detection, kept with its block table for the plot: on a statistics
     // log the library's own, on an encoder's log the same rule over its frames.
     credits::BlockTable table;
     const auto found = credits::detect_end_credits_in_any_log(path.c_str(), run_selector, table);
-    if (!found) throw OperationFailed{"cannot open '" + log + "'"};
+    if (!found) throw OperationFailed{compose("cannot open '{}'", log)};
     const credits::Detection& detection = found->detection;
     // The library answers 0 for both; there is nothing to answer for.
-    if (!detection.frame_lines) throw OperationFailed{"no frame lines in '" + log + "'"};
+    if (!detection.frame_lines) throw OperationFailed{compose("no frame lines in '{}'", log)};
     const credits::CreditsDrop drop = credits::measure_drop(table, detection);
 
     report.add("input", log);
@@ -163,26 +165,27 @@ void run_credits_film(const CreditsOptions& options, Report& report, const std::
                       credits::OpenedFilm opened) {
     const auto& plot = options.plot;
     if (plot && platform::same_file(film.c_str(), plot->c_str()))
-        throw OperationFailed{"'" + *plot + "' is the film itself; nothing written"};
+        throw OperationFailed{compose("'{}' is the film itself; nothing written", *plot)};
     if (options.fps) throw UsageError{"--fps is for a log: a film's frame rate is its own"};
     if (options.run_selector) throw UsageError{"--run-selector is for a log alone"};
     switch (opened.outcome) {
         case credits::FilmOpening::opened: break;
         case credits::FilmOpening::unavailable:
-            throw OperationFailed{"cannot read the pictures of '" + film + "': " + opened.detail};
+            throw OperationFailed{compose("cannot read the pictures of '{}': {}", film, opened.detail)};
         case credits::FilmOpening::libraries_missing:
-            throw OperationFailed{"cannot read the pictures of '" + film + "': " + opened.detail +
-                                  " (install FFmpeg's libraries of those major versions)"};
+            throw OperationFailed{
+                compose("cannot read the pictures of '{}': {} (install FFmpeg's libraries of those major versions)",
+                        film, opened.detail)};
         case credits::FilmOpening::not_a_film:
         case credits::FilmOpening::no_video:
-            throw OperationFailed{"cannot read the pictures of '" + film + "': " + opened.detail};
+            throw OperationFailed{compose("cannot read the pictures of '{}': {}", film, opened.detail)};
     }
     credits::FilmFrames& frames = *opened.frames;
     const credits::FilmFacts facts = frames.facts();
     if (!(facts.fps > 0) || !(facts.duration_seconds > 0))
-        throw OperationFailed{"'" + film + "' tells neither its frame rate nor its length"};
+        throw OperationFailed{compose("'{}' tells neither its frame rate nor its length", film)};
     const credits::PictureCredits found = credits::find_credits_in_pictures(frames);
-    if (found.pictures_read == 0) throw OperationFailed{"no picture of '" + film + "' could be decoded"};
+    if (found.pictures_read == 0) throw OperationFailed{compose("no picture of '{}' could be decoded", film)};
     if (found.read_failed) report.warn("the film could not be read everywhere in its last part");
 
     const double fps = facts.fps;
@@ -217,16 +220,17 @@ void run_credits_film(const CreditsOptions& options, Report& report, const std::
         const SeekableInput log_input(*log, credits_log_input());
         credits::BlockTable table;
         const auto read = credits::detect_end_credits_in_any_log(log_input.path().c_str(), 10, table);
-        if (!read) throw OperationFailed{"cannot open '" + *log + "'"};
-        if (!read->detection.frame_lines) throw OperationFailed{"no frame lines in '" + *log + "'"};
+        if (!read) throw OperationFailed{compose("cannot open '{}'", *log)};
+        if (!read->detection.frame_lines) throw OperationFailed{compose("no frame lines in '{}'", *log)};
         const credits::LogKind kind = read->kind;
         const std::int64_t log_last = read->detection.last_frame;
         report.add("log", *log);
         report.add("log_format", std::string(credits::log_kind_name(kind)));
         report.add("log_last_frame", log_last);
         if (std::llabs(log_frame(kind, last_frame) - log_last) > 1)
-            report.warn("the log ends at frame " + std::to_string(log_last) + ", the film at frame " +
-                        std::to_string(log_frame(kind, last_frame)) + " of the log's numbering: not a pass over this film?");
+            report.warn(compose(
+                "the log ends at frame {}, the film at frame {} of the log's numbering: not a pass over this film?",
+                log_last, log_frame(kind, last_frame)));
         if (found.found) {
             const std::int64_t start = log_frame(kind, found.first_frame);
             const std::int64_t end = std::max(start, std::min<std::int64_t>(log_frame(kind, found.last_frame), log_last));

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "cli.h"
+#include "message.h"
 #include "files.h"
 #include "info/avi_media.h"
 #include "info/media_facts.h"
@@ -51,9 +52,9 @@ Report file_report(const std::string& name, Report& run) {
     const SeekableInput input(name, avi_or_ogg_input());
     info::MediaFacts facts;
     if (!info::read_avi_media(input.path(), facts) && !info::read_ogg_media(input.path(), facts))
-        throw OperationFailed{"'" + name + "' is neither an AVI nor an Ogg file"};
+        throw OperationFailed{compose("'{}' is neither an AVI nor an Ogg file", name)};
     // In the lines the run's warnings name the file; in JSON each record carries its own.
-    for (const std::string& warning : facts.warnings) run.warn("'" + name + "': " + warning);
+    for (const std::string& warning : facts.warnings) run.warn(compose("'{}': {}", name, warning));
     Report report;
     report.add("input", name);
     report.add("format", facts.format);

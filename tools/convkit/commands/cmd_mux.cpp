@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "cli.h"
+#include "message.h"
 #include "avi/video_check.h"
 #include "convkit/convkit.h"
 #include "files.h"
@@ -115,23 +116,24 @@ std::size_t require_muxable_video(const std::string& name, const std::string& pa
     formats::riff::RiffFile file(path.c_str());
     formats::riff::AviHeaders headers;
     if (!file.is_open() || !formats::riff::read_avi_headers(file, headers))
-        throw OperationFailed{"'" + name + "' is not an AVI file"};
+        throw OperationFailed{compose("'{}' is not an AVI file", name)};
     const int video = headers.first_video_stream();
-    if (video < 0) throw OperationFailed{"'" + name + "' has no video stream"};
+    if (video < 0) throw OperationFailed{compose("'{}' has no video stream", name)};
     const formats::riff::StreamHeader& timing = headers.streams[static_cast<std::size_t>(video)].header;
     if (timing.dwRate == 0 || timing.dwScale == 0)
-        throw OperationFailed{"the video of '" + name + "' has no frame rate (its stream header gives rate " +
-                              std::to_string(timing.dwRate) + " and scale " + std::to_string(timing.dwScale) +
-                              "), so its frames have no times to mux them at"};
+        throw OperationFailed{
+            compose("the video of '{}' has no frame rate (its stream header gives rate {} and scale {}), so its frames "
+                    "have no times to mux them at",
+                    name, timing.dwRate, timing.dwScale)};
     const std::uint32_t fourcc = headers.streams[static_cast<std::size_t>(video)].compression();
     const std::u16string decoder = mux::graph::video_decoder_name(fourcc);
     if (decoder != mux::kDivxDecoder && decoder != mux::kDivxDvdDecompressor)
-        throw OperationFailed{"the video of '" + name + "' is " +
-                              (fourcc == 0 ? std::string("uncompressed") : mux::graph::fourcc_text(fourcc)) +
-                              ", which cannot be muxed; muxable are MPEG-4 Part 2 (XVID, DIVX, DX50, FMP4, MP4V…) "
-                              "and MS-MPEG-4 v3 (DIV3, MP43…)"};
+        throw OperationFailed{
+            compose("the video of '{}' is {}, which cannot be muxed; muxable are MPEG-4 Part 2 (XVID, DIVX, DX50, "
+                    "FMP4, MP4V…) and MS-MPEG-4 v3 (DIV3, MP43…)",
+                    name, (fourcc == 0 ? std::string("uncompressed") : mux::graph::fourcc_text(fourcc)))};
     if (avi::check_video(avi::default_file_service(), path.c_str()).frames_present == 0)
-        throw OperationFailed{"'" + name + "' has no video frames"};
+        throw OperationFailed{compose("'{}' has no video frames", name)};
     // The muxer takes out "DivX Decoder Filter" before the other one: a
     // later MPEG-4 Part 2 video's decoder would go, and the first video's
     // output would stay taken.
@@ -139,10 +141,10 @@ std::size_t require_muxable_video(const std::string& name, const std::string& pa
         for (std::size_t i = static_cast<std::size_t>(video) + 1; i < headers.streams.size(); ++i)
             if (headers.streams[i].is_video() &&
                 mux::graph::video_decoder_name(headers.streams[i].compression()) == mux::kDivxDecoder)
-                throw OperationFailed{"the first video of '" + name + "' is MS-MPEG-4 v3 and a later one MPEG-4 Part 2 (" +
-                                      mux::graph::fourcc_text(headers.streams[i].compression()) +
-                                      "), which the muxer's graph cannot tell apart; remux the AVI with its "
-                                      "first video only"};
+                throw OperationFailed{
+                    compose("the first video of '{}' is MS-MPEG-4 v3 and a later one MPEG-4 Part 2 ({}), which the "
+                            "muxer's graph cannot tell apart; remux the AVI with its first video only",
+                            name, mux::graph::fourcc_text(headers.streams[i].compression()))};
     return headers.streams.size() - 1;
 }
 
@@ -151,13 +153,13 @@ std::size_t require_muxable_video(const std::string& name, const std::string& pa
 // ends the refusal of a file of no Vorbis stream.
 std::vector<std::string> require_vorbis(const std::string& name, const std::string& path,
                                         const std::string& accepted = "only Vorbis streams can be muxed") {
-    if (!formats::ogg::begins_as_ogg(path)) throw OperationFailed{"'" + name + "' is not an Ogg file"};
+    if (!formats::ogg::begins_as_ogg(path)) throw OperationFailed{compose("'{}' is not an Ogg file", name)};
     const std::vector<std::string> codecs = info::stream_codecs(path);
     std::vector<std::string> others;
     for (const std::string& codec : codecs)
         if (codec != "vorbis") others.push_back(codec);
     if (!codecs.empty() && others.size() == codecs.size())
-        throw OperationFailed{"'" + name + "' holds no Vorbis stream (only " + others.front() + "); " + accepted};
+        throw OperationFailed{compose("'{}' holds no Vorbis stream (only {}); {}", name, others.front(), accepted)};
     return others;
 }
 
@@ -189,21 +191,23 @@ void refuse_inputs_as_outputs(const std::vector<std::string>& outputs, const std
     for (std::size_t at = 0; at < outputs.size(); ++at) {
         const std::string& output = outputs[at];
         std::error_code error;
-        if (std::filesystem::is_directory(output, error)) throw OperationFailed{"'" + output + "' is a folder"};
+        if (std::filesystem::is_directory(output, error)) throw OperationFailed{compose("'{}' is a folder", output)};
         // A split writes files of its own and renames them: a device or a
         // pipe among its names would be replaced by a file.
         const auto status = std::filesystem::status(output, error);
         if (outputs.size() > 1 && std::filesystem::exists(status) && !std::filesystem::is_regular_file(status))
-            throw OperationFailed{"'" + output + "' is no regular file; a split writes its parts only as files "
-                                  "of their own; nothing written"};
+            throw OperationFailed{
+                compose("'{}' is no regular file; a split writes its parts only as files of their own; nothing written",
+                        output)};
         const std::string reached = platform::output_place(output.c_str()).path;
         for (const std::string& input : inputs)
             if (!input.empty() && platform::same_file(reached.c_str(), input.c_str()))
-                throw OperationFailed{"'" + output + "' is the input '" + input + "' itself; nothing written"};
+                throw OperationFailed{compose("'{}' is the input '{}' itself; nothing written", output, input)};
         // A split leaves OUT alone, and writes no part over OUT or another part.
         for (std::size_t before = 0; before < at; ++before)
             if (platform::same_file(reached.c_str(), platform::output_place(outputs[before].c_str()).path.c_str()))
-                throw OperationFailed{"'" + output + "' and '" + outputs[before] + "' lead to one file; nothing written"};
+                throw OperationFailed{
+                    compose("'{}' and '{}' lead to one file; nothing written", output, outputs[before])};
         if (outputs.size() == 1 || at > 0) require_safe_output(output);
     }
 }
@@ -243,13 +247,14 @@ Report output_facts(Report& report, const std::string& name, const std::string& 
     output.add("file", shown);
     std::error_code error;
     if (!std::filesystem::is_regular_file(name, error)) {
-        report.warn("'" + shown + "' is no file, so what it holds is not read back");
+        report.warn(compose("'{}' is no file, so what it holds is not read back", shown));
         for (const char* key : {"size_bytes", "frame_count", "duration_seconds", "duration_time", "audio_stream_count"})
             output.add_null(key);
         return output;
     }
     info::OgmFacts facts;
-    if (!info::read_ogm_facts(name, facts)) throw OperationFailed{"the output '" + shown + "' cannot be read back"};
+    if (!info::read_ogm_facts(name, facts))
+        throw OperationFailed{compose("the output '{}' cannot be read back", shown)};
     output.add("size_bytes", facts.bytes);
     output.add("frame_count", facts.frames);
     add_time(output, "duration", facts.seconds());
@@ -272,7 +277,8 @@ std::vector<std::string> split_list(const std::string& text) {
 std::int64_t split_time_ms(const std::string& text) {
     const std::int64_t ms = static_cast<std::int64_t>(std::llround(parse_time(text) * 1000));
     if (ms <= 0 || ms > INT32_MAX)
-        throw UsageError{"split time '" + text + "' must lie after 0 and at most " + format_time(INT32_MAX / 1000.0, 3)};
+        throw UsageError{
+            compose("split time '{}' must lie after 0 and at most {}", text, format_time(INT32_MAX / 1000.0, 3))};
     return ms;
 }
 
@@ -317,11 +323,11 @@ std::int64_t parts_written(const std::string& out) {
 mux::graph::TrackTag track_tag(const std::string& option, const std::string& given, const char* key) {
     const std::size_t equals = given.find('=');
     if (equals == std::string::npos || equals + 1 == given.size())
-        throw UsageError{"--" + option + " takes N=TEXT (a track number, 0 the video): '" + given + "'"};
+        throw UsageError{compose("--{} takes N=TEXT (a track number, 0 the video): '{}'", option, given)};
     mux::graph::TrackTag tag;
     tag.track = static_cast<std::size_t>(parse_integer(given.substr(0, equals), 0, 1000, "track number"));
     tag.tag = {key, given.substr(equals + 1)};
-    if (valid_utf8(tag.tag.value) != tag.tag.value) throw UsageError{"--" + option + ": the text is not UTF-8"};
+    if (valid_utf8(tag.tag.value) != tag.tag.value) throw UsageError{compose("--{}: the text is not UTF-8", option)};
     return tag;
 }
 
@@ -333,7 +339,8 @@ std::vector<mux::graph::TrackTag> track_tags(const Arguments& args) {
         tags.push_back(track_tag("language", given, "LANGUAGE"));
         for (const char c : tags.back().tag.value)
             if (!std::isalnum(static_cast<unsigned char>(c)) && c != '-')
-                throw UsageError{"--language: '" + tags.back().tag.value + "' is no language code (eng, de, pt-BR…)"};
+                throw UsageError{
+                    compose("--language: '{}' is no language code (eng, de, pt-BR…)", tags.back().tag.value)};
     }
     for (const std::string& given : args.values(kTitle)) tags.push_back(track_tag("title", given, "TITLE"));
     for (const std::string& comment : args.values(kComment)) {
@@ -349,7 +356,7 @@ std::vector<mux::graph::TrackSync> track_syncs(const Arguments& args) {
     for (const std::string& given : args.values(kSync)) {
         const std::size_t equals = given.find('=');
         if (equals == std::string::npos)
-            throw UsageError{"--sync takes N=MS (a track number and milliseconds): '" + given + "'"};
+            throw UsageError{compose("--sync takes N=MS (a track number and milliseconds): '{}'", given)};
         syncs.push_back({static_cast<std::size_t>(parse_integer(given.substr(0, equals), 0, 1000, "track number")),
                          parse_integer(given.substr(equals + 1), -86400000, 86400000, "delay in milliseconds")});
     }
@@ -385,9 +392,10 @@ MuxOptions mux_options(const Arguments& args, bool has_ogg) {
     options.subtitles = args.values(kSubtitles);
     options.subtitle_charsets = args.values(kSubtitleCharset);
     if (options.subtitle_charsets.size() > 1 && options.subtitle_charsets.size() != options.subtitles.size())
-        throw UsageError{"--subtitle-charset is given once for every subtitle file or once for each, in the order "
-                         "of --subtitles: " + std::to_string(options.subtitles.size()) + " --subtitles, " +
-                         std::to_string(options.subtitle_charsets.size()) + " --subtitle-charset"};
+        throw UsageError{
+            compose("--subtitle-charset is given once for every subtitle file or once for each, in the order of "
+                    "--subtitles: {} --subtitles, {} --subtitle-charset",
+                    options.subtitles.size(), options.subtitle_charsets.size())};
     options.chapters = args.value(kChapters);
     return options;
 }
@@ -396,7 +404,7 @@ std::vector<formats::text::Chapter> read_chapters(const std::string& name) {
     std::vector<formats::text::Chapter> chapters;
     std::string error;
     if (!formats::text::parse_chapters(read_text_file(name, 16u << 20), chapters, error))
-        throw OperationFailed{"'" + name + "': " + error};
+        throw OperationFailed{compose("'{}': {}", name, error)};
     return chapters;
 }
 
@@ -418,7 +426,7 @@ std::vector<std::vector<formats::text::Cue>> read_subtitles(const MuxOptions& op
             const std::filesystem::path beside = std::filesystem::path(avi_name).replace_extension(".srt");
             std::error_code error;
             if (!std::filesystem::is_regular_file(beside, error)) {
-                report.warn("no subtitle file '" + beside.string() + "' beside the AVI");
+                report.warn(compose("no subtitle file '{}' beside the AVI", beside.string()));
                 continue;
             }
             name = beside.string();
@@ -432,11 +440,11 @@ std::vector<std::vector<formats::text::Cue>> read_subtitles(const MuxOptions& op
         if (!formats::text::read_srt(text, cues, error, &skipped)) {
             // Only text that is not UTF-8 may be in another character set.
             const bool other_charset = charset == nullptr && text == bytes && valid_utf8(text) != text;
-            throw OperationFailed{"'" + name + "': " + error +
-                                  (other_charset ? "; another character set can be named with --subtitle-charset"
-                                                 : "")};
+            throw OperationFailed{
+                compose("'{}': {}{}", name, error,
+                        (other_charset ? "; another character set can be named with --subtitle-charset" : ""))};
         }
-        for (const std::string& why : skipped) report.warn("'" + name + "': " + why);
+        for (const std::string& why : skipped) report.warn(compose("'{}': {}", name, why));
         tracks.push_back(std::move(cues));
     }
     return tracks;
@@ -445,9 +453,9 @@ std::vector<std::vector<formats::text::Cue>> read_subtitles(const MuxOptions& op
 // The streams of the inputs that no mux takes.
 void warn_left_out(Report& report, std::size_t avi_left_out, const std::vector<std::string>& left_out) {
     if (avi_left_out > 0)
-        report.warn("the AVI's " + std::to_string(avi_left_out) + " stream" + (avi_left_out == 1 ? "" : "s") +
-                    " beside its video " + (avi_left_out == 1 ? "is" : "are") +
-                    " left out (--avi-audio keeps MP3, AC-3 and PCM audio)");
+        report.warn(
+            compose("the AVI's {} stream{} beside its video {} left out (--avi-audio keeps MP3, AC-3 and PCM audio)",
+                    avi_left_out, (avi_left_out == 1 ? "" : "s"), (avi_left_out == 1 ? "is" : "are")));
     if (!left_out.empty()) {
         // Each codec named once, with its count: a file may begin thousands
         // of streams.
@@ -460,7 +468,7 @@ void warn_left_out(Report& report, std::size_t avi_left_out, const std::vector<s
         std::string names;
         for (const auto& [codec, count] : codecs)
             names += (names.empty() ? "" : ", ") + codec + (count == 1 ? "" : " (" + std::to_string(count) + ")");
-        report.warn("only the Ogg files' Vorbis streams are muxed; left out: " + names);
+        report.warn(compose("only the Ogg files' Vorbis streams are muxed; left out: {}", names));
     }
 }
 
@@ -495,12 +503,13 @@ void run_authored_mux(const std::string& avi_name, const std::optional<std::stri
     }
     for (const mux::graph::PlanNote& note : result.notes)
         report.warn(note.text);
-    if (!written) throw OperationFailed{"the mux failed: " + result.error};
+    if (!written) throw OperationFailed{compose("the mux failed: {}", result.error)};
     if (job.split.kind == mux::graph::SplitRequest::Kind::parts &&
         result.parts.size() < static_cast<std::size_t>(job.split.parts))
-        report.warn("--parts " + std::to_string(job.split.parts) + " made " + std::to_string(result.parts.size()) +
-                    " part" + (result.parts.size() == 1 ? "" : "s") +
-                    ": each part begins at a key frame of its own, and the video has no more to begin at");
+        report.warn(
+            compose("--parts {} made {} part{}: each part begins at a key frame of its own, and the video has no more "
+                    "to begin at",
+                    job.split.parts, result.parts.size(), (result.parts.size() == 1 ? "" : "s")));
     for (const std::string& warning : result.warnings) report.warn(warning);
     // The AVI's audio streams left out are named above, each with its reason.
     warn_left_out(report, avi_left_out - std::min(avi_left_out, result.avi_audio + result.avi_audio_left_out),
@@ -533,11 +542,11 @@ std::int64_t split_milliseconds(const MuxOptions& options, const std::string& av
     if (options.split.kind == Kind::frames) {
         const std::int64_t frame = options.split.frames.front();
         const std::optional<VideoRate> rate = read_video_rate(avi_path);
-        if (!rate) throw OperationFailed{"'" + avi_name + "' gives its video no frame rate"};
+        if (!rate) throw OperationFailed{compose("'{}' gives its video no frame rate", avi_name)};
         split_ms = rate->frame_start_ms(frame);
         if (split_ms > INT32_MAX)
-            throw UsageError{"frame " + options.split_frame_given + " begins after " +
-                             format_time(INT32_MAX / 1000.0, 3) + ", the latest split the library takes"};
+            throw UsageError{compose("frame {} begins after {}, the latest split the library takes",
+                                     options.split_frame_given, format_time(INT32_MAX / 1000.0, 3))};
     }
     return split_ms;
 }
@@ -569,8 +578,10 @@ void run_mux(const Arguments& args, Report& report) {
         const std::vector<std::string> codecs = info::stream_codecs(out);
         if (std::find(codecs.begin(), codecs.end(), "vorbis") != codecs.end() &&
             std::find(codecs.begin(), codecs.end(), "ogm") == codecs.end())
-            throw UsageError{"'" + out_word + "' is an Ogg audio file, which a mux of AVI OUT would replace; name it "
-                             "before OUT (AVI OGG OUT), or another OUT"};
+            throw UsageError{
+                compose("'{}' is an Ogg audio file, which a mux of AVI OUT would replace; name it before OUT (AVI OGG "
+                        "OUT), or another OUT",
+                        out_word)};
     }
     if (options.chapters) {
         job.chapters = read_chapters(*options.chapters);
@@ -638,8 +649,7 @@ void run_mux(const Arguments& args, Report& report) {
         LibraryMessages messages(report);
         result = combine_avi_ogg(avi_path.data(), ogg_path.data(), out_path.data(), static_cast<long>(split_ms));
     }
-    if (mux::failed(result))
-        throw OperationFailed{"the mux failed: " + failure_text(result)};
+    if (mux::failed(result)) throw OperationFailed{compose("the mux failed: {}", failure_text(result))};
     warn_left_out(report, avi_left_out, left_out);
     report.add("input", avi_name);
     report.add("ogg", ogg_name);

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "cli.h"
+#include "message.h"
 #include "convkit/convkit.h"
 #include "formats/ogg/page_fields.h"
 #include "formats/ogg/stream_codec.h"
@@ -50,18 +51,18 @@ OggCutOptions ogg_cut_options(const Arguments& args) {
 // refused naming it: the cut takes the first stream, and only Vorbis.
 long read_vorbis_rate(const std::string& name, const std::string& path) {
     std::FILE* file = std::fopen(path.c_str(), "rb");
-    if (file == nullptr) throw OperationFailed{"cannot open '" + name + "': " + std::strerror(errno)};
+    if (file == nullptr) throw OperationFailed{compose("cannot open '{}': {}", name, std::strerror(errno))};
     unsigned char head[formats::ogg::kPageHeaderBytes + 255 + 16];
     const std::size_t got = std::fread(head, 1, sizeof head, file);
     std::fclose(file);
-    const auto fail = [&]() -> long { throw OperationFailed{"'" + name + "' is not an Ogg Vorbis file"}; };
+    const auto fail = [&]() -> long { throw OperationFailed{compose("'{}' is not an Ogg Vorbis file", name)}; };
     if (got < formats::ogg::kPageHeaderBytes || !formats::ogg::has_capture_pattern(head)) return fail();
     const std::size_t packet = formats::ogg::header_length(head);
     if (got <= packet) return fail();
     const formats::ogg::StreamCodec codec = formats::ogg::stream_codec(head + packet, got - packet);
     if (std::string(codec.id) != "vorbis" && std::string(codec.id) != "unknown")
-        throw OperationFailed{"the first stream of '" + name + "' is " + codec.name +
-                              "; ogg-cut takes files whose first stream is Vorbis"};
+        throw OperationFailed{compose(
+            "the first stream of '{}' is {}; ogg-cut takes files whose first stream is Vorbis", name, codec.name)};
     if (got < packet + 16 || std::string(codec.id) != "vorbis") return fail();
     const long value = static_cast<long>(platform::read_le32(head + packet + 12));
     if (value <= 0) return fail();
@@ -113,11 +114,11 @@ void run_ogg_cut(const Arguments& args, Report& report) {
             // Rounded to the nearest sample: 0.35 s at 44100 Hz is 15435.
             const double samples = std::round(*options.at_time * static_cast<double>(rate));
             if (samples < 1)
-                throw UsageError{"cut time '" + options.at_time_given +
-                                 "' comes before sample 1, where a cut starts at the earliest"};
+                throw UsageError{compose("cut time '{}' comes before sample 1, where a cut starts at the earliest",
+                                         options.at_time_given)};
             if (samples > 0x7fffffff)
-                throw UsageError{"cut time '" + options.at_time_given +
-                                 "' is outside what a 32-bit sample position can hold"};
+                throw UsageError{
+                    compose("cut time '{}' is outside what a 32-bit sample position can hold", options.at_time_given)};
             cut_point = static_cast<std::int64_t>(samples);
         }
     } catch (...) {
@@ -150,16 +151,18 @@ void run_ogg_cut(const Arguments& args, Report& report) {
     }
     Kel_Close_Ogg_dll(&handles);
     if (outcome == ogg::CutOutcome::nothing_past_the_end)
-        throw OperationFailed{"the cut point " + std::to_string(cut_point) +
-                              " is at or past the stream's end, so the second half would be empty; nothing written"};
+        throw OperationFailed{compose(
+            "the cut point {} is at or past the stream's end, so the second half would be empty; nothing written",
+            cut_point)};
     if (outcome != ogg::CutOutcome::cut) {
         const std::string why = cut_failure(report, args, error);
-        throw OperationFailed{"the cut failed" + (why.empty() ? std::string(" (the library's messages say why)") : ": " + why)};
+        throw OperationFailed{
+            compose("the cut failed{}", (why.empty() ? std::string(" (the library's messages say why)") : ": " + why))};
     }
     if (!left_out.empty()) {
         std::string names;
         for (const std::string& codec : left_out) names += (names.empty() ? "" : ", ") + codec;
-        report.warn("only the first stream was cut; left out: " + names);
+        report.warn(compose("only the first stream was cut; left out: {}", names));
     }
     report.add("input", args.positional[0]);
     report.add("samplerate_hz", static_cast<std::int64_t>(rate));
