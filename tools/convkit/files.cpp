@@ -290,7 +290,8 @@ SeekableInput::~SeekableInput() {
 }
 
 std::string cannot_write(const std::string& name, int error) {
-    return "cannot write '" + name + "'" + (error != 0 ? std::string(": ") + std::strerror(error) : std::string());
+    if (error == 0) return compose("cannot write '{}'", name);
+    return compose("cannot write '{}': {}", name, std::strerror(error));
 }
 
 }  // namespace cli

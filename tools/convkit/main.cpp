@@ -110,7 +110,7 @@ int help_written() {
 // Bad usage before any command runs: the message as a line, or with --json
 // as a failure's object.
 int usage_failure(bool json, const std::string& given) {
-    const std::string message = given + " (see convkit --help)";
+    const std::string message = cli::compose("{} (see convkit --help)", given);
     if (!json) {
         std::fprintf(stderr, "convkit: %s\n", cli::printable(message).c_str());
         return cli::kUsage;
@@ -197,7 +197,7 @@ int run_command(const cli::Command& command, int argc, char** argv, int first, b
     } catch (const cli::UsageError& error) {
         if (positional.empty()) positional = positional_words(command, argc, argv, first, options_end);
         status = cli::kUsage;
-        failure = error.message + " (see convkit " + command.name + " --help)";
+        failure = cli::compose("{} (see convkit {} --help)", error.message, command.name);
     } catch (const cli::OperationFailed& error) {
         status = cli::kFailed;
         failure = error.message;
@@ -243,7 +243,7 @@ int main(int argc, char** argv) {
         const bool is_json = std::strcmp(argv[at], "--json") == 0;
         if (is_json || is_quiet(argv[at]) || is_force(argv[at])) {
             bool& flag = is_json ? json : is_quiet(argv[at]) ? quiet : force;
-            if (flag) return usage_failure(json, std::string(argv[at]) + " is given twice");
+            if (flag) return usage_failure(json, cli::compose("{} is given twice", argv[at]));
             flag = true;
         } else if (is_help(argv[at])) {
             cli::print_overview(stdout);
@@ -251,7 +251,7 @@ int main(int argc, char** argv) {
         } else if (std::strcmp(argv[at], "--version") == 0) {
             version = true;
         } else {
-            return usage_failure(json, std::string("unknown option '") + argv[at] + "'");
+            return usage_failure(json, cli::compose("unknown option '{}'", argv[at]));
         }
     }
     if (version) {
@@ -266,8 +266,7 @@ int main(int argc, char** argv) {
         return cli::kUsage;
     }
     const cli::Command* command = find_command(argv[at]);
-    if (command == nullptr)
-        return usage_failure(json, std::string("unknown command '") + argv[at] + "'");
+    if (command == nullptr) return usage_failure(json, cli::compose("unknown command '{}'", argv[at]));
     // The tool's own options may also follow the command's name; given
     // twice, as any option, they are refused.
     std::string refused;
@@ -282,7 +281,7 @@ int main(int argc, char** argv) {
         // the parse refuses when it looks like an option.
         if (i > at + 1 && takes_separate_value(*command, argv[i - 1])) continue;
         bool& flag = is_json ? json : forced ? force : quiet;
-        if (flag && refused.empty()) refused = std::string(argv[i]) + " is given twice";
+        if (flag && refused.empty()) refused = cli::compose("{} is given twice", argv[i]);
         flag = true;
         for (int j = i; j + 1 < argc; ++j) argv[j] = argv[j + 1];
         --argc;

@@ -68,20 +68,22 @@ void run_ac3_info(const Arguments& args, Report& report) {
 
 std::string wrap_failure(const ac3::WrapResult& wrap, const std::string& source, const std::string& output) {
     // The system's reason, where there is one: "No space left on device".
-    const std::string reason = wrap.error_number != 0 ? std::string(": ") + std::strerror(wrap.error_number) : "";
+    const std::string reason = wrap.error_number != 0 ? compose(": {}", std::strerror(wrap.error_number)) : "";
     switch (wrap.outcome) {
-        case ac3::WrapOutcome::source_unopened: return "cannot open '" + source + "'";
-        case ac3::WrapOutcome::output_is_source: return "'" + output + "' is the source itself; nothing written";
+        case ac3::WrapOutcome::source_unopened:
+            return compose("cannot open '{}'", source);
+        case ac3::WrapOutcome::output_is_source:
+            return compose("'{}' is the source itself; nothing written", output);
         case ac3::WrapOutcome::read_failed:
-            return "cannot read '" + source + "'" + reason + "; '" + output + "' is not written";
+            return compose("cannot read '{}'{}; '{}' is not written", source, reason, output);
         case ac3::WrapOutcome::source_changed:
-            return "'" + source + "' changed its length while it was copied; '" + output + "' is not written";
+            return compose("'{}' changed its length while it was copied; '{}' is not written", source, output);
         case ac3::WrapOutcome::no_memory: return "out of memory";
         case ac3::WrapOutcome::output_unopened:
         case ac3::WrapOutcome::write_failed:
         case ac3::WrapOutcome::written: break;
     }
-    return "cannot write '" + output + "'" + reason;
+    return compose("cannot write '{}'{}", output, reason);
 }
 
 void run_ac3_to_wav(const Arguments& args, Report& report) {

@@ -46,8 +46,8 @@ avi::VideoCheck require_video(const std::string& name, const std::string& path) 
 }
 
 std::string incomplete(const std::string& name, const avi::VideoCheck& check) {
-    return "'" + name + "' is incomplete: its header counts " + std::to_string(check.facts.frame_count) +
-           " video frames, only " + std::to_string(check.frames_present) + " are there";
+    return compose("'{}' is incomplete: its header counts {} video frames, only {} are there", name,
+                   check.facts.frame_count, check.frames_present);
 }
 
 // The first key frame of the first video stream, -1 when there is none: the

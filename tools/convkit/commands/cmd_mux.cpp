@@ -235,7 +235,7 @@ std::string failure_text(mux::GraphResult result) {
     std::snprintf(code, sizeof code, "0x%08X", static_cast<unsigned>(result));
     const std::string text = result == mux::kAbort ? "the graph gave up before its streams ended"
                                                             : std::string("code ") + code;
-    return text + " (the library's messages say why)";
+    return compose("{} (the library's messages say why)", text);
 }
 
 // What an output holds, read back from it. Standard output or a device is
@@ -433,7 +433,7 @@ std::vector<std::vector<formats::text::Cue>> read_subtitles(const MuxOptions& op
         }
         files.push_back(name);
         const std::string bytes = read_text_file(name, 64u << 20);
-        const std::string text = utf8_text(bytes, charset, "'" + name + "'");
+        const std::string text = utf8_text(bytes, charset, compose("'{}'", name));
         std::vector<formats::text::Cue> cues;
         std::vector<std::string> skipped;
         std::string error;

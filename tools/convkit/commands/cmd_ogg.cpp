@@ -90,7 +90,8 @@ std::string cut_failure(const Report& report, const Arguments& args, int error) 
         if (message.find("first output") != std::string::npos) return cannot_write(args.positional[1], error);
         if (message.find("second output") != std::string::npos) return cannot_write(args.positional[2], error);
         if (message.find("input") != std::string::npos)
-            return "cannot read '" + args.positional[0] + "'" + (error != 0 ? std::string(": ") + std::strerror(error) : "");
+            return error != 0 ? compose("cannot read '{}': {}", args.positional[0], std::strerror(error))
+                              : compose("cannot read '{}'", args.positional[0]);
     }
     return "";
 }
@@ -156,8 +157,8 @@ void run_ogg_cut(const Arguments& args, Report& report) {
             cut_point)};
     if (outcome != ogg::CutOutcome::cut) {
         const std::string why = cut_failure(report, args, error);
-        throw OperationFailed{
-            compose("the cut failed{}", (why.empty() ? std::string(" (the library's messages say why)") : ": " + why))};
+        throw OperationFailed{why.empty() ? std::string("the cut failed (the library's messages say why)")
+                                          : compose("the cut failed: {}", why)};
     }
     if (!left_out.empty()) {
         std::string names;
