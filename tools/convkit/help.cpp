@@ -4,9 +4,8 @@ namespace cli {
 
 const char* const kToolSummary = "Media facts and file operations for video conversion.";
 const char* const kStandardStreamsText =
-    "A file named - is standard input where a command reads a file and standard\n"
-    "output where it writes one; with an output on standard output the report goes\n"
-    "to stderr.";
+    "A file named - is standard input where a command reads a file and standard output where it writes one; "
+    "with an output on standard output the report goes to stderr.";
 
 const std::vector<ExitStatus>& exit_statuses() {
     static const std::vector<ExitStatus> statuses = {
@@ -44,11 +43,11 @@ void print_overview(std::FILE* out) {
     for (const auto& command : commands()) std::fprintf(out, "  %-14s %s\n", command.name, command.summary);
     std::fprintf(out, "\noptions:\n");
     for (const auto& option : global_options()) std::fprintf(out, "  %-14s %s\n", option.name, option.summary);
-    std::fprintf(out,
-                 "\nEach option is given once, unless a command's help says it may be given more\n"
-                 "than once; a value that looks like an option (-q, --json) is given as\n"
-                 "--NAME=VALUE.\n");
-    std::fprintf(out, "\n%s\n", kStandardStreamsText);
+    std::fprintf(out, "\n%s",
+                 wrap("Each option is given once, unless a command's help says it may be given more than once; a "
+                      "value that looks like an option (-q, --json) is given as --NAME=VALUE.")
+                     .c_str());
+    std::fprintf(out, "\n%s", wrap(kStandardStreamsText).c_str());
     std::fprintf(out, "\nExit status:");
     const char* separator = " ";
     for (const auto& status : exit_statuses()) {

@@ -40,18 +40,18 @@ void write_help(std::FILE* out, const cli::Command& command) {
     }
 }
 
+// Paragraphs, unwrapped: man fills them to the reader's width.
 const char* const kEnvironment =
-    "An input that cannot seek (a pipe, such as /dev/stdin) is copied to a temporary file\n"
-    "in this folder while the command runs, since every command reads its input more\n"
-    "than once; the copy is removed when the command ends, also when SIGINT, SIGTERM or\n"
-    "SIGHUP ends it. /tmp when unset or empty.\n";
+    "An input that cannot seek (a pipe, such as /dev/stdin) is copied to a temporary file in this folder while "
+    "the command runs, since every command reads its input more than once; the copy is removed when the command "
+    "ends, also when SIGINT, SIGTERM or SIGHUP ends it. /tmp when unset or empty.";
 
 const char* const kBugs[] = {
     "filesize answers -1 for a file of 2 GiB or more: the library's answer is 32-bit.",
-    "The AVI commands count whole frames per second (29.97 fps counts as 29), as the\n"
-    "library's hosts expect; running times come out longer than the true ones.",
-    "ac3-info brings the values into the ranges hosts expect instead of giving the\n"
-    "stream's own (the LFE channel is not counted).",
+    "The AVI commands count whole frames per second (29.97 fps counts as 29), as the library's hosts expect; "
+    "running times come out longer than the true ones.",
+    "ac3-info brings the values into the ranges hosts expect instead of giving the stream's own (the LFE channel "
+    "is not counted).",
     "ogg-cut cuts only the file's first logical stream.",
 };
 
@@ -82,7 +82,7 @@ void write_manual_page(std::FILE* out, const char* version, const char* date) {
     std::fprintf(out, ".SH EXIT STATUS\n");
     for (const auto& status : cli::exit_statuses())
         std::fprintf(out, ".TP\n.B %d\n%s\n", static_cast<int>(status.code), roff(status.meaning).c_str());
-    std::fprintf(out, ".SH ENVIRONMENT\n.TP\n.B TMPDIR\n%s", roff(kEnvironment).c_str());
+    std::fprintf(out, ".SH ENVIRONMENT\n.TP\n.B TMPDIR\n%s\n", roff(kEnvironment).c_str());
     std::fprintf(out, ".SH EXAMPLES\n");
     for (const auto& command : cli::commands()) {
         for (const auto& example : command.examples) {
