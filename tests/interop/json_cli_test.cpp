@@ -77,7 +77,9 @@ void expect_valid(const Case& c, const std::string& schema, int status = 0) {
     argv.insert(argv.end(), c.args.begin(), c.args.end());
     const auto result = run_tool(argv);
     ASSERT_EQ(result.exit_status, status) << c.args[0] << ": " << result.out << result.err;
-    if (!c.report_on_stderr) EXPECT_EQ(result.err, "") << c.args[0];
+    if (!c.report_on_stderr) {
+        EXPECT_EQ(result.err, "") << c.args[0];
+    }
     const auto checked = run_tool({"python3", "-c", kChecker, kSchemas + schema, c.check}, result.out);
     EXPECT_EQ(checked.exit_status, 0) << c.args[0] << ": " << checked.out << checked.err << "\n" << result.out;
 }

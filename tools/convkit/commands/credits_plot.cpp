@@ -9,6 +9,7 @@
 
 #include "cli.h"
 #include "credits/credits_drop.h"
+#include "grey_png.h"
 #include "files.h"
 #include "platform/safe_output.h"
 #include "units.h"
@@ -35,6 +36,15 @@ const char* const kAnswerColour = "#c02020";
 const char* const kDropColour = "#208040";
 const char* const kScannedColour = "#eef4ff";
 const char* const kUnscannedColour = "#f2f2f2";
+
+// An existing picture is replaced only by a whole new one.
+void write_svg(const std::string& path, const std::string& shown, const std::string& text) {
+    platform::SafeOutput out;
+    errno = 0;
+    if (!out.open(path.c_str())) throw OperationFailed{cannot_write(shown, errno)};
+    const bool written = std::fwrite(text.data(), 1, text.size(), out.file()) == text.size();
+    if (!written || !out.commit()) throw OperationFailed{cannot_write(shown, errno)};
+}
 
 std::string xml_text(const std::string& text) {
     std::string out;
@@ -291,106 +301,15 @@ void write_credits_plot(const std::string& path, const std::string& shown, const
     }
     svg << "</svg>\n";
 
-    // An existing picture is replaced only by a whole new one.
-    platform::SafeOutput out;
-    errno = 0;
-    if (!out.open(path.c_str())) throw OperationFailed{cannot_write(shown, errno)};
-    const std::string text = svg.str();
-    const bool written = std::fwrite(text.data(), 1, text.size(), out.file()) == text.size();
-    if (!written || !out.commit()) throw OperationFailed{cannot_write(shown, errno)};
+    write_svg(path, shown, svg.str());
 }
 
 namespace {
-
-std::uint32_t crc32_of(const std::string& bytes) {
-    static const auto table = [] {
-        std::vector<std::uint32_t> t(256);
-        for (std::uint32_t n = 0; n < 256; ++n) {
-            std::uint32_t c = n;
-            for (int k = 0; k < 8; ++k) c = c & 1 ? 0xedb88320u ^ (c >> 1) : c >> 1;
-            t[n] = c;
-        }
-        return t;
-    }();
-    std::uint32_t c = 0xffffffffu;
-    for (unsigned char b : bytes) c = table[(c ^ b) & 0xff] ^ (c >> 8);
-    return c ^ 0xffffffffu;
-}
-
-void put_be32(std::string& out, std::uint32_t value) {
-    for (int shift = 24; shift >= 0; shift -= 8) out += static_cast<char>((value >> shift) & 0xff);
-}
-
-void png_chunk(std::string& out, const char* type, const std::string& data) {
-    put_be32(out, static_cast<std::uint32_t>(data.size()));
-    const std::string typed = std::string(type, 4) + data;
-    out += typed;
-    put_be32(out, crc32_of(typed));
-}
-
-std::string base64(const std::string& bytes) {
-    static const char digits[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
-    std::string out;
-    std::size_t i = 0;
-    for (; i + 2 < bytes.size(); i += 3) {
-        const std::uint32_t v = static_cast<unsigned char>(bytes[i]) << 16 | static_cast<unsigned char>(bytes[i + 1]) << 8 |
-                                static_cast<unsigned char>(bytes[i + 2]);
-        out += {digits[v >> 18], digits[(v >> 12) & 63], digits[(v >> 6) & 63], digits[v & 63]};
-    }
-    if (i + 1 == bytes.size()) {
-        const std::uint32_t v = static_cast<unsigned char>(bytes[i]) << 16;
-        out += {digits[v >> 18], digits[(v >> 12) & 63], '=', '='};
-    } else if (i + 2 == bytes.size()) {
-        const std::uint32_t v = static_cast<unsigned char>(bytes[i]) << 16 | static_cast<unsigned char>(bytes[i + 1]) << 8;
-        out += {digits[v >> 18], digits[(v >> 12) & 63], digits[(v >> 6) & 63], '='};
-    }
-    return out;
-}
 
 const char* const kTextColour = "#1f5fbf";
 const char* const kCreditsColour = "#eef4ff";
 
 }  // namespace
-
-std::string grey_png(const credits::Picture& picture) {
-    // Scan lines, each behind filter byte 0, in stored deflate blocks of at
-    // most 65535 bytes; Adler-32 over the raw lines closes the zlib stream.
-    std::string raw;
-    raw.reserve(static_cast<std::size_t>(picture.width + 1) * picture.height);
-    for (int y = 0; y < picture.height; ++y) {
-        raw += '\0';
-        raw.append(reinterpret_cast<const char*>(picture.luma.data()) + static_cast<std::size_t>(y) * picture.width,
-                   static_cast<std::size_t>(picture.width));
-    }
-    std::string zlib = "\x78\x01";
-    for (std::size_t at = 0;;) {
-        const std::size_t length = std::min<std::size_t>(65535, raw.size() - at);
-        const bool last = at + length == raw.size();
-        zlib += static_cast<char>(last ? 1 : 0);
-        zlib += static_cast<char>(length & 0xff);
-        zlib += static_cast<char>(length >> 8);
-        zlib += static_cast<char>(~length & 0xff);
-        zlib += static_cast<char>((~length >> 8) & 0xff);
-        zlib.append(raw, at, length);
-        at += length;
-        if (last) break;
-    }
-    std::uint32_t a = 1, b = 0;
-    for (unsigned char c : raw) {
-        a = (a + c) % 65521;
-        b = (b + a) % 65521;
-    }
-    put_be32(zlib, b << 16 | a);
-    std::string png = "\x89PNG\r\n\x1a\n";
-    std::string header;
-    put_be32(header, static_cast<std::uint32_t>(picture.width));
-    put_be32(header, static_cast<std::uint32_t>(picture.height));
-    header += std::string("\x08\x00\x00\x00\x00", 5);  // 8-bit grey, deflate, no filter choice, not interlaced
-    png_chunk(png, "IHDR", header);
-    png_chunk(png, "IDAT", zlib);
-    png_chunk(png, "IEND", "");
-    return png;
-}
 
 void write_film_credits_plot(const std::string& path, const std::string& shown, const std::string& title,
                              const credits::PictureCredits& found, double fps,
@@ -477,12 +396,7 @@ void write_film_credits_plot(const std::string& path, const std::string& shown, 
     }
     svg << "</g>\n</svg>\n";
 
-    platform::SafeOutput out;
-    errno = 0;
-    if (!out.open(path.c_str())) throw OperationFailed{cannot_write(shown, errno)};
-    const std::string text = svg.str();
-    const bool written = std::fwrite(text.data(), 1, text.size(), out.file()) == text.size();
-    if (!written || !out.commit()) throw OperationFailed{cannot_write(shown, errno)};
+    write_svg(path, shown, svg.str());
 }
 
 }  // namespace cli

@@ -34,10 +34,6 @@ void write_film_credits_plot(const std::string& path, const std::string& shown, 
                              const credits::PictureCredits& found, double fps,
                              const std::vector<FilmThumbnail>& thumbnails);
 
-// A grey picture as a PNG file's bytes (zlib stored blocks: thumbnails are
-// small, and any reader takes them).
-std::string grey_png(const credits::Picture& picture);
-
 }  // namespace cli
 
 #endif
