@@ -135,7 +135,8 @@ TEST(JsonCli, EveryCommandsOutputFollowsItsSchema) {
         {{"credits", log},
          "d['credits_found'] is True and d['log_format'] == 'statistics' and d['fps'] is None and "
          "d['frame_rate'] is None and "
-         "d['credits_start_time'] is None and d['drop_time'] is None and d['drop_frame'] < d['credits_start']"},
+         "d['credits_start_time'] is None and d['drop_time'] is None and d['drop_frame'] < d['credits_start'] and "
+         "d['credits_found_reason'] == 'cannot_tell'"},
         {{"credits", log, "--fps", "25", "--plot", dir.file("plot.svg")},
          "d['credits_start_seconds'] == d['credits_start'] / 25 and d['plot'].endswith('plot.svg') and "
          "d['fps'] == d['frame_rate'] == 25"},
