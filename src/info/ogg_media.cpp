@@ -208,7 +208,8 @@ bool read_ogg_media(const std::string& path, MediaFacts& facts) {
     std::vector<std::uint64_t> order;  // streams as they begin
     std::int64_t streams_beyond = 0;   // begun once kMaxStreams were described
     formats::ogg::PageWalker pages(file);
-    std::vector<unsigned char> body;
+    // The OGM streams' ends are read in the same walk.
+    OgmFactsReader ogm_reader;
     std::int64_t at = 0;  // where the whole pages counted end
     // A link's streams all begin on its first pages, so a stream that
     // begins after a page that begins none opens the next link of a chained file.
@@ -219,6 +220,7 @@ bool read_ogg_media(const std::string& path, MediaFacts& facts) {
         const std::size_t segments = static_cast<std::size_t>(page::segment_count(header));
         const unsigned char* lacing = page::lacing_values(header);
         const std::size_t size = pages.body_size();
+        ogm_reader.take(pages);
         // A page cut short (a download that stopped) is not counted.
         if (pages.end() > facts.size_bytes) break;
         const std::uint32_t serial = page::serial_number(header);
@@ -243,13 +245,11 @@ bool read_ogg_media(const std::string& path, MediaFacts& facts) {
         LogicalStream& stream = found->second;
         // Only the headers' bytes are looked at; later pages are skipped over.
         const bool wanted = stream.packets < 2 || stream.packets < stream.header_packets;
-        if (wanted) {
-            body.resize(size);
-            if (std::fread(body.data(), 1, size, file) != size) break;
-        }
+        if (wanted && pages.body_held() != size) break;
+        const unsigned char* body = pages.body();
         std::size_t offset = 0;
         for (std::size_t i = 0; i < segments; ++i) {
-            if (wanted) keep(stream, body.data() + offset, lacing[i]);
+            if (wanted) keep(stream, body + offset, lacing[i]);
             if (wanted && stream.packet_bytes == 0 && lacing[i] > 0) stream.packet_first = body[offset];
             offset += lacing[i];
             stream.packet_bytes += lacing[i];
@@ -269,8 +269,10 @@ bool read_ogg_media(const std::string& path, MediaFacts& facts) {
         if (page::granule_position(header) >= 0) stream.last_granule = page::granule_position(header);
         at = pages.end();
     }
-    std::fclose(file);
-    if (order.empty()) return false;
+    if (order.empty()) {
+        std::fclose(file);
+        return false;
+    }
     facts.format = "ogg";
     bool first_ogm_video = true;
     // An OGM video or audio packet says how long it lasts (a video packet may
@@ -281,7 +283,7 @@ bool read_ogg_media(const std::string& path, MediaFacts& facts) {
     const auto ogm_ends = [&]() -> const OgmFacts& {
         if (!counted) {
             counted.emplace();
-            if (!read_ogm_facts(path, *counted)) *counted = OgmFacts{};
+            ogm_reader.finish(file, pages.end(), *counted);
         }
         return *counted;
     };
@@ -305,6 +307,7 @@ bool read_ogg_media(const std::string& path, MediaFacts& facts) {
                     stream.seconds = static_cast<double>(audio.samples) / static_cast<double>(audio.rate);
         facts.streams.push_back(stream);
     }
+    std::fclose(file);
     if (streams_beyond > 0)
         facts.warnings.push_back("the file begins " + std::to_string(kMaxStreams + streams_beyond) +
                                  " logical streams; only the first " + std::to_string(kMaxStreams) + " are described");
