@@ -246,7 +246,7 @@ bool read_ogg_media(const std::string& path, MediaFacts& facts) {
         // Only the headers' bytes are looked at; later pages are skipped over.
         const bool wanted = stream.packets < 2 || stream.packets < stream.header_packets;
         if (wanted && pages.body_held() != size) break;
-        const unsigned char* body = pages.body();
+        const unsigned char* body = wanted ? pages.body() : nullptr;
         std::size_t offset = 0;
         for (std::size_t i = 0; i < segments; ++i) {
             if (wanted) keep(stream, body + offset, lacing[i]);

@@ -91,7 +91,7 @@ struct OgmFactsReader::State {
 OgmFactsReader::OgmFactsReader() : state_(std::make_unique<State>()) {}
 OgmFactsReader::~OgmFactsReader() = default;
 
-void OgmFactsReader::take(const formats::ogg::PageWalker& pages) {
+void OgmFactsReader::take(formats::ogg::PageWalker& pages) {
     State& s = *state_;
     const unsigned char* header = pages.header();
     const std::size_t body = pages.body_size();

@@ -43,7 +43,7 @@ public:
     OgmFactsReader& operator=(const OgmFactsReader&) = delete;
 
     // Each page of the file in turn, from its first.
-    void take(const formats::ogg::PageWalker& pages);
+    void take(formats::ogg::PageWalker& pages);
     // The facts of the pages taken, the file holding `bytes` of whole
     // pages; reads in `file` the duration bytes of the streams' last packets.
     void finish(std::FILE* file, std::int64_t bytes, OgmFacts& facts);

@@ -6,6 +6,7 @@
 
 #include <cstdio>
 #include <cstring>
+#include <filesystem>
 #include <random>
 
 #include "formats/ogg/page_reader.h"
@@ -18,15 +19,16 @@ using testing_support::Bytes;
 namespace {
 
 // Pages of packets of every size up to several pages' worth, more than
-// three of the walker's blocks in all.
-Bytes varied_pages() {
+// three of the walker's blocks in all; `large`: pages of the largest size
+// almost all, which the walker passes over by seeking.
+Bytes varied_pages(bool large = false) {
     ogg_stream_state stream;
     ogg_stream_init(&stream, 77);
     std::mt19937 random(5);
     Bytes file;
     Bytes packet;
     for (long n = 0; file.size() < (std::size_t{7} << 19); ++n) {
-        const std::size_t size = n % 40 == 0 ? 200000 : random() % 3000;
+        const std::size_t size = large || n % 40 == 0 ? 200000 : random() % 3000;
         packet.assign(size, static_cast<std::uint8_t>(n));
         ogg_packet op{packet.data(), static_cast<long>(size), n == 0, 0, n, n};
         ogg_stream_packetin(&stream, &op);
@@ -68,14 +70,19 @@ struct Walked {
     std::int64_t end = 0;
 };
 
-Walked walk(const std::string& path) {
+// `bodies`: each page's body asked for, else only those of the pages that
+// end within 100 bytes of the file's end.
+Walked walk(const std::string& path, bool bodies = true) {
     Walked walked;
     std::FILE* file = std::fopen(path.c_str(), "rb");
     PageWalker pages(file);
     while (pages.next()) {
         walked.pages.push_back({static_cast<std::size_t>(pages.offset()),
-                                Bytes(pages.header(), pages.header() + header_length(pages.header())),
-                                Bytes(pages.body(), pages.body() + pages.body_held())});
+                                Bytes(pages.header(), pages.header() + header_length(pages.header())), {}});
+        if (bodies || pages.end() + 100 >= static_cast<std::int64_t>(std::filesystem::file_size(path))) {
+            const std::size_t held = pages.body_held();
+            walked.pages.back().body.assign(pages.body(), pages.body() + held);
+        }
         EXPECT_EQ(pages.body_offset(), pages.offset() + static_cast<std::int64_t>(header_length(pages.header())));
         walked.last_held = pages.body_held();
         walked.last_size = pages.body_size();
@@ -86,31 +93,39 @@ Walked walk(const std::string& path) {
     return walked;
 }
 
-void expect_same(const std::vector<Page>& walked, const std::vector<Page>& expected) {
+// `bodies`: compared too, else only the last page's.
+void expect_same(const std::vector<Page>& walked, const std::vector<Page>& expected, bool bodies = true) {
     ASSERT_EQ(walked.size(), expected.size());
     for (std::size_t i = 0; i < expected.size(); ++i) {
         SCOPED_TRACE("page " + std::to_string(i));
         EXPECT_EQ(walked[i].offset, expected[i].offset);
         EXPECT_EQ(walked[i].header, expected[i].header);
-        EXPECT_EQ(walked[i].body, expected[i].body);
+        if (bodies || i + 1 == expected.size()) {
+            EXPECT_EQ(walked[i].body, expected[i].body);
+        }
     }
 }
 
 }  // namespace
 
-TEST(PageWalker, GivesEveryPageWithItsBytes) {
+class PageWalkerShapes : public testing::TestWithParam<bool> {};
+
+TEST_P(PageWalkerShapes, GivesEveryPageWithItsBytes) {
     testing_support::TempDir dir;
-    const Bytes bytes = varied_pages();
+    const Bytes bytes = varied_pages(GetParam());
     const std::vector<Page> expected = libogg_pages(bytes);
-    ASSERT_GT(expected.size(), 200u);
+    ASSERT_GT(expected.size(), 50u);
     bool largest = false;
     for (const Page& page : expected) largest = largest || page.body.size() == 255 * 255;
     EXPECT_TRUE(largest);
 
     testing_support::write_file(dir.file("whole.ogg"), bytes);
-    const Walked whole = walk(dir.file("whole.ogg"));
-    expect_same(whole.pages, expected);
-    EXPECT_EQ(whole.end, static_cast<std::int64_t>(bytes.size()));
+    for (bool bodies : {true, false}) {
+        SCOPED_TRACE(bodies ? "bodies read" : "bodies passed over");
+        const Walked whole = walk(dir.file("whole.ogg"), bodies);
+        expect_same(whole.pages, expected, bodies);
+        EXPECT_EQ(whole.end, static_cast<std::int64_t>(bytes.size()));
+    }
 
     // Bytes that are no page after the pages end the walk there.
     Bytes trailed = bytes;
@@ -121,9 +136,9 @@ TEST(PageWalker, GivesEveryPageWithItsBytes) {
     EXPECT_EQ(after_text.end, static_cast<std::int64_t>(bytes.size()));
 }
 
-TEST(PageWalker, APageCutShortIsTheLastWithTheBytesHeld) {
+TEST_P(PageWalkerShapes, APageCutShortIsTheLastWithTheBytesHeld) {
     testing_support::TempDir dir;
-    const Bytes bytes = varied_pages();
+    const Bytes bytes = varied_pages(GetParam());
     std::vector<Page> expected = libogg_pages(bytes);
     // Cut in the body of a page past the first block, and in a header.
     const Page& cut = expected[expected.size() / 2];
@@ -131,7 +146,7 @@ TEST(PageWalker, APageCutShortIsTheLastWithTheBytesHeld) {
         SCOPED_TRACE("cut " + std::to_string(into) + " bytes into the page");
         const std::size_t length = cut.offset + into;
         testing_support::write_file(dir.file("cut.ogg"), Bytes(bytes.begin(), bytes.begin() + static_cast<long>(length)));
-        const Walked walked = walk(dir.file("cut.ogg"));
+        const Walked walked = walk(dir.file("cut.ogg"), false);
         std::vector<Page> before(expected.begin(), expected.begin() + static_cast<long>(expected.size() / 2));
         if (into > cut.header.size()) {
             before.push_back({cut.offset, cut.header, Bytes(cut.body.begin(), cut.body.begin() + static_cast<long>(into - cut.header.size()))});
@@ -140,6 +155,9 @@ TEST(PageWalker, APageCutShortIsTheLastWithTheBytesHeld) {
         } else {
             EXPECT_EQ(walked.end, static_cast<std::int64_t>(cut.offset));
         }
-        expect_same(walked.pages, before);
+        expect_same(walked.pages, before, false);
     }
 }
+
+INSTANTIATE_TEST_SUITE_P(PageWalker, PageWalkerShapes, testing::Values(false, true),
+                         [](const testing::TestParamInfo<bool>& info) { return info.param ? "LargePages" : "SmallPages"; });
