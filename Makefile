@@ -30,6 +30,9 @@ build-win32: deps-check
 	cmake --build --preset win32 -j $(JOBS)
 
 # The kit for Windows integrators: build/win32/dist/convkit-VERSION-win32 and its zip.
+# Its zip's entries carry the commit's time (a packager's SOURCE_DATE_EPOCH
+# wins), so that two builds of one commit give the same kit.
+dist-win32: export SOURCE_DATE_EPOCH ?= $(shell git log -1 --format=%ct 2>/dev/null)
 dist-win32: build-win32
 	cmake --build --preset win32 --target dist-win32
 

@@ -18,7 +18,9 @@ int Ac3Probe::Probe(WAVEFORMATEX* format) {
     reader_.reset(new (std::nothrow) BitReader(stream_));
     if (!reader_) return 0;
     for (int found = 0; found < kSyncWordsToFind; ++found) {
-        if (!find_sync_word(*reader_)) {
+        // A syncframe cut short by the end is no stream's: three patterns
+        // in the last bytes of any data would otherwise read as one.
+        if (!find_sync_word(*reader_) || !syncframe_ends_within_input(*reader_)) {
             reader_.reset();
             return 0;
         }

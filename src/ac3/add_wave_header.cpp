@@ -1,5 +1,6 @@
 #include "ac3/add_wave_header.h"
 
+#include <cerrno>
 #include <cstdio>
 #include <memory>
 #include <new>
@@ -14,12 +15,20 @@ namespace {
 
 constexpr std::size_t kCopyBlock = 1 << 20;
 
-// Copies the rest of `in` to `out` in blocks.
-WrapOutcome copy_stream(std::FILE* in, std::FILE* out, std::uint8_t* buffer) {
+// Copies the rest of `in` to `out` in blocks. `length` is what the header
+// says the source holds (-1: a pipe, whose length is not told): a source
+// that another program shortens or extends meanwhile would leave a header
+// that lies about the data behind it.
+WrapOutcome copy_stream(std::FILE* in, std::FILE* out, std::uint8_t* buffer, std::int64_t length) {
+    std::int64_t copied = 0;
     for (;;) {
         const std::size_t got = std::fread(buffer, 1, kCopyBlock, in);
-        if (got == 0) return std::ferror(in) == 0 ? WrapOutcome::written : WrapOutcome::read_failed;
+        if (got == 0) {
+            if (std::ferror(in) != 0) return WrapOutcome::read_failed;
+            return length < 0 || copied == length ? WrapOutcome::written : WrapOutcome::source_changed;
+        }
         if (std::fwrite(buffer, 1, got, out) != got) return WrapOutcome::write_failed;
+        copied += static_cast<std::int64_t>(got);
     }
 }
 
@@ -53,18 +62,31 @@ WrapResult add_wave_header(const char* source, const char* output, const AC3_INF
         return {WrapOutcome::read_failed};
     }
     platform::SafeOutput out;
+    errno = 0;
     if (!out.open(output)) {
+        WrapResult unopened{WrapOutcome::output_unopened};
+        unopened.error_number = errno;
         std::fclose(in);
-        return {WrapOutcome::output_unopened};
+        return unopened;
     }
     WrapResult result;
     result.header = wave_header(length, facts.channels, facts.bitrate);
+    errno = 0;
     result.outcome = std::fwrite(result.header.data(), 1, result.header.size(), out.file()) == result.header.size()
-                         ? copy_stream(in, out.file(), buffer.get())
+                         ? copy_stream(in, out.file(), buffer.get(), length)
                          : WrapOutcome::write_failed;
+    // Taken before anything else can change it: what a full disk or a
+    // failed read said.
+    result.error_number = result.outcome == WrapOutcome::written ? 0 : errno;
     buffer.reset();
     std::fclose(in);
-    if (result.outcome == WrapOutcome::written && !out.commit()) result.outcome = WrapOutcome::write_failed;
+    if (result.outcome == WrapOutcome::written) {
+        errno = 0;
+        if (!out.commit()) {
+            result.outcome = WrapOutcome::write_failed;
+            result.error_number = errno;
+        }
+    }
     return result;
 }
 

@@ -19,6 +19,7 @@ enum class WrapOutcome {
     output_is_source,  // `output` names the source, under any name or link
     output_unopened,   // the output cannot be opened for writing
     read_failed,       // reading the source failed during the copy
+    source_changed,    // the source ended before or after the length the header states
     write_failed,      // writing or closing the output failed
     no_memory,         // no copy buffer
 };
@@ -26,6 +27,7 @@ enum class WrapOutcome {
 struct WrapResult {
     WrapOutcome outcome = WrapOutcome::written;
     WaveHeader header{};  // the header written, when the outcome is `written`
+    int error_number = 0;  // errno of a failed open, read or write (ENOSPC on a full disk); 0 if none
 };
 
 // Writes `output`: the header made from `info` (or, when it is null, from

@@ -15,22 +15,31 @@ constexpr std::size_t kEnhancedSearchBytes = 64 * 1024;
 // Sync word, strmtyp/substreamid/frmsiz, fscod/numblkscod/acmod/lfeon, bsid.
 constexpr std::size_t kEnhancedHeaderBytes = 6;
 
+// An E-AC-3 syncframe header (A/52 Annex E) at `at`: the sync word, a
+// strmtyp that is not the reserved 3, an fscod/fscod2 pair that names a
+// rate, and a bsid of 11 to 16, which E-AC-3 keeps where AC-3 has it.
 bool enhanced_header_at(const std::uint8_t* bytes, std::size_t count, std::size_t at) {
     if (at + kEnhancedHeaderBytes > count) return false;
     if ((bytes[at] << 8 | bytes[at + 1]) != kSyncWord) return false;
+    const unsigned strmtyp = bytes[at + 2] >> 6, fscod = bytes[at + 4] >> 6, fscod2 = (bytes[at + 4] >> 4) & 3;
+    if (strmtyp == 3 || (fscod == 3 && fscod2 == 3)) return false;
     const unsigned bsid = bytes[at + 5] >> 3;
     return bsid > 10 && bsid <= 16;
 }
 
+std::size_t enhanced_frame_bytes(const std::uint8_t* bytes, std::size_t at) {
+    return 2 * ((static_cast<std::size_t>(bytes[at + 2] & 0x07) << 8 | bytes[at + 3]) + 1);
+}
+
 // Whether `bytes`, the start of a file of `file_size` bytes, hold at a byte
 // offset an E-AC-3 syncframe whose frame size, (frmsiz + 1) 16-bit words,
-// leads to the next one or to the end of the file.
+// leads to the next one, or that is the whole file. A header alone at the
+// end of other data is a pattern in it, not a stream.
 bool opens_enhanced_ac3(const std::uint8_t* bytes, std::size_t count, std::uint64_t file_size) {
     for (std::size_t at = 0; at + kEnhancedHeaderBytes <= count; ++at) {
         if (!enhanced_header_at(bytes, count, at)) continue;
-        const std::size_t frame_bytes = 2 * ((static_cast<std::size_t>(bytes[at + 2] & 0x07) << 8 | bytes[at + 3]) + 1);
-        const std::size_t next = at + frame_bytes;
-        if (next == file_size || enhanced_header_at(bytes, count, next)) return true;
+        const std::size_t next = at + enhanced_frame_bytes(bytes, at);
+        if ((at == 0 && next == file_size) || enhanced_header_at(bytes, count, next)) return true;
     }
     return false;
 }

@@ -22,7 +22,7 @@ struct StreamCheck {
 
 // E-AC-3 when, within the first 64 KiB, a syncframe with a bsid of 11 to 16
 // (E-AC-3 keeps it where AC-3 has it) is followed at its frame size by
-// another or by the end of the file; otherwise GetAc3Info decides.
+// another, or is the whole file; otherwise GetAc3Info decides.
 StreamCheck check_stream(const char* name);
 
 }  // namespace ac3

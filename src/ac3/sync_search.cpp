@@ -89,8 +89,10 @@ bool find_sync_word(BitReader& reader) {
         } else {
             if (view.reaches_end) return false;
             reader.skip_bits(view_start + static_cast<std::int64_t>(end - 1) * 8 - reader.position());
+            if (reader.position() - start > kSearchLimitBytes * 8) return false;
         }
     }
+    if (found - start > kSearchLimitBytes * 8) return false;
     reader.skip_bits(found + 16 - reader.position());
     // The bit-at-a-time search tests the input after each of its steps past
     // the 32nd: it stops at the end before looking at the window the last bit
@@ -98,6 +100,18 @@ bool find_sync_word(BitReader& reader) {
     if (found - start > 32 && (reader.at_end() || platform::tell64(reader.stream()) < 0)) return false;
     reader.set_bits_read(16);
     return true;
+}
+
+bool syncframe_ends_within_input(BitReader& reader) {
+    const BitReader::Lookahead view = reader.lookahead(kFrameReach);
+    if (!view.reaches_end) return true;
+    const std::size_t header = static_cast<std::size_t>(view.first_bit) + 16;  // past crc1
+    const unsigned fscod = bits_at(view, header, 2), frmsizecod = bits_at(view, header + 2, 6);
+    if (fscod == kReservedFscod || frmsizecod >= kFrameSizeCodeCount) return false;
+    // From the reader's position, which is past the frame's sync word.
+    const std::size_t frame_end =
+        static_cast<std::size_t>(view.first_bit) + std::size_t{16} * kFrameSizeCodes[frmsizecod].words[fscod] - 16;
+    return frame_end <= view.size * 8 + 24;
 }
 
 }  // namespace ac3

@@ -102,10 +102,11 @@ Detection detect_end_credits(std::FILE* log, std::int32_t run_selector, BlockTab
 }
 
 std::FILE* open_log(const char* log_name) {
-    std::FILE* log = std::fopen(log_name, "rt");
-    if (log == nullptr) return nullptr;
     // The tail is found from the log's length, which only a regular file
-    // has: a folder, a device or a pipe is a log that cannot be opened.
+    // has: a folder, a device or a pipe is a log that cannot be opened, and
+    // a FIFO is not even opened, which would wait for a writer.
+    std::FILE* log = platform::open_for_reading(log_name, "rt");
+    if (log == nullptr) return nullptr;
     if (platform::file_kind(log) != platform::FileKind::regular || platform::length_by_seeking(log) < 0 ||
         platform::seek64(log, 0, SEEK_SET) != 0) {
         std::fclose(log);

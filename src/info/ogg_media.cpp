@@ -8,6 +8,7 @@
 #include <optional>
 #include <unordered_map>
 
+#include "formats/ogg/page_checksum.h"
 #include "formats/ogg/page_fields.h"
 #include "formats/ogg/page_reader.h"
 #include "formats/ogg/stream_codec.h"
@@ -211,16 +212,17 @@ bool read_ogg_media(const std::string& path, MediaFacts& facts) {
     // The OGM streams' ends are read in the same walk.
     OgmFactsReader ogm_reader;
     std::int64_t at = 0;  // where the whole pages counted end
+    std::size_t pages_checked = 0, checksums_wrong = 0;
     // A link's streams all begin on its first pages, so a stream that
     // begins after a page that begins none opens the next link of a chained file.
     int link = 0;
     bool past_link_start = false;
     while (pages.next()) {
+        ogm_reader.take(pages);
         const unsigned char* header = pages.header();
         const std::size_t segments = static_cast<std::size_t>(page::segment_count(header));
         const unsigned char* lacing = page::lacing_values(header);
         const std::size_t size = pages.body_size();
-        ogm_reader.take(pages);
         // A page cut short (a download that stopped) is not counted.
         if (pages.end() > facts.size_bytes) break;
         const std::uint32_t serial = page::serial_number(header);
@@ -247,6 +249,15 @@ bool read_ogg_media(const std::string& path, MediaFacts& facts) {
         const bool wanted = stream.packets < 2 || stream.packets < stream.header_packets;
         if (wanted && pages.body_held() != size) break;
         const unsigned char* body = wanted ? pages.body() : nullptr;
+        if (wanted) {
+            // The pages read whole are checked as a player checks them: one
+            // that fails is dropped there (libogg), flagged by ogginfo.
+            ++pages_checked;
+            unsigned char recomputed[page::kMaxPageHeader];
+            std::memcpy(recomputed, header, page::header_length(header));
+            page::set_page_checksum(recomputed, page::header_length(header), body, size);
+            if (page::stored_checksum(recomputed) != page::stored_checksum(header)) ++checksums_wrong;
+        }
         std::size_t offset = 0;
         for (std::size_t i = 0; i < segments; ++i) {
             if (wanted) keep(stream, body + offset, lacing[i]);
@@ -308,6 +319,10 @@ bool read_ogg_media(const std::string& path, MediaFacts& facts) {
         facts.streams.push_back(stream);
     }
     std::fclose(file);
+    if (checksums_wrong > 0)
+        facts.warnings.push_back(std::to_string(checksums_wrong) + " of the " + std::to_string(pages_checked) +
+                                 " pages checked (each stream's first ones) have a wrong checksum: players drop such "
+                                 "pages");
     if (streams_beyond > 0)
         facts.warnings.push_back("the file begins " + std::to_string(kMaxStreams + streams_beyond) +
                                  " logical streams; only the first " + std::to_string(kMaxStreams) + " are described");

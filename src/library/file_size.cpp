@@ -17,7 +17,9 @@ std::int32_t size_as_int32(std::int64_t length) {
 }  // namespace library
 
 int getfilesize(char* name, long* size) {
-    std::FILE* file = std::fopen(name, "rb");
+    // A FIFO is refused unopened (an open waits for a writer) and answers as
+    // a file that cannot be opened: a pipe has no size to report.
+    std::FILE* file = platform::open_for_reading(name, "rb");
     if (file == nullptr) return -1;
     // The C library opens a folder for reading on POSIX, where the Windows
     // runtime refuses it: both builds answer that it cannot be opened.

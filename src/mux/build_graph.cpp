@@ -1,6 +1,7 @@
 #include "mux/build_graph.h"
 
 #include "mux/filter_names.h"
+#include "mux/graph_results.h"
 
 namespace mux {
 namespace {
@@ -61,8 +62,8 @@ GraphResult take_out_playback(MediaGraph& graph, GraphHandles& held) {
 GraphResult route_video(MediaGraph& graph, GraphHandles& held) {
     GraphResult result = graph.find_filter_by_name(held.filters, kAviSplitter, held.splitter);
     if (failed(result)) return result;
-    // The AVI's first stream is its video; its pin is free now that the
-    // decoder is gone.
+    // The AVI's video is its first stream as a rule; its pin is free now
+    // that the decoder is gone.
     held.video_output = first_pin(graph, held.splitter, PinDirection::output, held.splitter_pins);
 
     if (failed(result = graph.create_ogg_multiplexer(held.multiplexer))) return result;
@@ -73,8 +74,26 @@ GraphResult route_video(MediaGraph& graph, GraphHandles& held) {
     if (failed(result = graph.add_filter(held.filters, held.writer))) return result;
     held.writer_input = first_pin(graph, held.writer, PinDirection::input, held.writer_pins);
 
-    if (failed(result = graph.connect_direct(held.filters, held.video_output, held.multiplexer_pin[choice.input])))
-        return result;
+    result = graph.connect_direct(held.filters, held.video_output, held.multiplexer_pin[choice.input]);
+    // A file whose first stream is its audio (ffmpeg puts the streams in the
+    // order it is given them): that pin is still connected to its renderer,
+    // and the splitter's later output pins are tried in order, as ogmmerge
+    // takes an AVI's video wherever it is. The first refusal stays the
+    // result when none connects; any other refusal ends the call as it is.
+    const bool first_is_taken = result == kAlreadyConnected;
+    while (first_is_taken && failed(result) && held.video_output != nullptr) {
+        Pin* next = graph.next_pin(held.splitter_pins);
+        if (next == nullptr) break;
+        if (has_direction(graph, next, PinDirection::output) &&
+            !failed(graph.connect_direct(held.filters, next, held.multiplexer_pin[choice.input]))) {
+            graph.release(held.video_output);
+            held.video_output = next;
+            result = kOk;
+        } else {
+            graph.release(next);
+        }
+    }
+    if (failed(result)) return result;
     return graph.connect_direct(held.filters, held.multiplexer_pin[choice.output], held.writer_input);
 }
 

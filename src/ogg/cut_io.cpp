@@ -1,5 +1,7 @@
 #include "ogg/cut_io.h"
 
+#include <string>
+
 namespace ogg {
 
 long read_step(CutState* state) {
@@ -32,6 +34,10 @@ int write_pages(const OggFunctionTable& lib, ogg_stream_state* stream, std::FILE
     return 0;
 }
 
-void report(const char* message) { std::fputs(message, stderr); }
+void report(const char* message, platform::MessageLevel level) {
+    std::string text(message);
+    if (!text.empty() && text.back() == '\n') text.pop_back();
+    platform::say(level, text);
+}
 
 }  // namespace ogg

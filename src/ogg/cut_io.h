@@ -5,6 +5,7 @@
 #include <cstdio>
 
 #include "ogg/cut_state.h"
+#include "platform/messages.h"
 
 namespace ogg {
 
@@ -24,9 +25,10 @@ int write_pages(const OggFunctionTable& lib, ogg_stream_state* stream, std::FILE
 // Writes one page; false on a short write.
 bool write_page(const ogg_page& page, std::FILE* file);
 
-// A diagnostic line: the fixed text, unchanged, as one write to stderr so
-// that lines of cuts on other threads do not interleave within it.
-void report(const char* message);
+// A diagnostic: the fixed text, which ends in a line break, to the call's
+// sink as one message without that break (the export's sink writes the text
+// back unchanged, as one write to stderr).
+void report(const char* message, platform::MessageLevel level = platform::MessageLevel::error);
 
 }  // namespace ogg
 

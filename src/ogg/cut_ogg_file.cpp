@@ -9,6 +9,7 @@
 #include "ogg/cut_state.h"
 #include "ogg/stream_end.h"
 #include "platform/export_guard.h"
+#include "platform/failure.h"
 #include "platform/file_identity.h"
 #include "platform/safe_output.h"
 
@@ -57,25 +58,22 @@ bool open_output(platform::SafeOutput& output, const char* name, char* buffer) {
     return true;
 }
 
-// Closes both outputs, then gives them their names; false after a message
-// when either cannot be written out (data that only the closing writes out
-// can fail too), and then neither takes its name, or cannot be placed.
-bool put_in_place(platform::SafeOutput& first, platform::SafeOutput& second) {
-    if (!first.finish()) {
-        report("Error writing first output file\n");
-        return false;
-    }
-    if (!second.finish()) {
-        report("Error writing second output file\n");
-        return false;
-    }
+struct CloseFile {
+    void operator()(std::FILE* file) const { std::fclose(file); }
+};
+struct FreeCutState {
+    void operator()(CutState* state) const { free_cut_state(state); }
+};
+
+// Closes both outputs, then gives them their names; a Failure when either
+// cannot be written out (data that only the closing writes out can fail
+// too), and then neither takes its name, or when they cannot be placed.
+void put_in_place(platform::SafeOutput& first, platform::SafeOutput& second) {
+    if (!first.finish()) throw platform::Failure("Error writing first output file\n");
+    if (!second.finish()) throw platform::Failure("Error writing second output file\n");
     platform::SafeOutput* const both[2] = {&first, &second};
     std::size_t failed = 0;
-    if (!platform::SafeOutput::commit_together(both, 2, failed)) {
-        report("Error writing output files\n");
-        return false;
-    }
-    return true;
+    if (!platform::SafeOutput::commit_together(both, 2, failed)) throw platform::Failure("Error writing output files\n");
 }
 
 // Refuses names that would make "wb" destroy data: an output that is the
@@ -87,47 +85,33 @@ const char* overlap_message(const char* input, const char* first_output, const c
     return nullptr;
 }
 
-}  // namespace
-
-CutOutcome cut_file_outcome(const OggFunctionTable& lib, const char* input, const char* first_output,
-                            const char* second_output, long cut_point, PastTheEnd past_the_end) {
+// The cut; a Failure, once the files are closed and the outputs left as
+// they were, when it ends early.
+CutOutcome cut_or_fail(const OggFunctionTable& lib, const char* input, const char* first_output,
+                       const char* second_output, long cut_point, PastTheEnd past_the_end) {
     // The cut calls its entries without looking at them, so a module that
     // lacked one is caught here, before any file is touched.
-    if (!has_cutter_entries(lib)) {
-        report("Ogg and Vorbis libraries not bound\n");
-        return CutOutcome::failed;
-    }
+    if (!has_cutter_entries(lib)) throw platform::Failure("Ogg and Vorbis libraries not bound\n");
     const StreamBuffers buffers;
-    std::FILE* in = open_buffered(input, "rb", buffers.input);
-    if (in == nullptr) {
-        report("Error opening input file\n");
-        return CutOutcome::failed;
-    }
+    std::unique_ptr<std::FILE, CloseFile> in(open_buffered(input, "rb", buffers.input));
+    if (in == nullptr) throw platform::Failure("Error opening input file\n");
     // Checked once the input is known to exist, before any "wb" open.
-    if (const char* message = overlap_message(input, first_output, second_output)) {
-        report(message);
-        std::fclose(in);
-        return CutOutcome::failed;
-    }
+    if (const char* message = overlap_message(input, first_output, second_output)) throw platform::Failure(message);
     // The interface's cut point is 32 bits wide; -1 stays -1.
-    CutState* state = create_cut_state(lib, in, nullptr, nullptr, static_cast<std::int32_t>(cut_point));
+    std::unique_ptr<CutState, FreeCutState> state(
+        create_cut_state(lib, in.get(), nullptr, nullptr, static_cast<std::int32_t>(cut_point)));
     // Outputs are opened only for an input whose headers were read, so
     // that a file that is no Ogg Vorbis leaves files of those names alone.
-    int result = read_cut_headers(state);
+    int result = read_cut_headers(state.get());
     platform::SafeOutput first, second;
     if (result == 0) {
-        state->stream_end = read_stream_end(state);
-        if (!open_output(first, first_output, buffers.first)) {
-            report("Error opening first output file\n");
-            result = -1;
-        } else if (!open_output(second, second_output, buffers.second)) {
-            report("Error opening second output file\n");
-            result = -1;
-        } else {
-            state->first_output = first.file();
-            state->second_output = second.file();
-            result = write_cut(state);
-        }
+        state->stream_end = read_stream_end(state.get());
+        if (!open_output(first, first_output, buffers.first)) throw platform::Failure("Error opening first output file\n");
+        if (!open_output(second, second_output, buffers.second))
+            throw platform::Failure("Error opening second output file\n");
+        state->first_output = first.file();
+        state->second_output = second.file();
+        result = write_cut(state.get());
     }
     // Both halves, or with a cut point at or past the end the whole stream
     // and the empty second half (unless the caller would rather keep the
@@ -136,13 +120,25 @@ CutOutcome cut_file_outcome(const OggFunctionTable& lib, const char* input, cons
     CutOutcome outcome = result == 0                    ? CutOutcome::cut
                          : state->whole_stream_in_first ? CutOutcome::whole_stream_in_first
                                                         : CutOutcome::failed;
-    free_cut_state(state);
-    std::fclose(in);
+    state.reset();
+    in.reset();
     const bool kept = outcome == CutOutcome::cut ||
                       (outcome == CutOutcome::whole_stream_in_first && past_the_end == PastTheEnd::keep_both);
     if (outcome == CutOutcome::whole_stream_in_first && !kept) outcome = CutOutcome::nothing_past_the_end;
-    if (kept && !put_in_place(first, second)) outcome = CutOutcome::failed;
+    if (kept) put_in_place(first, second);
     return outcome;
+}
+
+}  // namespace
+
+CutOutcome cut_file_outcome(const OggFunctionTable& lib, const char* input, const char* first_output,
+                            const char* second_output, long cut_point, PastTheEnd past_the_end) {
+    try {
+        return cut_or_fail(lib, input, first_output, second_output, cut_point, past_the_end);
+    } catch (const platform::Failure& failure) {
+        report(failure.what());
+        return CutOutcome::failed;
+    }
 }
 
 int cut_file(const OggFunctionTable& lib, const char* input, const char* first_output, const char* second_output,
@@ -155,5 +151,5 @@ int cut_file(const OggFunctionTable& lib, const char* input, const char* first_o
 int cut_ogg_file(char* input, char* first_output, char* second_output, long cut_point) {
     return platform::guard_export(
         1, [&] { return ogg::cut_file(ogg::ogg_function_table(), input, first_output, second_output, cut_point); },
-        "Out of memory\n");
+        "Out of memory");
 }

@@ -27,13 +27,13 @@ int next_page(CutState* state, ogg_page* page, Search& search) {
         const int result = lib.ogg_sync_pageout(state->sync, page);
         if (result == 0) {
             if (read_step(state) == 0) {
-                report("Setting eos: update sync returned 0\n");
+                report("Setting eos: update sync returned 0\n", platform::MessageLevel::info);
                 return 0;
             }
             continue;
         }
         if (result < 0) {
-            report("Page error. Corrupt input.\n");
+            report("Page error. Corrupt input.\n", platform::MessageLevel::warning);
             continue;
         }
         // A page of another logical stream (a multiplexed or chained file)
@@ -119,7 +119,7 @@ int write_first_part(CutState* state, ogg_stream_state* first_stream, std::FILE*
             int taken;
             while ((taken = lib.ogg_stream_packetout(state->input_stream, &packet)) != 0) {
                 if (taken < 0) {
-                    report("Bitstream error, continuing\n");
+                    report("Bitstream error, continuing\n", platform::MessageLevel::warning);
                     continue;
                 }
                 const std::int32_t count = take_sample_count(state, &packet);
@@ -143,7 +143,7 @@ int write_first_part(CutState* state, ogg_stream_state* first_stream, std::FILE*
             }
         }
         if (state->last_page_eos) {
-            report("Found EOS before cut point.\n");
+            report("Found EOS before cut point.\n", platform::MessageLevel::info);
             break;
         }
         if (search.reached) break;
@@ -151,7 +151,7 @@ int write_first_part(CutState* state, ogg_stream_state* first_stream, std::FILE*
 
     // Phase 2: the cut page.
     if (past_end || !search.page_read || search.page_granule < cut_point) {
-        report("Cutpoint not within stream. Second file will be empty\n");
+        report("Cutpoint not within stream. Second file will be empty\n", platform::MessageLevel::warning);
         // Flushed: without an end mark on the input's last packet, the
         // stream would hold back its last packets.
         state->whole_stream_in_first =
@@ -179,7 +179,7 @@ int write_first_part(CutState* state, ogg_stream_state* first_stream, std::FILE*
             continue;
         }
         if (taken < 0) {
-            report("Bitstream error, continuing\n");
+            report("Bitstream error, continuing\n", platform::MessageLevel::warning);
             continue;
         }
         const std::int32_t count = take_sample_count(state, &packet);

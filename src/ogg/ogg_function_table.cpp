@@ -124,10 +124,20 @@ int bind_ogg_libraries(platform::ModuleLoader& loader, OggLibraryHandles* handle
     return 0;
 }
 
-int release_ogg_libraries(platform::ModuleLoader& loader, OggLibraryHandles* handles) {
+int release_ogg_libraries(platform::ModuleLoader& loader, OggLibraryHandles* handles, OggFunctionTable& table) {
     loader.release(handles->vorbisenc);
     loader.release(handles->vorbis);
     loader.release(handles->ogg);
+    // The entries point into these modules: once one of them is unmapped, a
+    // cut through the table would jump into freed code. Emptied, the table
+    // makes a cut answer 1 as before any binding. A module that another
+    // binding (or the host's own load) keeps in the process leaves the
+    // table usable.
+    for (void* module : {handles->ogg, handles->vorbis, handles->vorbisenc})
+        if (module != nullptr && !loader.is_loaded(module)) {
+            table = OggFunctionTable{};
+            break;
+        }
     return 0;
 }
 
@@ -145,5 +155,7 @@ int Kel_Init_Ogg_dll(OggLibraryHandles* handles) {
 }
 
 int Kel_Close_Ogg_dll(OggLibraryHandles* handles) {
-    return platform::guard_export(0, [&] { return ogg::release_ogg_libraries(platform::default_module_loader(), handles); });
+    return platform::guard_export(0, [&] {
+        return ogg::release_ogg_libraries(platform::default_module_loader(), handles, ogg::ogg_function_table());
+    });
 }

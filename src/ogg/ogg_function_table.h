@@ -62,8 +62,9 @@ OggFunctionTable& ogg_function_table();
 // loaded (nothing is loaded or released then).
 int bind_ogg_libraries(platform::ModuleLoader& loader, OggLibraryHandles* handles, OggFunctionTable& table);
 
-// Kel_Close_Ogg_dll over `loader`: releases vorbisenc, vorbis, ogg; always 0.
-int release_ogg_libraries(platform::ModuleLoader& loader, OggLibraryHandles* handles);
+// Kel_Close_Ogg_dll over `loader`: releases vorbisenc, vorbis, ogg and
+// empties `table` when one of them is no longer loaded then; always 0.
+int release_ogg_libraries(platform::ModuleLoader& loader, OggLibraryHandles* handles, OggFunctionTable& table);
 
 // Whether every entry that the cutter calls is present.
 bool has_cutter_entries(const OggFunctionTable& table);

@@ -63,7 +63,8 @@ public:
         if (lib.ogg_stream_flush(stream, &page) != 0 && !write_page(page, file)) return -1;
         while (lib.ogg_stream_flush(stream, &page) != 0) {
             report("ERROR: First two audio packets did not fit into one\n"
-                   "       ogg page. File may not decode correctly.\n");
+                   "       ogg page. File may not decode correctly.\n",
+                   platform::MessageLevel::warning);
             if (!write_page(page, file)) return -1;
         }
         return 0;
@@ -152,7 +153,7 @@ int write_second_part(CutState* state, ogg_stream_state* second_stream, std::FIL
         int result;
         while ((result = lib.ogg_sync_pageout(state->sync, &page)) != 1) {
             if (result < 0) {
-                report("Recoverable bitstream error\n");
+                report("Recoverable bitstream error\n", platform::MessageLevel::warning);
                 continue;
             }
             if (read_step(state) == 0) break;
@@ -161,7 +162,7 @@ int write_second_part(CutState* state, ogg_stream_state* second_stream, std::FIL
             // Ending the stream here would pass a truncated half for a
             // whole one.
             if (std::ferror(state->input)) return -1;
-            report("Update sync returned 0, setting eos\n");
+            report("Update sync returned 0, setting eos\n", platform::MessageLevel::info);
             break;
         }
         // Only the input's own stream bounds and ends this one; pages of

@@ -24,10 +24,9 @@ public:
     // the platform's business; the caller ignores the outcome.
     virtual void release(void* module) = 0;
     // Whether `module` is a handle of a module that is loaded now, such as
-    // one a host kept after releasing it. The kernel's loader takes every
-    // handle for loaded (GetProcAddress and FreeLibrary refuse stale ones
-    // themselves); a dlopen handle points into the dynamic loader's memory,
-    // so a released one must not reach dlsym.
+    // one a host kept after releasing it: a dlopen handle points into the
+    // dynamic loader's memory, so a released one must not reach dlsym, and
+    // entry points taken from a module that is gone must not be called.
     virtual bool is_loaded(void* module) {
         (void)module;
         return true;

@@ -2,6 +2,7 @@
 // what ac3-to-wav writes.
 #include <gtest/gtest.h>
 #include <sys/stat.h>
+#include <sys/sysmacros.h>
 
 #include <cstdio>
 
@@ -105,6 +106,18 @@ TEST(Ac3Cli, OutputThatCannotBeWrittenFails) {
     EXPECT_TRUE(testing_support::read_file(wav) == before);
 }
 
+// A full disk is named as the cause: a device node of the full device
+// (1, 7) takes nothing and answers ENOSPC, as a file system without room does.
+TEST(Ac3Cli, AFullDiskIsNamedAsTheCause) {
+    TempDir dir;
+    const std::string source = dir.file("in.ac3"), full = dir.file("full");
+    testing_support::write_file(source, testing_support::ac3_stream(testing_support::SyncframeFields{}, 4));
+    if (mknod(full.c_str(), S_IFCHR | 0600, makedev(1, 7)) != 0) GTEST_SKIP() << "no device node can be made here";
+    const auto r = run_tool({CONVKIT_TOOL, "ac3-to-wav", source, full});
+    EXPECT_EQ(r.exit_status, 1) << r.out;
+    EXPECT_EQ(r.err, "convkit ac3-to-wav: cannot write '" + full + "': No space left on device\n");
+}
+
 namespace {
 
 // E-AC-3 syncframes (A/52 Annex E) of 2/0 audio at 48 kHz, six blocks each:
@@ -128,6 +141,11 @@ Bytes eac3_stream(int count) {
     return out.bytes();
 }
 
+Bytes with_tail(Bytes bytes, const Bytes& tail, int count) {
+    for (int i = 0; i < count; ++i) bytes.insert(bytes.end(), tail.begin(), tail.end());
+    return bytes;
+}
+
 }  // namespace
 
 // Without --bitrate and --channels the source is probed before OUTPUT is
@@ -145,6 +163,14 @@ TEST(Ac3Cli, SourceWithoutAStreamWritesNothing) {
         {"empty.ac3", {}, "no AC-3 stream found in"},
         {"film.avi", testing_support::read_file(CONVKIT_AVI_SAMPLE), "no AC-3 stream found in"},
         {"synthetic.eac3", eac3_stream(8), "holds an E-AC-3 stream"},
+        {"one E-AC-3 frame.eac3", eac3_stream(1), "holds an E-AC-3 stream"},
+        // Patterns in the last bytes of other data, whose frames would run
+        // past its end: three read as a 32 kbit/s stereo stream, one as a
+        // six-byte E-AC-3 frame that ends with the file.
+        {"three sync words at the end.bin", with_tail(Bytes(5002, 0x5A), {0x0B, 0x77, 0, 0, 0, 0x40}, 3),
+         "no AC-3 stream found in"},
+        {"E-AC-3 header at the end.bin", with_tail(Bytes(5000, 0x5A), {0x0B, 0x77, 0x00, 0x02, 0x00, 0x58}, 1),
+         "no AC-3 stream found in"},
     };
     const std::string made = dir.file("ffmpeg.eac3");
     if (testing_support::tool_available("ffmpeg") &&
@@ -164,6 +190,12 @@ TEST(Ac3Cli, SourceWithoutAStreamWritesNothing) {
         r = run_tool({CONVKIT_TOOL, "ac3-info", source});
         EXPECT_EQ(r.exit_status, 1) << r.out;
         EXPECT_NE(r.err.find(c.reason), std::string::npos) << r.err;
+        // The muxer, which reads a raw AC-3 file frame by frame, refuses
+        // what the probe refuses.
+        if (c.bytes.empty()) continue;
+        r = run_tool({CONVKIT_TOOL, "mux", CONVKIT_AVI_SAMPLE, dir.file("out.ogm"), "--audio", source});
+        EXPECT_EQ(r.exit_status, 1) << r.out;
+        EXPECT_FALSE(testing_support::file_exists(dir.file("out.ogm")));
     }
 }
 
@@ -175,6 +207,7 @@ TEST(Ac3Cli, ReadErrorOfTheSourceIsReportedAsSuch) {
     const auto r = run_tool({CONVKIT_TOOL, "ac3-to-wav", "/proc/self/mem", wav, "--bitrate", "192", "--channels", "2"});
     if (r.err.find("cannot open") != std::string::npos) GTEST_SKIP() << "no /proc/self/mem here";
     EXPECT_EQ(r.exit_status, 1) << r.out;
-    EXPECT_EQ(r.err, "convkit ac3-to-wav: cannot read '/proc/self/mem'; '" + wav + "' is not written\n");
+    EXPECT_EQ(r.err, "convkit ac3-to-wav: cannot read '/proc/self/mem': Input/output error; '" + wav +
+                         "' is not written\n");
     EXPECT_FALSE(testing_support::file_exists(wav));
 }

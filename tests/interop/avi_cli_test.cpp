@@ -3,6 +3,8 @@
 // say what went wrong.
 #include <gtest/gtest.h>
 
+#include <cmath>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -199,12 +201,15 @@ TEST(AviCli, KeyFrameTimesAtTheTrueRate) {
         const char* key_frame_time;
         const char* frame_rate;
         const char* frame_rate_whole;
+        // --true-rate's: the frame shown at the time, its nearest key frame.
+        const char* true_target_frame;
+        const char* true_key_frame_time;
     } cases[] = {
-        {24000, 1001, 7500, 240, "300", "6960", "0:04:50.290", "23.976024", "23"},
-        {24000, 1001, 100, 7, "1", "21", "0:00:00.876", "23.976024", "23"},  // 875.875 ms
-        {25, 1, 1000, 250, "12", "250", "0:00:10.000", "25.000000", "25"},
-        {30000, 1001, 900, 30, "0", "0", "0:00:00.000", "29.970030", "29"},
-        {30000, 1001, 900, 30, "29", "840", "0:00:28.028", "29.970030", "29"},
+        {24000, 1001, 7500, 240, "300", "6960", "0:04:50.290", "23.976024", "23", "7192", "0:05:00.300"},
+        {24000, 1001, 100, 7, "1", "21", "0:00:00.876", "23.976024", "23", "23", "0:00:00.876"},  // 875.875 ms
+        {25, 1, 1000, 250, "12", "250", "0:00:10.000", "25.000000", "25", "300", "0:00:10.000"},
+        {30000, 1001, 900, 30, "0", "0", "0:00:00.000", "29.970030", "29", "0", "0:00:00.000"},
+        {30000, 1001, 900, 30, "29", "840", "0:00:28.028", "29.970030", "29", "869", "0:00:29.029"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(std::to_string(c.rate) + "/" + std::to_string(c.scale) + " at " + c.seconds + " s");
@@ -216,10 +221,12 @@ TEST(AviCli, KeyFrameTimesAtTheTrueRate) {
         video.frames = testing_support::frames_with_gop(c.frames, c.gop, 64);
         plan.streams = {video};
         testing_support::write_avi(path, plan);
-        const auto r = run_tool({kTool, "keyframe", path, c.seconds});
+        const auto r = run_tool({kTool, "keyframe", path, c.seconds, "--true-rate"});
         ASSERT_EQ(r.exit_status, 0) << r.err;
         for (const auto& [key, value] : {std::pair{"key_frame", c.key_frame}, {"key_frame_time", c.key_frame_time},
-                                         {"frame_rate", c.frame_rate}, {"frame_rate_whole", c.frame_rate_whole}})
+                                         {"frame_rate", c.frame_rate}, {"frame_rate_whole", c.frame_rate_whole},
+                                         {"true_rate_target_frame", c.true_target_frame},
+                                         {"true_rate_key_frame_time", c.true_key_frame_time}})
             EXPECT_NE(r.out.find(std::string("\n") + key + ": " + value + "\n"), std::string::npos) << key << "\n"
                                                                                                    << r.out;
         // avi-info's true duration beside the library's whole seconds.
@@ -229,4 +236,37 @@ TEST(AviCli, KeyFrameTimesAtTheTrueRate) {
         std::snprintf(duration, sizeof duration, "\nduration_seconds: %.3f\n", seconds);
         EXPECT_NE(info.out.find(duration), std::string::npos) << info.out;
     }
+}
+
+// --true-rate's key frame is the one ffprobe shows nearest to the time: on
+// ffmpeg's 24000/1001 video, 60 s is frame 1438 (the library's whole rate
+// makes it 1380, 2.5 s early); ffprobe lists the key frames.
+TEST(AviCli, TrueRateKeyFrameAsFfprobeShowsIt) {
+    if (!testing_support::tool_available("ffmpeg") || !testing_support::tool_available("ffprobe"))
+        GTEST_SKIP() << "ffmpeg or ffprobe is not installed";
+    testing_support::TempDir dir;
+    const std::string avi = dir.file("film.avi");
+    ASSERT_EQ(run_tool({"ffmpeg", "-v", "error", "-f", "lavfi", "-i", "testsrc=size=64x48:rate=24000/1001", "-t", "70",
+                        "-c:v", "mpeg4", "-g", "24", avi})
+                  .exit_status,
+              0);
+    const auto probe = run_tool({"ffprobe", "-v", "error", "-select_streams", "v", "-show_entries",
+                                 "packet=pts_time,flags", "-of", "csv=p=0", avi});
+    ASSERT_EQ(probe.exit_status, 0) << probe.err;
+    // The key frame nearest to the frame shown at 60 s, the later on a tie.
+    const double target = std::floor(60.0 * 24000 / 1001);
+    long nearest = -1;
+    std::istringstream packets(probe.out);
+    for (std::string line; std::getline(packets, line);) {
+        if (line.find(",K") == std::string::npos) continue;
+        const long frame = std::lround(std::stod(line) * 24000 / 1001);
+        if (frame != target && (nearest < 0 || std::fabs(frame - target) <= std::fabs(nearest - target)))
+            nearest = frame;
+    }
+    ASSERT_GT(nearest, 0) << probe.out;
+    const auto r = run_tool({kTool, "keyframe", avi, "60", "--true-rate"});
+    ASSERT_EQ(r.exit_status, 0) << r.err;
+    EXPECT_NE(r.out.find("\ntrue_rate_target_frame: 1438\n"), std::string::npos) << r.out;
+    EXPECT_NE(r.out.find(line_of("\ntrue_rate_key_frame", nearest)), std::string::npos) << nearest << "\n" << r.out;
+    EXPECT_NE(r.out.find("\ntarget_frame: 1380\n"), std::string::npos) << r.out;
 }

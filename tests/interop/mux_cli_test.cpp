@@ -90,7 +90,16 @@ TEST_F(MuxCli, InputsItCannotTakeFailWithAReason) {
     testing_support::write_file(text, std::string("hi\n"));
     testing_support::write_file(empty, std::string());
     testing_support::write_file(ogg, testing_support::read_file(kOgg));
-    const std::string raw = dir.file("raw.avi");
+    const std::string raw = dir.file("raw.avi"), no_rate = dir.file("no-rate.avi"), srt = dir.file("late.srt");
+    {
+        // The sample with its video's dwRate (the stream header's eighth word) 0.
+        testing_support::Bytes avi = testing_support::read_file(kAvi);
+        const std::string bytes(avi.begin(), avi.end());
+        const std::size_t rate = bytes.find("strh") + 8 + 24;  // its first stream is the video
+        std::fill(avi.begin() + static_cast<long>(rate), avi.begin() + static_cast<long>(rate) + 4, 0);
+        testing_support::write_file(no_rate, avi);
+    }
+    testing_support::write_file(srt, std::string("1\n99:99:99,000 --> 99:99:99,500\nhello\n"));
     const std::string pipe = dir.file("pipe"), pipe0 = dir.file("pipe0.ogm");
     const std::string longest = dir.file(std::string(251, 'n') + ".ogm");
     ASSERT_EQ(mkfifo(pipe.c_str(), 0600), 0);
@@ -115,6 +124,8 @@ TEST_F(MuxCli, InputsItCannotTakeFailWithAReason) {
         {{dir.file("missing.avi"), kOgg, kept}, "cannot open"},
         {{mjpeg, kOgg, kept}, "is MJPG, which cannot be muxed; muxable are MPEG-4 Part 2 (XVID"},
         {{raw, kOgg, kept}, "is uncompressed, which cannot be muxed"},
+        {{no_rate, kOgg, kept}, "has no frame rate (its stream header gives rate 0 and scale 1)"},
+        {{kAvi, kOgg, kept, "--subtitles", srt}, "holds a time past the clock's range"},
         {{kAvi, text, kept}, "'" + text + "' is not an Ogg file"},
         {{kAvi, opus, kept}, "holds no Vorbis stream (only opus); only Vorbis streams can be muxed"},
         {{kAvi, ogg, ogg}, "is the input '" + ogg + "' itself; nothing written"},
@@ -272,4 +283,46 @@ TEST_F(MuxCli, StreamsLeftOutAreAWarning) {
     EXPECT_EQ(json.err, "");
     EXPECT_NE(json.out.find("\"warnings\": [\"" + warning + "\"]"), std::string::npos) << json.out;
     EXPECT_EQ(run_tool({kTool, "mux", kAvi, kOgg, out}).err, "");
+}
+
+// Memory that runs out (`ulimit -v`) is a failure like any other: exit 1
+// with the message, and with --json the failure's object; too few file
+// descriptors are named as such. A split that
+// cannot be made is refused before its clean-up for parts is prepared,
+// which for `--split-size 1` was 100,000 names, more than the limit holds.
+TEST(MuxCliLimits, OutOfMemoryAndImpossibleSplitsUnderAMemoryLimit) {
+    testing_support::TempDir dir;
+    const std::string srt = dir.file("big.srt");
+    {
+        std::string cue;
+        for (int i = 0; i < 200000; ++i)
+            cue += std::to_string(i + 1) + "\n00:00:01,000 --> 00:00:02,000\n" + std::string(200, 'x') + "\n\n";
+        testing_support::write_file(srt, cue);
+    }
+    struct Case {
+        const char* limit;
+        std::vector<std::string> words;
+        std::string message;
+    } cases[] = {
+        {"ulimit -v 60000", {"--subtitles", srt}, "out of memory"},
+        {"ulimit -v 60000", {"--split-size", "1"}, "takes more than 1 bytes"},
+        // Not "has no video frames", where the AVI's index could not be opened.
+        // Descriptors a test runner leaves open would take the few allowed.
+        {"exec 3<&- 4<&- 5<&- 6<&- 7<&- 8<&- 9<&-; ulimit -n 4", {}, "may have only 4 files open at once (ulimit -n)"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.message);
+        std::string script = std::string(c.limit) + "; exec \"$0\" --json mux \"$1\" \"$2\" \"$3\"";
+        std::vector<std::string> argv{"sh", "-c", "", kTool, kAvi, kOgg, dir.file("out.ogm")};
+        for (std::size_t i = 0; i < c.words.size(); ++i) {
+            script += " \"$" + std::to_string(i + 4) + "\"";
+            argv.push_back(c.words[i]);
+        }
+        argv[2] = script;
+        const auto result = run_tool(argv);
+        EXPECT_EQ(result.exit_status, 1) << result.err;
+        EXPECT_NE(result.out.find("\"error\": {\"message\": \""), std::string::npos) << result.out;
+        EXPECT_NE(result.out.find(c.message), std::string::npos) << result.out;
+        EXPECT_FALSE(testing_support::file_exists(dir.file("out.ogm")));
+    }
 }

@@ -80,6 +80,26 @@ TEST_F(MuxPeers, WholeFileBesideOgmmerge) {
               << ogm_checks::ffprobe_warnings(theirs);
 }
 
+// An AVI whose first stream is its audio (ffmpeg writes streams in the order
+// it is given them): ogmmerge takes its video, and so does the muxer.
+TEST_F(MuxPeers, AviWhoseFirstStreamIsAudioBesideOgmmerge) {
+    const std::string audio_first = dir.file("audio-first.avi"), ours = dir.file("ours.ogm"),
+                      peer = dir.file("peer.ogm");
+    make({"ffmpeg", "-nostdin", "-v", "error", "-y", "-i", avi, "-i", wav, "-map", "1:a", "-map", "0:v", "-c:v", "copy",
+          "-c:a", "libmp3lame", audio_first});
+    make({"ogmmerge", "-q", "-o", peer, audio_first, ogg});
+    ASSERT_EQ(combine(audio_first, ogg, ours, 0), 0);
+    const auto packets = ogm_checks::video_packets(ours), avi_packets = ogm_checks::video_packets(avi);
+    ASSERT_EQ(packets.size(), avi_packets.size());
+    EXPECT_EQ(packets.size(), ogm_checks::video_packets(peer).size());
+    for (std::size_t i = 0; i < packets.size(); ++i)
+        EXPECT_EQ(packets[i].size_and_hash, avi_packets[i].size_and_hash) << "packet " << i;
+    EXPECT_TRUE(ogm_checks::vorbis_pcm(ours, scratch()) == ogm_checks::vorbis_pcm(ogg, scratch()));
+    // Split at the key frame of 3 s, as from the file whose video is first.
+    ASSERT_EQ(combine(audio_first, ogg, dir.file("split.ogm"), 3500), 1);
+    EXPECT_EQ(static_cast<double>(ogm_checks::video_packets(dir.file("split0.ogm")).size()) * kFrameSeconds, 3.0);
+}
+
 TEST_F(MuxPeers, SplitBesideOgmsplit) {
     // Both split at the key frame of 3 s, the last one before 3.5 s.
     const std::string ours = dir.file("ours.ogm"), first = dir.file("ours0.ogm"), second = dir.file("ours1.ogm");

@@ -94,14 +94,15 @@ TEST(StdoutData, DashIsStandardInputForAnInput) {
     const auto named = run_tool({kTool, "ac3-info", kSamples + "noise-5.1-32k.ac3"});
     ASSERT_EQ(piped.exit_status, 0) << piped.err;
     EXPECT_EQ(piped.out.substr(piped.out.find('\n')), named.out.substr(named.out.find('\n')));
-    EXPECT_EQ(piped.out.rfind("input: /dev/stdin\n", 0), 0u) << piped.out;
+    // Named as the user wrote it.
+    EXPECT_EQ(piped.out.rfind("input: -\n", 0), 0u) << piped.out;
 
     // Of a command of many inputs, any one; never two, which would read
     // standard input twice.
     const testing_support::Bytes ogg = testing_support::read_file(kSamples + "film.ogg");
     const auto info = run_tool({kTool, "info", kSamples + "film.avi", "-"}, std::string(ogg.begin(), ogg.end()));
     ASSERT_EQ(info.exit_status, 0) << info.err;
-    EXPECT_NE(info.out.find("input: /dev/stdin\nformat: ogg\n"), std::string::npos) << info.out;
+    EXPECT_NE(info.out.find("input: -\nformat: ogg\n"), std::string::npos) << info.out;
     const auto audio = run_tool({kTool, "mux", kSamples + "film.avi", dir.file("film.ogm"), "--audio", "-"},
                                 std::string(ac3.begin(), ac3.end()));
     ASSERT_EQ(audio.exit_status, 0) << audio.err;
@@ -112,6 +113,45 @@ TEST(StdoutData, DashIsStandardInputForAnInput) {
     const auto avi_too = run_tool({kTool, "mux", "-", dir.file("film.ogm"), "--audio", "-"});
     EXPECT_EQ(avi_too.exit_status, 2) << avi_too.out;
     EXPECT_NE(avi_too.err.find("only one input can come from standard input"), std::string::npos) << avi_too.err;
+}
+
+// Standard input that no name opens again: a socket, as a Node.js parent
+// gives its child's stdio and Python's socketpair makes. Each command reads
+// it as it reads the file, and names it "-".
+TEST(StdoutData, DashReadsASocket) {
+    if (!testing_support::tool_available("python3")) GTEST_SKIP() << "python3 is not installed";
+    // argv[1]: the file sent into the socket; the rest: the command line.
+    const char* const feeder =
+        "import socket, subprocess, sys\n"
+        "ours, theirs = socket.socketpair()\n"
+        "child = subprocess.Popen(sys.argv[2:], stdin=theirs)\n"
+        "theirs.close()\n"
+        "ours.sendall(open(sys.argv[1], 'rb').read())\n"
+        "ours.shutdown(socket.SHUT_WR)\n"
+        "sys.exit(child.wait())\n";
+    testing_support::TempDir dir;
+    struct Case {
+        std::string file;
+        std::vector<std::string> words;  // "-" stands for the file
+    } cases[] = {
+        {kSamples + "noise-5.1-32k.ac3", {"ac3-info", "-"}},
+        {kSamples + "film.ogg", {"info", "-"}},
+        {kSamples + "film.avi", {"avi-info", "-"}},
+        {kSamples + "credits.log", {"credits", "-"}},
+        {kSamples + "tones.ogg", {"ogg-cut", "-", dir.file("a.ogg"), dir.file("b.ogg"), "--at", "44100"}},
+    };
+    for (const auto& c : cases) {
+        std::vector<std::string> socket_argv = {"python3", "-c", feeder, c.file, kTool}, file_argv = {kTool};
+        for (const auto& word : c.words) {
+            socket_argv.push_back(word);
+            file_argv.push_back(word == "-" ? c.file : word);
+        }
+        const auto fed = run_tool(socket_argv);
+        const auto named = run_tool(file_argv);
+        ASSERT_EQ(fed.exit_status, 0) << c.words[0] << ": " << fed.err;
+        EXPECT_EQ(fed.out.substr(0, fed.out.find('\n')), "input: -") << fed.out;
+        EXPECT_EQ(fed.out.substr(fed.out.find('\n')), named.out.substr(named.out.find('\n'))) << c.words[0];
+    }
 }
 
 // Standard output takes one output's data at most; nothing is written then.

@@ -2,6 +2,7 @@
 
 #include <stdexcept>
 
+#include "ac3/sync_search.h"
 #include "platform/large_file.h"
 
 namespace testing_support {
@@ -64,6 +65,7 @@ std::int64_t BitwiseSyncSearch::next() {
         window = window << 1 | r.ReadBits(1);
         ++consumed_;
         ++steps;
+        if (steps > ac3::kSearchLimitBytes * 8) return -1;
         if (steps > 32) {
             if (r.at_end()) return -1;
             const bool ask = queries_ == PositionQueries::every_step || steps == 33;

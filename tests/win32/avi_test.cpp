@@ -129,6 +129,37 @@ TEST_F(AviSample, NearestKeyframeIsAKeyFrameOfTheFile) {
     EXPECT_EQ(key_frame, -99) << "no stream opened, nothing written";
 }
 
+// The facts are the first video stream's, not AVIFileInfo's file-level ones
+// (the first stream's, whatever its type: 44100 "frames" a second for a
+// file whose audio comes first), ffprobe's frame count at 25 a second. A
+// WAVE file is no AVI.
+TEST(AviExports, RateIsTheFirstVideoStreamsAndAWaveFileIsNoAvi) {
+    auto get_avi_info = ConvkitDll::get().bind<GetAviInfoFn>(kGetAviInfo);
+    auto get_nearest_keyframe = ConvkitDll::get().bind<GetNearestKeyframeFn>(kGetNearestKeyframe);
+    ASSERT_TRUE(get_avi_info && get_nearest_keyframe);
+    struct Case {
+        std::string file;
+        double frame_rate;
+        long frame_count, duration;
+    };
+    long frames = 0;
+    std::ifstream(wine_path(CONVKIT_AVI_AUDIO_FIRST_FRAMES)) >> frames;
+    ASSERT_GT(frames, 0) << "no ffprobe figures for the audio-first AVI";
+    for (const Case& c : {Case{wine_path(CONVKIT_AVI_AUDIO_FIRST), 25.0, frames, static_cast<long>(frames / 25.0)},
+                          Case{wine_path(CONVKIT_WAVE_TONE), 1.0, 0, 0}}) {
+        SCOPED_TRACE(c.file);
+        double frame_rate = -1;
+        long frame_count = -1, duration = -1;
+        EXPECT_EQ(get_avi_info(CName(c.file), &frame_rate, &frame_count, &duration), 0);
+        EXPECT_EQ(frame_rate, c.frame_rate);
+        EXPECT_EQ(frame_count, c.frame_count);
+        EXPECT_EQ(duration, c.duration);
+        long key_frame = -99;
+        EXPECT_EQ(get_nearest_keyframe(CName(c.file), 1, &key_frame, &frame_rate), 0);
+        EXPECT_EQ(frame_rate, c.frame_rate);
+    }
+}
+
 // Wine's AVIFile and convkit's reader agree on every fact and frame size of
 // the files whose index AVIFile reads. Where they part (key-frame flags
 // under AVIF_TRUSTCKTYPE, a backward search from past the end) the DLL's

@@ -83,3 +83,16 @@ TEST_F(OggModules, ASecondInitAfterCloseBindsAgainAndCuts) {
     EXPECT_EQ(close(&handles), 0);
     expect_no_module_loaded();
 }
+
+TEST_F(OggModules, ACutAfterCloseAnswersAsWithoutABinding) {
+    // The table's entries pointed into the modules the close unloaded.
+    OggLibraryHandles handles{nullptr, nullptr, nullptr};
+    ASSERT_EQ(init(&handles), 0);
+    ASSERT_EQ(close(&handles), 0);
+    expect_no_module_loaded();
+    TempDir dir;
+    const std::string first = dir.file("1.ogg"), second = dir.file("2.ogg");
+    EXPECT_EQ(cut(CName(std::string(CONVKIT_SAMPLES_DIR) + "tones.ogg"), CName(first), CName(second), 44100), 1);
+    EXPECT_FALSE(testing_support::file_exists(first));
+    EXPECT_FALSE(testing_support::file_exists(second));
+}

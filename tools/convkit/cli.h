@@ -20,7 +20,15 @@ struct OptionInfo {
     const char* name;  // without the leading dashes
     bool takes_value;
     bool value_is_file = false;  // a file name (the completion offers files), not a number or time
+    // Given more than once, each value counts (a tag per track); any other
+    // option given twice is refused, since one of the two would be lost.
+    bool repeatable = false;
 };
+
+// Whether a word on the command line is an option ("--name", "-z"), not an
+// argument: "-" alone (standard input) and negative numbers ("-500") are
+// arguments.
+bool looks_like_option(const std::string& word);
 
 // A subcommand's words after the command name.
 struct Arguments {
@@ -56,9 +64,18 @@ public:
     void add_objects(const std::string& key, const std::vector<Report>& objects);
     void add_object(const std::string& key, const Report& object);
     void add_record(const Report& record);
+    // A report of records whose run failed before it had any (a refused
+    // command line) is printed in JSON as an array of its failure object.
+    void set_records_form() { records_form_ = true; }
     // A run that reports what it could and still failed (one of several
     // inputs): the report is printed and the tool exits with kFailed.
     void set_failed() { failed_ = true; }
+    // That failure of one input, with why: an error line on stderr in the
+    // lines, shown also in a quiet run, as the error of a failed run is.
+    void fail_input(const std::string& text) {
+        failed_ = true;
+        errors_.push_back(text);
+    }
     bool failed() const { return failed_; }
 
     // Something the user should know about a result that is given all the
@@ -66,6 +83,7 @@ public:
     void warn(const std::string& text);
     // What the library wrote to stderr during a call, one message a line.
     void add_library_messages(const std::string& text);
+    const std::vector<std::string>& library_messages() const { return messages_; }
     // Makes this the report of a failed run: its JSON object is then the
     // input (null when there is none), the failure's message, and the
     // warnings and messages gathered until then.
@@ -79,7 +97,8 @@ public:
     // tells), or the JSON object.
     void print(bool json, std::FILE* out) const;
     // For the lines: the library's messages ("convkit: library: ...") and
-    // the warnings ("convkit COMMAND: warning: ..."), unless quiet.
+    // the warnings ("convkit COMMAND: warning: ..."), unless quiet, then the
+    // inputs' failures ("convkit COMMAND: ...").
     void print_notes(const char* command, std::FILE* out) const;
 
 private:
@@ -98,13 +117,19 @@ private:
     std::vector<Field> fields_;
     std::vector<Report> records_;
     bool records_only_ = false;
+    bool records_form_ = false;
     bool failed_ = false;
     std::vector<std::string> warnings_;
+    std::vector<std::string> errors_;
     std::vector<std::string> messages_;
     std::optional<std::optional<std::string>> failed_input_;  // set for a failed run
     std::string failure_;
     bool quiet_ = false;
 };
+
+// The text as a line on a terminal shows it: each control character (a line
+// break in a file name) as its C escape ("\n", "\x1b").
+std::string printable(const std::string& text);
 
 // The text with each byte that belongs to no UTF-8 character (a file name
 // in another encoding) replaced by U+FFFD: what JSON and XML outputs carry.
@@ -131,6 +156,9 @@ struct FileWords {
     // The last word is the output and every one before it an input, however
     // many there are (`inputs` and `outputs` give the longest form).
     bool last_is_output = false;
+    // The outputs are text (an SVG picture), which a terminal may show; other
+    // data on standard output is refused there unless forced.
+    bool outputs_are_text = false;
 };
 
 // A command line that shows a command at work, and what it does: the end of
@@ -151,6 +179,9 @@ struct Command {
     void (*run)(const Arguments& args, Report& report);
     std::vector<Example> examples;  // one or two
     FileWords files;
+    // The report is one record per input (a JSON array), and so is a
+    // refused command line's: an array of the one failure object.
+    bool reports_records = false;
 };
 
 // The subcommands, in the order the help lists them.

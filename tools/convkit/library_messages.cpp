@@ -1,41 +1,18 @@
 #include "library_messages.h"
 
-#include <fcntl.h>
-#include <unistd.h>
-
-#include <string>
-
 namespace cli {
 
-int tool_stderr() {
-    // Taken before any call's capture begins: LibraryMessages asks first.
-    static const int descriptor = [] {
-        const int copy = fcntl(STDERR_FILENO, F_DUPFD_CLOEXEC, 3);
-        return copy >= 0 ? copy : STDERR_FILENO;
-    }();
-    return descriptor;
-}
-
-LibraryMessages::LibraryMessages(Report& report) : report_(report) {
-    tool_stderr();
-    std::fflush(stderr);
-    capture_ = std::tmpfile();
-    if (capture_ != nullptr && dup2(fileno(capture_), STDERR_FILENO) < 0) {
-        std::fclose(capture_);
-        capture_ = nullptr;
-    }
-}
+LibraryMessages::LibraryMessages(Report& report) : report_(report), scope_(this) {}
 
 LibraryMessages::~LibraryMessages() {
-    if (capture_ == nullptr) return;
-    std::fflush(stderr);
-    dup2(tool_stderr(), STDERR_FILENO);
-    std::string text;
-    std::rewind(capture_);
-    char buffer[4096];
-    for (std::size_t got; (got = std::fread(buffer, 1, sizeof buffer, capture_)) > 0;) text.append(buffer, got);
-    std::fclose(capture_);
-    report_.add_library_messages(text);
+    const std::lock_guard<std::mutex> lock(mutex_);
+    report_.add_library_messages(text_);
+}
+
+void LibraryMessages::message(platform::MessageLevel, std::string_view text) {
+    const std::lock_guard<std::mutex> lock(mutex_);
+    text_.append(text);
+    text_ += '\n';
 }
 
 }  // namespace cli

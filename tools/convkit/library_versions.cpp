@@ -42,6 +42,16 @@ FoundLibrary ask(platform::ModuleLoader& loader, const char* name, const char* m
     return {name, found};
 }
 
+// A function of its own, by name in every stack of what it does: loading
+// libavcodec runs its dependencies' initializers, which keep memory that only
+// their globals reach, so once the release unmaps them LeakSanitizer counts
+// it lost, in frames it can no longer name. The sanitizer build's
+// suppressions (tests/lsan.supp) name this function for it.
+[[gnu::noinline]] FoundLibrary ask_libavcodec_version(platform::ModuleLoader& loader) {
+    return ask(loader, "libavcodec", codecs::libavcodec_module_name(), "avcodec_version",
+               [](void* entry) { return avcodec_version_text(reinterpret_cast<unsigned (*)()>(entry)()); });
+}
+
 }  // namespace
 
 std::vector<FoundLibrary> runtime_libraries(platform::ModuleLoader& loader) {
@@ -49,8 +59,7 @@ std::vector<FoundLibrary> runtime_libraries(platform::ModuleLoader& loader) {
         ask(loader, "libogg", "ogg.dll", "ogg_sync_init", [](void*) { return std::string("found"); }),
         ask(loader, "libvorbis", "vorbis.dll", "vorbis_version_string",
             [](void* entry) { return std::string(reinterpret_cast<const char* (*)()>(entry)()); }),
-        ask(loader, "libavcodec", codecs::libavcodec_module_name(), "avcodec_version",
-            [](void* entry) { return avcodec_version_text(reinterpret_cast<unsigned (*)()>(entry)()); }),
+        ask_libavcodec_version(loader),
     };
 }
 

@@ -1,14 +1,19 @@
 // convkit: the library's functions from the command line.
 //
-//   convkit [--json] [-q] COMMAND [ARGS...] [-- ARGS...]
+//   convkit [--json] [-q] [-f] COMMAND [ARGS...] [-- ARGS...]
 //
 // Results go to stdout as "key: value" lines (or one JSON object with
 // --json, also for a failure), errors to stderr; stdout is left to the data
 // where an output is standard output. Exit status: 0 success, 1 the
 // operation failed, 2 bad usage.
+#include <sys/resource.h>
+#include <unistd.h>
+
 #include <csignal>
 #include <cstdio>
 #include <cstring>
+#include <exception>
+#include <new>
 #include <optional>
 #include <string>
 #include <vector>
@@ -43,10 +48,11 @@ cli::Arguments parse_arguments(const cli::Command& command, int argc, char** arg
             options_end = true;
             continue;
         }
-        if (options_end || word.size() < 3 || word.compare(0, 2, "--") != 0) {
+        if (options_end || !cli::looks_like_option(word)) {
             args.positional.push_back(word);
             continue;
         }
+        if (word.compare(0, 2, "--") != 0) throw cli::UsageError{"unknown option '" + word + "'"};
         std::string name = word.substr(2), value;
         const std::size_t equals = name.find('=');
         const bool inline_value = equals != std::string::npos;
@@ -57,13 +63,21 @@ cli::Arguments parse_arguments(const cli::Command& command, int argc, char** arg
         const cli::OptionInfo* option = nullptr;
         for (const auto& candidate : command.options)
             if (name == candidate.name) option = &candidate;
-        if (option == nullptr) throw cli::UsageError{"unknown option --" + name};
+        if (option == nullptr) throw cli::UsageError{"unknown option '--" + name + "'"};
         if (option->takes_value && !inline_value) {
             if (i + 1 >= argc) throw cli::UsageError{"--" + name + " needs a value"};
             value = argv[++i];
+            // `--comment --json` has most likely lost its value; a text that
+            // begins like an option is given as --comment=--json.
+            if (cli::looks_like_option(value))
+                throw cli::UsageError{"--" + name + " needs a value, and '" + value + "' is an option; write --" +
+                                      name + "=" + value + " to give that as the value"};
         } else if (!option->takes_value && inline_value) {
             throw cli::UsageError{"--" + name + " takes no value"};
         }
+        if (!option->repeatable && args.has(name))
+            throw cli::UsageError{"--" + name + " is given twice" +
+                                  (option->takes_value ? "; give it once (a list is one value: 2,6)" : "")};
         args.options[name] = value;
         args.repeated[name].push_back(value);
     }
@@ -72,8 +86,17 @@ cli::Arguments parse_arguments(const cli::Command& command, int argc, char** arg
     return args;
 }
 
+// Whether `word` is an option of the command that takes its value from the next word.
+bool takes_separate_value(const cli::Command& command, const std::string& word) {
+    if (word.compare(0, 2, "--") != 0 || word.find('=') != std::string::npos) return false;
+    for (const auto& option : command.options)
+        if (word.substr(2) == option.name) return option.takes_value;
+    return false;
+}
+
 bool is_help(const char* word) { return std::strcmp(word, "--help") == 0 || std::strcmp(word, "-h") == 0; }
 bool is_quiet(const char* word) { return std::strcmp(word, "--quiet") == 0 || std::strcmp(word, "-q") == 0; }
+bool is_force(const char* word) { return std::strcmp(word, "--force") == 0 || std::strcmp(word, "-f") == 0; }
 
 // Help that cannot reach its reader (stdout on /dev/full) is a failure too.
 int help_written() {
@@ -84,15 +107,52 @@ int help_written() {
 
 // Bad usage before any command runs: the message as a line, or with --json
 // as a failure's object.
-int usage_failure(bool json, const std::string& message) {
+int usage_failure(bool json, const std::string& given) {
+    const std::string message = given + " (see convkit --help)";
     if (!json) {
-        std::fprintf(stderr, "convkit: %s\n", message.c_str());
+        std::fprintf(stderr, "convkit: %s\n", cli::printable(message).c_str());
         return cli::kUsage;
     }
     cli::Report report;
     report.set_failure(std::nullopt, message);
     report.print(true, stdout);
     return cli::kUsage;
+}
+
+// The positional words of a command line that the parse refused, as far as
+// they can be told, so that its failure still names the input given.
+std::vector<std::string> positional_words(const cli::Command& command, int argc, char** argv, int first,
+                                          bool options_end) {
+    std::vector<std::string> words;
+    for (int i = first; i < argc; ++i) {
+        const std::string word = argv[i];
+        if (!options_end && word == kOptionsEnd) options_end = true;
+        else if (options_end || !cli::looks_like_option(word)) words.push_back(word);
+        else if (takes_separate_value(command, word)) ++i;
+    }
+    return words;
+}
+
+// The files a command may hold open at once: its inputs and outputs and the
+// temporaries beside them (a mux with subtitles, audio files and a split
+// uses about a dozen).
+constexpr rlim_t kDescriptorsNeeded = 32;
+
+// Throws OperationFailed when the process may not open that many files: a
+// command would fail at whichever open came first (an AVI "without video
+// frames" under `ulimit -n 4`), which would name the wrong cause. A soft
+// limit below it is raised as far as the hard one allows.
+void require_descriptors() {
+    rlimit limit{};
+    if (getrlimit(RLIMIT_NOFILE, &limit) != 0 || limit.rlim_cur == RLIM_INFINITY || limit.rlim_cur >= kDescriptorsNeeded)
+        return;
+    if (limit.rlim_max == RLIM_INFINITY || limit.rlim_max >= kDescriptorsNeeded) {
+        limit.rlim_cur = kDescriptorsNeeded;
+        if (setrlimit(RLIMIT_NOFILE, &limit) == 0) return;
+    }
+    throw cli::OperationFailed{"this process may have only " + std::to_string(limit.rlim_cur) +
+                               " files open at once (ulimit -n), and convkit needs " +
+                               std::to_string(kDescriptorsNeeded)};
 }
 
 // The input a failed run's JSON object names: the command's first input word.
@@ -104,17 +164,24 @@ std::optional<std::string> first_input(const cli::Command& command, const std::v
 // Runs the command; the exit status. The report goes to stdout, or to stderr
 // when stdout carries an output's data; errors, warnings and the library's
 // messages go to stderr as lines, or into the JSON object.
+// `refused`: a usage error found before the command's own words were read.
 int run_command(const cli::Command& command, int argc, char** argv, int first, bool options_end, bool json,
-                bool quiet) {
+                bool quiet, bool force, const std::string& refused) {
     cli::Report report;
     report.set_quiet(quiet);
+    if (command.reports_records) report.set_records_form();
     std::FILE* report_out = stdout;
     std::vector<std::string> positional;
     int status = cli::kSuccess;
     std::string failure;
     try {
+        if (!refused.empty()) throw cli::UsageError{refused};
         cli::Arguments args = parse_arguments(command, argc, argv, first, options_end);
         if (cli::resolve_standard_streams(command, args)) {
+            // As gzip does: a file's bytes on a terminal garble it and help nobody.
+            if (!force && !command.files.outputs_are_text && isatty(STDOUT_FILENO) == 1)
+                throw cli::UsageError{"standard output is a terminal, and the output's data would go there; "
+                                      "redirect it, or give --force (-f)"};
             report_out = stderr;
             // A reader that stops early (`| head`) makes the write fail, so
             // that the run cleans up as after any failed write, instead of
@@ -122,18 +189,29 @@ int run_command(const cli::Command& command, int argc, char** argv, int first, b
             std::signal(SIGPIPE, SIG_IGN);
         }
         positional = args.positional;
+        if (!command.files.inputs.empty() || !command.files.outputs.empty() || command.files.last_is_output)
+            require_descriptors();
         command.run(args, report);
     } catch (const cli::UsageError& error) {
+        if (positional.empty()) positional = positional_words(command, argc, argv, first, options_end);
         status = cli::kUsage;
-        failure = error.message;
+        failure = error.message + " (see convkit " + command.name + " --help)";
     } catch (const cli::OperationFailed& error) {
         status = cli::kFailed;
         failure = error.message;
+    } catch (const std::bad_alloc&) {
+        // What the failed allocation wanted is given back by now, so the
+        // report can still be made.
+        status = cli::kFailed;
+        failure = "out of memory";
+    } catch (const std::exception& error) {
+        status = cli::kFailed;
+        failure = error.what();
     }
     if (!json) report.print_notes(command.name, stderr);
     if (status != cli::kSuccess) {
         report.set_failure(first_input(command, positional), failure);
-        if (!json) std::fprintf(stderr, "convkit %s: %s\n", command.name, failure.c_str());
+        if (!json) std::fprintf(stderr, "convkit %s: %s\n", command.name, cli::printable(failure).c_str());
     }
     report.print(json, report_out);
     if (report_out == stdout && !stdout_written()) {
@@ -151,7 +229,7 @@ int main(int argc, char** argv) {
     // A write past a file size limit (ulimit -f) fails with EFBIG instead of
     // ending the tool, so that the run cleans up as after a full disk.
     std::signal(SIGXFSZ, SIG_IGN);
-    bool json = false, quiet = false, version = false;
+    bool json = false, quiet = false, version = false, force = false;
     bool options_end = false;
     int at = 1;
     for (; at < argc && argv[at][0] == '-'; ++at) {
@@ -160,17 +238,18 @@ int main(int argc, char** argv) {
             ++at;
             break;
         }
-        if (std::strcmp(argv[at], "--json") == 0) {
-            json = true;
-        } else if (is_quiet(argv[at])) {
-            quiet = true;
+        const bool is_json = std::strcmp(argv[at], "--json") == 0;
+        if (is_json || is_quiet(argv[at]) || is_force(argv[at])) {
+            bool& flag = is_json ? json : is_quiet(argv[at]) ? quiet : force;
+            if (flag) return usage_failure(json, std::string(argv[at]) + " is given twice");
+            flag = true;
         } else if (is_help(argv[at])) {
             cli::print_overview(stdout);
             return help_written();
         } else if (std::strcmp(argv[at], "--version") == 0) {
             version = true;
         } else {
-            return usage_failure(json, std::string("unknown option ") + argv[at]);
+            return usage_failure(json, std::string("unknown option '") + argv[at] + "'");
         }
     }
     if (version) {
@@ -180,25 +259,32 @@ int main(int argc, char** argv) {
         return cli::kFailed;
     }
     if (at >= argc) {
-        if (json) return usage_failure(json, "no command given (see convkit --help)");
+        if (json) return usage_failure(json, "no command given");
         cli::print_overview(stderr);
         return cli::kUsage;
     }
     const cli::Command* command = find_command(argv[at]);
     if (command == nullptr)
-        return usage_failure(json, std::string("unknown command '") + argv[at] + "' (see convkit --help)");
-    // The tool's own options may also follow the command's name.
+        return usage_failure(json, std::string("unknown command '") + argv[at] + "'");
+    // The tool's own options may also follow the command's name; given
+    // twice, as any option, they are refused.
+    std::string refused;
     for (int i = at + 1; !options_end && i < argc && std::strcmp(argv[i], kOptionsEnd) != 0; ++i) {
         if (is_help(argv[i])) {
             cli::print_command_help(*command, stdout);
             return help_written();
         }
-        const bool is_json = std::strcmp(argv[i], "--json") == 0;
-        if (!is_json && !is_quiet(argv[i])) continue;
-        (is_json ? json : quiet) = true;
+        const bool is_json = std::strcmp(argv[i], "--json") == 0, forced = is_force(argv[i]);
+        if (!is_json && !forced && !is_quiet(argv[i])) continue;
+        // The word after an option that takes a value is that value, which
+        // the parse refuses when it looks like an option.
+        if (i > at + 1 && takes_separate_value(*command, argv[i - 1])) continue;
+        bool& flag = is_json ? json : forced ? force : quiet;
+        if (flag && refused.empty()) refused = std::string(argv[i]) + " is given twice";
+        flag = true;
         for (int j = i; j + 1 < argc; ++j) argv[j] = argv[j + 1];
         --argc;
         --i;
     }
-    return run_command(*command, argc, argv, at + 1, options_end, json, quiet);
+    return run_command(*command, argc, argv, at + 1, options_end, json, quiet, force, refused);
 }

@@ -1,3 +1,4 @@
+#include <cctype>
 #include <cmath>
 #include <cstdio>
 
@@ -5,6 +6,10 @@
 #include "platform/utf16.h"
 
 namespace cli {
+
+bool looks_like_option(const std::string& word) {
+    return word.size() >= 2 && word[0] == '-' && !std::isdigit(static_cast<unsigned char>(word[1])) && word[1] != '.';
+}
 
 std::optional<std::string> Arguments::value(const std::string& name) const {
     auto it = options.find(name);
@@ -112,6 +117,25 @@ std::string json_list(const std::vector<std::string>& texts) {
 
 }  // namespace
 
+// So that each value stays one line and nothing in a name moves the
+// terminal's cursor.
+std::string printable(const std::string& text) {
+    std::string out;
+    for (const unsigned char c : text) {
+        if (c >= 0x20 && c != 0x7f) {
+            out += static_cast<char>(c);
+            continue;
+        }
+        char escaped[8];
+        if (c == '\n') std::snprintf(escaped, sizeof escaped, "\\n");
+        else if (c == '\r') std::snprintf(escaped, sizeof escaped, "\\r");
+        else if (c == '\t') std::snprintf(escaped, sizeof escaped, "\\t");
+        else std::snprintf(escaped, sizeof escaped, "\\x%02x", c);
+        out += escaped;
+    }
+    return out;
+}
+
 std::string Report::json_fields() const {
     std::string out;
     for (const auto& field : fields_) {
@@ -160,7 +184,7 @@ void Report::print_lines(const std::string& prefix, std::FILE* out) const {
                 field.objects[i].print_lines(key + "[" + std::to_string(i) + "].", out);
             continue;
         }
-        for (const auto& text : field.texts) std::fprintf(out, "%s: %s\n", key.c_str(), text.c_str());
+        for (const auto& text : field.texts) std::fprintf(out, "%s: %s\n", key.c_str(), printable(text).c_str());
     }
 }
 
@@ -190,14 +214,19 @@ void Report::print(bool json, std::FILE* out) const {
     else
         object += json_fields();
     if (object.size() > 1) object += ", ";
-    object += "\"warnings\": " + json_list(warnings_) + ", \"messages\": " + json_list(messages_) + "}\n";
-    std::fputs(object.c_str(), out);
+    object += "\"warnings\": " + json_list(warnings_) + ", \"messages\": " + json_list(messages_) + "}";
+    if (records_form_) object = "[" + object + "]";
+    std::fputs((object + "\n").c_str(), out);
 }
 
 void Report::print_notes(const char* command, std::FILE* out) const {
-    if (quiet_) return;
-    for (const auto& message : messages_) std::fprintf(out, "convkit: library: %s\n", message.c_str());
-    for (const auto& warning : warnings_) std::fprintf(out, "convkit %s: warning: %s\n", command, warning.c_str());
+    if (!quiet_) {
+        for (const auto& message : messages_)
+            std::fprintf(out, "convkit: library: %s\n", printable(message).c_str());
+        for (const auto& warning : warnings_)
+            std::fprintf(out, "convkit %s: warning: %s\n", command, printable(warning).c_str());
+    }
+    for (const auto& error : errors_) std::fprintf(out, "convkit %s: %s\n", command, printable(error).c_str());
 }
 
 }  // namespace cli

@@ -101,12 +101,28 @@ double parse_time(const std::string& text) {
 }
 
 std::int64_t parse_integer(const std::string& text, std::int64_t min, std::int64_t max, const char* what) {
+    const std::size_t digits_from = min < 0 && !text.empty() && text[0] == '-' ? 1 : 0;
+    bool digits = text.size() > digits_from;
+    for (std::size_t i = digits_from; i < text.size(); ++i)
+        digits = digits && std::isdigit(static_cast<unsigned char>(text[i]));
     char* end = nullptr;
     errno = 0;
-    const long long value = std::strtoll(text.c_str(), &end, 10);
-    if (text.empty() || *end != '\0' || errno == ERANGE || value < min || value > max)
+    const long long value = digits ? std::strtoll(text.c_str(), &end, 10) : 0;
+    if (!digits || errno == ERANGE || value < min || value > max)
         throw UsageError{std::string("not a valid ") + what + ": '" + text + "' (a whole number from " +
                          std::to_string(min) + " to " + std::to_string(max) + ")"};
+    return value;
+}
+
+double parse_number(const std::string& text, double min, double max, const char* what) {
+    refuse_decimal_comma(text, what);
+    double value = 0;
+    if (!parse_decimal(text, value) || value < min || value > max) {
+        char range[96];
+        std::snprintf(range, sizeof range, "from %g to %g", min, max);
+        throw UsageError{std::string("not ") + what + ": '" + text + "' (a number " + range +
+                         ", with a point for a fraction)"};
+    }
     return value;
 }
 

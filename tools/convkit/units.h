@@ -21,9 +21,17 @@ void refuse_decimal_comma(const std::string& text, const char* what);
 // "83.5", "1:23.5", "1:23:45.5": seconds. Throws UsageError otherwise.
 double parse_time(const std::string& text);
 
+// Every number on the command line is read by these two, to the same
+// rules: decimal digits, a fraction after a point where one is taken
+// ("23.976", ".5"), a minus only where the range has negatives; no plus,
+// spaces, exponent ("2.5e1") or hexadecimal ("0x19").
+
 // A whole number within [min, max]; throws UsageError otherwise.
 std::int64_t parse_integer(const std::string& text, std::int64_t min, std::int64_t max,
                            const char* what);
+
+// A number with an optional fraction within [min, max]; throws UsageError otherwise.
+double parse_number(const std::string& text, double min, double max, const char* what);
 
 // "1:23:45.50": hours, minutes, seconds with `decimals` places.
 std::string format_time(double seconds, int decimals);

@@ -53,6 +53,9 @@ inline std::size_t header_length(const unsigned char* header) {
     return kPageHeaderBytes + static_cast<std::size_t>(segment_count(header));
 }
 
+// The checksum the page header stores (ogg_page_checksum_set writes it).
+inline std::uint32_t stored_checksum(const unsigned char* header) { return platform::read_le32(header + 22); }
+
 }  // namespace formats::ogg
 
 #endif

@@ -41,7 +41,7 @@ bool PageWalker::hold(std::size_t count) {
             block_at_ += static_cast<std::int64_t>(page_);
             page_ = 0;
         }
-        const bool seeking = pages_ >= 8 && end_ / pages_ >= kSeekingPageBytes;
+        const bool seeking = seeking_bodies();
         const std::size_t want =
             std::min(std::max(seeking ? kHeaderRead : read_size_, count - filled_), capacity_ - filled_);
         const std::size_t got = std::fread(block_.get() + filled_, 1, want, file_);
@@ -66,12 +66,26 @@ bool PageWalker::next() {
     if (!hold(kPageHeaderBytes + segments)) return false;
     std::size_t body = 0;
     for (std::size_t i = 0; i < segments; ++i) body += lacing_values(header())[i];
+    const std::size_t length = kPageHeaderBytes + segments + body;
+    // The page stays where it is until the next page, whatever body() reads:
+    // held whole where the block reads through the bodies anyway, else moved
+    // to the block's start, where the rest of it is read in behind it.
+    if (!seeking_bodies()) {
+        hold(length);
+    } else if (page_ > 0 && filled_ - page_ < length) {
+        std::memmove(block_.get(), block_.get() + page_, filled_ - page_);
+        filled_ -= page_;
+        block_at_ += static_cast<std::int64_t>(page_);
+        page_ = 0;
+    }
     at_ = end_;
     body_ = body;
-    end_ = at_ + static_cast<std::int64_t>(kPageHeaderBytes + segments + body);
+    end_ = at_ + static_cast<std::int64_t>(length);
     ++pages_;
     return true;
 }
+
+bool PageWalker::seeking_bodies() const { return pages_ >= 8 && end_ / pages_ >= kSeekingPageBytes; }
 
 const unsigned char* PageWalker::body() {
     hold(header_length(header()) + body_);

@@ -32,13 +32,13 @@ public:
     bool next();
 
     // The page's header with its lacing values: it points into the walker's
-    // block and holds until the next call to next() or body().
+    // block and holds until the next call to next().
     const unsigned char* header() const { return block_.get() + page_; }
     std::int64_t offset() const { return at_; }
     std::int64_t body_offset() const { return at_ + static_cast<std::int64_t>(header_length(header())); }
     std::size_t body_size() const { return body_; }
     // The page's body, read if it was not; it holds until the next call to
-    // next(), and so does the header then.
+    // next().
     const unsigned char* body();
     // The bytes of the body that the file holds: all of them but on a page
     // that the file's end cuts short.
@@ -50,6 +50,8 @@ private:
     // Makes `count` bytes from the page's start stand in the block, reading
     // on; false when the file ends (or fails) first.
     bool hold(std::size_t count);
+    // Whether the pages seen are so large that bodies are passed over by seeking.
+    bool seeking_bodies() const;
 
     std::FILE* file_;
     std::unique_ptr<unsigned char[]> block_;

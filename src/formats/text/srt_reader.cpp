@@ -8,32 +8,39 @@
 namespace formats::text {
 namespace {
 
-// hh:mm:ss,mmm from `at`; moves `at` past it.
-bool read_time(const std::string& line, std::size_t& at, std::int64_t& time) {
+enum class TimeRead { time, none, out_of_range };
+
+// hh:mm:ss,mmm from `at`; moves `at` past it. A time of that form whose
+// minutes, seconds or milliseconds run past the clock's is out of range.
+TimeRead read_time(const std::string& line, std::size_t& at, std::int64_t& time) {
     std::int64_t parts[4] = {};
     const char separators[3] = {':', ':', ','};
     for (int p = 0; p < 4; ++p) {
         const std::size_t from = at;
         while (at < line.size() && line[at] >= '0' && line[at] <= '9' && at - from < 9)
             parts[p] = parts[p] * 10 + (line[at++] - '0');
-        if (at == from) return false;
+        if (at == from) return TimeRead::none;
         if (p < 3) {
-            if (at >= line.size() || (line[at] != separators[p] && !(p == 2 && line[at] == '.'))) return false;
+            if (at >= line.size() || (line[at] != separators[p] && !(p == 2 && line[at] == '.'))) return TimeRead::none;
             ++at;
         }
     }
-    if (parts[1] > 59 || parts[2] > 59 || parts[3] > 999) return false;
+    if (parts[1] > 59 || parts[2] > 59 || parts[3] > 999) return TimeRead::out_of_range;
     time = (((parts[0] * 60 + parts[1]) * 60 + parts[2]) * 1000 + parts[3]) * kUnitsPerMs;
-    return true;
+    return TimeRead::time;
 }
 
-bool read_times(const std::string& line, Cue& cue) {
+TimeRead read_times(const std::string& line, Cue& cue) {
     std::size_t at = line.find_first_not_of(" \t");
-    if (at == std::string::npos || !read_time(line, at, cue.start)) return false;
+    if (at == std::string::npos) return TimeRead::none;
+    const TimeRead start = read_time(line, at, cue.start);
+    if (start == TimeRead::none) return start;
     const std::size_t arrow = line.find("-->", at);
-    if (arrow == std::string::npos || line.find_first_not_of(" \t", at) != arrow) return false;
+    if (arrow == std::string::npos || line.find_first_not_of(" \t", at) != arrow) return TimeRead::none;
     at = line.find_first_not_of(" \t", arrow + 3);
-    return at != std::string::npos && read_time(line, at, cue.end);
+    if (at == std::string::npos) return TimeRead::none;
+    const TimeRead end = read_time(line, at, cue.end);
+    return end == TimeRead::time ? start : end;
 }
 
 }  // namespace
@@ -55,7 +62,13 @@ bool read_srt(const std::string& text, std::vector<Cue>& cues, std::string& erro
         Cue cue;
         std::size_t times = i;
         std::string fault;
-        if (!read_times(lines[times], cue) && (++times >= lines.size() || !read_times(lines[times], cue))) {
+        TimeRead read = read_times(lines[times], cue);
+        if (read == TimeRead::none && ++times < lines.size()) read = read_times(lines[times], cue);
+        if (read == TimeRead::out_of_range) {
+            fault = "line " + std::to_string(times + 1) +
+                    " of the subtitles holds a time past the clock's range (minutes and seconds run to 59, "
+                    "milliseconds to 999): '" + lines[times] + "'";
+        } else if (read == TimeRead::none) {
             // The line where the time line should be: the block's second,
             // or its first when it has only one.
             const bool one_line = times >= lines.size() || lines[times].find_first_not_of(" \t") == std::string::npos;

@@ -369,6 +369,7 @@ bool author_ogm(platform::ModuleLoader& loader, const AuthorJob& job, AuthorResu
 
     const std::vector<std::string> names = authored_names(job.out, ranges.size());
     if (!check_outputs(job, names, result)) return false;
+    if (job.planned) job.planned(names);
     SafeParts outputs(names);
     std::vector<PartReport> reports;
     delay_audio(ranges, delays);

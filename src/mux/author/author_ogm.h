@@ -6,6 +6,7 @@
 #ifndef CONVKIT_MUX_AUTHOR_AUTHOR_OGM_H
 #define CONVKIT_MUX_AUTHOR_AUTHOR_OGM_H
 
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -50,6 +51,9 @@ struct AuthorJob {
     // The files the chapters and subtitles were read from, which no
     // output may be either.
     std::vector<std::string> other_inputs;
+    // Called once the split is planned and its names checked, before any
+    // part is created, with the names the parts take.
+    std::function<void(const std::vector<std::string>& names)> planned;
 };
 
 struct AuthoredPart {

@@ -65,18 +65,11 @@ void render_audio(FilterSet& graph, PinNode& output, std::uint16_t format_tag) {
                                pin == &output ? Media::audio : Media::sound, Media::sound));
 }
 
-GraphResult open_failure(const std::string& path, OpenStatus status) {
-    if (status == OpenStatus::not_avi) {
-        report_failure(path + ": is neither an AVI nor an Ogg file");
-        return kUnknownFileType;
-    }
-    if (status == OpenStatus::cannot_open) {
-        const GraphResult result = errno == EACCES ? kAccessDenied : kFileNotFound;
-        report_failure(path + ": cannot be opened");
-        return result;
-    }
-    report_failure(path + ": is an AVI file without streams");
-    return kInvalidFileFormat;
+[[noreturn]] void open_failure(const std::string& path, OpenStatus status) {
+    if (status == OpenStatus::not_avi) throw GraphFailure(kUnknownFileType, path + ": is neither an AVI nor an Ogg file");
+    if (status == OpenStatus::cannot_open)
+        throw GraphFailure(errno == EACCES ? kAccessDenied : kFileNotFound, path + ": cannot be opened");
+    throw GraphFailure(kInvalidFileFormat, path + ": is an AVI file without streams");
 }
 
 }  // namespace
@@ -113,12 +106,9 @@ bool has_subtitle_file(const std::string& avi_path) {
 GraphResult render_avi(FilterSet& graph, const std::string& path) {
     errno = 0;
     auto avi = std::make_shared<AviVideoInput>(path.c_str());
-    if (avi->status() != OpenStatus::opened) return open_failure(path, avi->status());
+    if (avi->status() != OpenStatus::opened) open_failure(path, avi->status());
     // A 0-frame encode, or a file cut inside its headers: nothing to mux.
-    if (avi->ok() && avi->frame_count() == 0) {
-        report_failure(path + ": has no video frames");
-        return kInvalidFileFormat;
-    }
+    if (avi->ok() && avi->frame_count() == 0) throw GraphFailure(kInvalidFileFormat, path + ": has no video frames");
 
     auto splitter = std::make_shared<FilterNode>(FilterKind::splitter, kAviSplitter);
     splitter->avi = avi;

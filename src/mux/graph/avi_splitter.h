@@ -27,8 +27,8 @@ std::string fourcc_text(std::uint32_t fourcc);
 // for its extension lies beside it.
 bool has_subtitle_file(const std::string& avi_path);
 
-// Adds the AVI's playback filters. Fails, adding nothing and saying why on
-// stderr, when the file cannot be read, is no AVI, or its video has no
+// Adds the AVI's playback filters. Adds nothing and throws a GraphFailure
+// saying why when the file cannot be read, is no AVI, or its video has no
 // frames.
 GraphResult render_avi(FilterSet& graph, const std::string& path);
 

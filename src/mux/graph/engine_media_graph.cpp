@@ -9,6 +9,7 @@
 #include "mux/graph/graph_run.h"
 #include "mux/graph/ogg_multiplexer.h"
 #include "mux/graph/ogg_source_filter.h"
+#include "platform/messages.h"
 
 namespace mux::graph {
 
@@ -55,6 +56,19 @@ struct Pin {
 
 namespace mux::graph {
 namespace {
+
+// The port's boundary of the engine's failures: what `work` gives, or the
+// result of the GraphFailure it throws after its message went to the call's
+// sink.
+template <typename Work>
+GraphResult answer_failures(Work&& work) {
+    try {
+        return work();
+    } catch (const GraphFailure& failure) {
+        platform::say(platform::MessageLevel::error, failure.what());
+        return failure.result();
+    }
+}
 
 // The component model's stand-in: balanced calls per thread.
 thread_local int initialized_on_thread = 0;
@@ -112,8 +126,11 @@ public:
         Engine& engine = *builder->engine;
         if (engine.run.running()) return kWrongState;
         const std::string path = names_.to_path(name);
-        if (formats::ogg::begins_as_ogg(path)) return render_ogg(engine.filters, path, name, engine.loader, engine.libraries);
-        return render_avi(engine.filters, path);
+        return answer_failures([&] {
+            if (formats::ogg::begins_as_ogg(path))
+                return render_ogg(engine.filters, path, name, engine.loader, engine.libraries);
+            return render_avi(engine.filters, path);
+        });
     }
 
     GraphResult find_filter_by_name(FilterGraph* filters, const char16_t* name, Filter*& filter) override {
@@ -181,18 +198,21 @@ public:
     GraphResult run(MediaControl* control) override {
         Engine& engine = *control->engine;
         if (engine.run.running()) return kOk;
-        RunInputs inputs;
-        const GraphResult traced = trace_run_inputs(engine.filters, inputs);
-        if (failed(traced)) return traced;
-        const std::int64_t end = material_end(engine.filters);
-        const PartRange range = range_between(*inputs.video, *inputs.ogg, engine.start,
-                                              engine.stop < 0 ? end : engine.stop, end);
-        return engine.run.start(std::move(inputs), range);
+        return answer_failures([&] {
+            RunInputs inputs;
+            trace_run_inputs(engine.filters, inputs);
+            const std::int64_t end = material_end(engine.filters);
+            const PartRange range = range_between(*inputs.video, *inputs.ogg, engine.start,
+                                                  engine.stop < 0 ? end : engine.stop, end);
+            return engine.run.start(std::move(inputs), range);
+        });
     }
     GraphResult wait_for_completion(MediaEvent* event, std::int32_t timeout_ms, std::int32_t& event_code) override {
         return event->engine->run.wait(timeout_ms, event_code);
     }
-    GraphResult stop(MediaControl* control) override { return control->engine->run.stop(); }
+    GraphResult stop(MediaControl* control) override {
+        return answer_failures([&] { return control->engine->run.stop(); });
+    }
 
     void release(GraphBuilder* builder) override { delete builder; }
     void release(MediaControl* control) override { delete control; }

@@ -94,8 +94,6 @@ GraphResult FilterSet::connect(PinNode& output, PinNode& input) {
     return kOk;
 }
 
-void report_failure(const std::string& why) { std::fputs((why + "\n").c_str(), stderr); }
-
 void FilterSet::link(PinNode& output, PinNode& input) {
     output.peer = &input;
     input.peer = &output;

@@ -14,6 +14,7 @@
 #include "mux/ogm/ogg_libraries.h"
 #include "mux/graph_results.h"
 #include "mux/media_graph.h"
+#include "platform/failure.h"
 
 namespace mux::graph {
 
@@ -94,9 +95,18 @@ private:
     std::vector<std::shared_ptr<FilterNode>> filters_;
 };
 
-// Why a render or a run failed, for the user: one line on stderr, the
-// only channel the library has (results are bare HRESULTs).
-void report_failure(const std::string& why);
+// A render or a run that fails throws a GraphFailure: its result for the
+// port and the line that tells the user why. The engine's port operations
+// catch it (answer_failures in engine_media_graph.cpp), send the line to the
+// call's sink and give the result.
+class GraphFailure : public platform::Failure {
+public:
+    GraphFailure(GraphResult result, const std::string& why) : platform::Failure(why), result_(result) {}
+    GraphResult result() const { return result_; }
+
+private:
+    GraphResult result_;
+};
 
 }  // namespace mux::graph
 

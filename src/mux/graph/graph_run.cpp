@@ -11,6 +11,7 @@
 #include "formats/reference_time.h"
 #include "mux/ogm/wide_product.h"
 #include "mux/parts/write_part.h"
+#include "platform/messages.h"
 
 namespace mux::graph {
 namespace {
@@ -32,9 +33,8 @@ private:
     const std::atomic<bool>& cancel_;
 };
 
-GraphResult untraced(const std::string& why) {
-    report_failure("the muxing graph cannot run: " + why);
-    return kNotConnected;
+[[noreturn]] void untraced(const std::string& why) {
+    throw GraphFailure(kNotConnected, "the muxing graph cannot run: " + why);
 }
 
 std::int64_t video_end(const AviVideoInput& video) {
@@ -47,7 +47,7 @@ std::int64_t video_end(const AviVideoInput& video) {
 
 }  // namespace
 
-GraphResult trace_run_inputs(const FilterSet& graph, RunInputs& inputs) {
+void trace_run_inputs(const FilterSet& graph, RunInputs& inputs) {
     const FilterNode* multiplexer = nullptr;
     const FilterNode* writer = nullptr;
     for (const auto& filter : graph.filters())
@@ -57,8 +57,8 @@ GraphResult trace_run_inputs(const FilterSet& graph, RunInputs& inputs) {
             multiplexer = filter->pins[0]->peer->filter;
             break;
         }
-    if (writer == nullptr) return untraced("no file writer takes a multiplexer's output");
-    if (writer->file_name.empty()) return untraced("the file writer has no file name");
+    if (writer == nullptr) untraced("no file writer takes a multiplexer's output");
+    if (writer->file_name.empty()) untraced("the file writer has no file name");
 
     RunInputs found;
     found.out = writer->file_name;
@@ -68,23 +68,24 @@ GraphResult trace_run_inputs(const FilterSet& graph, RunInputs& inputs) {
         if (from == nullptr) continue;
         if (from->filter->kind == FilterKind::splitter) {
             const auto& avi = from->filter->avi;
-            if (!avi->ok() || from->stream != avi->headers().first_video_stream())
-                return untraced("the multiplexer's video is not the AVI's first video stream");
+            if (!avi->ok())
+                untraced("the AVI's first video stream cannot be read, or has a frame rate or scale of 0");
+            if (from->stream != avi->headers().first_video_stream())
+                untraced("the multiplexer's video is not the AVI's first video stream");
             found.video = avi;
         } else if (from->filter->kind == FilterKind::ogg_source) {
             if (found.ogg != nullptr && found.ogg != from->filter->ogg)
-                return untraced("the multiplexer takes streams of two Ogg files");
+                untraced("the multiplexer takes streams of two Ogg files");
             found.ogg = from->filter->ogg;
             ogg_streams.push_back(from->stream);
         }
     }
-    if (found.video == nullptr) return untraced("the multiplexer takes no video");
-    if (found.ogg == nullptr) return untraced("the multiplexer takes no Ogg file's streams");
+    if (found.video == nullptr) untraced("the multiplexer takes no video");
+    if (found.ogg == nullptr) untraced("the multiplexer takes no Ogg file's streams");
     for (std::size_t i = 0; i < found.ogg->rates.size(); ++i)
         if (i >= ogg_streams.size() || ogg_streams[i] != static_cast<int>(i))
-            return untraced("the multiplexer takes some of the Ogg file's streams only");
+            untraced("the multiplexer takes some of the Ogg file's streams only");
     inputs = std::move(found);
-    return kOk;
 }
 
 std::int64_t material_end(const FilterSet& graph) {
@@ -140,12 +141,17 @@ GraphResult GraphRun::start(RunInputs inputs, const PartRange& range) {
     done_ = false;
     event_ = 0;
     cancel_ = false;
+    // The streaming speaks to the sink of the call that started it.
+    platform::MessageSink* const sink = platform::current_sink();
     try {
-        thread_ = std::thread(&GraphRun::stream, this);
+        thread_ = std::thread([this, sink] {
+            const platform::MessageScope messages(sink);
+            stream();
+        });
     } catch (const std::system_error& error) {
-        report_failure(std::string("the muxing graph cannot start its streaming thread: ") + error.what());
         inputs_ = RunInputs{};
-        return kOutOfMemory;
+        throw GraphFailure(kOutOfMemory,
+                           std::string("the muxing graph cannot start its streaming thread: ") + error.what());
     }
     running_ = true;
     return kOk;
@@ -156,13 +162,19 @@ void GraphRun::stream() {
     // said without asking for memory.
     bool completed = false;
     try {
-        const std::string why = write_output();
-        completed = why.empty();
-        if (!completed && !cancel_) report_failure(why);
+        write_output();
+        completed = true;
+    } catch (const platform::Failure& failure) {
+        if (!cancel_) platform::say(platform::MessageLevel::error, failure.what());
     } catch (const std::bad_alloc&) {
-        if (!cancel_) std::fputs("the muxing ran out of memory\n", stderr);
+        if (!cancel_) {
+            try {
+                platform::say(platform::MessageLevel::error, "the muxing ran out of memory");
+            } catch (...) {
+            }
+        }
     } catch (const std::exception& error) {
-        if (!cancel_) std::fprintf(stderr, "the muxing stopped: %s\n", error.what());
+        if (!cancel_) platform::say(platform::MessageLevel::error, std::string("the muxing stopped: ") + error.what());
     }
     std::lock_guard<std::mutex> lock(mutex_);
     done_ = true;
@@ -170,21 +182,16 @@ void GraphRun::stream() {
     ended_.notify_all();
 }
 
-std::string GraphRun::write_output() {
-    const auto unwritable = [this] { return inputs_.out + ": cannot be written (" + std::strerror(errno) + ")"; };
-    std::string why;
-    if (!output_.open(inputs_.out.c_str())) {
-        why = unwritable();
-    } else {
-        CancellableVideo video(*inputs_.video, cancel_);
-        PartReport report;
-        if (!write_part(inputs_.ogg->libraries->table(), video, inputs_.ogg->path.c_str(), range_, output_.file(),
-                        report))
-            why = std::ferror(output_.file()) ? unwritable() : report.error;
-        else if (std::fflush(output_.file()) != 0 || std::ferror(output_.file()))
-            why = unwritable();
-    }
-    return why;
+void GraphRun::write_output() {
+    const auto unwritable = [this] {
+        return platform::Failure(inputs_.out + ": cannot be written (" + std::strerror(errno) + ")");
+    };
+    if (!output_.open(inputs_.out.c_str())) throw unwritable();
+    CancellableVideo video(*inputs_.video, cancel_);
+    PartReport report;
+    if (!write_part(inputs_.ogg->libraries->table(), video, inputs_.ogg->path.c_str(), range_, output_.file(), report))
+        throw std::ferror(output_.file()) ? unwritable() : platform::Failure(report.error);
+    if (std::fflush(output_.file()) != 0 || std::ferror(output_.file())) throw unwritable();
 }
 
 GraphResult GraphRun::wait(std::int32_t timeout_ms, std::int32_t& event_code) {
@@ -200,20 +207,32 @@ GraphResult GraphRun::wait(std::int32_t timeout_ms, std::int32_t& event_code) {
     return kOk;
 }
 
+// A graph released while running stops as by Stop, its failure said to
+// the sink of the call that releases it.
+GraphRun::~GraphRun() {
+    try {
+        stop();
+    } catch (const std::exception& failure) {
+        try {
+            platform::say(platform::MessageLevel::error, failure.what());
+        } catch (...) {
+        }
+    }
+}
+
 GraphResult GraphRun::stop() {
     if (!running_) return kOk;
     cancel_ = true;
     thread_.join();
     running_ = false;
-    GraphResult result = kOk;
-    if (event_ != kEventComplete) {
-        output_.abandon();
-    } else if (!output_.commit()) {
-        report_failure(inputs_.out + ": cannot be put in place (" + std::strerror(errno) + ")");
-        result = kWriteFault;
-    }
+    const bool completed = event_ == kEventComplete;
+    if (!completed) output_.abandon();
+    const bool placed = completed && output_.commit();
+    const std::string out = std::move(inputs_.out);
     inputs_ = RunInputs{};
-    return result;
+    if (completed && !placed)
+        throw GraphFailure(kWriteFault, out + ": cannot be put in place (" + std::strerror(errno) + ")");
+    return kOk;
 }
 
 }  // namespace mux::graph

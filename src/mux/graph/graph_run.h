@@ -29,9 +29,10 @@ struct RunInputs {
 };
 
 // Finds the file writer fed by a multiplexer that takes the first video
-// stream of an AVI and every stream of one Ogg file. Fails, saying why on
-// stderr, when the graph holds no such chain or the writer has no name.
-GraphResult trace_run_inputs(const FilterSet& graph, RunInputs& inputs);
+// stream of an AVI and every stream of one Ogg file. Throws a GraphFailure
+// (VFW_E_NOT_CONNECTED) saying why when the graph holds no such chain or
+// the writer has no name.
+void trace_run_inputs(const FilterSet& graph, RunInputs& inputs);
 
 // The end of the material in 100 ns units: its longest stream among the
 // graph's AVI videos and Ogg files' streams; 0 when there is none.
@@ -53,13 +54,15 @@ class GraphRun {
 public:
     GraphRun() = default;
     // Stops a run still going.
-    ~GraphRun() { stop(); }
+    ~GraphRun();
     GraphRun(const GraphRun&) = delete;
     GraphRun& operator=(const GraphRun&) = delete;
 
     // Starts streaming `range` of the inputs; S_OK also when running
-    // already (the run going on is kept), E_OUTOFMEMORY when no thread can
-    // be started. Whatever the streaming throws ends the run as an abort.
+    // already (the run going on is kept); a GraphFailure E_OUTOFMEMORY when
+    // no thread can be started. The streaming's messages go to the sink of
+    // the thread that starts it; whatever it throws ends the run as an
+    // abort, said to that sink.
     GraphResult start(RunInputs inputs, const PartRange& range);
     // WaitForCompletion: S_OK with EC_COMPLETE or EC_ERRORABORT once the
     // run has ended, kAbort first when `timeout_ms` (negative: no
@@ -67,14 +70,14 @@ public:
     GraphResult wait(std::int32_t timeout_ms, std::int32_t& event_code);
     // Ends the run (cancelling one still going) and closes the output: put
     // in place when the run completed, removed otherwise. A failure to put
-    // it in place is ERROR_WRITE_FAULT.
+    // it in place throws a GraphFailure ERROR_WRITE_FAULT.
     GraphResult stop();
     bool running() const { return running_; }
 
 private:
     void stream();
-    // The part into the output; why it failed, or empty.
-    std::string write_output();
+    // The part into the output; a Failure says why it could not be.
+    void write_output();
 
     std::thread thread_;
     std::mutex mutex_;

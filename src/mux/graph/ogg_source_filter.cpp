@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "mux/input/ogg_source.h"
+#include "platform/messages.h"
 
 namespace mux::graph {
 namespace {
@@ -20,10 +21,8 @@ PinNode* free_multiplexer_input(const FilterSet& graph) {
     return nullptr;
 }
 
-GraphResult cannot_open(const std::string& path) {
-    const GraphResult result = errno == EACCES ? kAccessDenied : kFileNotFound;
-    report_failure(path + ": cannot be opened");
-    return result;
+[[noreturn]] void cannot_open(const std::string& path) {
+    throw GraphFailure(errno == EACCES ? kAccessDenied : kFileNotFound, path + ": cannot be opened");
 }
 
 // Opens the file and reads it through once, for each stream's length.
@@ -33,11 +32,10 @@ GraphResult read_streams(const OggLibraries& libraries, OggInput& input) {
     if (std::FILE* probe = std::fopen(input.path.c_str(), "rb"))
         std::fclose(probe);
     else
-        return cannot_open(input.path);
-    if (!source.open(input.path.c_str())) {
-        report_failure(source.error());
-        return source.streams().empty() && source.left_out().empty() ? kUnknownFileType : kUnsupportedStream;
-    }
+        cannot_open(input.path);
+    if (!source.open(input.path.c_str()))
+        throw GraphFailure(source.streams().empty() && source.left_out().empty() ? kUnknownFileType : kUnsupportedStream,
+                           source.error());
     for (const VorbisStream& stream : source.streams()) input.rates.push_back(stream.rate);
     input.samples.assign(source.streams().size(), 0);
     source.keep_data(false);
@@ -45,10 +43,7 @@ GraphResult read_streams(const OggLibraries& libraries, OggInput& input) {
     int result;
     while ((result = source.next(packet)) == 1)
         input.samples[packet.stream] = std::max(input.samples[packet.stream], packet.end);
-    if (result < 0) {
-        report_failure(source.error());
-        return kInvalidFileFormat;
-    }
+    if (result < 0) throw GraphFailure(kInvalidFileFormat, source.error());
     // As DirectShow renders what it can: the other streams stay unconnected.
     // One message a codec, however many streams of it a file begins.
     std::vector<std::pair<std::string, std::size_t>> codecs;
@@ -58,8 +53,11 @@ GraphResult read_streams(const OggLibraries& libraries, OggInput& input) {
         else ++same->second;
     }
     for (const auto& [codec, count] : codecs)
-        report_failure(input.path + ": " + (count == 1 ? "a stream of " + codec + " is" : std::to_string(count) +
-                       " streams of " + codec + " are") + " left out; only Vorbis streams are muxed");
+        platform::say(platform::MessageLevel::warning,
+                      input.path + ": " +
+                          (count == 1 ? "a stream of " + codec + " is"
+                                      : std::to_string(count) + " streams of " + codec + " are") +
+                          " left out; only Vorbis streams are muxed");
     return source.left_out().empty() ? kOk : kPartialRender;
 }
 
@@ -67,15 +65,11 @@ GraphResult read_streams(const OggLibraries& libraries, OggInput& input) {
 
 GraphResult render_ogg(FilterSet& graph, const std::string& path, const std::u16string& name,
                        platform::ModuleLoader& loader, std::shared_ptr<OggLibraries>& libraries) {
-    if (free_multiplexer_input(graph) == nullptr) {
-        report_failure(path + ": an Ogg file renders only into an Ogg multiplexer, and none has a free input");
-        return kCannotRender;
-    }
+    if (free_multiplexer_input(graph) == nullptr)
+        throw GraphFailure(kCannotRender,
+                           path + ": an Ogg file renders only into an Ogg multiplexer, and none has a free input");
     if (libraries == nullptr) libraries = std::make_shared<OggLibraries>(loader);
-    if (!libraries->ok()) {
-        report_failure(path + ": " + libraries->error());
-        return kModuleNotFound;
-    }
+    if (!libraries->ok()) throw GraphFailure(kModuleNotFound, path + ": " + libraries->error());
     auto input = std::make_shared<OggInput>();
     input->path = path;
     input->libraries = libraries;

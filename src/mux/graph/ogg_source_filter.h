@@ -14,11 +14,11 @@
 namespace mux::graph {
 
 // `libraries` is loaded through `loader` on first use and kept by the
-// caller's graph. A
-// failure adds nothing and says why on stderr: the file cannot be read or
-// is no Ogg file, it holds no Vorbis stream, libogg or libvorbis are
-// missing, no multiplexer input is free. Streams of other codecs are left
-// out, each named on stderr, and the result is then VFW_S_PARTIAL_RENDER.
+// caller's graph. A failure adds nothing and throws a GraphFailure saying
+// why: the file cannot be read or is no Ogg file, it holds no Vorbis
+// stream, libogg or libvorbis are missing, no multiplexer input is free.
+// Streams of other codecs are left out, each named in a warning to the
+// call's sink, and the result is then VFW_S_PARTIAL_RENDER.
 GraphResult render_ogg(FilterSet& graph, const std::string& path, const std::u16string& name,
                        platform::ModuleLoader& loader, std::shared_ptr<OggLibraries>& libraries);
 

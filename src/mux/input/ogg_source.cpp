@@ -97,6 +97,12 @@ bool OggSource::open(const char* path) {
     return true;
 }
 
+namespace {
+
+constexpr std::int64_t kLargestGranule = std::int64_t{1} << 62;
+
+}  // namespace
+
 bool OggSource::take_page(ogg_page& page) {
     const std::uint32_t serial = static_cast<std::uint32_t>(lib_.ogg_page_serialno(&page));
     if (left_out_serials_.count(serial) != 0) return true;
@@ -161,6 +167,13 @@ bool OggSource::take_page(ogg_page& page) {
     data_seen_ = true;
 
     const std::int64_t granule = lib_.ogg_page_granulepos(&page);
+    // Positions are counted on from a page's granule by its packets'
+    // samples; near INT64_MAX that count would overflow. 2^62 samples are
+    // tens of thousands of years at any Vorbis rate: beyond it a granule is
+    // damage, not a position.
+    if (granule > kLargestGranule)
+        return fail("has a page whose granule position " + std::to_string(granule) +
+                    " lies past any stream's length");
     if (!state.anchored) {
         // The first data page places the stream: its granule less what its
         // packets add is where the first packet begins.

@@ -9,7 +9,7 @@ OggLibraries::OggLibraries(platform::ModuleLoader& loader) : loader_(loader) {
 }
 
 OggLibraries::~OggLibraries() {
-    if (loaded_) ogg::release_ogg_libraries(loader_, &handles_);
+    if (loaded_) ogg::release_ogg_libraries(loader_, &handles_, table_);
 }
 
 const char* OggLibraries::error() const {

@@ -7,8 +7,11 @@ namespace platform {
 
 FileKind file_kind(std::FILE* stream) {
     HANDLE handle = reinterpret_cast<HANDLE>(_get_osfhandle(_fileno(stream)));
-    // NUL, CON and COM ports are character devices, pipes FILE_TYPE_PIPE.
-    if (handle == INVALID_HANDLE_VALUE || GetFileType(handle) != FILE_TYPE_DISK) return FileKind::other;
+    if (handle == INVALID_HANDLE_VALUE) return FileKind::other;
+    // NUL, CON and COM ports are character devices.
+    const DWORD type = GetFileType(handle);
+    if (type == FILE_TYPE_PIPE) return FileKind::pipe;
+    if (type != FILE_TYPE_DISK) return FileKind::other;
     BY_HANDLE_FILE_INFORMATION info;
     if (!GetFileInformationByHandle(handle, &info)) return FileKind::other;
     return (info.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) != 0 ? FileKind::folder : FileKind::regular;
@@ -20,5 +23,9 @@ FileKind path_kind(const char* path) {
     if (attributes == INVALID_FILE_ATTRIBUTES || (attributes & FILE_ATTRIBUTE_DEVICE) != 0) return FileKind::other;
     return (attributes & FILE_ATTRIBUTE_DIRECTORY) != 0 ? FileKind::folder : FileKind::regular;
 }
+
+// Windows has no FIFO in its file system; a named pipe opens only while its
+// server listens, and does not wait.
+std::FILE* open_for_reading(const char* name, const char* mode) { return std::fopen(name, mode); }
 
 }  // namespace platform

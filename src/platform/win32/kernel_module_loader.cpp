@@ -57,6 +57,15 @@ public:
         return reinterpret_cast<void*>(GetProcAddress(static_cast<HMODULE>(module), name));
     }
     void release(void* module) override { FreeLibrary(static_cast<HMODULE>(module)); }
+    // A module handle is the module's base address: loaded when the module
+    // that holds that address starts there.
+    bool is_loaded(void* module) override {
+        HMODULE found = nullptr;
+        return module != nullptr &&
+               GetModuleHandleExA(GET_MODULE_HANDLE_EX_FLAG_FROM_ADDRESS | GET_MODULE_HANDLE_EX_FLAG_UNCHANGED_REFCOUNT,
+                                  static_cast<LPCSTR>(module), &found) &&
+               found == static_cast<HMODULE>(module);
+    }
 };
 
 }  // namespace

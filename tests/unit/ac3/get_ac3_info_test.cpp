@@ -131,14 +131,32 @@ TEST(GetAc3Info, NoStreamLeavesInfoUntouched) {
     expect_untouched(probe(dir.path().string()));  // a folder
 }
 
-TEST(GetAc3Info, FileEndingInsideTheThirdHeadersReadsZeros) {
+// A third syncframe that the file's end cuts short is no stream's (the
+// last bytes of any data can hold three sync words), down to its last word,
+// which may lie in the 1 to 3 bytes past the last whole 32-bit word.
+TEST(GetAc3Info, AThirdSyncframeCutShortIsNoStream) {
     TempDir dir;
-    SyncframeFields f;
-    Bytes bytes = testing_support::ac3_stream(f, 3);
-    // Keep the third sync word, crc1 and nothing more: fscod 0,
-    // frmsizecod 0 (32k), acmod 0 (2 channels) are what the reader yields.
-    bytes.resize(2 * 896 * 2 + 4);
-    expect_info(probe_bytes(dir, bytes), 192, 2, 48000);
+    SyncframeFields f;  // 1792 bytes a frame
+    const Bytes stream = testing_support::ac3_stream(f, 3);
+    for (std::size_t cut : {std::size_t{2 * 1792 + 4}, stream.size() - 2, stream.size() - 4}) {
+        SCOPED_TRACE(cut);
+        expect_untouched(probe_bytes(dir, Bytes(stream.begin(), stream.begin() + static_cast<std::ptrdiff_t>(cut))));
+    }
+    for (std::size_t extra : {0u, 1u, 2u, 3u}) {
+        SCOPED_TRACE(extra);
+        Bytes whole = stream;
+        whole.insert(whole.end(), extra, 0);
+        expect_info(probe_bytes(dir, whole), 448, 5, 48000);
+    }
+    // Two bytes before the stream leave its last word past the last whole
+    // 32-bit word: never delivered, yet in the file.
+    Bytes shifted(2, 0);
+    shifted.insert(shifted.end(), stream.begin(), stream.end());
+    expect_info(probe_bytes(dir, shifted), 448, 5, 48000);
+    // Three sync words in the last 18 bytes of other data.
+    Bytes tail(5002, 0x5A);
+    for (int i = 0; i < 3; ++i) tail.insert(tail.end(), {0x0B, 0x77, 0x00, 0x00, 0x00, 0x40});
+    expect_untouched(probe_bytes(dir, tail));
 }
 
 // Any bytes give one of the documented results; the sanitizer builds watch

@@ -270,3 +270,32 @@ TEST(SyncSearch, APipeEndsEverySearchThatGoesPast32Steps) {
     writer.join();
     std::fclose(file);
 }
+
+// A stream holds a sync word every 3840 bytes at most: a search gives up
+// once the next would begin more than 4 MiB on, so that a device without an
+// end (/dev/zero) is not searched for ever.
+TEST(SyncSearch, ASearchGivesUpPastItsBound) {
+    TempDir dir;
+    const Bytes frames = testing_support::ac3_stream(small_frame(), 3);
+    for (std::int64_t junk : {ac3::kSearchLimitBytes - 1, ac3::kSearchLimitBytes, ac3::kSearchLimitBytes + 1}) {
+        SCOPED_TRACE(junk);
+        Bytes bytes(static_cast<std::size_t>(junk), 0);
+        bytes.insert(bytes.end(), frames.begin(), frames.end());
+        testing_support::write_file(dir.file("s"), bytes);
+        const auto found = expect_same_searches(dir.file("s"), Queries::once_per_search);
+        if (junk <= ac3::kSearchLimitBytes) {
+            ASSERT_EQ(found.size(), 3u);
+            EXPECT_EQ(found[0], junk * 8);
+        } else {
+            EXPECT_TRUE(found.empty());
+        }
+    }
+    // The bound holds for each search: of three frames before the gap the
+    // last opens none (no sync word follows it), so two are found, and the
+    // next lies too far behind them.
+    Bytes two_then_far = testing_support::ac3_stream(small_frame(), 3);
+    two_then_far.resize(two_then_far.size() + static_cast<std::size_t>(ac3::kSearchLimitBytes) + 2, 0);
+    two_then_far.insert(two_then_far.end(), frames.begin(), frames.end());
+    testing_support::write_file(dir.file("far"), two_then_far);
+    EXPECT_EQ(expect_same_searches(dir.file("far"), Queries::once_per_search).size(), 2u);
+}

@@ -7,7 +7,9 @@
 #include <cstdio>
 #include <filesystem>
 #include <thread>
+#include <vector>
 
+#include "ac3/add_wave_header.h"
 #include "ac3/wave_header.h"
 #include "convkit/convkit.h"
 #include "support/ac3_fixtures.h"
@@ -191,4 +193,32 @@ TEST(AddWaveHeaderToAc3, SourcePast4GiBGetsUnknownSizes) {
     EXPECT_EQ(le16_at(header, 22), 5);
     EXPECT_EQ(le32_at(header, 28), 56000u);
     EXPECT_TRUE(testing_support::file_exists(pipe));  // not ours to remove
+}
+
+// A source that another program shortens while it is copied: the header
+// states the length it had, so the wrap fails rather than hand over a file
+// whose sizes lie. The output is a FIFO that the test reads, so that the
+// source is shortened at a known moment: once the header has come through,
+// while the wrapper waits with its first block to write.
+TEST(AddWaveHeaderToAc3, ASourceShortenedDuringTheCopyFails) {
+    TempDir dir;
+    const std::string source = dir.file("in.ac3"), pipe = dir.file("pipe");
+    testing_support::write_file(source, Bytes(8 << 20, 0x42));
+    ASSERT_EQ(mkfifo(pipe.c_str(), 0600), 0);
+    std::size_t received = 0;
+    std::thread reader([&] {
+        std::FILE* in = std::fopen(pipe.c_str(), "rb");
+        if (in == nullptr) return;
+        std::vector<char> block(48);
+        received = std::fread(block.data(), 1, block.size(), in);
+        truncate(source.c_str(), 512 << 10);
+        block.resize(1 << 16);
+        for (std::size_t got; (got = std::fread(block.data(), 1, block.size(), in)) > 0;) received += got;
+        std::fclose(in);
+    });
+    const AC3_INFO info = {384, 2, 48000};
+    const ac3::WrapResult result = ac3::add_wave_header(source.c_str(), pipe.c_str(), &info);
+    reader.join();
+    EXPECT_EQ(result.outcome, ac3::WrapOutcome::source_changed);
+    EXPECT_LT(received, std::size_t{8 << 20});
 }

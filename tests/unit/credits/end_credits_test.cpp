@@ -1,5 +1,7 @@
 #include "credits/end_credits.h"
 
+#include "credits/any_log.h"
+
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
@@ -15,6 +17,7 @@
 #include "support/credits_cases.h"
 #include "support/credits_export_checks.h"
 #include "support/credits_fixtures.h"
+#include "support/fifo_writer.h"
 #include "support/files.h"
 #include "support/temp_dir.h"
 
@@ -147,6 +150,36 @@ TEST(CreditsDetector, PipeHasNoLengthAndCountsAsALogThatCannotBeOpened) {
     close(writer);
     EXPECT_EQ(answer.last_frame, -77);
     EXPECT_EQ(answer.credits_start, -77);
+}
+
+TEST(CreditsDetector, FifoIsRefusedWithoutBeingOpened) {
+    // Opened for reading, a FIFO without a writer would wait for one; one
+    // with a writer waiting would release it into a pipe closed at once.
+    TempDir dir;
+    const std::string log = testing_support::credits_log(CreditsFilm{block_runs({{2, 1000}}), 10, 100});
+    for (const char* reader : {"export", "any log"}) {
+        SCOPED_TRACE(reader);
+        const std::string fifo = dir.file(std::string(reader) + ".log");
+        testing_support::FifoWriter writer(fifo, log);
+        testing_support::arm_watchdog(20);
+        if (std::string(reader) == "export") {
+            const Answer answer = exported_answer(fifo, 11);
+            EXPECT_EQ(answer.last_frame, -77);
+            EXPECT_EQ(answer.credits_start, -77);
+        } else {
+            credits::BlockTable table;
+            EXPECT_FALSE(credits::detect_end_credits_in_any_log(fifo.c_str(), 11, table).has_value());
+        }
+        testing_support::disarm_watchdog();
+        EXPECT_TRUE(writer.still_waiting()) << "the writer was let into the pipe";
+        // Without a writer, nothing waits either.
+        const std::string lone = dir.file(std::string(reader) + "-lone.log");
+        ASSERT_EQ(mkfifo(lone.c_str(), 0600), 0);
+        testing_support::arm_watchdog(20);
+        credits::BlockTable table;
+        EXPECT_FALSE(credits::detect_end_credits(lone.c_str(), 11, table).has_value());
+        testing_support::disarm_watchdog();
+    }
 }
 
 TEST(CreditsDetector, OddLogs) { testing_support::expect_credits_odd_logs(get_endcredits_pos); }

@@ -1,7 +1,11 @@
 #include <gtest/gtest.h>
+#include <sys/stat.h>
+
+#include <optional>
 
 #include "convkit/convkit.h"
 #include "library/file_size.h"
+#include "support/fifo_writer.h"
 #include "support/files.h"
 #include "support/temp_dir.h"
 
@@ -17,6 +21,24 @@ TEST(FileSize, MissingFileOrFolderGivesMinusOneAndLeavesSizeAlone) {
         long size = 12345;
         EXPECT_EQ(getfilesize(CName(name), &size), -1) << name;
         EXPECT_EQ(size, 12345) << name;
+    }
+}
+
+// A FIFO has no size, and is not opened: without a writer the open would
+// wait for one, and a writer waiting would be let into a closed pipe.
+TEST(FileSize, FifoGivesMinusOneUnopened) {
+    TempDir dir;
+    for (bool with_writer : {false, true}) {
+        const std::string fifo = dir.file(with_writer ? "written" : "lone");
+        std::optional<testing_support::FifoWriter> writer;
+        if (with_writer) writer.emplace(fifo, "12345");
+        else ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
+        long size = 12345;
+        testing_support::arm_watchdog(20);
+        EXPECT_EQ(getfilesize(CName(fifo), &size), -1);
+        testing_support::disarm_watchdog();
+        EXPECT_EQ(size, 12345);
+        if (writer) EXPECT_TRUE(writer->still_waiting());
     }
 }
 

@@ -367,6 +367,38 @@ TEST(MuxCombine, ConnectsTheVideoPinAndTheMultiplexersLastPinsOfEachDirection) {
     }
 }
 
+// An AVI whose first stream is its audio: that output stays connected to
+// its renderer, and the next output, the video freed by the decoder's
+// removal, is the one connected. With no other output the refusal stands.
+TEST(MuxCombine, TakesTheNextOutputWhenTheSplittersFirstIsConnectedElsewhere) {
+    using D = PinDirection;
+    struct Case {
+        const char* what;
+        std::vector<D> splitter;
+        GraphResult result;
+        std::vector<std::string> connections;
+    };
+    const Case cases[] = {
+        {"audio, then video", {D::input, D::output, D::output, D::output}, 0,
+         {"ConnectDirect AVI Splitter 1 -> Ogg Multiplexer 0", "ConnectDirect AVI Splitter 2 -> Ogg Multiplexer 0",
+          "ConnectDirect Ogg Multiplexer 1 -> File Writer 0"}},
+        {"audio only", {D::input, D::output}, mux::kAlreadyConnected,
+         {"ConnectDirect AVI Splitter 1 -> Ogg Multiplexer 0"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        MuxCase m;
+        FakeSetup setup;
+        setup.splitter_pins = c.splitter;
+        setup.video_output = 1;
+        FakeMediaGraph graph(setup);
+        EXPECT_EQ(m.combine(graph), c.result);
+        EXPECT_EQ(graph.calls("ConnectDirect"), c.connections);
+        EXPECT_EQ(m.outputs(), c.result == 0 ? std::vector<std::string>{"film.ogm"} : std::vector<std::string>{});
+        expect_tidy(graph);
+    }
+}
+
 struct SplitCase {
     const char* what;
     std::int64_t current, stop;

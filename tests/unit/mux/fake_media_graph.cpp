@@ -142,13 +142,18 @@ GraphResult FakeMediaGraph::render_file(mux::GraphBuilder*, const char16_t* name
                                                       ? setup_.splitter_pins
                                                       : std::vector<PinDirection>{PinDirection::input});
             filter->in_graph = true;
-            // The splitter's first output feeds the filter after it: the decoder.
+            // The splitter's video output feeds the filter after it, the
+            // decoder; the outputs before it are taken by their renderers.
             if (previous != nullptr && previous->name == kSplitter) {
-                const auto output = std::find(previous->pins.begin(), previous->pins.end(), PinDirection::output);
-                if (output != previous->pins.end()) {
-                    video_pin_ = {previous, static_cast<int>(output - previous->pins.begin())};
-                    connected_[video_pin_] = true;
-                    video_peer_ = filter;
+                int outputs = 0;
+                for (int k = 0; k < static_cast<int>(previous->pins.size()); ++k) {
+                    if (previous->pins[k] != PinDirection::output) continue;
+                    connected_[{previous, k}] = true;
+                    if (outputs++ == setup_.video_output) {
+                        video_pin_ = {previous, k};
+                        video_peer_ = filter;
+                        break;
+                    }
                 }
             }
             previous = filter;

@@ -51,6 +51,10 @@ struct FakeSetup {
     // The filters that rendering the AVI file adds, by name.
     std::vector<std::u16string> avi_filters{u"AVI Splitter", u"DivX Decoder Filter", u"Video Renderer"};
     std::vector<PinDirection> splitter_pins{PinDirection::input, PinDirection::output, PinDirection::output};
+    // Which of the splitter's outputs (0: the first) feeds the decoder; the
+    // ones before it stay connected to renderers of their own (an AVI whose
+    // first stream is its audio).
+    int video_output = 0;
     std::vector<PinDirection> multiplexer_pins{PinDirection::input, PinDirection::output};
     std::vector<PinDirection> writer_pins{PinDirection::input};
     // What GetPositions reports.

@@ -4,6 +4,7 @@
 
 #include <ogg/ogg.h>
 
+#include <cstdint>
 #include <string>
 
 #include "mux/input/ogg_source.h"
@@ -113,6 +114,19 @@ TEST(OggSource, PositionsCountFromTheFirstSampleOfALateStream) {
     ASSERT_TRUE(opened.ok) << opened.error;
     ASSERT_EQ(opened.packets.size(), fixture.packet_ends.size());
     for (std::size_t i = 0; i < opened.packets.size(); ++i) EXPECT_EQ(opened.packets[i].end, fixture.packet_ends[i]);
+}
+
+// Granules near INT64_MAX would overflow the positions counted on from
+// them: the file is refused.
+TEST(OggSource, RefusesGranulesPastAnyStreamsLength) {
+    const auto fixture = testing_support::encode_vorbis({});
+    for (const std::int64_t last : {INT64_MAX, (std::int64_t{1} << 62) + fixture.frames}) {
+        const Opened opened = read_all(testing_support::with_granule_offset(fixture, last - fixture.frames));
+        EXPECT_FALSE(opened.ok && opened.error.empty()) << last;
+        EXPECT_NE(opened.error.find("lies past any stream's length"), std::string::npos) << opened.error;
+    }
+    const Opened late = read_all(testing_support::with_granule_offset(fixture, (std::int64_t{1} << 62) - fixture.frames));
+    EXPECT_TRUE(late.ok && late.error.empty()) << late.error;
 }
 
 TEST(OggSource, ReadsTwoStreamsInFileOrder) {

@@ -50,7 +50,9 @@ TEST(SrtReader, RefusesWhatIsNoSubRip) {
     };
     for (const Row& row : {Row{"1\nhello\n", "line 2 of the subtitles is no time line"},
                            Row{"1\n00:00:02,000 --> 00:00:01,000\nx\n", "line 2 of the subtitles ends before it starts"},
-                           Row{"1\n00:61:00,000 --> 00:62:00,000\nx\n", "no time line"},
+                           Row{"1\n00:61:00,000 --> 00:62:00,000\nx\n", "line 2 of the subtitles holds a time past"},
+                           Row{"1\n99:99:99,000 --> 99:99:99,500\nx\n", "time past the clock's range"},
+                           Row{"1\n00:00:01,000 --> 00:00:01,1000\nx\n", "time past the clock's range"},
                            Row{"1\n00:00:01,000 -> 00:00:02,000\nx\n", "no time line"},
                            Row{"1\n00:00:01,000 --> 00:00:02,000\n\xE9t\xE9\n", "not UTF-8"}}) {
         std::vector<formats::text::Cue> cues;

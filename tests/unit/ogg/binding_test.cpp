@@ -189,7 +189,7 @@ TEST(OggBinding, CloseReleasesInReverseAndKeepsRecordAndTable) {
     OggLibraryHandles handles{};
     ASSERT_EQ(ogg::bind_ogg_libraries(loader, &handles, table), 0);
     const std::vector<void*> bound = entries(table);
-    EXPECT_EQ(ogg::release_ogg_libraries(loader, &handles), 0);
+    EXPECT_EQ(ogg::release_ogg_libraries(loader, &handles, table), 0);
     EXPECT_EQ(loader.releases, (std::vector<void*>{&vorbisenc_module, &vorbis_module, &ogg_module}));
     EXPECT_EQ(handles.ogg, &ogg_module);
     EXPECT_EQ(handles.vorbis, &vorbis_module);
@@ -199,8 +199,33 @@ TEST(OggBinding, CloseReleasesInReverseAndKeepsRecordAndTable) {
     // Whatever the fields hold, null included, is handed to the release.
     RecordingLoader empty;
     OggLibraryHandles nothing{};
-    EXPECT_EQ(ogg::release_ogg_libraries(empty, &nothing), 0);
+    EXPECT_EQ(ogg::release_ogg_libraries(empty, &nothing, table), 0);
     EXPECT_EQ(empty.releases, (std::vector<void*>{nullptr, nullptr, nullptr}));
+}
+
+TEST(OggBinding, CloseEmptiesTheTableOnceAModuleItPointsIntoIsGone) {
+    struct Case {
+        const char* name;
+        std::set<void*> gone_after_close;
+        bool table_kept;
+    };
+    const Case cases[] = {
+        {"all three unloaded", {&ogg_module, &vorbis_module, &vorbisenc_module}, false},
+        {"vorbisenc alone unloaded", {&vorbisenc_module}, false},
+        {"all three still held elsewhere", {}, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        RecordingLoader loader;
+        ogg::OggFunctionTable table{};
+        OggLibraryHandles handles{};
+        ASSERT_EQ(ogg::bind_ogg_libraries(loader, &handles, table), 0);
+        const std::vector<void*> bound = entries(table);
+        loader.not_loaded = c.gone_after_close;
+        EXPECT_EQ(ogg::release_ogg_libraries(loader, &handles, table), 0);
+        EXPECT_EQ(entries(table), c.table_kept ? bound : std::vector<void*>(35, nullptr));
+        EXPECT_EQ(ogg::has_cutter_entries(table), c.table_kept);
+    }
 }
 
 TEST(OggBinding, DefaultLoaderBindsTheInstalledLibraries) {
@@ -213,7 +238,7 @@ TEST(OggBinding, DefaultLoaderBindsTheInstalledLibraries) {
     EXPECT_NE(handles.vorbisenc, nullptr);
     for (void* entry : entries(table)) EXPECT_NE(entry, nullptr);
     EXPECT_EQ(platform::default_module_loader().load("libogg.so.0"), nullptr) << "only the three module names load";
-    ogg::release_ogg_libraries(platform::default_module_loader(), &handles);
+    ogg::release_ogg_libraries(platform::default_module_loader(), &handles, table);
 }
 
 }  // namespace

@@ -5,6 +5,10 @@
 #include <gtest/gtest.h>
 
 #include <dlfcn.h>
+#include <stdlib.h>
+
+#include <filesystem>
+#include <string>
 
 #include "convkit/convkit.h"
 
@@ -46,6 +50,45 @@ TEST(ReleasedOggHandles, AHandleTheHostHoldsItselfStaysUsable) {
     // That close gives back the host's load too, as it does on Windows.
     EXPECT_EQ(Kel_Close_Ogg_dll(&handles), 0);
     EXPECT_FALSE(ogg_is_in_the_process());
+}
+
+TEST(ReleasedOggHandles, ACutAfterTheCloseAnswersAsWithoutABinding) {
+    char folder[] = "/tmp/convkit-released-XXXXXX";
+    ASSERT_NE(mkdtemp(folder), nullptr);
+    std::string input = CONVKIT_TONES_OGG, first = std::string(folder) + "/1.ogg",
+                second = std::string(folder) + "/2.ogg";
+    OggLibraryHandles handles{};
+    ASSERT_EQ(Kel_Init_Ogg_dll(&handles), 0);
+    ASSERT_EQ(cut_ogg_file(input.data(), first.data(), second.data(), 44100), 0) << "bound, the cut runs";
+    EXPECT_EQ(Kel_Close_Ogg_dll(&handles), 0);
+    ASSERT_FALSE(ogg_is_in_the_process());
+    std::filesystem::remove(first);
+    std::filesystem::remove(second);
+    // The table's entries pointed into the unloaded libraries.
+    EXPECT_EQ(cut_ogg_file(input.data(), first.data(), second.data(), 44100), 1);
+    EXPECT_FALSE(std::filesystem::exists(first));
+    EXPECT_FALSE(std::filesystem::exists(second));
+
+    handles = OggLibraryHandles{};
+    ASSERT_EQ(Kel_Init_Ogg_dll(&handles), 0);
+    EXPECT_EQ(cut_ogg_file(input.data(), first.data(), second.data(), 44100), 0) << "bound again, the cut runs";
+    EXPECT_EQ(Kel_Close_Ogg_dll(&handles), 0);
+    std::filesystem::remove_all(folder);
+}
+
+TEST(ReleasedOggHandles, ABindingThatAnotherRecordKeepsLoadedStaysUsable) {
+    char folder[] = "/tmp/convkit-released-XXXXXX";
+    ASSERT_NE(mkdtemp(folder), nullptr);
+    std::string input = CONVKIT_TONES_OGG, first = std::string(folder) + "/1.ogg",
+                second = std::string(folder) + "/2.ogg";
+    OggLibraryHandles kept{}, closed{};
+    ASSERT_EQ(Kel_Init_Ogg_dll(&kept), 0);
+    ASSERT_EQ(Kel_Init_Ogg_dll(&closed), 0);
+    EXPECT_EQ(Kel_Close_Ogg_dll(&closed), 0);
+    EXPECT_EQ(cut_ogg_file(input.data(), first.data(), second.data(), 44100), 0);
+    EXPECT_EQ(Kel_Close_Ogg_dll(&kept), 0);
+    EXPECT_FALSE(ogg_is_in_the_process());
+    std::filesystem::remove_all(folder);
 }
 
 }  // namespace

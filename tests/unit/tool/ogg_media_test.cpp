@@ -7,9 +7,11 @@
 #include <string>
 #include <vector>
 
+#include "formats/ogg/page_checksum.h"
 #include "info/ogg_media.h"
 #include "platform/byte_order.h"
 #include "support/files.h"
+#include "support/ogg_fixtures.h"
 #include "support/temp_dir.h"
 
 using testing_support::Bytes;
@@ -43,7 +45,7 @@ Bytes comments(const std::vector<std::string>& entries) {
 }
 
 // An Ogg page holding `body`, laced as the packets of `sizes` (the last one
-// left open when `open_end`). The reader does not check CRCs.
+// left open when `open_end`), with its checksum.
 Bytes page(std::uint32_t serial, std::uint8_t flags, std::int64_t granule, const std::vector<std::size_t>& sizes,
            const Bytes& body, bool open_end = false) {
     Bytes lacing;
@@ -54,7 +56,9 @@ Bytes page(std::uint32_t serial, std::uint8_t flags, std::int64_t granule, const
     }
     Bytes out = text_bytes("OggS") + Bytes{0, flags} + le64(static_cast<std::uint64_t>(granule)) + le32(serial) +
                 le32(0) + le32(0) + Bytes{static_cast<std::uint8_t>(lacing.size())};
-    return out + lacing + body;
+    out = out + lacing;
+    formats::ogg::set_page_checksum(out.data(), out.size(), body.data(), body.size());
+    return out + body;
 }
 
 // One packet per page, the first page a stream's first.
@@ -164,4 +168,27 @@ TEST(OggMedia, APageCutShortIsLeftOutWithAWarning) {
     ASSERT_EQ(facts.warnings.size(), 1u);
     EXPECT_EQ(facts.warnings[0], "the Ogg pages end at byte " + std::to_string(whole) + " of " +
                                      std::to_string(file.size()) + ": the rest is no whole page");
+}
+
+// Pages whose checksums are wrong are dropped by players (libogg); the
+// reader, which takes the fields without libogg, warns. The file is
+// libvorbisenc's, its checksums libogg's own.
+TEST(OggMedia, WrongChecksumsAreAWarning) {
+    const Bytes good = testing_support::encode_vorbis({}).bytes;
+    const info::MediaFacts clean = read(good);
+    EXPECT_TRUE(clean.warnings.empty()) << clean.warnings.front();
+    Bytes bad = good;
+    for (std::size_t at = 0; at + 27 <= bad.size();) {
+        std::size_t body = 0;
+        for (std::size_t i = 0; i < bad[at + 26]; ++i) body += bad[at + 27 + i];
+        bad[at + 22] ^= 0x5A;
+        at += 27 + bad[at + 26] + body;
+    }
+    const info::MediaFacts damaged = read(bad);
+    ASSERT_EQ(damaged.warnings.size(), 1u);
+    EXPECT_NE(damaged.warnings[0].find("pages checked (each stream's first ones) have a wrong checksum"),
+              std::string::npos)
+        << damaged.warnings[0];
+    EXPECT_EQ(damaged.warnings[0].substr(0, damaged.warnings[0].find(' ')),
+              std::to_string(std::stoul(damaged.warnings[0].substr(damaged.warnings[0].find("of the ") + 7))));
 }

@@ -88,6 +88,23 @@ TEST(ToolUnits, IntegersWithinBounds) {
         EXPECT_THROW(cli::parse_integer(text, -100, 100, "number"), cli::UsageError) << text;
 }
 
+// One rule for every number: decimal digits, a point for a fraction; no
+// sign where none is taken, no spaces, exponents or hexadecimal.
+TEST(ToolUnits, OneRuleForEveryNumber) {
+    EXPECT_EQ(cli::parse_integer("448", 0, 1000, "bit rate"), 448);
+    EXPECT_DOUBLE_EQ(cli::parse_number("23.976", 0, 1000, "a frame rate"), 23.976);
+    EXPECT_DOUBLE_EQ(cli::parse_number(".5", 0, 1000, "a frame rate"), 0.5);
+    for (const char* text : {"0x1c0", "+448", " 448", "448 ", "4.48e2", "-448", "0x", "1,5"})
+        EXPECT_THROW(cli::parse_integer(text, 0, 1000, "bit rate"), cli::UsageError) << text;
+    for (const char* text : {"0x19", "2.5e1", " 25", "+25", "1e-300", "inf", "nan", "-1", "1001"})
+        EXPECT_THROW(cli::parse_number(text, 0, 1000, "a frame rate"), cli::UsageError) << text;
+    // Times and sizes follow it too.
+    for (const char* text : {"0x10", "+5", " 5", "1e3"}) {
+        EXPECT_THROW(cli::parse_time(text), cli::UsageError) << text;
+        EXPECT_THROW(cli::parse_size(text), cli::UsageError) << text;
+    }
+}
+
 TEST(ToolUnits, FormattedTimes) {
     EXPECT_EQ(cli::format_time(0, 2), "0:00:00.00");
     EXPECT_EQ(cli::format_time(5025.5, 2), "1:23:45.50");

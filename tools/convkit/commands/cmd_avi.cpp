@@ -1,4 +1,5 @@
 // convkit avi-info, convkit keyframe, convkit size-to-frame
+#include <algorithm>
 #include <climits>
 #include <cmath>
 #include <optional>
@@ -48,6 +49,57 @@ std::int32_t first_key_frame(const std::string& path) {
     return key_frame;
 }
 
+// The key frame nearest to `target` by the library's rule (the nearer of
+// those before and after it, never the target itself, the later on a tie),
+// and at the start frame 0's key frame; -1 when the stream has none.
+std::int64_t nearest_key_frame_to(const std::string& path, std::int64_t target) {
+    if (target <= 0) return first_key_frame(path);
+    avi::AviFileService& service = avi::default_file_service();
+    service.init();
+    std::int64_t key_frame = -1;
+    avi::AviStream* stream = nullptr;
+    if (service.open_video_stream(path.c_str(), &stream) == 0) {
+        const std::int32_t at = static_cast<std::int32_t>(std::min<std::int64_t>(target, INT32_MAX - 1));
+        const std::int64_t previous = service.find_key_frame(stream, at - 1, avi::KeyFrameSearch::at_or_before);
+        const std::int64_t next = service.find_key_frame(stream, at + 1, avi::KeyFrameSearch::at_or_after);
+        if (previous < 0 || (next >= 0 && next - target <= target - previous)) key_frame = next;
+        else key_frame = previous;
+        if (key_frame < 0) key_frame = previous;
+        service.release_stream(stream);
+    }
+    service.exit();
+    return key_frame;
+}
+
+// filesize2frame's walk at the stream's true rate, with the audio at
+// AUDIO_KBPS × 1000 bits a second (the library counts whole KiB a second
+// at the whole-number rate): the key frame at or before the last frame
+// that still fits, nothing when every frame fits.
+std::optional<std::int64_t> size_walk_at_true_rate(const std::string& path, std::int64_t size, std::int64_t audio_kbps,
+                                                   const VideoRate& rate, std::int32_t frame_count) {
+    avi::AviFileService& service = avi::default_file_service();
+    service.init();
+    std::optional<std::int64_t> frame;
+    avi::AviStream* stream = nullptr;
+    if (service.open_video_stream(path.c_str(), &stream) == 0) {
+        const double threshold = static_cast<double>(size) * 0.995;
+        const double audio_per_frame = static_cast<double>(audio_kbps) * 125.0 * rate.scale / rate.rate;
+        std::int64_t video_bytes = 0;
+        for (std::int32_t i = 0; i < frame_count; ++i) {
+            std::int32_t bytes = 0;
+            if (service.frame_size(stream, i, &bytes) != 0) break;
+            video_bytes += bytes;
+            if (static_cast<double>(video_bytes) + std::trunc(i * audio_per_frame) > threshold) {
+                frame = service.find_key_frame(stream, i - 1, avi::KeyFrameSearch::at_or_before);
+                break;
+            }
+        }
+        service.release_stream(stream);
+    }
+    service.exit();
+    return frame;
+}
+
 // The true frame rate (the stream's rate/scale) under frame_rate, the
 // library's whole number beside it under frame_rate_whole.
 void add_frame_rates(Report& report, const std::optional<VideoRate>& rate, double whole_rate) {
@@ -64,7 +116,7 @@ void add_frame_time(Report& report, const std::string& name, long frame, const s
 // A file cut short is reported with the frames it holds, and a warning.
 void run_avi_info(const Arguments& args, Report& report) {
     const std::string name = args.positional[0];
-    const SeekableInput input(name);
+    const SeekableInput input(name, avi_input());
     const avi::VideoCheck check = require_video(name, input.path());
     avi::AviFileFacts facts = check.facts;
     if (check.frames_present < facts.frame_count) {
@@ -86,7 +138,7 @@ void run_keyframe(const Arguments& args, Report& report) {
     if (time != std::floor(time) || time > INT_MAX)
         throw UsageError{"the time must be whole seconds up to " + std::to_string(INT_MAX) + ": '" +
                          args.positional[1] + "'"};
-    const SeekableInput input(name);
+    const SeekableInput input(name, avi_input());
     std::string path = input.path();
     const avi::VideoCheck check = require_video(name, path);
     // The library counts the time in frames of 32 bits: past them its
@@ -114,6 +166,21 @@ void run_keyframe(const Arguments& args, Report& report) {
     add_frame_rates(report, rate, frame_rate);
     report.add("key_frame", static_cast<std::int64_t>(key_frame));
     add_frame_time(report, "key_frame", key_frame, rate);
+    // Beside the library's: the frame shown at the time, at the true rate,
+    // and its nearest key frame by the same rule.
+    if (args.has("true-rate") && !rate) report.warn("'" + name + "' gives its video no true frame rate");
+    if (args.has("true-rate") && rate) {
+        const std::int64_t target = static_cast<std::int64_t>(time) * rate->rate / rate->scale;
+        const std::int64_t true_key_frame = nearest_key_frame_to(path, target);
+        report.add("true_rate_target_frame", target);
+        if (true_key_frame >= 0) report.add("true_rate_key_frame", true_key_frame);
+        else report.add_null("true_rate_key_frame");
+        add_frame_time(report, "true_rate_key_frame", static_cast<long>(true_key_frame), rate);
+    } else {
+        report.add_null("true_rate_target_frame");
+        report.add_null("true_rate_key_frame");
+        add_time(report, "true_rate_key_frame", std::nullopt);
+    }
 }
 
 void run_size_to_frame(const Arguments& args, Report& report) {
@@ -121,7 +188,7 @@ void run_size_to_frame(const Arguments& args, Report& report) {
     const std::int64_t size = parse_size(args.positional[1]);
     if (size > LONG_MAX) throw UsageError{"size too large: '" + args.positional[1] + "'"};
     const std::int64_t audio_kbps = parse_integer(args.positional[2], 0, INT_MAX, "audio bit rate (kbit/s)");
-    const SeekableInput input(name);
+    const SeekableInput input(name, avi_input());
     std::string path = input.path();
     const avi::VideoCheck check = require_video(name, path);
     long frame = kNotWritten;
@@ -140,10 +207,29 @@ void run_size_to_frame(const Arguments& args, Report& report) {
     report.add("frame_count", static_cast<std::int64_t>(figures.frame_count));
     // Nothing passed the limit: the whole video fits, and there is no frame to name.
     const bool fits = frame == kNotWritten;
+    // The library answers -1 when the limit is passed before the first key
+    // frame: there is no frame to name either.
+    const bool none_fits = !fits && frame < 0;
+    if (none_fits) report.warn("not even the first frame fits in " + args.positional[1]);
     report.add_flag("fits", fits);
-    if (fits) report.add_null("frame");
+    if (fits || none_fits) report.add_null("frame");
     else report.add("frame", static_cast<std::int64_t>(frame));
-    add_frame_time(report, "frame", fits ? -1 : frame, rate);
+    add_frame_time(report, "frame", fits || none_fits ? -1 : frame, rate);
+    if (args.has("true-rate") && !rate) report.warn("'" + name + "' gives its video no true frame rate");
+    if (args.has("true-rate") && rate) {
+        const std::int32_t frames = std::min(check.facts.frame_count, check.frames_present);
+        const std::optional<std::int64_t> true_frame = size_walk_at_true_rate(path, size, audio_kbps, *rate, frames);
+        const bool true_none_fits = true_frame && *true_frame < 0;
+        report.add_flag("true_rate_fits", !true_frame);
+        if (true_frame && !true_none_fits) report.add("true_rate_frame", *true_frame);
+        else report.add_null("true_rate_frame");
+        add_frame_time(report, "true_rate_frame", true_frame && !true_none_fits ? static_cast<long>(*true_frame) : -1,
+                       rate);
+    } else {
+        report.add_null("true_rate_fits");
+        report.add_null("true_rate_frame");
+        add_time(report, "true_rate_frame", std::nullopt);
+    }
 }
 
 }  // namespace
@@ -164,14 +250,18 @@ Command avi_info_command() {
 
 Command keyframe_command() {
     return {"keyframe", "FILE SECONDS", "the key frame of an AVI file nearest to a time",
-            "\nSECONDS is whole seconds (83, 1:23, 1:02:03), as the library takes them; it\n"
-            "turns them into target_frame at its whole-number frame rate (frame_rate_whole),\n"
-            "so on 24000/1001 video a time lands before the frame shown then. The answer is\n"
-            "the nearer of the key frames before and after that frame (never the frame\n"
+            "\nSECONDS is whole seconds (83, 1:23, 1:02:03), as the library takes them. The\n"
+            "library works at the whole-number frame rate (frame_rate_whole): it turns the\n"
+            "seconds into target_frame at that rate, so on 24000/1001 video (23 to the\n"
+            "library) 1:00:00 targets frame 82800, the frame shown at 57:33.45. The answer\n"
+            "is the nearer of the key frames before and after that frame (never the frame\n"
             "itself), the later one on a tie; at the start, where there is none before,\n"
-            "the first key frame. Its time is counted at the true rate (frame_rate). A time\n"
-            "whose frame is past 32 bits (2147483647) is refused.\n",
-            {}, 2, 2, run_keyframe,
+            "the first key frame. Its time is counted at the true rate (frame_rate). A\n"
+            "time whose frame is past 32 bits (2147483647) is refused.\n\n"
+            "  --true-rate  also the answer at the stream's true rate: the frame shown at\n"
+            "               SECONDS (true_rate_target_frame) and its nearest key frame by\n"
+            "               the same rule (true_rate_key_frame); without it those are N/A.\n",
+            {{"true-rate", false}}, 2, 2, run_keyframe,
             {{"convkit keyframe film.avi 1:23", "the key frame nearest to 1 minute 23 seconds"}},
             {{0}, {}, {}}};
 }
@@ -185,8 +275,15 @@ Command size_to_frame_command() {
             "before the last frame that still fitted, and its time at the true frame rate:\n"
             "the time lies within that frame, so mux --split-at takes it as well as\n"
             "--split-at-frame takes the frame. When the whole video fits, fits is yes and\n"
-            "frame is N/A (null).\n",
-            {}, 3, 3, run_size_to_frame,
+            "frame is N/A (null); when not even the first frame fits, fits is no, frame\n"
+            "is N/A and a warning says so.\n\n"
+            "The library works at the whole-number frame rate (frame_rate_whole): on\n"
+            "24000/1001 video it counts each frame 1/23 s long, so the audio is counted\n"
+            "4.2 % high, and a KiB (1024 bytes) of audio a second for each 8 kbit/s.\n\n"
+            "  --true-rate  also the answer at the stream's true rate, with AUDIO_KBPS as\n"
+            "               1000 bits a second: true_rate_fits and true_rate_frame, as fits\n"
+            "               and frame; without it those are N/A.\n",
+            {{"true-rate", false}}, 3, 3, run_size_to_frame,
             {{"convkit size-to-frame film.avi 700MiB 128", "where the video and 128 kbit/s audio fill a CD"}},
             {{0}, {}, {}}};
 }

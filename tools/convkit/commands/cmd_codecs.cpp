@@ -28,7 +28,9 @@ void run_codecs(const Arguments& args, Report& report) {
     const bool graph = args.has("graph");
     const std::vector<std::string> names = take_names(graph ? GetCodecInfo : GetCodecs);
     report.add_flag("graph", graph);
+    // "count" is schema 1.0's first name for it, kept beside the name every count has.
     report.add("count", static_cast<std::int64_t>(names.size()));
+    report.add("compressor_count", static_cast<std::int64_t>(names.size()));
     report.add_list("compressors", names);
 }
 
@@ -44,7 +46,7 @@ Command codecs_command() {
             "machine, well-known codecs first, then alphabetically.\n",
             {{"graph", false}}, 0, 0, run_codecs,
             {{"convkit codecs", "the compressors a host can make an AVI file with"},
-             {"convkit --json codecs --graph | jq -r '.filter[]'", "every video encoder, one a line"}},
+             {"convkit --json codecs --graph | jq -r '.compressors[]'", "every video encoder, one a line"}},
             {}};
 }
 

@@ -22,22 +22,25 @@
 namespace cli {
 namespace {
 
-// A rate as a number (25, 23.976) or as a fraction (24000/1001), as ffmpeg writes it.
+// A rate as a number (25, 23.976) or as a fraction (24000/1001), as ffmpeg
+// writes it; between 1 frame in 100 seconds and 1000 a second, so that
+// every time it gives has a sensible number of digits.
 double parse_fps(const std::string& text) {
-    refuse_decimal_comma(text, "a frame rate");
-    const auto positive = [](const std::string& part, double& value) {
-        char* end = nullptr;
-        errno = 0;
-        value = std::strtod(part.c_str(), &end);
-        return !part.empty() && *end == '\0' && errno != ERANGE && std::isfinite(value) && value > 0;
+    const auto refused = [&] {
+        return UsageError{"not a frame rate: '" + text +
+                          "' (frames per second from 0.01 to 1000, for example 25, 23.976 or 24000/1001)"};
     };
     const std::size_t slash = text.find('/');
-    double fps = 0, denominator = 1;
-    const bool valid = slash == std::string::npos
-                           ? positive(text, fps)
-                           : positive(text.substr(0, slash), fps) && positive(text.substr(slash + 1), denominator);
-    if (!valid || !std::isfinite(fps /= denominator) || fps <= 0)
-        throw UsageError{"not a frame rate: '" + text + "' (frames per second, for example 25, 23.976 or 24000/1001)"};
+    double fps = 0;
+    try {
+        fps = slash == std::string::npos ? parse_number(text, 0, 1e9, "a frame rate")
+                                         : parse_number(text.substr(0, slash), 0, 1e9, "a frame rate") /
+                                               parse_number(text.substr(slash + 1), 1, 1e9, "a frame rate");
+    } catch (const UsageError&) {
+        if (text.find(',') != std::string::npos) throw;  // its message says to write a point
+        throw refused();
+    }
+    if (!(fps >= 0.01 && fps <= 1000)) throw refused();
     return fps;
 }
 
@@ -51,7 +54,7 @@ void run_credits_log(const Arguments& args, Report& report, const std::string& p
     const auto plot = args.value("plot");
     if (plot && platform::same_file(log.c_str(), plot->c_str()))
         throw OperationFailed{"'" + *plot + "' is the log itself; nothing written"};
-    if (plot) require_safe_output(*plot);
+    if (plot) require_safe_output(output_path(*plot));
 
     // The detection, kept with its block table for the plot: on a statistics
     // log the library's own, on an encoder's log the same rule over its frames.
@@ -71,8 +74,12 @@ void run_credits_log(const Arguments& args, Report& report, const std::string& p
     const auto at_fps = [&](std::int64_t frame) {
         return fps > 0 ? std::optional<double>(static_cast<double>(frame) / fps) : std::nullopt;
     };
-    if (fps > 0) report.add("fps", fps, 6);
-    else report.add_null("fps");
+    // "fps" is schema 1.0's first name for it, kept beside the name every
+    // other command gives a frame rate.
+    for (const char* key : {"fps", "frame_rate"}) {
+        if (fps > 0) report.add(key, fps, 6);
+        else report.add_null(key);
+    }
     add_time(report, "last_frame", at_fps(detection.last_frame));
     add_time(report, "credits_start", at_fps(detection.credits_start));
     report.add_flag("credits_found", drop.clear);
@@ -92,8 +99,9 @@ void run_credits_log(const Arguments& args, Report& report, const std::string& p
     if (detection.scanned) report.add("threshold", static_cast<std::int64_t>(detection.threshold));
     else report.add_null("threshold");
     if (plot) {
-        const OutputsOnInterrupt removal({*plot});
-        write_credits_plot(*plot, log, table, detection, fps);
+        const std::string plot_file = output_path(*plot);
+        const OutputsOnInterrupt removal({plot_file});
+        write_credits_plot(plot_file, *plot, log, table, detection, fps);
         report.add("plot", *plot);
     } else {
         report.add_null("plot");
@@ -160,6 +168,7 @@ void run_credits_film(const Arguments& args, Report& report, const std::string& 
     report.add("width", static_cast<std::int64_t>(facts.width));
     report.add("height", static_cast<std::int64_t>(facts.height));
     report.add("fps", fps, 6);
+    report.add("frame_rate", fps, 6);
     report.add("last_frame", last_frame);
     add_time(report, "last_frame", at(last_frame));
     report.add_flag("credits_found", found.found);
@@ -179,7 +188,7 @@ void run_credits_film(const Arguments& args, Report& report, const std::string& 
     report.add("pictures_read", found.pictures_read);
 
     if (const auto log = args.value("log")) {
-        const SeekableInput log_input(*log);
+        const SeekableInput log_input(*log, credits_log_input());
         credits::BlockTable table;
         const auto read = credits::detect_end_credits_in_any_log(log_input.path().c_str(), 10, table);
         if (!read) throw OperationFailed{"cannot open '" + *log + "'"};
@@ -213,7 +222,8 @@ void run_credits_film(const Arguments& args, Report& report, const std::string& 
     }
 
     if (plot) {
-        const OutputsOnInterrupt removal({*plot});
+        const std::string plot_file = output_path(*plot);
+        const OutputsOnInterrupt removal({plot_file});
         std::vector<FilmThumbnail> thumbnails;
         if (found.found) {
             const std::int64_t inside = std::min<std::int64_t>(found.last_frame, found.first_frame + std::llround(2 * fps));
@@ -227,7 +237,7 @@ void run_credits_film(const Arguments& args, Report& report, const std::string& 
         } else if (auto picture = credits::picture_at(frames, last_frame)) {
             thumbnails.push_back({last_frame, "the last frame", std::move(*picture)});
         }
-        write_film_credits_plot(*plot, film, found, fps, thumbnails);
+        write_film_credits_plot(plot_file, *plot, film, found, fps, thumbnails);
         report.add("plot", *plot);
     } else {
         report.add_null("plot");
@@ -236,6 +246,10 @@ void run_credits_film(const Arguments& args, Report& report, const std::string& 
 
 void run_credits(const Arguments& args, Report& report) {
     const std::string name = args.positional[0];
+    // The numbers are read before the input is opened or copied; which of
+    // them apply is told by the input's kind.
+    if (const auto fps = args.value("fps")) parse_fps(*fps);
+    if (const auto selector = args.value("run-selector")) parse_integer(*selector, INT_MIN, INT_MAX, "run selector");
     // Read once when it is a pipe: told apart, then read again as a film or a log.
     const SeekableInput input(name);
     if (args.value("log") || !looks_like_log(input.path())) {
@@ -255,26 +269,31 @@ void run_credits(const Arguments& args, Report& report) {
 Command credits_command() {
     return {"credits",
             "LOG|FILM [--log LOG] [--run-selector N] [--fps F] [--plot FILE.svg]",
-            "find where a film's end credits begin, from its pictures or its first-pass log",
-            "\nThe log holds one line of figures per frame: the statistics log of seven label/number\n"
-            "pairs, or the first-pass log of ffmpeg's own encoders (-pass 1), x264, x265 or Xvid,\n"
-            "told apart by their content. The frames are grouped in blocks of 25; going back from\n"
-            "60 blocks before the end, the credits are taken to begin 32 blocks after the last\n"
-            "run of blocks whose mean is above 3/4 of the film's. The drop is the first block after\n"
-            "that run; credits_found says whether the film before it is at least twice as busy\n"
-            "as the rest (drop_contrast).\n\n"
-            "Given a film (any file libavformat opens: AVI, MKV, MP4, OGM...), the answer comes\n"
-            "from its pictures, read from the end backwards at reduced size: the first and last\n"
-            "frame of the last long run of light text lines on a dark ground, rolling or carded,\n"
-            "beside a picture or not, and a post-credits scene after them or not. FFmpeg's\n"
-            "libavformat, libavcodec and libavutil are loaded when a film is read. With --log,\n"
-            "the answer is still the picture's, given in the log's frame numbers too, with the\n"
-            "zone that gives the credits fewer bits in a second pass (x264, x265, Xvid, ffmpeg).\n\n"
-            "  --log LOG         with a film: the first-pass log of the film, for its numbering\n"
-            "  --run-selector N  above 10: runs of 3 blocks; 10 or less: runs of 5 (default 10)\n"
-            "  --fps F           also print the frames as times, h:mm:ss.mmm (25, 23.976 or 24000/1001)\n"
-            "  --plot FILE.svg   draw the block values, the threshold and the credits start; for a\n"
-            "                    film, the text found in each picture and thumbnails of the answer\n",
+            "find where end credits begin, from a film or its first-pass log",
+            "\nThe log holds one line of figures per frame: the statistics log of seven\n"
+            "label/number pairs, or the first-pass log of ffmpeg's own encoders (-pass 1),\n"
+            "x264, x265 or Xvid, told apart by their content. The frames are grouped in\n"
+            "blocks of 25; going back from 60 blocks before the end, the credits are taken\n"
+            "to begin 32 blocks after the last run of blocks whose mean is above 3/4 of the\n"
+            "film's. The drop is the first block after that run; credits_found says whether\n"
+            "the film before it is at least twice as busy as the rest (drop_contrast).\n\n"
+            "Given a film (any file libavformat opens: AVI, MKV, MP4, OGM...), the answer\n"
+            "comes from its pictures, read from the end backwards at reduced size: the first\n"
+            "and last frame of the last long run of light text lines on a dark ground,\n"
+            "rolling or carded, beside a picture or not, and a post-credits scene after them\n"
+            "or not. FFmpeg's libavformat, libavcodec and libavutil are loaded when a film is\n"
+            "read. With --log, the answer is still the picture's, given in the log's frame\n"
+            "numbers too, with the zone that gives the credits fewer bits in a second pass\n"
+            "(x264, x265, Xvid, ffmpeg).\n\n"
+            "  --log LOG         with a film: the first-pass log of the film, for its\n"
+            "                    numbering\n"
+            "  --run-selector N  above 10: runs of 3 blocks; 10 or less: runs of 5\n"
+            "                    (default 10)\n"
+            "  --fps F           also print the frames as times, h:mm:ss.mmm (25, 23.976 or\n"
+            "                    24000/1001; from 0.01 to 1000)\n"
+            "  --plot FILE.svg   draw the block values, the threshold and the credits start;\n"
+            "                    for a film, the text found in each picture and thumbnails of\n"
+            "                    the answer\n",
             {{"log", true, true}, {"run-selector", true}, {"fps", true}, {"plot", true, true}},
             1,
             1,
@@ -282,7 +301,7 @@ Command credits_command() {
             {{"convkit credits divx2pass.log --fps 25", "where the credits begin, as frames and times"},
              {"convkit credits film.avi --log divx2pass.log", "the credits from the pictures, as a second-pass zone"},
              {"convkit credits divx2pass.log --plot - | rsvg-convert -o credits.png", "the plot, as a PNG picture"}},
-            {{0}, {}, {"plot"}}};
+            {{0}, {}, {"plot"}, false, false, true}};
 }
 
 }  // namespace cli

@@ -1,9 +1,13 @@
 // convkit version, convkit filesize
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <string>
 
 #include "cli.h"
 #include "convkit/convkit.h"
 #include "files.h"
+#include "platform/file_kind.h"
 
 namespace cli {
 namespace {
@@ -11,11 +15,22 @@ namespace {
 void run_version(const Arguments&, Report& report) { report.add("version", std::string(get_version())); }
 
 void run_filesize(const Arguments& args, Report& report) {
-    std::string name = args.positional[0];
+    const std::string name = args.positional[0];
+    // Standard input is told by its descriptor, which a socket's is too:
+    // it opens again by no name.
+    const bool standard_input = name == "-";
+    struct stat info {};
+    const bool pipe = standard_input
+                          ? fstat(STDIN_FILENO, &info) == 0 && (S_ISFIFO(info.st_mode) || S_ISSOCK(info.st_mode))
+                          : platform::path_kind(name.c_str()) == platform::FileKind::pipe;
+    // A pipe has no size, and a FIFO is not even opened: that would wait
+    // for a writer, or let one that waits write into a pipe closed at once.
+    if (pipe) throw OperationFailed{"'" + name + "' is a pipe, which has no size"};
+    std::string path = standard_input ? "/dev/stdin" : name;
     // A folder opens and has a size of its own on POSIX: no answer to give.
-    require_readable(name);
+    require_readable(path);
     long size = 0;
-    if (getfilesize(name.data(), &size) != 0) throw OperationFailed{"cannot open '" + name + "'"};
+    if (getfilesize(path.data(), &size) != 0) throw OperationFailed{"cannot open '" + name + "'"};
     report.add("input", name);
     report.add("size_bytes", static_cast<std::int64_t>(size));
 }

@@ -48,7 +48,7 @@ Report stream_report(const info::StreamFacts& stream, std::size_t index) {
 
 // One file's record; throws OperationFailed for a file that is neither.
 Report file_report(const std::string& name, Report& run) {
-    const SeekableInput input(name);
+    const SeekableInput input(name, avi_or_ogg_input());
     info::MediaFacts facts;
     if (!info::read_avi_media(input.path(), facts) && !info::read_ogg_media(input.path(), facts))
         throw OperationFailed{"'" + name + "' is neither an AVI nor an Ogg file"};
@@ -68,6 +68,8 @@ Report file_report(const std::string& name, Report& run) {
     for (std::size_t i = 0; i < facts.streams.size(); ++i) streams.push_back(stream_report(facts.streams[i], i));
     report.add_objects("streams", streams);
     report.add_list("warnings", facts.warnings);
+    // Nothing in info calls the library's exports, which alone write messages.
+    report.add_list("messages", {});
     return report;
 }
 
@@ -78,13 +80,14 @@ void run_info(const Arguments& args, Report& report) {
         try {
             report.add_record(file_report(name, report));
         } catch (const OperationFailed& failure) {
-            report.warn(failure.message);
+            report.fail_input(failure.message);
             Report error, record;
             error.add("message", failure.message);
             record.add("input", name);
             record.add_object("error", error);
+            record.add_list("warnings", {});
+            record.add_list("messages", {});
             report.add_record(record);
-            report.set_failed();
         }
     }
 }
@@ -104,7 +107,8 @@ Command info_command() {
             {}, 1, static_cast<std::size_t>(-1), run_info,
             {{"convkit info film.avi film.ogm", "the streams of both files"},
              {"convkit --json info *.ogm | jq -r '.[].duration_time'", "each file's running time"}},
-            {{0}, {}, {}, true}};
+            {{0}, {}, {}, true},
+            true};
 }
 
 }  // namespace cli

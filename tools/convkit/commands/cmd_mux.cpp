@@ -51,6 +51,11 @@ std::size_t require_muxable_video(const std::string& name, const std::string& pa
         throw OperationFailed{"'" + name + "' is not an AVI file"};
     const int video = headers.first_video_stream();
     if (video < 0) throw OperationFailed{"'" + name + "' has no video stream"};
+    const formats::riff::StreamHeader& timing = headers.streams[static_cast<std::size_t>(video)].header;
+    if (timing.dwRate == 0 || timing.dwScale == 0)
+        throw OperationFailed{"the video of '" + name + "' has no frame rate (its stream header gives rate " +
+                              std::to_string(timing.dwRate) + " and scale " + std::to_string(timing.dwScale) +
+                              "), so its frames have no times to mux them at"};
     const std::uint32_t fourcc = headers.streams[static_cast<std::size_t>(video)].compression();
     const std::u16string decoder = mux::graph::video_decoder_name(fourcc);
     if (decoder != mux::kDivxDecoder && decoder != mux::kDivxDvdDecompressor)
@@ -165,18 +170,19 @@ std::string failure_text(mux::GraphResult result) {
 // What an output holds, read back from it. Standard output or a device is
 // not read back: that would take another reader's data (a pipe's) or
 // nothing at all; its figures are null.
-Report output_facts(Report& report, const std::string& name) {
+// `shown`: the name as the user gave it ("-" for standard output).
+Report output_facts(Report& report, const std::string& name, const std::string& shown) {
     Report output;
-    output.add("file", name);
+    output.add("file", shown);
     std::error_code error;
     if (!std::filesystem::is_regular_file(name, error)) {
-        report.warn("'" + name + "' is no file, so what it holds is not read back");
+        report.warn("'" + shown + "' is no file, so what it holds is not read back");
         for (const char* key : {"size_bytes", "frame_count", "duration_seconds", "duration_time", "audio_stream_count"})
             output.add_null(key);
         return output;
     }
     info::OgmFacts facts;
-    if (!info::read_ogm_facts(name, facts)) throw OperationFailed{"the output '" + name + "' cannot be read back"};
+    if (!info::read_ogm_facts(name, facts)) throw OperationFailed{"the output '" + shown + "' cannot be read back"};
     output.add("size_bytes", facts.bytes);
     output.add("frame_count", facts.frames);
     add_time(output, "duration", facts.seconds());
@@ -346,27 +352,10 @@ void warn_left_out(Report& report, std::size_t avi_left_out, const std::vector<s
     }
 }
 
-// The most parts a request can make of inputs of `input_bytes`. A size
-// split makes each part as large as it can be, so two consecutive ones
-// together hold more than SIZE (or they would be one): twice the plain
-// count bounds them, and twice that leaves room for the headers.
-std::size_t most_parts(const mux::graph::SplitRequest& request, std::int64_t input_bytes) {
-    using Kind = mux::graph::SplitRequest::Kind;
-    std::uint64_t parts = 1;
-    switch (request.kind) {
-        case Kind::none: break;
-        case Kind::times: parts = request.times.size() + 1; break;
-        case Kind::frames: parts = request.frames.size() + 1; break;
-        case Kind::parts: parts = static_cast<std::uint64_t>(request.parts); break;
-        case Kind::size: parts = 4 * (static_cast<std::uint64_t>(input_bytes) / request.size + 1); break;
-    }
-    if (request.max_parts > 0) parts = std::min<std::uint64_t>(parts, static_cast<std::uint64_t>(request.max_parts));
-    return static_cast<std::size_t>(std::min<std::uint64_t>(parts, 100000));
-}
-
 // A mux beyond the export's one split: planned and written by the engine
 // in one pass, every part put in place only once all are complete.
 void run_authored_mux(const std::string& avi_name, const std::optional<std::string>& ogg_name, const std::string& out,
+                      const std::string& out_word,
                       const std::string& avi_path, const std::string& ogg_path, mux::graph::AuthorJob job,
                       std::size_t avi_left_out, const std::vector<std::string>& left_out, Report& report) {
     job.avi = avi_path;
@@ -379,20 +368,27 @@ void run_authored_mux(const std::string& avi_name, const std::optional<std::stri
     {
         // Every part is written under a temporary name of its own until all
         // are complete, which an interrupt removes; all then take their
-        // names at once, which an interrupt does not cut short.
-        std::vector<std::string> parts;
-        for (std::size_t part = 0, most = most_parts(job.split, input_bytes);
-             most > 1 && part < most; ++part)
-            parts.push_back(mux::part_file_name(out.c_str(), static_cast<int>(part)));
-        std::vector<std::string> outputs = parts;
-        outputs.push_back(out);
-        const OutputsOnInterrupt removal(outputs);
+        // names at once, which an interrupt does not cut short. The names
+        // are known once the split is planned, before anything is written:
+        // a split that cannot be made (`--split-size 1`) is refused before
+        // its clean-up is prepared.
+        std::unique_ptr<OutputsOnInterrupt> removal;
+        job.planned = [&](const std::vector<std::string>& names) {
+            std::vector<std::string> outputs = names.size() > 1 ? names : std::vector<std::string>{};
+            outputs.push_back(out);
+            removal = std::make_unique<OutputsOnInterrupt>(outputs);
+        };
         Progress progress("muxing", report.quiet(), input_bytes, [&] { return parts_written(out); });
         written = mux::graph::author_ogm(platform::default_module_loader(), job, result);
     }
     for (const mux::graph::PlanNote& note : result.notes)
         report.warn(note.text);
     if (!written) throw OperationFailed{"the mux failed: " + result.error};
+    if (job.split.kind == mux::graph::SplitRequest::Kind::parts &&
+        result.parts.size() < static_cast<std::size_t>(job.split.parts))
+        report.warn("--parts " + std::to_string(job.split.parts) + " made " + std::to_string(result.parts.size()) +
+                    " part" + (result.parts.size() == 1 ? "" : "s") +
+                    ": each part begins at a key frame of its own, and the video has no more to begin at");
     for (const std::string& warning : result.warnings) report.warn(warning);
     // The AVI's audio streams left out are named above, each with its reason.
     warn_left_out(report, avi_left_out - std::min(avi_left_out, result.avi_audio + result.avi_audio_left_out),
@@ -407,9 +403,9 @@ void run_authored_mux(const std::string& avi_name, const std::optional<std::stri
     report.add_list("left_out_streams", left_out);
     std::vector<Report> written_parts;
     if (result.parts.size() == 1) {
-        written_parts.push_back(output_facts(report, out));
+        written_parts.push_back(output_facts(report, out, out_word));
     } else {
-        for (const mux::graph::AuthoredPart& part : result.parts) written_parts.push_back(output_facts(report, part.name));
+        for (const mux::graph::AuthoredPart& part : result.parts) written_parts.push_back(output_facts(report, part.name, part.name));
     }
     report.add_objects("outputs", written_parts);
 }
@@ -438,22 +434,39 @@ void run_mux(const Arguments& args, Report& report) {
     // of names says which.
     const bool has_ogg = args.positional.size() == 3;
     const std::string avi_name = args.positional[0], ogg_name = has_ogg ? args.positional[1] : "",
-                      out = args.positional.back();
+                      out_word = args.positional.back(), out = output_path(out_word);
     if (!has_ogg && !args.has("audio") && !args.has("avi-audio"))
         throw UsageError{"a mux of two files, AVI OUT, takes its audio from --audio FILE or the AVI's own "
                          "(--avi-audio); name the Ogg file between them (AVI OGG OUT), or give --audio"};
+    // The whole command line is read before any input is opened or copied.
+    mux::graph::AuthorJob job;
+    job.split = split_request(args);
+    job.tags = track_tags(args);
+    for (const std::string& given : args.values("sync")) {
+        const std::size_t equals = given.find('=');
+        if (equals == std::string::npos)
+            throw UsageError{"--sync takes N=MS (a track number and milliseconds): '" + given + "'"};
+        job.syncs.push_back({static_cast<std::size_t>(parse_integer(given.substr(0, equals), 0, 1000, "track number")),
+                             parse_integer(given.substr(equals + 1), -86400000, 86400000, "delay in milliseconds")});
+    }
+    // "-" is standard input among the audio files too, when no other input is.
+    int from_stdin = avi_name == "-" || ogg_name == "-";
+    for (const std::string& given : args.values("audio"))
+        if (given == "-" && ++from_stdin > 1) throw UsageError{"only one input can come from standard input"};
+    if (job.split.kind != mux::graph::SplitRequest::Kind::none && is_standard_output(out))
+        throw UsageError{"a split writes files named after OUT, which cannot be standard output then"};
+    if (job.split.kind == mux::graph::SplitRequest::Kind::none && job.split.max_parts > 0)
+        report.warn("--max-parts changes nothing without a split (--split-at, --split-at-frame, --split-size or "
+                    "--parts)");
     if (!has_ogg) {
         // AVI OGG with OUT forgotten would write over the audio: an Ogg
         // file of audio alone (no OGM video stream) is no output to replace.
         const std::vector<std::string> codecs = info::stream_codecs(out);
         if (std::find(codecs.begin(), codecs.end(), "vorbis") != codecs.end() &&
             std::find(codecs.begin(), codecs.end(), "ogm") == codecs.end())
-            throw UsageError{"'" + out + "' is an Ogg audio file, which a mux of AVI OUT would replace; name it "
+            throw UsageError{"'" + out_word + "' is an Ogg audio file, which a mux of AVI OUT would replace; name it "
                              "before OUT (AVI OGG OUT), or another OUT"};
     }
-    mux::graph::AuthorJob job;
-    job.split = split_request(args);
-    job.tags = track_tags(args);
     if (const auto chapters = args.value("chapters")) {
         job.chapters = read_chapters(*chapters);
         job.other_inputs.push_back(*chapters);
@@ -462,23 +475,12 @@ void run_mux(const Arguments& args, Report& report) {
     job.avi_audio = args.has("avi-audio");
     // Each audio file is read more than once (its headers, a size split's
     // plan, the mux): a pipe is copied to a file first.
-    // "-" is standard input there too, when no other input is.
     std::vector<std::unique_ptr<SeekableInput>> audio_inputs;
-    int from_stdin = avi_name == "/dev/stdin" || ogg_name == "/dev/stdin";
     for (const std::string& given : args.values("audio")) {
-        const std::string name = given == "-" ? "/dev/stdin" : given;
-        if (given == "-" && ++from_stdin > 1) throw UsageError{"only one input can come from standard input"};
-        audio_inputs.push_back(std::make_unique<SeekableInput>(name));
+        audio_inputs.push_back(std::make_unique<SeekableInput>(given, audio_input()));
         job.audio.push_back(audio_inputs.back()->path());
     }
     const std::vector<std::string> audio_left_out = require_audio_files(job.audio);
-    for (const std::string& given : args.values("sync")) {
-        const std::size_t equals = given.find('=');
-        if (equals == std::string::npos)
-            throw UsageError{"--sync takes N=MS (a track number and milliseconds): '" + given + "'"};
-        job.syncs.push_back({static_cast<std::size_t>(parse_integer(given.substr(0, equals), 0, 1000, "track number")),
-                             parse_integer(given.substr(equals + 1), -86400000, 86400000, "delay in milliseconds")});
-    }
     const mux::graph::SplitRequest& request = job.split;
     // One split time alone, and nothing else asked, is the export's own
     // two-part split.
@@ -488,16 +490,14 @@ void run_mux(const Arguments& args, Report& report) {
     const bool exported = (request.kind == Kind::none || (one_split && request.max_parts == 0)) &&
                           job.tags.empty() && !args.has("chapters") && !args.has("subtitles") && !args.has("sync") &&
                           !args.has("audio") && !job.avi_audio;
-    if (request.kind != mux::graph::SplitRequest::Kind::none && is_standard_output(out))
-        throw UsageError{"a split writes files named after OUT, which cannot be standard output then"};
-    const SeekableInput avi(avi_name);
+    const SeekableInput avi(avi_name, avi_input());
     const std::size_t avi_left_out = require_muxable_video(avi_name, avi.path());
     if (!has_ogg) {
         refuse_inputs_as_outputs(output_names(out, request.kind != Kind::none), mux_inputs(job, avi.path(), ""));
-        run_authored_mux(avi_name, std::nullopt, out, avi.path(), "", job, avi_left_out, audio_left_out, report);
+        run_authored_mux(avi_name, std::nullopt, out, out_word, avi.path(), "", job, avi_left_out, audio_left_out, report);
         return;
     }
-    const SeekableInput ogg(ogg_name);
+    const SeekableInput ogg(ogg_name, ogg_input());
     std::vector<std::string> left_out = require_vorbis(ogg_name, ogg.path());
     if (!exported) {
         // OUT and the first parts' names, as for the export's split; the
@@ -505,7 +505,7 @@ void run_mux(const Arguments& args, Report& report) {
         refuse_inputs_as_outputs(output_names(out, request.kind != mux::graph::SplitRequest::Kind::none),
                                  mux_inputs(job, avi.path(), ogg.path()));
         left_out.insert(left_out.end(), audio_left_out.begin(), audio_left_out.end());
-        run_authored_mux(avi_name, ogg_name, out, avi.path(), ogg.path(), job, avi_left_out, left_out, report);
+        run_authored_mux(avi_name, ogg_name, out, out_word, avi.path(), ogg.path(), job, avi_left_out, left_out, report);
         return;
     }
     const std::int64_t split_ms = split_milliseconds(args, avi_name, avi.path());
@@ -530,7 +530,7 @@ void run_mux(const Arguments& args, Report& report) {
         // A split's parts take their names together at the end, which an
         // interrupt does not cut short.
         const OutputsOnInterrupt removal(outputs);
-        const LibraryMessages messages(report);
+        LibraryMessages messages(report);
         result = combine_avi_ogg(avi_path.data(), ogg_path.data(), out_path.data(), static_cast<long>(split_ms));
     }
     if (mux::failed(result))
@@ -546,10 +546,10 @@ void run_mux(const Arguments& args, Report& report) {
     report.add_list("left_out_streams", left_out);
     std::vector<Report> written;
     if (result == 1) {
-        written.push_back(output_facts(report, outputs[1]));
-        written.push_back(output_facts(report, outputs[2]));
+        written.push_back(output_facts(report, outputs[1], outputs[1]));
+        written.push_back(output_facts(report, outputs[2], outputs[2]));
     } else {
-        written.push_back(output_facts(report, out));
+        written.push_back(output_facts(report, out, out_word));
     }
     report.add_objects("outputs", written);
 }
@@ -561,7 +561,7 @@ Command mux_command() {
             "AVI [OGG] OUT [--split-at T1,T2,...|--split-at-frame F1,F2,...|--split-size SIZE|--parts N] [--max-parts N] "
             "[--language N=LANG] [--title N=TEXT] [--comment TEXT] [--chapters FILE] [--subtitles FILE|auto] "
             "[--subtitle-charset CHARSET] [--sync N=MS] [--avi-audio] [--audio FILE]",
-            "mux an AVI's video and an Ogg file's Vorbis streams into an Ogg media file",
+            "mux an AVI's video and Ogg Vorbis streams in an Ogg media file",
             "\nOUT gets the AVI's video packets as they are stored (MPEG-4 Part 2 such as\n"
             "XviD and DivX, or MS-MPEG-4 v3) and every Vorbis stream of OGG, each decoding\n"
             "to the input's samples. The AVI's other streams (an MP3 track) are left out\n"
@@ -647,15 +647,15 @@ Command mux_command() {
              {"split-size", true},
              {"parts", true},
              {"max-parts", true},
-             {"language", true},
-             {"title", true},
-             {"comment", true},
-             {"chapters", true},
-             {"subtitles", true},
-             {"audio", true},
+             {"language", true, false, true},
+             {"title", true, false, true},
+             {"comment", true, false, true},
+             {"chapters", true, true},
+             {"subtitles", true, true, true},
+             {"audio", true, true, true},
              {"avi-audio", false},
-             {"subtitle-charset", true},
-             {"sync", true}},
+             {"subtitle-charset", true, false, true},
+             {"sync", true, false, true}},
             2, 3, run_mux,
             {{"convkit mux film.avi film.ogg film.ogm --subtitles film.srt",
               "the film's video, audio and SubRip subtitles in one Ogg media file"},

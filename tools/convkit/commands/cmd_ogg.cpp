@@ -1,6 +1,9 @@
 // convkit ogg-cut
+#include <cerrno>
 #include <cmath>
+#include <cstring>
 #include <cstdio>
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -29,7 +32,7 @@ namespace {
 // refused naming it: the cut takes the first stream, and only Vorbis.
 long read_vorbis_rate(const std::string& name, const std::string& path) {
     std::FILE* file = std::fopen(path.c_str(), "rb");
-    if (file == nullptr) throw OperationFailed{"cannot open '" + name + "'"};
+    if (file == nullptr) throw OperationFailed{"cannot open '" + name + "': " + std::strerror(errno)};
     unsigned char head[formats::ogg::kPageHeaderBytes + 255 + 16];
     const std::size_t got = std::fread(head, 1, sizeof head, file);
     std::fclose(file);
@@ -53,25 +56,46 @@ std::int64_t output_size_so_far(const std::string& name) {
     return size_or_zero(platform::pending_output_name(name.c_str()));
 }
 
+// An output's size; null for standard output or a device, which are not
+// read back (a pipe's size says nothing of what went through it).
+void add_output_size(Report& report, const std::string& key, const std::string& name) {
+    std::error_code error;
+    if (std::filesystem::is_regular_file(name, error)) report.add(key, size_or_zero(name));
+    else report.add_null(key);
+}
+
+// Why a cut failed, from the library's message on which file it was and
+// errno (`error`) on why; "" when the messages name no file.
+std::string cut_failure(const Report& report, const Arguments& args, int error) {
+    for (const std::string& message : report.library_messages()) {
+        if (message.find("first output") != std::string::npos) return cannot_write(args.positional[1], error);
+        if (message.find("second output") != std::string::npos) return cannot_write(args.positional[2], error);
+        if (message.find("input") != std::string::npos)
+            return "cannot read '" + args.positional[0] + "'" + (error != 0 ? std::string(": ") + std::strerror(error) : "");
+    }
+    return "";
+}
+
 void run_ogg_cut(const Arguments& args, Report& report) {
     const auto at = args.value("at"), at_time = args.value("at-time");
     if (at.has_value() == at_time.has_value()) throw UsageError{"give the cut point with either --at or --at-time"};
-    const SeekableInput seekable(args.positional[0]);
-    std::string input = seekable.path(), first = args.positional[1], second = args.positional[2];
+    // The whole command line is read before any input is opened or copied.
+    std::int64_t cut_point = at ? parse_integer(*at, 1, 0x7fffffff, "sample count") : 0;
+    const double at_seconds = at_time ? parse_time(*at_time) : 0;
+    const SeekableInput seekable(args.positional[0], ogg_input());
+    std::string input = seekable.path(), first = output_path(args.positional[1]),
+                second = output_path(args.positional[2]);
     require_safe_output(first);
     require_safe_output(second);
     OggLibraryHandles handles{};
     if (Kel_Init_Ogg_dll(&handles) != 0)
         throw OperationFailed{"cannot load libogg, libvorbis and libvorbisenc"};
-    std::int64_t cut_point = 0;
     long rate = 0;
     try {
         rate = read_vorbis_rate(args.positional[0], input);
-        if (at) {
-            cut_point = parse_integer(*at, 1, 0x7fffffff, "sample count");
-        } else {
+        if (at_time) {
             // Rounded to the nearest sample: 0.35 s at 44100 Hz is 15435.
-            const double samples = std::round(parse_time(*at_time) * static_cast<double>(rate));
+            const double samples = std::round(at_seconds * static_cast<double>(rate));
             if (samples < 1)
                 throw UsageError{"cut time '" + *at_time + "' comes before sample 1, where a cut starts at the earliest"};
             if (samples > 0x7fffffff)
@@ -85,22 +109,35 @@ void run_ogg_cut(const Arguments& args, Report& report) {
     // The library cuts the first logical stream; others beside it (the
     // video of a film) are in neither half.
     const std::vector<std::string> left_out = info::streams_beside_first(input);
+    for (std::size_t word : {1, 2}) {
+        std::error_code error;
+        if (std::filesystem::is_directory(args.positional[word], error)) {
+            Kel_Close_Ogg_dll(&handles);
+            throw OperationFailed{cannot_write(args.positional[word], EISDIR)};
+        }
+    }
     ogg::CutOutcome outcome;
+    int error = 0;
     {
         Progress progress("cutting", report.quiet(), size_or_zero(input),
                           [&] { return output_size_so_far(first) + output_size_so_far(second); });
         const OutputsOnInterrupt removal({first, second});
-        const LibraryMessages messages(report);
+        LibraryMessages messages(report);
         // A cut point at or past the end is a failure of the tool's, which
         // leaves files of the outputs' names as they were.
+        errno = 0;
         outcome = ogg::cut_file_outcome(ogg::ogg_function_table(), input.c_str(), first.c_str(), second.c_str(),
                                         static_cast<long>(cut_point), ogg::PastTheEnd::keep_nothing);
+        error = errno;
     }
     Kel_Close_Ogg_dll(&handles);
     if (outcome == ogg::CutOutcome::nothing_past_the_end)
         throw OperationFailed{"the cut point " + std::to_string(cut_point) +
                               " is at or past the stream's end, so the second half would be empty; nothing written"};
-    if (outcome != ogg::CutOutcome::cut) throw OperationFailed{"the cut failed (the library's messages say why)"};
+    if (outcome != ogg::CutOutcome::cut) {
+        const std::string why = cut_failure(report, args, error);
+        throw OperationFailed{"the cut failed" + (why.empty() ? std::string(" (the library's messages say why)") : ": " + why)};
+    }
     if (!left_out.empty()) {
         std::string names;
         for (const std::string& codec : left_out) names += (names.empty() ? "" : ", ") + codec;
@@ -110,10 +147,10 @@ void run_ogg_cut(const Arguments& args, Report& report) {
     report.add("samplerate_hz", static_cast<std::int64_t>(rate));
     report.add("cut_point_samples", cut_point);
     add_time(report, "cut", static_cast<double>(cut_point) / rate);
-    report.add("first", first);
-    report.add("first_size_bytes", size_or_zero(first));
-    report.add("second", second);
-    report.add("second_size_bytes", size_or_zero(second));
+    report.add("first", args.positional[1]);
+    add_output_size(report, "first_size_bytes", first);
+    report.add("second", args.positional[2]);
+    add_output_size(report, "second_size_bytes", second);
     report.add_list("left_out_streams", left_out);
 }
 

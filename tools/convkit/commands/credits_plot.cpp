@@ -1,6 +1,7 @@
 #include "credits_plot.h"
 
 #include <algorithm>
+#include <cerrno>
 #include <cmath>
 #include <cstdio>
 #include <sstream>
@@ -8,6 +9,7 @@
 
 #include "cli.h"
 #include "credits/credits_drop.h"
+#include "files.h"
 #include "platform/safe_output.h"
 #include "units.h"
 
@@ -245,8 +247,8 @@ void draw_legend(std::ostringstream& svg, double y, const credits::Detection& de
 
 }  // namespace
 
-void write_credits_plot(const std::string& path, const std::string& title, const credits::BlockTable& table,
-                        const credits::Detection& detection, double fps) {
+void write_credits_plot(const std::string& path, const std::string& shown, const std::string& title,
+                        const credits::BlockTable& table, const credits::Detection& detection, double fps) {
     const std::size_t count = table.count();
     const credits::CreditsDrop drop = credits::measure_drop(table, detection);
     double top = std::max(1.0, static_cast<double>(detection.threshold));
@@ -291,10 +293,11 @@ void write_credits_plot(const std::string& path, const std::string& title, const
 
     // An existing picture is replaced only by a whole new one.
     platform::SafeOutput out;
-    if (!out.open(path.c_str())) throw OperationFailed{"cannot write '" + path + "'"};
+    errno = 0;
+    if (!out.open(path.c_str())) throw OperationFailed{cannot_write(shown, errno)};
     const std::string text = svg.str();
     const bool written = std::fwrite(text.data(), 1, text.size(), out.file()) == text.size();
-    if (!written || !out.commit()) throw OperationFailed{"cannot write '" + path + "'"};
+    if (!written || !out.commit()) throw OperationFailed{cannot_write(shown, errno)};
 }
 
 namespace {
@@ -389,8 +392,9 @@ std::string grey_png(const credits::Picture& picture) {
     return png;
 }
 
-void write_film_credits_plot(const std::string& path, const std::string& title, const credits::PictureCredits& found,
-                             double fps, const std::vector<FilmThumbnail>& thumbnails) {
+void write_film_credits_plot(const std::string& path, const std::string& shown, const std::string& title,
+                             const credits::PictureCredits& found, double fps,
+                             const std::vector<FilmThumbnail>& thumbnails) {
     constexpr double kPlotTop = 110, kPlotHeight = 260, kThumbTop = kPlotTop + kPlotHeight + 60;
     constexpr double kThumbWidth = 280;
     double thumb_height = 0;
@@ -474,10 +478,11 @@ void write_film_credits_plot(const std::string& path, const std::string& title, 
     svg << "</g>\n</svg>\n";
 
     platform::SafeOutput out;
-    if (!out.open(path.c_str())) throw OperationFailed{"cannot write '" + path + "'"};
+    errno = 0;
+    if (!out.open(path.c_str())) throw OperationFailed{cannot_write(shown, errno)};
     const std::string text = svg.str();
     const bool written = std::fwrite(text.data(), 1, text.size(), out.file()) == text.size();
-    if (!written || !out.commit()) throw OperationFailed{"cannot write '" + path + "'"};
+    if (!written || !out.commit()) throw OperationFailed{cannot_write(shown, errno)};
 }
 
 }  // namespace cli

@@ -1,34 +1,59 @@
 #include "progress.h"
 
+#include <sys/ioctl.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cmath>
 #include <cstdio>
+#include <cstdlib>
 #include <filesystem>
-
-#include "library_messages.h"
 
 namespace cli {
 
 namespace {
 
 void show(const char* text, int length) {
-    if (length > 0) (void)!write(tool_stderr(), text, static_cast<std::size_t>(length));
+    if (length > 0) (void)!write(STDERR_FILENO, text, static_cast<std::size_t>(length));
+}
+
+// The terminal's width, asked at every redraw so that a resized window is
+// followed: the terminal's own, else $COLUMNS, else 80.
+std::size_t terminal_columns() {
+    struct winsize size {};
+    if (ioctl(STDERR_FILENO, TIOCGWINSZ, &size) == 0 && size.ws_col > 0) return size.ws_col;
+    if (const char* columns = std::getenv("COLUMNS")) {
+        const long value = std::strtol(columns, nullptr, 10);
+        if (value > 0 && value < 10000) return static_cast<std::size_t>(value);
+    }
+    return 80;
 }
 
 }  // namespace
 
 Progress::Progress(const char* label, bool quiet, std::int64_t total, std::function<std::int64_t()> written)
     : label_(label) {
-    if (quiet || isatty(tool_stderr()) != 1 || total <= 0) return;
+    if (quiet || isatty(STDERR_FILENO) != 1 || total <= 0) return;
     watcher_ = std::thread([this, total, written = std::move(written)] {
         while (!done_.load()) {
             const double share = std::fmin(static_cast<double>(written()) / static_cast<double>(total), 1.0);
-            const std::string bar(static_cast<std::size_t>(share * 30), '#');
+            // A line as wide as the terminal would wrap, and every redraw
+            // then leaves one behind: at most its width less one column.
+            // "LABEL [BAR] 100%" is the label and 8 columns beside the bar.
+            const std::size_t room = terminal_columns() - 1, beside = label_.size() + 8;
+            const std::size_t width = room > beside ? std::min<std::size_t>(room - beside, 30) : 0;
             char line[256];
-            show(line,
-                 std::snprintf(line, sizeof line, "\r%s [%-30s] %3.0f%%", label_.c_str(), bar.c_str(), share * 100));
+            int length;
+            if (width >= 5) {
+                const std::string bar(static_cast<std::size_t>(share * static_cast<double>(width)), '#');
+                length = std::snprintf(line, sizeof line, "\r%s [%-*s] %3.0f%%", label_.c_str(),
+                                       static_cast<int>(width), bar.c_str(), share * 100);
+            } else {
+                length = std::snprintf(line, sizeof line, "\r%3.0f%%", share * 100);
+            }
+            drawn_ = std::max(drawn_.load(), length - 1);
+            show(line, length);
             std::this_thread::sleep_for(std::chrono::milliseconds(200));
         }
     });
@@ -46,7 +71,7 @@ Progress::~Progress() {
 
 void Progress::wipe() {
     char blank[256];
-    show(blank, std::snprintf(blank, sizeof blank, "\r%*s\r", static_cast<int>(label_.size()) + 38, ""));
+    show(blank, std::snprintf(blank, sizeof blank, "\r%*s\r", drawn_.load(), ""));
 }
 
 std::int64_t size_or_zero(const std::string& name) {

@@ -18,7 +18,7 @@ class Progress {
 public:
     // From construction to destruction, `written` is asked five times a
     // second for the bytes written so far, shown as a share of `total`
-    // after `label` ("cutting") on the tool's stderr (tool_stderr). Nothing
+    // after `label` ("cutting") on the tool's stderr. Nothing
     // is shown for a quiet run, when that is no terminal or when `total` is
     // not positive; the line is wiped at the end.
     Progress(const char* label, bool quiet, std::int64_t total, std::function<std::int64_t()> written);
@@ -31,6 +31,7 @@ private:
 
     std::string label_;
     std::atomic<bool> done_{false};
+    std::atomic<int> drawn_{0};  // the widest line drawn, which a wipe blanks
     std::thread watcher_;
     std::unique_ptr<OnInterrupt> wipe_on_interrupt_;
 };

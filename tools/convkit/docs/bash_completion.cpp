@@ -1,5 +1,6 @@
 #include "docs/bash_completion.h"
 
+#include <algorithm>
 #include <string>
 
 #include "help.h"
@@ -82,15 +83,18 @@ void write_bash_completion(std::FILE* out) {
     first_words.pop_back();
     std::fprintf(out, kHead, first_words.c_str());
     for (const auto& command : cli::commands()) {
-        std::string options = "--help --json --quiet", valued, files;
+        std::string options = "--help --json --quiet --force", valued, files;
         for (const auto& option : command.options) {
             const std::string name = std::string("--") + option.name;
             options += " " + name;
             if (option.takes_value) valued += (valued.empty() ? "" : " ") + name;
             if (option.value_is_file) files += (files.empty() ? "" : " ") + name;
         }
+        // A command of any number of files (info) has no most the table
+        // can give; bash's arithmetic would read SIZE_MAX as -1.
+        const std::size_t most = std::min<std::size_t>(command.max_positional, 1000000);
         std::fprintf(out, "    %s) options='%s' valued='%s' files='%s' max=%zu ;;\n", command.name, options.c_str(),
-                     valued.c_str(), files.c_str(), command.max_positional);
+                     valued.c_str(), files.c_str(), most);
     }
     std::fputs(kTail, out);
 }

@@ -80,8 +80,12 @@ Walked walk(const std::string& path, bool bodies = true) {
         walked.pages.push_back({static_cast<std::size_t>(pages.offset()),
                                 Bytes(pages.header(), pages.header() + header_length(pages.header())), {}});
         if (bodies || pages.end() + 100 >= static_cast<std::int64_t>(std::filesystem::file_size(path))) {
+            const unsigned char* header = pages.header();
             const std::size_t held = pages.body_held();
             walked.pages.back().body.assign(pages.body(), pages.body() + held);
+            // Reading the body leaves the header where it was.
+            EXPECT_EQ(pages.header(), header);
+            EXPECT_EQ(Bytes(header, header + header_length(header)), walked.pages.back().header);
         }
         EXPECT_EQ(pages.body_offset(), pages.offset() + static_cast<std::int64_t>(header_length(pages.header())));
         walked.last_held = pages.body_held();
