@@ -19,3 +19,17 @@ function(convkit_library_soname var library)
   string(REGEX MATCH "SONAME +([^ \n]+)" line "${headers}")
   set(${var} "${CMAKE_MATCH_1}" PARENT_SCOPE)
 endfunction()
+
+# One of FFmpeg's libraries (avcodec, avutil, avformat), found by pkg-config
+# among `link_libraries`, as the run-time module of FFmpeg's name for it
+# ("avcodec-59.dll") that stands for its versioned SONAME, so that a
+# library of another major version is never loaded.
+function(convkit_ffmpeg_module library link_libraries)
+  set(path ${link_libraries})
+  list(FILTER path INCLUDE REGEX "/lib${library}\\.so$")
+  convkit_library_soname(soname "${path}")
+  if(NOT soname MATCHES "^lib${library}\\.so\\.([0-9]+)$")
+    message(FATAL_ERROR "lib${library}: no versioned soname in \"${path}\"")
+  endif()
+  convkit_runtime_module(${library}-${CMAKE_MATCH_1}.dll ${soname})
+endfunction()

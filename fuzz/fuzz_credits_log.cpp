@@ -59,15 +59,18 @@ void check_detection(const std::uint8_t* data, std::size_t size, credits::LogKin
     std::FILE* log = fmemopen(const_cast<std::uint8_t*>(data), size, "r");
     if (log == nullptr) return;
     credits::BlockTable table;
+    credits::BlockDetails details;
     const std::int32_t selector = data[0] & 1 ? 11 : 10;
-    const credits::Detection detection = kind == credits::LogKind::statistics
-                                             ? credits::detect_end_credits(log, selector, table)
-                                             : credits::detect_end_credits_in_encoder_log(log, kind, selector, table);
+    const credits::Detection detection =
+        kind == credits::LogKind::statistics
+            ? credits::detect_end_credits(log, selector, table, &details)
+            : credits::detect_end_credits_in_encoder_log(log, kind, selector, table, &details);
     std::fclose(log);
-    const credits::CreditsDrop drop = credits::measure_drop(table, detection);
+    const credits::CreditsDrop drop = credits::measure_drop(details);
     if (detection.credits_start > detection.last_frame || table.count() > table.capacity() ||
         (detection.scanned && detection.start_index != static_cast<std::int64_t>(table.count()) - 60) ||
-        (drop.block >= 0 && static_cast<std::size_t>(drop.block) >= table.count())) {
+        details.blocks().size() > table.count() + 1 ||
+        (drop.block >= 0 && static_cast<std::size_t>(drop.block) >= details.blocks().size())) {
         std::fprintf(stderr, "detection out of bounds\n");
         std::abort();
     }

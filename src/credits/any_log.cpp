@@ -83,7 +83,7 @@ LogKind recognise_open_log(std::FILE* log) {
 }  // namespace
 
 Detection detect_end_credits_in_encoder_log(std::FILE* log, LogKind kind, std::int32_t run_selector,
-                                            BlockTable& table) {
+                                            BlockTable& table, BlockDetails* details) {
     Detection detection;
     detection.run_length = run_length_for(run_selector);
     LogReader reader(log);
@@ -92,10 +92,12 @@ Detection detect_end_credits_in_encoder_log(std::FILE* log, LogKind kind, std::i
     reader.seek(0);
     detection.table_reserved = true;
 
-    BlockSums sums(table);
+    BlockSums sums(table, details);
     DisplayOrder order;
     std::int64_t counted = 0, last = -1;
-    const auto sum = [&](const EncoderFrame& frame) { return sums.add(frame.number, frame.complexity); };
+    const auto sum = [&](const EncoderFrame& frame) {
+        return sums.add(frame.number, frame.complexity, frame.coded_blocks, frame.skipped_blocks, frame.texture);
+    };
     const char* begin;
     const char* end;
     EncoderFrame frame;
@@ -112,6 +114,7 @@ Detection detect_end_credits_in_encoder_log(std::FILE* log, LogKind kind, std::i
         more = order.push(frame, sum);
     }
     if (more) order.flush(sum);
+    sums.finish();
 
     detection.frame_lines = counted > 0;
     detection.last_frame = static_cast<std::int32_t>(std::min<std::int64_t>(std::max<std::int64_t>(last, 0), INT32_MAX));
@@ -122,15 +125,15 @@ Detection detect_end_credits_in_encoder_log(std::FILE* log, LogKind kind, std::i
 }
 
 std::optional<LogDetection> detect_end_credits_in_any_log(const char* log_name, std::int32_t run_selector,
-                                                          BlockTable& table) {
+                                                          BlockTable& table, BlockDetails* details) {
     std::FILE* log = open_log(log_name);
     if (log == nullptr) return std::nullopt;
     LogDetection result;
     result.kind = recognise_open_log(log);
     if (result.kind == LogKind::statistics) {
-        result.detection = detect_end_credits(log, run_selector, table);
+        result.detection = detect_end_credits(log, run_selector, table, details);
     } else {
-        result.detection = detect_end_credits_in_encoder_log(log, result.kind, run_selector, table);
+        result.detection = detect_end_credits_in_encoder_log(log, result.kind, run_selector, table, details);
     }
     std::fclose(log);
     return result;

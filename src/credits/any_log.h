@@ -23,13 +23,14 @@ struct LogDetection {
 // display order: a frame written up to 64 frames after later ones still goes
 // to its own block. The frame numbers are the encoder's (from 0); the last
 // frame is the highest.
+// The blocks go to `details` too when it is given.
 Detection detect_end_credits_in_encoder_log(std::FILE* log, LogKind kind, std::int32_t run_selector,
-                                            BlockTable& table);
+                                            BlockTable& table, BlockDetails* details = nullptr);
 
 // Opens the log (open_log), recognises its kind, detects and closes it;
 // nothing when it cannot be opened.
 std::optional<LogDetection> detect_end_credits_in_any_log(const char* log_name, std::int32_t run_selector,
-                                                          BlockTable& table);
+                                                          BlockTable& table, BlockDetails* details = nullptr);
 
 }  // namespace credits
 

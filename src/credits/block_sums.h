@@ -7,6 +7,7 @@
 
 #include <cstdint>
 
+#include "credits/block_details.h"
 #include "credits/block_table.h"
 
 namespace credits {
@@ -15,17 +16,27 @@ class BlockSums {
 public:
     static constexpr std::int32_t kFramesPerBlock = 25;
 
-    explicit BlockSums(BlockTable& table) : table_(table) {}
+    // `details`, when given, follows the same blocks with what the tool's
+    // own estimate reads of them.
+    explicit BlockSums(BlockTable& table, BlockDetails* details = nullptr) : table_(table), details_(details) {}
 
     // Adds one frame. False when it would close a block and the table is full:
-    // the pass ends there, and the frame is in no block.
-    bool add(std::int64_t frame, double statistic);
+    // the pass ends there, and the frame is in no block. `coded`, `skipped`
+    // and `texture` are the frame's block kinds and texture bits for the
+    // details, -1 where its line has none.
+    bool add(std::int64_t frame, double statistic, double coded = -1, double skipped = -1, double texture = -1);
+
+    // The pass is over: a last block left open goes to the details.
+    void finish() {
+        if (details_ != nullptr) details_->finish();
+    }
 
     // The sum of the block values stored, before they were rounded.
     double total() const { return total_; }
 
 private:
     BlockTable& table_;
+    BlockDetails* details_;
     double running_sum_ = 0;
     double total_ = 0;
 };

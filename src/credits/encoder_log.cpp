@@ -43,6 +43,7 @@ struct KeyedFields {
     std::int64_t in = -1;
     double q = -1;
     double itex = -1, ptex = -1, tex = -1, mv = -1;
+    double intra = -1, inter = -1, skipped = -1;  // x264's and x265's block kinds, which a line may lack
 };
 
 // A plain decimal, "236" or "28.40", read in place; anything else (a sign, an
@@ -76,7 +77,12 @@ double* field_of(std::string_view key, KeyedFields& fields, Fields kind) {
         case 2:
             return key == "mv" ? &fields.mv : nullptr;
         case 3:
-            return !ffmpeg && key == "tex" ? &fields.tex : nullptr;
+            if (ffmpeg) return nullptr;
+            if (key == "tex") return &fields.tex;
+            if (key == "imb" || key == "icu") return &fields.intra;
+            if (key == "pmb" || key == "pcu") return &fields.inter;
+            if (key == "smb" || key == "scu") return &fields.skipped;
+            return nullptr;
         case 4:
             if (!ffmpeg) return nullptr;
             return key == "itex" ? &fields.itex : key == "ptex" ? &fields.ptex : nullptr;
@@ -85,23 +91,28 @@ double* field_of(std::string_view key, KeyedFields& fields, Fields kind) {
     }
 }
 
-// Reads the fields up to the last of `kind`'s (q, then the bit counts); the
-// rest of the line is not looked at. A figure must be a finite number of 0
-// or more: "nan" and "inf" are read by from_chars, and would spoil every sum.
+// Reads the fields up to the last of `kind`'s (q, then the bit counts, and
+// for x264 and x265 the block kinds after them); the rest of the line is not
+// looked at. A figure must be a finite number of 0 or more: "nan" and "inf"
+// are read by from_chars, and would spoil every sum.
 bool read_keyed_fields(const char* p, const char* end, KeyedFields& fields, Fields kind) {
     const int needed = kind == Fields::ffmpeg ? 4 : 3;
+    const int wanted = kind == Fields::ffmpeg ? 4 : 6;
     Words words(p, end);
     std::string_view word;
     if (!words.next(word) || word.substr(0, 3) != "in:") return false;
     if (!read_number(word.substr(3), fields.in) || fields.in < 0) return false;
-    int found = 0;
-    while (found < needed && words.next(word)) {
+    int found = 0, fields_read = 0;
+    while (fields_read < wanted && words.next(word)) {
         std::size_t colon = 0;
         while (colon < word.size() && word[colon] != ':') ++colon;
         if (colon == word.size()) continue;
         double* target = field_of(word.substr(0, colon), fields, kind);
         if (target == nullptr) continue;
-        if (*target < 0) ++found;
+        if (*target < 0) {
+            ++fields_read;
+            if (target != &fields.intra && target != &fields.inter && target != &fields.skipped) ++found;
+        }
         if (!read_decimal(word.data() + colon + 1, word.data() + word.size(), *target) || !std::isfinite(*target) ||
             *target < 0)
             return false;
@@ -125,6 +136,11 @@ bool parse_x26x(const char* begin, const char* end, EncoderFrame& frame) {
     if (!read_keyed_fields(begin, end, f, Fields::x26x)) return false;
     frame.number = f.in;
     frame.complexity = (f.tex + f.mv) * quantiser_step(f.q);
+    if (f.intra >= 0 && f.inter >= 0 && f.skipped >= 0) {
+        frame.coded_blocks = f.intra + f.inter;
+        frame.skipped_blocks = f.skipped;
+        frame.texture = f.tex * quantiser_step(f.q);
+    }
     return true;
 }
 

@@ -43,6 +43,14 @@ LogKind recognise_log(const char* head, std::size_t length);
 struct EncoderFrame {
     std::int64_t number = -1;  // in display order; -1 when the log numbers no frames
     double complexity = 0;
+    // x264's and x265's counts of the frame's macroblocks (x265: coding units
+    // in 16x16 measure) by kind, and the bits of their texture; -1 where the
+    // log has none. Credits on black are mostly skipped blocks, and the few
+    // coded ones carry the letters' sharp edges; a calm dark scene codes many
+    // blocks of smooth shading.
+    double coded_blocks = -1;    // intra and inter ("imb" + "pmb", "icu" + "pcu")
+    double skipped_blocks = -1;  // "smb", "scu"
+    double texture = -1;         // "tex" × the quantiser step, in the units of `complexity`
 };
 
 // Reads one line (without its line end) of an encoder's log. False for any

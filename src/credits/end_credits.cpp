@@ -51,11 +51,12 @@ std::size_t table_entries(std::int32_t last_frame, std::int64_t log_length) {
     return entries > 0 ? static_cast<std::size_t>(entries) : 0;
 }
 
-double read_blocks(LogReader& reader, BlockTable& table) {
-    BlockSums sums(table);
+double read_blocks(LogReader& reader, BlockTable& table, BlockDetails* details) {
+    BlockSums sums(table, details);
     FrameLine line;
     while (reader.next_frame_line(line))
         if (!sums.add(line.frame, line.statistic)) break;
+    sums.finish();
     return sums.total();
 }
 
@@ -82,7 +83,7 @@ void scan_for_credits(const BlockTable& table, Detection& detection) {
     }
 }
 
-Detection detect_end_credits(std::FILE* log, std::int32_t run_selector, BlockTable& table) {
+Detection detect_end_credits(std::FILE* log, std::int32_t run_selector, BlockTable& table, BlockDetails* details) {
     Detection detection;
     detection.run_length = run_length_for(run_selector);
     LogReader reader(log);
@@ -96,7 +97,7 @@ Detection detect_end_credits(std::FILE* log, std::int32_t run_selector, BlockTab
     if (!table.reserve(table_entries(detection.last_frame, length))) return detection;
     detection.table_reserved = true;
     reader.skip_words(kHeaderWords);
-    detection.total = read_blocks(reader, table);
+    detection.total = read_blocks(reader, table, details);
     scan_for_credits(table, detection);
     return detection;
 }

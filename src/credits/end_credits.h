@@ -9,6 +9,7 @@
 #include <cstdio>
 #include <optional>
 
+#include "credits/block_details.h"
 #include "credits/block_table.h"
 #include "credits/log_reader.h"
 
@@ -39,16 +40,18 @@ std::int32_t run_length_for(std::int32_t run_selector);
 std::size_t table_entries(std::int32_t last_frame, std::int64_t log_length);
 
 // The full pass after the header: closes blocks into `table` until the log
-// ends or the table is full. Returns the total of the block values.
-double read_blocks(LogReader& reader, BlockTable& table);
+// ends or the table is full. Returns the total of the block values. The
+// blocks go to `details` too when it is given.
+double read_blocks(LogReader& reader, BlockTable& table, BlockDetails* details = nullptr);
 
 // The backward scan over the table; reads `run_length`, `last_frame` and
 // `total` of `detection` and fills in the rest.
 void scan_for_credits(const BlockTable& table, Detection& detection);
 
 // Detects on an open log (a stream opened for reading as text, positioned
-// anywhere). The block values are left in `table`.
-Detection detect_end_credits(std::FILE* log, std::int32_t run_selector, BlockTable& table);
+// anywhere). The block values are left in `table`, and in `details` when given.
+Detection detect_end_credits(std::FILE* log, std::int32_t run_selector, BlockTable& table,
+                             BlockDetails* details = nullptr);
 
 // Opens a log for reading as text ("rt"), at its start. Null when it cannot
 // be opened, and when it is no regular file of a length that can be read (a

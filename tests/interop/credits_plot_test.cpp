@@ -2,7 +2,11 @@
 // parses it as XML, rsvg-convert renders it as SVG. And where it may not go.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cmath>
+#include <regex>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "support/credits_fixtures.h"
@@ -55,6 +59,96 @@ TEST(CreditsPlot, ReadByXmllintAndRsvg) {
                                    "never looked at", "credits start"})
             EXPECT_NE(plot.find(wanted), std::string::npos) << wanted;
         EXPECT_EQ(plot.find("id=\"inset\"") != std::string::npos, c.inset);
+    }
+}
+
+namespace {
+
+// The value axis's tick labels, top to bottom order as drawn, with their heights.
+std::vector<std::pair<double, std::string>> value_ticks(const std::string& svg) {
+    static const std::regex tick(R"re(<text x="72" y="([0-9.]+)" text-anchor="end">([^<]*)</text>)re");
+    std::vector<std::pair<double, std::string>> ticks;
+    for (auto it = std::sregex_iterator(svg.begin(), svg.end(), tick); it != std::sregex_iterator(); ++it)
+        ticks.push_back({std::stod((*it)[1].str()), (*it)[2].str()});
+    return ticks;
+}
+
+std::string plot_of(testing_support::TempDir& dir, const testing_support::CreditsFilm& film,
+                    const std::vector<std::string>& options = {}) {
+    const std::string log = dir.file("film.log"), svg = dir.file("plot.svg");
+    testing_support::write_credits_log_file(log, film);
+    std::vector<std::string> args = {CONVKIT_TOOL, "credits", log, "--plot", svg};
+    args.insert(args.end(), options.begin(), options.end());
+    const auto tool = run_tool(args);
+    EXPECT_EQ(tool.exit_status, 0) << tool.err;
+    const auto text = testing_support::read_file(svg);
+    return std::string(text.begin(), text.end());
+}
+
+}  // namespace
+
+// HD films' figures run to millions: the tick labels are grouped (0.5M,
+// 1.0M) so that they stay clear of the axis title, and a few spikes that
+// would flatten the rest give a logarithmic axis (10k, 100k, 1M, 10M).
+TEST(CreditsPlot, ValueAxisOfHdFigures) {
+    testing_support::TempDir dir;
+    std::vector<std::pair<int, std::int32_t>> spiky;
+    for (int i = 0; i < 8; ++i) spiky.insert(spiky.end(), {{36, 1200000}, {1, 36000000}});
+    spiky.push_back({100, 40000});
+    const struct {
+        const char* name;
+        std::vector<std::pair<int, std::int32_t>> runs;
+        std::vector<std::string> labels;
+        bool logarithmic;
+    } cases[] = {
+        {"linear", {{70, 1234567}, {30, 40000}}, {"0", "0.5M", "1.0M", "1.5M"}, false},
+        {"spikes", spiky, {"10k", "100k", "1M", "10M", "100M"}, true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::string plot = plot_of(dir, {testing_support::block_runs(c.runs)});
+        const auto ticks = value_ticks(plot);
+        std::vector<std::string> labels;
+        for (const auto& [y, label] : ticks) {
+            labels.push_back(label);
+            // 12-pixel digits end at x 72; the rotated axis title stands at x 12 to 24.
+            EXPECT_LE(label.size(), 5u) << label;
+        }
+        // The film's panel only (a long film's inset repeats them).
+        labels.resize(std::min(labels.size(), c.labels.size()));
+        EXPECT_EQ(labels, c.labels);
+        for (std::size_t i = 1; i < c.labels.size() && i < ticks.size(); ++i)
+            EXPECT_GE(std::abs(ticks[i].first - ticks[i - 1].first), 14) << ticks[i].second;
+        EXPECT_EQ(plot.find("log scale") != std::string::npos, c.logarithmic);
+    }
+}
+
+// The legend says what happened: a film too short for the scan, a scan
+// without a run, a run; the rule's answer and the tool's verdict.
+TEST(CreditsPlot, LegendSaysWhatHappened) {
+    testing_support::TempDir dir;
+    const struct {
+        const char* name;
+        testing_support::CreditsFilm film;
+        std::vector<const char*> wanted;
+    } cases[] = {
+        {"fewer blocks than the tail",
+         {testing_support::block_runs({{30, 1000}, {10, 100}})},
+         {"all 40 blocks, never looked at: the rule needs 61", "no run looked for: fewer blocks than the 60 of the tail",
+          "frame 1000, the last frame: no run",
+          // the tool's own drop looks at the last blocks too
+          "drop: frame 751", "credits found by the drop"}},
+        {"no run", {testing_support::block_runs({{40, 100}, {60, 1000}})},
+         {"no run of 3 blocks above the threshold", "frame 2500, the last frame: no run",
+          "no drop: the end is as busy as the film", "no credits found: nothing at the end is quieter than the film"}},
+        {"a run", {testing_support::block_runs({{70, 1000}, {30, 100}})},
+         {"completes at block 38", "credits start, 32 blocks after the run: frame 1800", "drop: frame 1751",
+          "credits found by the drop; this log cannot tell them from a calm dark scene"}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::string plot = plot_of(dir, c.film, {"--run-selector", "11"});
+        for (const char* wanted : c.wanted) EXPECT_NE(plot.find(wanted), std::string::npos) << wanted;
     }
 }
 

@@ -77,7 +77,9 @@ void expect_valid(const Case& c, const std::string& schema, int status = 0) {
     argv.insert(argv.end(), c.args.begin(), c.args.end());
     const auto result = run_tool(argv);
     ASSERT_EQ(result.exit_status, status) << c.args[0] << ": " << result.out << result.err;
-    if (!c.report_on_stderr) EXPECT_EQ(result.err, "") << c.args[0];
+    if (!c.report_on_stderr) {
+        EXPECT_EQ(result.err, "") << c.args[0];
+    }
     const auto checked = run_tool({"python3", "-c", kChecker, kSchemas + schema, c.check}, result.out);
     EXPECT_EQ(checked.exit_status, 0) << c.args[0] << ": " << checked.out << checked.err << "\n" << result.out;
 }
@@ -133,7 +135,8 @@ TEST(JsonCli, EveryCommandsOutputFollowsItsSchema) {
         {{"credits", log},
          "d['credits_found'] is True and d['log_format'] == 'statistics' and d['fps'] is None and "
          "d['frame_rate'] is None and "
-         "d['credits_start_time'] is None and d['drop_time'] is None and d['drop_frame'] < d['credits_start']"},
+         "d['credits_start_time'] is None and d['drop_time'] is None and d['drop_frame'] < d['credits_start'] and "
+         "d['credits_found_reason'] == 'cannot_tell'"},
         {{"credits", log, "--fps", "25", "--plot", dir.file("plot.svg")},
          "d['credits_start_seconds'] == d['credits_start'] / 25 and d['plot'].endswith('plot.svg') and "
          "d['fps'] == d['frame_rate'] == 25"},

@@ -162,7 +162,8 @@ TEST(EncoderLog, FramesAreSummedInDisplayOrder) {
     testing_support::write_file(path, testing_support::Bytes(log.begin(), log.end()));
 
     credits::BlockTable table;
-    const auto found = credits::detect_end_credits_in_any_log(path.c_str(), 11, table);
+    credits::BlockDetails details;
+    const auto found = credits::detect_end_credits_in_any_log(path.c_str(), 11, table, &details);
     ASSERT_TRUE(found);
     EXPECT_STREQ(credits::log_kind_name(found->kind), "x264");
     const auto& detection = found->detection;
@@ -173,8 +174,9 @@ TEST(EncoderLog, FramesAreSummedInDisplayOrder) {
         EXPECT_NEAR(table[block], expected, 1) << block;
     }
     EXPECT_EQ(detection.credits_start, (129 + 32) * 25);
-    const auto drop = credits::measure_drop(table, detection);
+    const auto drop = credits::measure_drop(details);
     EXPECT_EQ(drop.block, 130);
+    EXPECT_EQ(drop.first_frame, 130 * 25 + 1);
     EXPECT_TRUE(drop.clear);
 }
 
@@ -186,11 +188,12 @@ TEST(EncoderLog, FlatLogHasNoClearDrop) {
     for (int frame = 0; frame <= 5000; ++frame) log += "p 2 0 300 0 " + std::to_string(9000 + frame % 7) + " 500\n";
     testing_support::write_file(path, testing_support::Bytes(log.begin(), log.end()));
     credits::BlockTable table;
-    const auto found = credits::detect_end_credits_in_any_log(path.c_str(), 11, table);
+    credits::BlockDetails details;
+    const auto found = credits::detect_end_credits_in_any_log(path.c_str(), 11, table, &details);
     ASSERT_TRUE(found);
     EXPECT_GE(found->detection.run_index, 0);
-    const auto drop = credits::measure_drop(table, found->detection);
-    EXPECT_NEAR(drop.contrast, 1.0, 0.01);
+    const auto drop = credits::measure_drop(details);
+    EXPECT_EQ(drop.reason, credits::DropReason::no_drop);
     EXPECT_FALSE(drop.clear);
 }
 

@@ -38,7 +38,9 @@ TEST(FileSize, FifoGivesMinusOneUnopened) {
         EXPECT_EQ(getfilesize(CName(fifo), &size), -1);
         testing_support::disarm_watchdog();
         EXPECT_EQ(size, 12345);
-        if (writer) EXPECT_TRUE(writer->still_waiting());
+        if (writer) {
+            EXPECT_TRUE(writer->still_waiting());
+        }
     }
 }
 

@@ -59,12 +59,13 @@ void run_credits_log(const Arguments& args, Report& report, const std::string& p
     // The detection, kept with its block table for the plot: on a statistics
     // log the library's own, on an encoder's log the same rule over its frames.
     credits::BlockTable table;
-    const auto found = credits::detect_end_credits_in_any_log(path.c_str(), run_selector, table);
+    credits::BlockDetails details;
+    const auto found = credits::detect_end_credits_in_any_log(path.c_str(), run_selector, table, &details);
     if (!found) throw OperationFailed{"cannot open '" + log + "'"};
     const credits::Detection& detection = found->detection;
     // The library answers 0 for both; there is nothing to answer for.
     if (!detection.frame_lines) throw OperationFailed{"no frame lines in '" + log + "'"};
-    const credits::CreditsDrop drop = credits::measure_drop(table, detection);
+    const credits::CreditsDrop drop = credits::measure_drop(details);
 
     report.add("input", log);
     report.add("log_format", std::string(credits::log_kind_name(found->kind)));
@@ -83,6 +84,7 @@ void run_credits_log(const Arguments& args, Report& report, const std::string& p
     add_time(report, "last_frame", at_fps(detection.last_frame));
     add_time(report, "credits_start", at_fps(detection.credits_start));
     report.add_flag("credits_found", drop.clear);
+    report.add("credits_found_reason", std::string(credits::drop_reason_name(drop.reason)));
     const bool dropped = drop.block >= 0;
     if (dropped) {
         report.add("drop_block", static_cast<std::int64_t>(drop.block));
@@ -101,7 +103,7 @@ void run_credits_log(const Arguments& args, Report& report, const std::string& p
     if (plot) {
         const std::string plot_file = output_path(*plot);
         const OutputsOnInterrupt removal({plot_file});
-        write_credits_plot(plot_file, *plot, log, table, detection, fps);
+        write_credits_plot(plot_file, *plot, log, table, detection, drop, fps);
         report.add("plot", *plot);
     } else {
         report.add_null("plot");
@@ -275,8 +277,13 @@ Command credits_command() {
             "x264, x265 or Xvid, told apart by their content. The frames are grouped in\n"
             "blocks of 25; going back from 60 blocks before the end, the credits are taken\n"
             "to begin 32 blocks after the last run of blocks whose mean is above 3/4 of the\n"
-            "film's. The drop is the first block after that run; credits_found says whether\n"
-            "the film before it is at least twice as busy as the rest (drop_contrast).\n\n"
+            "film's (credits_start). The drop is the tool's own estimate, over every block:\n"
+            "where the quiet ending begins, back from the end to where two of four blocks\n"
+            "are twice as busy. credits_found says whether the film before it is at least\n"
+            "twice as busy as the rest (drop_contrast) and, on x264's and x265's logs, whose\n"
+            "macroblock kinds tell it, whether the ending's coded blocks carry text rather\n"
+            "than a calm scene's smooth shading; credits_found_reason says why, and\n"
+            "cannot_tell where the log's figures cannot tell credits from a calm dark scene.\n\n"
             "Given a film (any file libavformat opens: AVI, MKV, MP4, OGM...), the answer\n"
             "comes from its pictures, read from the end backwards at reduced size: the first\n"
             "and last frame of the last long run of light text lines on a dark ground,\n"

@@ -9,6 +9,7 @@
 
 #include "cli.h"
 #include "credits/credits_drop.h"
+#include "grey_png.h"
 #include "files.h"
 #include "platform/safe_output.h"
 #include "units.h"
@@ -21,7 +22,7 @@ constexpr double kLeft = 80, kRight = 20;
 constexpr double kPanelHeight = 330;    // the plot area of the whole film
 constexpr double kInsetHeight = 200;    // the plot area of the last minutes
 constexpr double kPanelGap = 70;        // between the panels: the first's tick labels and the inset's title
-constexpr double kTop = 40, kLegendHeight = 92;
+constexpr double kTop = 40, kLegendHeight = 112;
 constexpr std::size_t kMostPoints = 1600;  // more blocks than this are drawn as bucket means
 // A film longer than this many blocks gets an inset of its end: past it, the
 // 60 blocks that decide are a few pixels wide in the whole.
@@ -35,6 +36,15 @@ const char* const kAnswerColour = "#c02020";
 const char* const kDropColour = "#208040";
 const char* const kScannedColour = "#eef4ff";
 const char* const kUnscannedColour = "#f2f2f2";
+
+// An existing picture is replaced only by a whole new one.
+void write_svg(const std::string& path, const std::string& shown, const std::string& text) {
+    platform::SafeOutput out;
+    errno = 0;
+    if (!out.open(path.c_str())) throw OperationFailed{cannot_write(shown, errno)};
+    const bool written = std::fwrite(text.data(), 1, text.size(), out.file()) == text.size();
+    if (!written || !out.commit()) throw OperationFailed{cannot_write(shown, errno)};
+}
 
 std::string xml_text(const std::string& text) {
     std::string out;
@@ -87,17 +97,29 @@ std::string clock_text(double seconds, double step) {
     return format_time(seconds, step < 1 ? 1 : 0);
 }
 
-// One plot area: blocks [first, last) of the table over a rectangle, values
-// from 0 to `top`.
+// The value axis: linear from 0 to `top`, or, where a few spikes would
+// flatten everything else, logarithmic from `bottom` (a power of ten) to `top`.
+struct ValueAxis {
+    bool logarithmic = false;
+    double bottom = 0, top = 1;
+};
+
+// One plot area: blocks [first, last) of the table over a rectangle.
 class Panel {
 public:
-    Panel(double y, double height, double first, double last, double top)
-        : y_(y), height_(height), first_(first), last_(std::max(last, first + 1)), top_(top) {}
+    Panel(double y, double height, double first, double last, const ValueAxis& axis)
+        : y_(y), height_(height), first_(first), last_(std::max(last, first + 1)), axis_(axis) {}
 
     double x(double block) const {
         return kLeft + (block - first_) / (last_ - first_) * (kWidth - kLeft - kRight);
     }
-    double y(double value) const { return y_ + height_ - value / top_ * height_; }
+    double y(double value) const {
+        if (!axis_.logarithmic) return y_ + height_ - value / axis_.top * height_;
+        const double at = std::log10(std::max(value, axis_.bottom));
+        const double low = std::log10(axis_.bottom), high = std::log10(axis_.top);
+        return y_ + height_ - (at - low) / (high - low) * height_;
+    }
+    const ValueAxis& axis() const { return axis_; }
     double top() const { return y_; }
     double bottom() const { return y_ + height_; }
     double first() const { return first_; }
@@ -107,7 +129,8 @@ public:
     double clamp(double block) const { return std::clamp(block, first_, last_); }
 
 private:
-    double y_, height_, first_, last_, top_;
+    double y_, height_, first_, last_;
+    ValueAxis axis_;
 };
 
 void shaded_range(std::ostringstream& svg, const Panel& panel, double from, double to, const char* colour) {
@@ -127,8 +150,7 @@ void vertical_mark(std::ostringstream& svg, const Panel& panel, double block, co
 
 // Everything of one detection that falls into the panel, and its axes.
 void draw_panel(std::ostringstream& svg, const Panel& panel, const credits::BlockTable& table,
-                const credits::Detection& detection, const credits::CreditsDrop& drop, double fps,
-                double value_top) {
+                const credits::Detection& detection, const credits::CreditsDrop& drop, double fps) {
     const std::size_t count = table.count();
     // The blocks the scan looks at (1 to block count - 60), and the end it never reaches.
     if (detection.scanned) shaded_range(svg, panel, 1, detection.start_index + 1, kScannedColour);
@@ -154,7 +176,10 @@ void draw_panel(std::ostringstream& svg, const Panel& panel, const credits::Bloc
         svg << "<line x1=\"" << kLeft << "\" y1=\"" << y << "\" x2=\"" << kWidth - kRight << "\" y2=\"" << y
             << "\" stroke=\"" << kThresholdColour << "\" stroke-dasharray=\"6,4\"/>\n";
     }
-    if (drop.block >= 0) vertical_mark(svg, panel, drop.block, kDropColour, " stroke-dasharray=\"3,3\"");
+    // The drop lies where its first frame is, whatever blocks were lost before it.
+    if (drop.block >= 0)
+        vertical_mark(svg, panel, static_cast<double>(drop.first_frame) / kFramesPerBlock, kDropColour,
+                      " stroke-dasharray=\"3,3\"");
     vertical_mark(svg, panel, detection.credits_start / kFramesPerBlock, kAnswerColour, "");
     if (detection.run_index >= 0 && panel.shows(detection.run_index + 0.5)) {
         svg << "<circle cx=\"" << panel.x(detection.run_index + 0.5) << "\" cy=\""
@@ -179,18 +204,27 @@ void draw_panel(std::ostringstream& svg, const Panel& panel, const credits::Bloc
             << "<text x=\"" << x << "\" y=\"" << panel.bottom() + 18 << "\" text-anchor=\"middle\">" << label
             << "</text>\n";
     }
-    const double value_step = round_step(value_top, 4);
-    for (double value = 0; value <= value_top + 1e-9; value += value_step) {
+    // Value ticks: round steps, or each power of ten on a logarithmic axis.
+    std::vector<std::pair<double, double>> ticks;  // value, step
+    const ValueAxis& axis = panel.axis();
+    if (axis.logarithmic) {
+        for (double value = axis.bottom; value <= axis.top * 1.000001; value *= 10) ticks.push_back({value, value});
+    } else {
+        const double value_step = round_step(axis.top, 4);
+        for (double value = 0; value <= axis.top + 1e-9; value += value_step) ticks.push_back({value, value_step});
+    }
+    for (const auto& [value, value_step] : ticks) {
         const double y = panel.y(value);
         svg << "<line x1=\"" << kLeft - 5 << "\" y1=\"" << y << "\" x2=\"" << kLeft << "\" y2=\"" << y
             << "\" stroke=\"black\"/>\n"
-            << "<text x=\"" << kLeft - 8 << "\" y=\"" << y + 4 << "\" text-anchor=\"end\">" << std::llround(value)
-            << "</text>\n";
+            << "<text x=\"" << kLeft - 8 << "\" y=\"" << y + 4 << "\" text-anchor=\"end\">"
+            << value_tick_label(value, value_step, axis.logarithmic ? value : axis.top) << "</text>\n";
     }
     svg << "<text x=\"" << (kLeft + kWidth - kRight) / 2 << "\" y=\"" << panel.bottom() + 36
         << "\" text-anchor=\"middle\">" << (fps > 0 ? "time (h:mm:ss)" : "frame") << "</text>\n"
         << "<text transform=\"translate(18," << (panel.top() + panel.bottom()) / 2
-        << ") rotate(-90)\" text-anchor=\"middle\">block value (mean over 25 frames)</text>\n";
+        << ") rotate(-90)\" text-anchor=\"middle\">block value (mean over 25 frames"
+        << (axis.logarithmic ? ", log scale" : "") << ")</text>\n";
 }
 
 // One entry of the legend: its sample mark, then its text.
@@ -211,8 +245,8 @@ std::string frame_text(double frame, double fps) {
     return text;
 }
 
-void draw_legend(std::ostringstream& svg, double y, const credits::Detection& detection,
-                 const credits::CreditsDrop& drop, double fps) {
+void draw_legend(std::ostringstream& svg, double y, const credits::BlockTable& table,
+                 const credits::Detection& detection, const credits::CreditsDrop& drop, double fps) {
     const double left = kLeft, right = kLeft + (kWidth - kLeft - kRight) / 2;
     const auto line = [](const char* colour, const char* dash) {
         return std::string("<line x1=\"0\" y1=\"0\" x2=\"24\" y2=\"0\" stroke=\"") + colour +
@@ -222,38 +256,124 @@ void draw_legend(std::ostringstream& svg, double y, const credits::Detection& de
         return std::string("<rect x=\"0\" y=\"-7\" width=\"24\" height=\"14\" fill=\"") + colour +
                "\" stroke=\"#c0c0c0\"/>";
     };
+    const std::string count = std::to_string(table.count());
     legend_entry(svg, left, y, line(kValueColour, ""), "block values: the figure per frame, averaged over 25 frames");
     legend_entry(svg, left, y + 20, line(kThresholdColour, " stroke-dasharray=\"6,4\""),
                  detection.scanned ? "threshold " + std::to_string(detection.threshold) + ": 3/4 of the mean block value"
                                    : "no threshold: 60 blocks or fewer, nothing scanned");
-    legend_entry(svg, left, y + 40, box(kScannedColour), "blocks the backward scan looks at");
-    legend_entry(svg, left, y + 60, box(kUnscannedColour), "the last 59 blocks, never looked at");
+    legend_entry(svg, left, y + 40, box(kScannedColour),
+                 detection.scanned ? "blocks the backward scan looks at"
+                                   : "blocks the backward scan looks at: none, " + count + " blocks are no more than 60");
+    legend_entry(svg, left, y + 60, box(kUnscannedColour),
+                 detection.scanned ? "the last 59 blocks, never looked at"
+                                   : "all " + count + " blocks, never looked at: the rule needs 61");
     const std::string dot = std::string("<circle cx=\"12\" cy=\"0\" r=\"4\" fill=\"") + kThresholdColour + "\"/>";
-    legend_entry(svg, right, y,  dot,
-                 detection.run_index >= 0 ? "the run of " + std::to_string(detection.run_length) +
-                                                " blocks above the threshold completes at block " +
-                                                std::to_string(detection.run_index)
-                                          : "no run of blocks above the threshold");
+    std::string run;
+    if (detection.run_index >= 0)
+        run = "the run of " + std::to_string(detection.run_length) + " blocks above the threshold completes at block " +
+              std::to_string(detection.run_index);
+    else if (detection.scanned)
+        run = "no run of " + std::to_string(detection.run_length) + " blocks above the threshold";
+    else
+        run = "no run looked for: fewer blocks than the 60 of the tail";
+    legend_entry(svg, right, y, dot, run);
     if (drop.block >= 0)
         legend_entry(svg, right, y + 20, line(kDropColour, " stroke-dasharray=\"3,3\""),
                      "drop: " + frame_text(static_cast<double>(drop.first_frame), fps) + ", the film " +
-                         one_decimal(drop.contrast) + "x as busy as the rest");
+                         one_decimal(drop.contrast) + "x as busy");
+    else
+        legend_entry(svg, right, y + 20, "", "no drop: the end is as busy as the film");
     legend_entry(svg, right, y + 40, line(kAnswerColour, ""),
-                 "credits start, 31 blocks after the drop: " + frame_text(detection.credits_start, fps));
-    legend_entry(svg, right, y + 60, "",
-                 drop.clear ? "credits found: the picture goes quiet there and stays so"
-                            : "no credits found: nothing after the answer is quieter than the film");
+                 detection.run_index >= 0
+                     ? "credits start, 32 blocks after the run: " + frame_text(detection.credits_start, fps)
+                     : "credits start: " + frame_text(detection.credits_start, fps) + ", the last frame: no run");
+    std::string verdict;
+    switch (drop.reason) {
+        case credits::DropReason::credits_texture:
+            verdict = "credits found: quiet to the end, its few coded blocks as sharp as text";
+            break;
+        case credits::DropReason::cannot_tell:
+            verdict = "credits found by the drop; this log cannot tell them from a calm dark scene";
+            break;
+        case credits::DropReason::calm_scene:
+            verdict = "no credits found: the quiet ending's coded blocks are a calm scene's smooth shading";
+            break;
+        case credits::DropReason::not_clear:
+            verdict = "no credits found: the film is less than twice as busy as its ending";
+            break;
+        case credits::DropReason::too_short:
+            verdict = "no credits found: the quiet ending is shorter than credits";
+            break;
+        case credits::DropReason::no_drop:
+            verdict = "no credits found: nothing at the end is quieter than the film";
+            break;
+    }
+    legend_entry(svg, left, y + 80, "", verdict);
+}
+
+}  // namespace
+
+std::string value_tick_label(double value, double step, double scale_of) {
+    static const struct {
+        double scale;
+        const char* unit;
+    } units[] = {{1e9, "G"}, {1e6, "M"}, {1e3, "k"}};
+    if (value == 0) return "0";
+    double scale = 1;
+    const char* unit = "";
+    for (const auto& u : units)
+        if (std::fabs(scale_of) >= 1e4 && std::fabs(scale_of) >= u.scale) {
+            scale = u.scale;
+            unit = u.unit;
+            break;
+        }
+    // Decimals for the step in the unit: a step of 0.2M needs one.
+    int decimals = 0;
+    for (double scaled = step / scale; decimals < 3 && scaled < 1 - 1e-9 && scaled > 0; scaled *= 10) ++decimals;
+    char text[64];
+    std::snprintf(text, sizeof text, "%.*f%s", decimals, value / scale, unit);
+    return text;
+}
+
+namespace {
+
+// Linear from 0 past the highest value; logarithmic where spikes dominate:
+// the highest value is 20 or more times the 90th percentile, so that on a
+// linear axis nine blocks of ten would lie in its bottom twentieth.
+ValueAxis value_axis(const credits::BlockTable& table, const credits::Detection& detection) {
+    std::vector<double> values;
+    values.reserve(table.count());
+    for (std::size_t i = 0; i < table.count(); ++i) values.push_back(table[i]);
+    double top = std::max(1.0, static_cast<double>(detection.threshold));
+    for (double value : values) top = std::max(top, value);
+    ValueAxis axis;
+    if (!values.empty()) {
+        std::vector<double> sorted = values;
+        const std::size_t at = sorted.size() * 9 / 10;
+        std::nth_element(sorted.begin(), sorted.begin() + static_cast<std::ptrdiff_t>(at), sorted.end());
+        const double typical = sorted[at];
+        if (typical > 0 && top >= 20 * typical) {
+            axis.logarithmic = true;
+            double low = top;
+            for (double value : values)
+                if (value > 0) low = std::min(low, value);
+            axis.bottom = std::pow(10.0, std::floor(std::log10(std::max(low, 1.0))));
+            axis.top = std::pow(10.0, std::ceil(std::log10(top)));
+            if (axis.top <= axis.bottom) axis.top = axis.bottom * 10;
+            return axis;
+        }
+    }
+    axis.top = round_step(top, 4) * std::ceil(top / round_step(top, 4));
+    return axis;
 }
 
 }  // namespace
 
 void write_credits_plot(const std::string& path, const std::string& shown, const std::string& title,
-                        const credits::BlockTable& table, const credits::Detection& detection, double fps) {
+                        const credits::BlockTable& table, const credits::Detection& detection,
+                        const credits::CreditsDrop& drop, double fps) {
     const std::size_t count = table.count();
-    const credits::CreditsDrop drop = credits::measure_drop(table, detection);
-    double top = std::max(1.0, static_cast<double>(detection.threshold));
-    for (std::size_t i = 0; i < count; ++i) top = std::max(top, static_cast<double>(table[i]));
-    const double value_top = round_step(top, 4) * std::ceil(top / round_step(top, 4));
+    const ValueAxis axis = value_axis(table, detection);
 
     const bool inset = count > kInsetFromBlocks;
     const double main_top = kTop + kLegendHeight;
@@ -267,17 +387,18 @@ void write_credits_plot(const std::string& path, const std::string& shown, const
         << "\" viewBox=\"0 0 " << kWidth << " " << height << "\" font-family=\"sans-serif\" font-size=\"12\">\n"
         << "<rect width=\"100%\" height=\"100%\" fill=\"white\"/>\n"
         << "<text x=\"" << kLeft << "\" y=\"24\" font-size=\"15\">" << xml_text(title) << "</text>\n";
-    draw_legend(svg, kTop + 8, detection, drop, fps);
+    draw_legend(svg, kTop + 8, table, detection, drop, fps);
 
     svg << "<g id=\"film\">\n";
-    draw_panel(svg, Panel(main_top, kPanelHeight, 0, static_cast<double>(count), value_top), table, detection, drop,
-               fps, value_top);
+    draw_panel(svg, Panel(main_top, kPanelHeight, 0, static_cast<double>(count), axis), table, detection, drop, fps);
     svg << "</g>\n";
     if (inset) {
         // The end of the film, from a little before the first of the scan's
         // start, its run and the drop, to the last block.
         std::int32_t from = detection.scanned ? detection.start_index : static_cast<std::int32_t>(count);
         if (detection.run_index >= 0) from = std::min(from, detection.run_index);
+        if (drop.block >= 0)
+            from = std::min<std::int32_t>(from, static_cast<std::int32_t>(drop.first_frame / kFramesPerBlock));
         from = std::max(0, from - kInsetMargin);
         const double minutes = (static_cast<double>(count) - from) * kFramesPerBlock / (fps > 0 ? fps * 60 : 1);
         svg << "<g id=\"inset\">\n"
@@ -285,112 +406,21 @@ void write_credits_plot(const std::string& path, const std::string& shown, const
             << (fps > 0 ? std::to_string(std::llround(minutes)) + " minutes"
                         : std::to_string(count - static_cast<std::size_t>(from)) + " blocks")
             << ", where the decision is made</text>\n";
-        draw_panel(svg, Panel(inset_top, kInsetHeight, from, static_cast<double>(count), value_top), table,
-                   detection, drop, fps, value_top);
+        draw_panel(svg, Panel(inset_top, kInsetHeight, from, static_cast<double>(count), axis), table, detection,
+                   drop, fps);
         svg << "</g>\n";
     }
     svg << "</svg>\n";
 
-    // An existing picture is replaced only by a whole new one.
-    platform::SafeOutput out;
-    errno = 0;
-    if (!out.open(path.c_str())) throw OperationFailed{cannot_write(shown, errno)};
-    const std::string text = svg.str();
-    const bool written = std::fwrite(text.data(), 1, text.size(), out.file()) == text.size();
-    if (!written || !out.commit()) throw OperationFailed{cannot_write(shown, errno)};
+    write_svg(path, shown, svg.str());
 }
 
 namespace {
-
-std::uint32_t crc32_of(const std::string& bytes) {
-    static const auto table = [] {
-        std::vector<std::uint32_t> t(256);
-        for (std::uint32_t n = 0; n < 256; ++n) {
-            std::uint32_t c = n;
-            for (int k = 0; k < 8; ++k) c = c & 1 ? 0xedb88320u ^ (c >> 1) : c >> 1;
-            t[n] = c;
-        }
-        return t;
-    }();
-    std::uint32_t c = 0xffffffffu;
-    for (unsigned char b : bytes) c = table[(c ^ b) & 0xff] ^ (c >> 8);
-    return c ^ 0xffffffffu;
-}
-
-void put_be32(std::string& out, std::uint32_t value) {
-    for (int shift = 24; shift >= 0; shift -= 8) out += static_cast<char>((value >> shift) & 0xff);
-}
-
-void png_chunk(std::string& out, const char* type, const std::string& data) {
-    put_be32(out, static_cast<std::uint32_t>(data.size()));
-    const std::string typed = std::string(type, 4) + data;
-    out += typed;
-    put_be32(out, crc32_of(typed));
-}
-
-std::string base64(const std::string& bytes) {
-    static const char digits[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
-    std::string out;
-    std::size_t i = 0;
-    for (; i + 2 < bytes.size(); i += 3) {
-        const std::uint32_t v = static_cast<unsigned char>(bytes[i]) << 16 | static_cast<unsigned char>(bytes[i + 1]) << 8 |
-                                static_cast<unsigned char>(bytes[i + 2]);
-        out += {digits[v >> 18], digits[(v >> 12) & 63], digits[(v >> 6) & 63], digits[v & 63]};
-    }
-    if (i + 1 == bytes.size()) {
-        const std::uint32_t v = static_cast<unsigned char>(bytes[i]) << 16;
-        out += {digits[v >> 18], digits[(v >> 12) & 63], '=', '='};
-    } else if (i + 2 == bytes.size()) {
-        const std::uint32_t v = static_cast<unsigned char>(bytes[i]) << 16 | static_cast<unsigned char>(bytes[i + 1]) << 8;
-        out += {digits[v >> 18], digits[(v >> 12) & 63], digits[(v >> 6) & 63], '='};
-    }
-    return out;
-}
 
 const char* const kTextColour = "#1f5fbf";
 const char* const kCreditsColour = "#eef4ff";
 
 }  // namespace
-
-std::string grey_png(const credits::Picture& picture) {
-    // Scan lines, each behind filter byte 0, in stored deflate blocks of at
-    // most 65535 bytes; Adler-32 over the raw lines closes the zlib stream.
-    std::string raw;
-    raw.reserve(static_cast<std::size_t>(picture.width + 1) * picture.height);
-    for (int y = 0; y < picture.height; ++y) {
-        raw += '\0';
-        raw.append(reinterpret_cast<const char*>(picture.luma.data()) + static_cast<std::size_t>(y) * picture.width,
-                   static_cast<std::size_t>(picture.width));
-    }
-    std::string zlib = "\x78\x01";
-    for (std::size_t at = 0;;) {
-        const std::size_t length = std::min<std::size_t>(65535, raw.size() - at);
-        const bool last = at + length == raw.size();
-        zlib += static_cast<char>(last ? 1 : 0);
-        zlib += static_cast<char>(length & 0xff);
-        zlib += static_cast<char>(length >> 8);
-        zlib += static_cast<char>(~length & 0xff);
-        zlib += static_cast<char>((~length >> 8) & 0xff);
-        zlib.append(raw, at, length);
-        at += length;
-        if (last) break;
-    }
-    std::uint32_t a = 1, b = 0;
-    for (unsigned char c : raw) {
-        a = (a + c) % 65521;
-        b = (b + a) % 65521;
-    }
-    put_be32(zlib, b << 16 | a);
-    std::string png = "\x89PNG\r\n\x1a\n";
-    std::string header;
-    put_be32(header, static_cast<std::uint32_t>(picture.width));
-    put_be32(header, static_cast<std::uint32_t>(picture.height));
-    header += std::string("\x08\x00\x00\x00\x00", 5);  // 8-bit grey, deflate, no filter choice, not interlaced
-    png_chunk(png, "IHDR", header);
-    png_chunk(png, "IDAT", zlib);
-    png_chunk(png, "IEND", "");
-    return png;
-}
 
 void write_film_credits_plot(const std::string& path, const std::string& shown, const std::string& title,
                              const credits::PictureCredits& found, double fps,
@@ -477,12 +507,7 @@ void write_film_credits_plot(const std::string& path, const std::string& shown, 
     }
     svg << "</g>\n</svg>\n";
 
-    platform::SafeOutput out;
-    errno = 0;
-    if (!out.open(path.c_str())) throw OperationFailed{cannot_write(shown, errno)};
-    const std::string text = svg.str();
-    const bool written = std::fwrite(text.data(), 1, text.size(), out.file()) == text.size();
-    if (!written || !out.commit()) throw OperationFailed{cannot_write(shown, errno)};
+    write_svg(path, shown, svg.str());
 }
 
 }  // namespace cli

@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "credits/credits_drop.h"
 #include "credits/end_credits.h"
 #include "credits/picture_credits.h"
 
@@ -15,10 +16,16 @@ namespace cli {
 
 // Writes the plot; throws OperationFailed when the file cannot be written.
 // `title` is shown above the plot (the log's name); `fps`, when above 0,
-// adds the credits time to its label.
+// adds the credits time to its label. `drop` is the tool's own estimate.
 // `shown`: the output's name as the user gave it, for the failure's message.
 void write_credits_plot(const std::string& path, const std::string& shown, const std::string& title,
-                        const credits::BlockTable& table, const credits::Detection& detection, double fps);
+                        const credits::BlockTable& table, const credits::Detection& detection,
+                        const credits::CreditsDrop& drop, double fps);
+
+// A value axis's tick label: in k, M or G where `scale_of` (the axis's top,
+// or on a logarithmic axis the value itself) is past 9999 ("1.2M"), with as
+// many decimals as the step between ticks needs.
+std::string value_tick_label(double value, double step, double scale_of);
 
 // One picture shown beside a film's curve.
 struct FilmThumbnail {
@@ -33,10 +40,6 @@ struct FilmThumbnail {
 void write_film_credits_plot(const std::string& path, const std::string& shown, const std::string& title,
                              const credits::PictureCredits& found, double fps,
                              const std::vector<FilmThumbnail>& thumbnails);
-
-// A grey picture as a PNG file's bytes (zlib stored blocks: thumbnails are
-// small, and any reader takes them).
-std::string grey_png(const credits::Picture& picture);
 
 }  // namespace cli
 
