@@ -211,7 +211,8 @@ bool read_ogg_media(const std::string& path, MediaFacts& facts) {
     std::vector<std::uint64_t> order;  // streams as they begin
     std::int64_t streams_beyond = 0;   // begun once kMaxStreams were described
     formats::ogg::PageWalker pages(file);
-    std::vector<unsigned char> body;
+    // The OGM streams' ends are read in the same walk.
+    OgmFactsReader ogm_reader;
     std::int64_t at = 0;  // where the whole pages counted end
     std::size_t pages_checked = 0, checksums_wrong = 0;
     // A link's streams all begin on its first pages, so a stream that
@@ -219,6 +220,7 @@ bool read_ogg_media(const std::string& path, MediaFacts& facts) {
     int link = 0;
     bool past_link_start = false;
     while (pages.next()) {
+        ogm_reader.take(pages);
         const unsigned char* header = pages.header();
         const std::size_t segments = static_cast<std::size_t>(page::segment_count(header));
         const unsigned char* lacing = page::lacing_values(header);
@@ -247,20 +249,20 @@ bool read_ogg_media(const std::string& path, MediaFacts& facts) {
         LogicalStream& stream = found->second;
         // Only the headers' bytes are looked at; later pages are skipped over.
         const bool wanted = stream.packets < 2 || stream.packets < stream.header_packets;
+        if (wanted && pages.body_held() != size) break;
+        const unsigned char* body = wanted ? pages.body() : nullptr;
         if (wanted) {
-            body.resize(size);
-            if (std::fread(body.data(), 1, size, file) != size) break;
             // The pages read whole are checked as a player checks them: one
             // that fails is dropped there (libogg), flagged by ogginfo.
             ++pages_checked;
             unsigned char recomputed[page::kMaxPageHeader];
             std::memcpy(recomputed, header, page::header_length(header));
-            page::set_page_checksum(recomputed, page::header_length(header), body.data(), size);
+            page::set_page_checksum(recomputed, page::header_length(header), body, size);
             if (page::stored_checksum(recomputed) != page::stored_checksum(header)) ++checksums_wrong;
         }
         std::size_t offset = 0;
         for (std::size_t i = 0; i < segments; ++i) {
-            if (wanted) keep(stream, body.data() + offset, lacing[i]);
+            if (wanted) keep(stream, body + offset, lacing[i]);
             if (wanted && stream.packet_bytes == 0 && lacing[i] > 0) stream.packet_first = body[offset];
             offset += lacing[i];
             stream.packet_bytes += lacing[i];
@@ -291,7 +293,7 @@ bool read_ogg_media(const std::string& path, MediaFacts& facts) {
     const auto ogm_ends = [&]() -> const OgmFacts& {
         if (!counted) {
             counted.emplace();
-            if (!read_ogm_facts(path, *counted)) *counted = OgmFacts{};
+            ogm_reader.finish(file, pages.end(), *counted);
         }
         return *counted;
     };

@@ -29,10 +29,9 @@ std::vector<std::string> stream_codecs(const std::string& name) {
     // holds just its stream's first packet, whose leading bytes tell the codec.
     PageWalker pages(file);
     while (pages.next() && granule_position(pages.header()) == 0) {
-        unsigned char packet[16] = {};
-        const std::size_t peek = std::min(pages.body_size(), sizeof packet);
-        if (std::fread(packet, 1, peek, file) != peek) break;
-        if (begins_stream(pages.header())) codecs.push_back(stream_codec(packet, peek).id);
+        const std::size_t peek = std::min<std::size_t>(pages.body_size(), 16);
+        if (pages.body_held() < peek) break;
+        if (begins_stream(pages.header())) codecs.push_back(stream_codec(pages.body(), peek).id);
     }
     return codecs;
 }

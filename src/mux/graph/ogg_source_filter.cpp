@@ -36,6 +36,7 @@ GraphResult read_streams(const OggLibraries& libraries, OggInput& input) {
                            source.error());
     for (const VorbisStream& stream : source.streams()) input.rates.push_back(stream.rate);
     input.samples.assign(source.streams().size(), 0);
+    source.keep_data(false);
     SourcePacket packet;
     int result;
     while ((result = source.next(packet)) == 1)

@@ -195,7 +195,10 @@ bool OggSource::take_page(ogg_page& page) {
             out.data = std::move(spare_.back());
             spare_.pop_back();
         }
-        out.data.assign(t.packet.packet, t.packet.packet + t.packet.bytes);
+        if (keep_data_)
+            out.data.assign(t.packet.packet, t.packet.packet + t.packet.bytes);
+        else
+            out.data.clear();
         out.start = state.running - state.origin;
         state.running += t.samples;
         // No packet ends past the page it ends on: the last page's granule

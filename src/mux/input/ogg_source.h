@@ -50,6 +50,10 @@ public:
 
     const std::string& error() const override { return error_; }
 
+    // Whether next() hands out the packets' bytes: a reader that wants only
+    // where the packets begin and end (each stream's length) leaves them.
+    void keep_data(bool keep) { keep_data_ = keep; }
+
 private:
     struct StreamState;
     // Reads on to the next page: 1 with one, 0 at the end, -1 on an error.
@@ -80,6 +84,7 @@ private:
     std::vector<TakenPacket> taken_;
     std::vector<Bytes> spare_;
     bool data_seen_ = false;
+    bool keep_data_ = true;
     bool streams_known_ = false;  // no stream can begin any more
     bool failed_ = false;         // reading on failed (error_ says why)
     std::string error_;
