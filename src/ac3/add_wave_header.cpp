@@ -8,6 +8,7 @@
 #include "platform/export_guard.h"
 #include "platform/file_identity.h"
 #include "platform/large_file.h"
+#include "platform/owned_file.h"
 #include "platform/safe_output.h"
 
 namespace ac3 {
@@ -47,39 +48,32 @@ WrapResult add_wave_header(const char* source, const char* output, const AC3_INF
         GetAc3Info(const_cast<char*>(source), &facts);
     }
 
-    std::FILE* in = std::fopen(source, "rb");
-    if (in == nullptr) return {WrapOutcome::source_unopened};
+    const platform::OwnedFile in = platform::open_file(source, "rb");
+    if (!in) return {WrapOutcome::source_unopened};
     std::unique_ptr<std::uint8_t[]> buffer(new (std::nothrow) std::uint8_t[kCopyBlock]);
-    if (platform::same_file(source, output) || !buffer) {
-        std::fclose(in);
+    if (platform::same_file(source, output) || !buffer)
         return {buffer ? WrapOutcome::output_is_source : WrapOutcome::no_memory};
-    }
     // A source that cannot seek (a pipe) has no length to tell and is read
     // from where it stands.
-    const std::int64_t length = platform::length_by_seeking(in);
-    if (length >= 0 && platform::seek64(in, 0, SEEK_SET) != 0) {
-        std::fclose(in);
-        return {WrapOutcome::read_failed};
-    }
+    const std::int64_t length = platform::length_by_seeking(in.get());
+    if (length >= 0 && platform::seek64(in.get(), 0, SEEK_SET) != 0) return {WrapOutcome::read_failed};
     platform::SafeOutput out;
     errno = 0;
     if (!out.open(output)) {
         WrapResult unopened{WrapOutcome::output_unopened};
         unopened.error_number = errno;
-        std::fclose(in);
         return unopened;
     }
     WrapResult result;
     result.header = wave_header(length, facts.channels, facts.bitrate);
     errno = 0;
     result.outcome = std::fwrite(result.header.data(), 1, result.header.size(), out.file()) == result.header.size()
-                         ? copy_stream(in, out.file(), buffer.get(), length)
+                         ? copy_stream(in.get(), out.file(), buffer.get(), length)
                          : WrapOutcome::write_failed;
     // Taken before anything else can change it: what a full disk or a
     // failed read said.
     result.error_number = result.outcome == WrapOutcome::written ? 0 : errno;
     buffer.reset();
-    std::fclose(in);
     if (result.outcome == WrapOutcome::written) {
         errno = 0;
         if (!out.commit()) {

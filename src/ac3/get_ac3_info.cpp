@@ -7,6 +7,7 @@
 #include "ac3/ac3_probe.h"
 #include "convkit/convkit.h"
 #include "platform/export_guard.h"
+#include "platform/owned_file.h"
 
 namespace ac3 {
 
@@ -38,10 +39,7 @@ int probe_info(std::FILE* file, AC3_INFO* info) {
 // 1 as "info is filled".
 int GetAc3Info(char* name, AC3_INFO* info) {
     return platform::guard_export(0, [&] {
-        std::FILE* file = std::fopen(name, "rb");
-        if (file == nullptr) return 0;
-        const int found = ac3::probe_info(file, info);
-        std::fclose(file);
-        return found;
+        const platform::OwnedFile file = platform::open_file(name, "rb");
+        return file ? ac3::probe_info(file.get(), info) : 0;
     });
 }

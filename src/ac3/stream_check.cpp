@@ -6,6 +6,7 @@
 #include "ac3/ac3_info.h"
 #include "formats/ac3/ac3_tables.h"
 #include "platform/large_file.h"
+#include "platform/owned_file.h"
 
 namespace ac3 {
 namespace {
@@ -47,8 +48,9 @@ bool opens_enhanced_ac3(const std::uint8_t* bytes, std::size_t count, std::uint6
 }  // namespace
 
 StreamCheck check_stream(const char* name) {
-    std::FILE* file = std::fopen(name, "rb");
-    if (file == nullptr) return {StreamKind::unopened};
+    const platform::OwnedFile owned = platform::open_file(name, "rb");
+    if (!owned) return {StreamKind::unopened};
+    std::FILE* const file = owned.get();
     std::vector<std::uint8_t> head(kEnhancedSearchBytes);
     const std::size_t got = std::fread(head.data(), 1, head.size(), file);
     const std::int64_t length = platform::length_by_seeking(file);
@@ -58,7 +60,6 @@ StreamCheck check_stream(const char* name) {
     } else if (platform::seek64(file, 0, SEEK_SET) == 0 && probe_info(file, &check.info) == 1) {
         check.kind = StreamKind::ac3;
     }
-    std::fclose(file);
     return check;
 }
 

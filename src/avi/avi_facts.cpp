@@ -11,18 +11,16 @@ AviFileFacts facts_from_info(const AviFileInfo& info) {
 
 AviFileFacts read_avi_file_facts(AviFileService& service, const char* name) {
     AviFileFacts facts;
-    service.init();
-    AviFile* file = nullptr;
-    if (service.open_file(name, &file) == 0) {
-        AviFileInfo info;
+    const ServiceScope scope(service);
+    AviFileInfo info;
+    {
+        OpenedFile file(service);
+        if (service.open_file(name, file.receive()) != 0) return facts;
         // A failed information query leaves the zeroed record, which reads
         // as a file of no frames at rate 0.
-        service.file_info(file, &info);
-        service.release_file(file);
-        facts = facts_from_info(info);
+        service.file_info(file.get(), &info);
     }
-    service.exit();
-    return facts;
+    return facts_from_info(info);
 }
 
 }  // namespace avi

@@ -65,6 +65,43 @@ public:
     virtual void release_stream(AviStream* stream) = 0;
 };
 
+// The service entered for a scope: init at the start, the matching exit on
+// every way out.
+class ServiceScope {
+public:
+    explicit ServiceScope(AviFileService& service) : service_(service) { service_.init(); }
+    ~ServiceScope() { service_.exit(); }
+    ServiceScope(const ServiceScope&) = delete;
+    ServiceScope& operator=(const ServiceScope&) = delete;
+
+private:
+    AviFileService& service_;
+};
+
+// A file or stream handle of the service, released on every way out: a
+// release that an exception (memory running out) passed over would keep
+// the file open in the host.
+template <typename Handle, void (AviFileService::*Release)(Handle*)>
+class ServiceHandle {
+public:
+    explicit ServiceHandle(AviFileService& service) : service_(service) {}
+    ~ServiceHandle() {
+        if (handle_ != nullptr) (service_.*Release)(handle_);
+    }
+    ServiceHandle(const ServiceHandle&) = delete;
+    ServiceHandle& operator=(const ServiceHandle&) = delete;
+
+    // Where an opening call stores the handle; it stays null on failure.
+    Handle** receive() { return &handle_; }
+    Handle* get() const { return handle_; }
+
+private:
+    AviFileService& service_;
+    Handle* handle_ = nullptr;
+};
+using OpenedFile = ServiceHandle<AviFile, &AviFileService::release_file>;
+using OpenedStream = ServiceHandle<AviStream, &AviFileService::release_stream>;
+
 // The service the exported functions use: the Windows adapter in the DLL,
 // convkit's own reader everywhere else.
 AviFileService& default_file_service();

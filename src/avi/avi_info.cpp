@@ -34,9 +34,10 @@ int nearest_keyframe(AviFileService& service, const char* name, std::int32_t sec
     const AviFileFacts facts = read_avi_file_facts(service, name);
     *frame_rate = facts.frame_rate;
 
-    service.init();
-    AviStream* stream = nullptr;
-    if (service.open_video_stream(name, &stream) == 0) {
+    const ServiceScope scope(service);
+    OpenedStream opened(service);
+    if (service.open_video_stream(name, opened.receive()) == 0) {
+        AviStream* const stream = opened.get();
         const std::int32_t target =
             seconds <= 0 ? 0 : to_int32_like_x86(static_cast<double>(seconds) * facts.frame_rate);
         // Both searches start one frame away from the target, so the target
@@ -45,9 +46,7 @@ int nearest_keyframe(AviFileService& service, const char* name, std::int32_t sec
             service.find_key_frame(stream, wrapping_sub(target, 1), KeyFrameSearch::at_or_before);
         const std::int32_t next = service.find_key_frame(stream, wrapping_add(target, 1), KeyFrameSearch::at_or_after);
         *key_frame = wrapping_distance(next, target) <= wrapping_distance(previous, target) ? next : previous;
-        service.release_stream(stream);
     }
-    service.exit();
     return 0;
 }
 

@@ -15,10 +15,11 @@ int filesize_to_frame(AviFileService& service, const char* name, std::int64_t si
     const std::int32_t audio_kib_per_second = audio_kbps < 0 ? 0 : audio_kbps / 8;
     const AviFileFacts facts = read_avi_file_facts(service, name);
 
-    service.init();
-    AviStream* stream = nullptr;
-    const std::int32_t open_status = service.open_video_stream(name, &stream);
+    const ServiceScope scope(service);
+    OpenedStream opened_stream(service);
+    const std::int32_t open_status = service.open_video_stream(name, opened_stream.receive());
     const bool opened = open_status == 0;
+    AviStream* const stream = opened_stream.get();
     std::int32_t status = 0;
     const std::int32_t frame_count = static_cast<std::int32_t>(facts.frame_count);
     if (frame_count > 0 && !opened) {
@@ -50,8 +51,6 @@ int filesize_to_frame(AviFileService& service, const char* name, std::int64_t si
             }
         }
     }
-    if (opened) service.release_stream(stream);
-    service.exit();
     return status;
 }
 

@@ -23,25 +23,19 @@ std::uint32_t count_present(AviFileService& service, AviStream* stream, std::uin
 
 VideoCheck check_video(AviFileService& service, const char* name) {
     VideoCheck check;
-    service.init();
-    AviFile* file = nullptr;
-    if (service.open_file(name, &file) != 0) {
-        service.exit();
-        return check;
-    }
+    const ServiceScope scope(service);
+    OpenedFile file(service);
+    if (service.open_file(name, file.receive()) != 0) return check;
     AviFileInfo info;
-    service.file_info(file, &info);
+    service.file_info(file.get(), &info);
     check.status = VideoStatus::no_video;
     check.facts = facts_from_info(info);
-    AviStream* stream = nullptr;
-    if (service.get_video_stream(file, &stream) == 0) {
+    OpenedStream stream(service);
+    if (service.get_video_stream(file.get(), stream.receive()) == 0) {
         check.status = VideoStatus::video;
-        check.frames_present =
-            service.file_cut_short(file) ? count_present(service, stream, info.dwLength) : info.dwLength;
-        service.release_stream(stream);
+        check.frames_present = service.file_cut_short(file.get()) ? count_present(service, stream.get(), info.dwLength)
+                                                                  : info.dwLength;
     }
-    service.release_file(file);
-    service.exit();
     return check;
 }
 

@@ -126,16 +126,15 @@ Detection detect_end_credits_in_encoder_log(std::FILE* log, LogKind kind, std::i
 
 std::optional<LogDetection> detect_end_credits_in_any_log(const char* log_name, std::int32_t run_selector,
                                                           BlockTable& table, BlockDetails* details) {
-    std::FILE* log = open_log(log_name);
-    if (log == nullptr) return std::nullopt;
+    const platform::OwnedFile log = open_log(log_name);
+    if (!log) return std::nullopt;
     LogDetection result;
-    result.kind = recognise_open_log(log);
+    result.kind = recognise_open_log(log.get());
     if (result.kind == LogKind::statistics) {
-        result.detection = detect_end_credits(log, run_selector, table, details);
+        result.detection = detect_end_credits(log.get(), run_selector, table, details);
     } else {
-        result.detection = detect_end_credits_in_encoder_log(log, result.kind, run_selector, table, details);
+        result.detection = detect_end_credits_in_encoder_log(log.get(), result.kind, run_selector, table, details);
     }
-    std::fclose(log);
     return result;
 }
 

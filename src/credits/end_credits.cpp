@@ -102,26 +102,22 @@ Detection detect_end_credits(std::FILE* log, std::int32_t run_selector, BlockTab
     return detection;
 }
 
-std::FILE* open_log(const char* log_name) {
+platform::OwnedFile open_log(const char* log_name) {
     // The tail is found from the log's length, which only a regular file
     // has: a folder, a device or a pipe is a log that cannot be opened, and
     // a FIFO is not even opened, which would wait for a writer.
-    std::FILE* log = platform::open_for_reading(log_name, "rt");
-    if (log == nullptr) return nullptr;
-    if (platform::file_kind(log) != platform::FileKind::regular || platform::length_by_seeking(log) < 0 ||
-        platform::seek64(log, 0, SEEK_SET) != 0) {
-        std::fclose(log);
-        return nullptr;
-    }
+    platform::OwnedFile log(platform::open_for_reading(log_name, "rt"));
+    if (!log) return log;
+    if (platform::file_kind(log.get()) != platform::FileKind::regular || platform::length_by_seeking(log.get()) < 0 ||
+        platform::seek64(log.get(), 0, SEEK_SET) != 0)
+        log.reset();
     return log;
 }
 
 std::optional<Detection> detect_end_credits(const char* log_name, std::int32_t run_selector, BlockTable& table) {
-    std::FILE* log = open_log(log_name);
-    if (log == nullptr) return std::nullopt;
-    const Detection detection = detect_end_credits(log, run_selector, table);
-    std::fclose(log);
-    return detection;
+    const platform::OwnedFile log = open_log(log_name);
+    if (!log) return std::nullopt;
+    return detect_end_credits(log.get(), run_selector, table);
 }
 
 }  // namespace credits

@@ -12,6 +12,7 @@
 #include "credits/block_details.h"
 #include "credits/block_table.h"
 #include "credits/log_reader.h"
+#include "platform/owned_file.h"
 
 namespace credits {
 
@@ -56,7 +57,7 @@ Detection detect_end_credits(std::FILE* log, std::int32_t run_selector, BlockTab
 // Opens a log for reading as text ("rt"), at its start. Null when it cannot
 // be opened, and when it is no regular file of a length that can be read (a
 // folder, a device, a pipe), as the tail is found from the length.
-std::FILE* open_log(const char* log_name);
+platform::OwnedFile open_log(const char* log_name);
 
 // Opens the log (open_log), detects and closes it; nothing when it cannot be
 // opened.

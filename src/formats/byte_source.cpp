@@ -8,19 +8,14 @@
 
 namespace formats {
 
-FileBytes::~FileBytes() {
-    if (file_ != nullptr) std::fclose(file_);
-}
-
 bool FileBytes::open(const char* path) {
-    file_ = std::fopen(path, "rb");
+    file_ = platform::open_file(path, "rb");
     if (file_ == nullptr) return false;
     // Only a regular file has a length to read to (a folder opens too).
-    const std::int64_t length = platform::file_kind(file_) == platform::FileKind::regular
-                                    ? platform::length_by_seeking(file_) : -1;
-    if (length < 0 || platform::seek64(file_, 0, SEEK_SET) != 0) {
-        std::fclose(file_);
-        file_ = nullptr;
+    const std::int64_t length = platform::file_kind(file_.get()) == platform::FileKind::regular
+                                    ? platform::length_by_seeking(file_.get()) : -1;
+    if (length < 0 || platform::seek64(file_.get(), 0, SEEK_SET) != 0) {
+        file_.reset();
         return false;
     }
     length_ = static_cast<std::uint64_t>(length);
@@ -28,11 +23,11 @@ bool FileBytes::open(const char* path) {
 }
 
 std::size_t FileBytes::read(std::uint8_t* out, std::size_t size) {
-    return file_ != nullptr ? std::fread(out, 1, size, file_) : 0;
+    return file_ != nullptr ? std::fread(out, 1, size, file_.get()) : 0;
 }
 
 bool FileBytes::seek(std::uint64_t offset) {
-    return file_ != nullptr && offset <= length_ && platform::seek64(file_, static_cast<std::int64_t>(offset), SEEK_SET) == 0;
+    return file_ != nullptr && offset <= length_ && platform::seek64(file_.get(), static_cast<std::int64_t>(offset), SEEK_SET) == 0;
 }
 
 std::size_t MemoryBytes::read(std::uint8_t* out, std::size_t size) {

@@ -9,6 +9,8 @@
 #include <cstdint>
 #include <cstdio>
 
+#include "platform/owned_file.h"
+
 namespace formats {
 
 class ByteSource {
@@ -28,19 +30,16 @@ public:
 class FileBytes final : public ByteSource {
 public:
     FileBytes() = default;
-    ~FileBytes() override;
-    FileBytes(const FileBytes&) = delete;
-    FileBytes& operator=(const FileBytes&) = delete;
 
     // False when `path` cannot be opened or its length told (a folder).
     bool open(const char* path);
     std::size_t read(std::uint8_t* out, std::size_t size) override;
-    bool failed() const override { return file_ == nullptr || std::ferror(file_) != 0; }
+    bool failed() const override { return file_ == nullptr || std::ferror(file_.get()) != 0; }
     bool seek(std::uint64_t offset) override;
     std::uint64_t length() const override { return length_; }
 
 private:
-    std::FILE* file_ = nullptr;
+    platform::OwnedFile file_;
     std::uint64_t length_ = 0;
 };
 

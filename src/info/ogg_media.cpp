@@ -16,6 +16,7 @@
 #include "info/ogm_facts.h"
 #include "platform/byte_order.h"
 #include "platform/large_file.h"
+#include "platform/owned_file.h"
 
 namespace info {
 namespace {
@@ -201,15 +202,17 @@ void keep(LogicalStream& stream, const unsigned char* bytes, std::size_t count) 
 }  // namespace
 
 bool read_ogg_media(const std::string& path, MediaFacts& facts) {
-    std::FILE* file = std::fopen(path.c_str(), "rb");
-    if (file == nullptr) return false;
+    const platform::OwnedFile owned = platform::open_file(path.c_str(), "rb");
+    if (!owned) return false;
+    std::FILE* const file = owned.get();
     platform::seek64(file, 0, SEEK_END);
     facts.size_bytes = platform::tell64(file);
     std::unordered_map<std::uint64_t, LogicalStream> streams;  // by link and serial
     std::vector<std::uint64_t> order;  // streams as they begin
     std::int64_t streams_beyond = 0;   // begun once kMaxStreams were described
     formats::ogg::PageWalker pages(file);
-    std::vector<unsigned char> body;
+    // The OGM streams' ends are read in the same walk.
+    OgmFactsReader ogm_reader;
     std::int64_t at = 0;  // where the whole pages counted end
     std::size_t pages_checked = 0, checksums_wrong = 0;
     // A link's streams all begin on its first pages, so a stream that
@@ -217,6 +220,7 @@ bool read_ogg_media(const std::string& path, MediaFacts& facts) {
     int link = 0;
     bool past_link_start = false;
     while (pages.next()) {
+        ogm_reader.take(pages);
         const unsigned char* header = pages.header();
         const std::size_t segments = static_cast<std::size_t>(page::segment_count(header));
         const unsigned char* lacing = page::lacing_values(header);
@@ -245,20 +249,20 @@ bool read_ogg_media(const std::string& path, MediaFacts& facts) {
         LogicalStream& stream = found->second;
         // Only the headers' bytes are looked at; later pages are skipped over.
         const bool wanted = stream.packets < 2 || stream.packets < stream.header_packets;
+        if (wanted && pages.body_held() != size) break;
+        const unsigned char* body = wanted ? pages.body() : nullptr;
         if (wanted) {
-            body.resize(size);
-            if (std::fread(body.data(), 1, size, file) != size) break;
             // The pages read whole are checked as a player checks them: one
             // that fails is dropped there (libogg), flagged by ogginfo.
             ++pages_checked;
             unsigned char recomputed[page::kMaxPageHeader];
             std::memcpy(recomputed, header, page::header_length(header));
-            page::set_page_checksum(recomputed, page::header_length(header), body.data(), size);
+            page::set_page_checksum(recomputed, page::header_length(header), body, size);
             if (page::stored_checksum(recomputed) != page::stored_checksum(header)) ++checksums_wrong;
         }
         std::size_t offset = 0;
         for (std::size_t i = 0; i < segments; ++i) {
-            if (wanted) keep(stream, body.data() + offset, lacing[i]);
+            if (wanted) keep(stream, body + offset, lacing[i]);
             if (wanted && stream.packet_bytes == 0 && lacing[i] > 0) stream.packet_first = body[offset];
             offset += lacing[i];
             stream.packet_bytes += lacing[i];
@@ -278,7 +282,6 @@ bool read_ogg_media(const std::string& path, MediaFacts& facts) {
         if (page::granule_position(header) >= 0) stream.last_granule = page::granule_position(header);
         at = pages.end();
     }
-    std::fclose(file);
     if (order.empty()) return false;
     facts.format = "ogg";
     bool first_ogm_video = true;
@@ -290,7 +293,7 @@ bool read_ogg_media(const std::string& path, MediaFacts& facts) {
     const auto ogm_ends = [&]() -> const OgmFacts& {
         if (!counted) {
             counted.emplace();
-            if (!read_ogm_facts(path, *counted)) *counted = OgmFacts{};
+            ogm_reader.finish(file, pages.end(), *counted);
         }
         return *counted;
     };

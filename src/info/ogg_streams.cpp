@@ -7,6 +7,7 @@
 #include "formats/ogg/page_fields.h"
 #include "formats/ogg/page_reader.h"
 #include "formats/ogg/stream_codec.h"
+#include "platform/owned_file.h"
 
 namespace info {
 namespace {
@@ -20,19 +21,18 @@ std::vector<std::string> stream_codecs(const std::string& name) {
     // A pipe read here would lose its start to the cut.
     std::error_code error;
     if (!std::filesystem::is_regular_file(name, error)) return codecs;
-    std::FILE* file = std::fopen(name.c_str(), "rb");
-    if (file == nullptr) return codecs;
+    const platform::OwnedFile owned = platform::open_file(name.c_str(), "rb");
+    if (!owned) return codecs;
+    std::FILE* const file = owned.get();
     // Streams begin before any of them carries data, so the pages looked at
     // end with the first page that has a position past 0. An opening page
     // holds just its stream's first packet, whose leading bytes tell the codec.
     PageWalker pages(file);
     while (pages.next() && granule_position(pages.header()) == 0) {
-        unsigned char packet[16] = {};
-        const std::size_t peek = std::min(pages.body_size(), sizeof packet);
-        if (std::fread(packet, 1, peek, file) != peek) break;
-        if (begins_stream(pages.header())) codecs.push_back(stream_codec(packet, peek).id);
+        const std::size_t peek = std::min<std::size_t>(pages.body_size(), 16);
+        if (pages.body_held() < peek) break;
+        if (begins_stream(pages.header())) codecs.push_back(stream_codec(pages.body(), peek).id);
     }
-    std::fclose(file);
     return codecs;
 }
 

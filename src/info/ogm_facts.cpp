@@ -9,6 +9,7 @@
 #include "formats/ogg/page_reader.h"
 #include "platform/byte_order.h"
 #include "platform/large_file.h"
+#include "platform/owned_file.h"
 
 namespace info {
 namespace {
@@ -80,56 +81,77 @@ double OgmFacts::seconds() const {
     return longest;
 }
 
-bool read_ogm_facts(const std::string& name, OgmFacts& facts) {
-    facts = OgmFacts{};
-    std::FILE* file = std::fopen(name.c_str(), "rb");
-    if (file == nullptr) return false;
+struct OgmFactsReader::State {
+    OgmFacts facts;
     PrefixedStream video;
     std::uint32_t video_serial = 0;
     std::map<std::uint32_t, std::size_t> audio_of_serial;
     std::map<std::uint32_t, PrefixedStream> ogm_audio;  // by serial
+};
+
+OgmFactsReader::OgmFactsReader() : state_(std::make_unique<State>()) {}
+OgmFactsReader::~OgmFactsReader() = default;
+
+void OgmFactsReader::take(formats::ogg::PageWalker& pages) {
+    State& s = *state_;
+    const unsigned char* header = pages.header();
+    const std::size_t body = pages.body_size();
+    const std::int64_t body_at = pages.body_offset();
+    const std::uint32_t serial = page::serial_number(header);
+    const std::int64_t granule = page::granule_position(header);
+    OgmFacts& facts = s.facts;
+
+    if (page::begins_stream(header)) {
+        // Enough of a stream header for the fields read here.
+        const unsigned char* packet = pages.body();
+        const std::size_t got = std::min<std::size_t>(pages.body_held(), 64);
+        if (got >= 25 && std::memcmp(packet, "\x01video", 6) == 0 && !facts.video) {
+            facts.video = true;
+            facts.frame_unit = static_cast<std::int64_t>(platform::read_le64(packet + 17));
+            s.video_serial = serial;
+        } else if (got >= 16 && std::memcmp(packet, "\x01vorbis", 7) == 0) {
+            s.audio_of_serial[serial] = facts.audio.size();
+            facts.audio.push_back({static_cast<long>(platform::read_le32(packet + 12)), 0, serial});
+        } else if (got >= 33 && std::memcmp(packet, "\x01" "audio", 6) == 0) {
+            // An OGM audio stream (AC-3...), timed in samples: its rate
+            // is the samples per unit of a one-second unit.
+            s.audio_of_serial[serial] = facts.audio.size();
+            facts.audio.push_back({static_cast<long>(platform::read_le64(packet + 25)), 0, serial});
+            s.ogm_audio[serial] = PrefixedStream{};
+        }
+    }
+    const auto track = s.audio_of_serial.find(serial);
+    if (track != s.audio_of_serial.end() && granule >= 0) facts.audio[track->second].samples = granule;
+    if (facts.video && serial == s.video_serial) s.video.take_page(header, body_at, body);
+    const auto prefixed = s.ogm_audio.find(serial);
+    if (prefixed != s.ogm_audio.end()) prefixed->second.take_page(header, body_at, body);
+}
+
+void OgmFactsReader::finish(std::FILE* file, std::int64_t bytes, OgmFacts& facts) {
+    State& s = *state_;
+    facts = std::move(s.facts);
+    if (s.video.last_granule >= 0) facts.frames = s.video.last_granule + packet_frames(file, s.video.ended);
+    // An OGM audio stream's last granule is where its last packet begins.
+    for (const auto& [serial, stream] : s.ogm_audio)
+        if (stream.last_granule > 0 && stream.ended.start >= 0)
+            facts.audio[s.audio_of_serial[serial]].samples = stream.last_granule + packet_frames(file, stream.ended);
+    facts.bytes = bytes;
+    state_ = std::make_unique<State>();
+}
+
+bool read_ogm_facts(const std::string& name, OgmFacts& facts) {
+    facts = OgmFacts{};
+    const platform::OwnedFile owned = platform::open_file(name.c_str(), "rb");
+    if (!owned) return false;
+    std::FILE* const file = owned.get();
     formats::ogg::PageWalker pages(file);
+    OgmFactsReader reader;
     bool any = false;
     while (pages.next()) {
-        const unsigned char* header = pages.header();
-        const std::size_t body = pages.body_size();
-        const std::int64_t body_at = pages.body_offset();
-        const std::uint32_t serial = page::serial_number(header);
-        const std::int64_t granule = page::granule_position(header);
         any = true;
-
-        if (page::begins_stream(header)) {
-            // Enough of a stream header for the fields read here.
-            unsigned char packet[64] = {};
-            const std::size_t got = std::fread(packet, 1, std::min(body, sizeof packet), file);
-            if (got >= 25 && std::memcmp(packet, "\x01video", 6) == 0 && !facts.video) {
-                facts.video = true;
-                facts.frame_unit = static_cast<std::int64_t>(platform::read_le64(packet + 17));
-                video_serial = serial;
-            } else if (got >= 16 && std::memcmp(packet, "\x01vorbis", 7) == 0) {
-                audio_of_serial[serial] = facts.audio.size();
-                facts.audio.push_back({static_cast<long>(platform::read_le32(packet + 12)), 0, serial});
-            } else if (got >= 33 && std::memcmp(packet, "\x01" "audio", 6) == 0) {
-                // An OGM audio stream (AC-3...), timed in samples: its rate
-                // is the samples per unit of a one-second unit.
-                audio_of_serial[serial] = facts.audio.size();
-                facts.audio.push_back({static_cast<long>(platform::read_le64(packet + 25)), 0, serial});
-                ogm_audio[serial] = PrefixedStream{};
-            }
-        }
-        const auto track = audio_of_serial.find(serial);
-        if (track != audio_of_serial.end() && granule >= 0) facts.audio[track->second].samples = granule;
-        if (facts.video && serial == video_serial) video.take_page(header, body_at, body);
-        const auto prefixed = ogm_audio.find(serial);
-        if (prefixed != ogm_audio.end()) prefixed->second.take_page(header, body_at, body);
+        reader.take(pages);
     }
-    if (video.last_granule >= 0) facts.frames = video.last_granule + packet_frames(file, video.ended);
-    // An OGM audio stream's last granule is where its last packet begins.
-    for (const auto& [serial, stream] : ogm_audio)
-        if (stream.last_granule > 0 && stream.ended.start >= 0)
-            facts.audio[audio_of_serial[serial]].samples = stream.last_granule + packet_frames(file, stream.ended);
-    facts.bytes = pages.end();
-    std::fclose(file);
+    reader.finish(file, pages.end(), facts);
     return any;
 }
 

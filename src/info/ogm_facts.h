@@ -5,9 +5,12 @@
 #define CONVKIT_INFO_OGM_FACTS_H
 
 #include <cstdint>
+#include <cstdio>
+#include <memory>
 #include <string>
 #include <vector>
 
+#include "formats/ogg/page_reader.h"
 #include "formats/reference_time.h"
 
 namespace info {
@@ -28,6 +31,26 @@ struct OgmFacts {
     double video_seconds() const { return static_cast<double>(frames) * static_cast<double>(frame_unit) / static_cast<double>(formats::kUnitsPerSecond); }
     // The longest stream's length.
     double seconds() const;
+};
+
+// The facts gathered page by page, for a walk that reads other facts of the
+// same pages as well.
+class OgmFactsReader {
+public:
+    OgmFactsReader();
+    ~OgmFactsReader();
+    OgmFactsReader(const OgmFactsReader&) = delete;
+    OgmFactsReader& operator=(const OgmFactsReader&) = delete;
+
+    // Each page of the file in turn, from its first.
+    void take(formats::ogg::PageWalker& pages);
+    // The facts of the pages taken, the file holding `bytes` of whole
+    // pages; reads in `file` the duration bytes of the streams' last packets.
+    void finish(std::FILE* file, std::int64_t bytes, OgmFacts& facts);
+
+private:
+    struct State;
+    std::unique_ptr<State> state_;
 };
 
 // Walks every page of `name`; false when it cannot be read or holds no page.

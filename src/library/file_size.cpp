@@ -6,6 +6,7 @@
 #include "convkit/convkit.h"
 #include "platform/file_kind.h"
 #include "platform/large_file.h"
+#include "platform/owned_file.h"
 
 namespace library {
 
@@ -19,15 +20,11 @@ std::int32_t size_as_int32(std::int64_t length) {
 int getfilesize(char* name, long* size) {
     // A FIFO is refused unopened (an open waits for a writer) and answers as
     // a file that cannot be opened: a pipe has no size to report.
-    std::FILE* file = platform::open_for_reading(name, "rb");
-    if (file == nullptr) return -1;
+    const platform::OwnedFile file(platform::open_for_reading(name, "rb"));
+    if (!file) return -1;
     // The C library opens a folder for reading on POSIX, where the Windows
     // runtime refuses it: both builds answer that it cannot be opened.
-    if (platform::file_kind(file) == platform::FileKind::folder) {
-        std::fclose(file);
-        return -1;
-    }
-    *size = library::size_as_int32(platform::length_by_seeking(file));
-    std::fclose(file);
+    if (platform::file_kind(file.get()) == platform::FileKind::folder) return -1;
+    *size = library::size_as_int32(platform::length_by_seeking(file.get()));
     return 0;
 }

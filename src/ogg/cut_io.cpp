@@ -6,7 +6,7 @@ namespace ogg {
 
 long read_step(CutState* state) {
     const OggFunctionTable& lib = *state->lib;
-    char* buffer = lib.ogg_sync_buffer(state->sync, kReadStepBytes);
+    char* buffer = lib.ogg_sync_buffer(state->sync.get(), kReadStepBytes);
     // A stream that failed once is not read again, so that the failure is
     // reported once and every stage then sees the end of the input.
     std::size_t count = 0;
@@ -15,7 +15,7 @@ long read_step(CutState* state) {
         if (count < static_cast<std::size_t>(kReadStepBytes) && std::ferror(state->input))
             report("Error reading input file\n");
     }
-    lib.ogg_sync_wrote(state->sync, static_cast<long>(count));
+    lib.ogg_sync_wrote(state->sync.get(), static_cast<long>(count));
     state->read_bytes += static_cast<std::int64_t>(count);
     if (state->watch != nullptr && !state->stopped &&
         !state->watch->step(state->watch->user, state->read_bytes, state->input_bytes))

@@ -13,6 +13,7 @@
 #include "platform/export_guard.h"
 #include "platform/failure.h"
 #include "platform/file_identity.h"
+#include "platform/owned_file.h"
 #include "platform/safe_output.h"
 
 namespace ogg {
@@ -30,7 +31,7 @@ constexpr std::size_t kStreamBufferBytes = 1 << 18;
 constexpr std::size_t kStreamBufferAlignment = 4096;
 
 // The buffers of a cut's three streams, in one block; they outlive the
-// streams' closing.
+// streams' closing (declared before them).
 class StreamBuffers {
 public:
     StreamBuffers() {
@@ -48,9 +49,9 @@ private:
     std::unique_ptr<char[]> block_{new char[3 * kStreamBufferBytes + kStreamBufferAlignment]};
 };
 
-std::FILE* open_buffered(const char* name, const char* mode, char* buffer) {
-    std::FILE* file = std::fopen(name, mode);
-    if (file != nullptr) std::setvbuf(file, buffer, _IOFBF, kStreamBufferBytes);
+platform::OwnedFile open_buffered(const char* name, const char* mode, char* buffer) {
+    platform::OwnedFile file = platform::open_file(name, mode);
+    if (file) std::setvbuf(file.get(), buffer, _IOFBF, kStreamBufferBytes);
     return file;
 }
 
@@ -59,13 +60,6 @@ bool open_output(platform::SafeOutput& output, const char* name, char* buffer) {
     std::setvbuf(output.file(), buffer, _IOFBF, kStreamBufferBytes);
     return true;
 }
-
-struct CloseFile {
-    void operator()(std::FILE* file) const { std::fclose(file); }
-};
-struct FreeCutState {
-    void operator()(CutState* state) const { free_cut_state(state); }
-};
 
 // Closes both outputs, then gives them their names; a Failure when either
 // cannot be written out (data that only the closing writes out can fail
@@ -95,13 +89,12 @@ CutOutcome cut_or_fail(const OggFunctionTable& lib, const char* input, const cha
     // lacked one is caught here, before any file is touched.
     if (!has_cutter_entries(lib)) throw platform::Failure("Ogg and Vorbis libraries not bound\n");
     const StreamBuffers buffers;
-    std::unique_ptr<std::FILE, CloseFile> in(open_buffered(input, "rb", buffers.input));
+    platform::OwnedFile in = open_buffered(input, "rb", buffers.input);
     if (in == nullptr) throw platform::Failure("Error opening input file\n");
     // Checked once the input is known to exist, before any "wb" open.
     if (const char* message = overlap_message(input, first_output, second_output)) throw platform::Failure(message);
     // The interface's cut point is 32 bits wide; -1 stays -1.
-    std::unique_ptr<CutState, FreeCutState> state(
-        create_cut_state(lib, in.get(), nullptr, nullptr, static_cast<std::int32_t>(cut_point)));
+    OwnedCutState state = create_cut_state(lib, in.get(), nullptr, nullptr, static_cast<std::int32_t>(cut_point));
     state->watch = watch;
     if (watch != nullptr) {
         std::error_code error;

@@ -2,8 +2,10 @@
 #ifndef CONVKIT_OGG_CUT_STATE_H
 #define CONVKIT_OGG_CUT_STATE_H
 
+#include <array>
 #include <cstdint>
 #include <cstdio>
+#include <memory>
 
 #include "ogg/ogg_function_table.h"
 
@@ -13,7 +15,7 @@ namespace ogg {
 // libogg's buffers, which the next page handed in may move.
 struct SavedPacket {
     std::int32_t length;
-    unsigned char* data;  // owned, `capacity` bytes of which the first `length` are the packet's
+    std::unique_ptr<unsigned char[]> data;  // `capacity` bytes, of which the first `length` are the packet's
     std::int32_t capacity;
 };
 
@@ -26,22 +28,25 @@ struct CutWatch {
     void* user;
 };
 
-// One per cut, owned by cut_ogg_file from the opening of the files to their
-// closing. The five library records are allocated with the state and
-// initialised as the cut reaches them; free_cut_state clears only those it
-// reached (see the flags).
+// One per cut, owned by cut_ogg_file's OwnedCutState from the opening of the
+// input to its closing. The five library records are allocated with the
+// state and initialised as the cut reaches them; free_cut_state clears only
+// those it reached (see the flags). Everything the state points to is its
+// own, so that a cut that ends by an exception (memory ran out) frees all.
 struct CutState {
-    ogg_sync_state* sync;
-    ogg_stream_state* input_stream;  // the input's logical stream (first page's serial)
-    vorbis_dsp_state* dsp;
-    vorbis_block* block;
-    vorbis_info* info;  // filled by the three headers; block sizes come from it
+    std::unique_ptr<ogg_sync_state> sync;
+    std::unique_ptr<ogg_stream_state> input_stream;  // the input's logical stream (first page's serial)
+    std::unique_ptr<vorbis_dsp_state> dsp;
+    std::unique_ptr<vorbis_block> block;
+    std::unique_ptr<vorbis_info> info;  // filled by the three headers; block sizes come from it
     std::int32_t previous_blocksize;  // of the last audio packet taken out; 0 before the first
     std::int64_t second_start_granule;  // straddling packet's granule in the second output
     std::int64_t cut_point;
     std::uint32_t serial;  // of the input's first page
-    SavedPacket** header_packets;   // [3]: identification, comment, setup
-    SavedPacket** carried_packets;  // [2]: the packet before the straddling one, and that one
+    // Null until saved.
+    std::array<std::unique_ptr<SavedPacket>, 3> header_packets;   // identification, comment, setup
+    std::array<std::unique_ptr<SavedPacket>, 2> carried_packets;  // the packet before the straddling one, and that one
+    // The caller's; they outlive the state.
     std::FILE* input;
     std::FILE* first_output;
     std::FILE* second_output;
@@ -72,24 +77,27 @@ struct CutState {
     bool synthesis_ready;
 };
 
-// A new zero-filled state for a cut at `cut_point` over the three open files.
-CutState* create_cut_state(const OggFunctionTable& lib, std::FILE* input, std::FILE* first_output,
-                           std::FILE* second_output, std::int64_t cut_point);
+// Releases the state and everything it owns; the files stay open. Takes a
+// state that its creation left half made (an allocation failed), and null.
+void free_cut_state(CutState* state) noexcept;
 
-// Releases the state and everything it owns; the files stay open.
-void free_cut_state(CutState* state);
+struct CutStateRelease {
+    void operator()(CutState* state) const noexcept { free_cut_state(state); }
+};
+using OwnedCutState = std::unique_ptr<CutState, CutStateRelease>;
+
+// A new zero-filled state for a cut at `cut_point` over the three open files.
+OwnedCutState create_cut_state(const OggFunctionTable& lib, std::FILE* input, std::FILE* first_output,
+                               std::FILE* second_output, std::int64_t cut_point);
 
 // A heap copy of `packet`'s bytes.
-SavedPacket* save_packet(const ogg_packet* packet);
+std::unique_ptr<SavedPacket> save_packet(const ogg_packet* packet);
 
 // Makes `*slot` a copy of `packet`: a new one when it is null, else the same
 // record, whose bytes are reused while the packet fits in them. The packet
 // before the straddling one is replaced by every audio packet of the first
 // half; this spares an allocation and a release per packet.
-void replace_saved_packet(SavedPacket** slot, const ogg_packet* packet);
-
-// Frees a copy made by save_packet; null is ignored.
-void free_saved_packet(SavedPacket* packet);
+void replace_saved_packet(std::unique_ptr<SavedPacket>& slot, const ogg_packet* packet);
 
 }  // namespace ogg
 

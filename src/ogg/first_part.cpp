@@ -24,7 +24,7 @@ struct Search {
 int next_page(CutState* state, ogg_page* page, Search& search) {
     const OggFunctionTable& lib = *state->lib;
     for (;;) {
-        const int result = lib.ogg_sync_pageout(state->sync, page);
+        const int result = lib.ogg_sync_pageout(state->sync.get(), page);
         if (result == 0) {
             if (read_step(state) == 0) {
                 report("Setting eos: update sync returned 0\n", platform::MessageLevel::info);
@@ -39,7 +39,7 @@ int next_page(CutState* state, ogg_page* page, Search& search) {
         // A page of another logical stream (a multiplexed or chained file)
         // is refused by the input stream, and its position and end mark say
         // nothing about this one: it is passed over.
-        if (lib.ogg_stream_pagein(state->input_stream, page) != 0) continue;
+        if (lib.ogg_stream_pagein(state->input_stream.get(), page) != 0) continue;
         search.page_read = true;
         search.page_granule = lib.ogg_page_granulepos(page);
         // Where the second part's bounds begin if it is the last one read.
@@ -71,7 +71,7 @@ std::int64_t cut_page_start(CutState* state, const ogg_page& page, std::int64_t 
         ogg_packet packet{};
         packet.packet = page.body + packet_begins;
         packet.bytes = at - packet_begins;
-        const std::int32_t count = packet_samples(*state->lib, state->info, blocksize, &packet);
+        const std::int32_t count = packet_samples(*state->lib, state->info.get(), blocksize, &packet);
         if (count > 0) samples += count;
         packet_begins = at;
     }
@@ -117,7 +117,7 @@ int write_first_part(CutState* state, ogg_stream_state* first_stream, std::FILE*
                                        ? search.running
                                        : cut_page_start(state, page, search.page_granule);
             int taken;
-            while ((taken = lib.ogg_stream_packetout(state->input_stream, &packet)) != 0) {
+            while ((taken = lib.ogg_stream_packetout(state->input_stream.get(), &packet)) != 0) {
                 if (taken < 0) {
                     report("Bitstream error, continuing\n", platform::MessageLevel::warning);
                     continue;
@@ -126,7 +126,7 @@ int write_first_part(CutState* state, ogg_stream_state* first_stream, std::FILE*
                 if (count < 0) continue;
                 running = packet_end(running + count, packet, search.page_granule);
                 packet.granulepos = running;
-                replace_saved_packet(&state->carried_packets[0], &packet);
+                replace_saved_packet(state->carried_packets[0], &packet);
                 lib.ogg_stream_packetin(first_stream, &packet);
                 if (write_pages(lib, first_stream, first_output, 0) != 0) return -1;
             }
@@ -169,7 +169,7 @@ int write_first_part(CutState* state, ogg_stream_state* first_stream, std::FILE*
     const std::int64_t rebase = search.positioned ? 0 : std::max<std::int64_t>(running, 0);
     bool straddling_found = false;
     while (!straddling_found) {
-        const int taken = lib.ogg_stream_packetout(state->input_stream, &packet);
+        const int taken = lib.ogg_stream_packetout(state->input_stream.get(), &packet);
         if (taken == 0) {
             // The cut page was the first with a position: written as it was
             // read, like such a page in phase 1.
@@ -198,7 +198,7 @@ int write_first_part(CutState* state, ogg_stream_state* first_stream, std::FILE*
             lib.ogg_stream_packetin(first_stream, &packet);
             straddling_found = true;
         } else {
-            replace_saved_packet(&state->carried_packets[0], &packet);
+            replace_saved_packet(state->carried_packets[0], &packet);
             packet.granulepos = running - rebase;
             lib.ogg_stream_packetin(first_stream, &packet);
             if (write_pages(lib, first_stream, first_output, 0) != 0) return -1;

@@ -21,7 +21,7 @@ namespace {
 class HeldPacket {
 public:
     explicit HeldPacket(const SavedPacket& straddling, std::int64_t granulepos)
-        : data_(straddling.data), bytes_(straddling.length), granulepos_(granulepos), packetno_(1),
+        : data_(straddling.data.get()), bytes_(straddling.length), granulepos_(granulepos), packetno_(1),
           opens_audio_(true) {}
 
     bool opens_audio() const { return opens_audio_; }
@@ -93,7 +93,7 @@ int copy_chained_links(CutState* state, std::FILE* second_output, bool chained) 
     const OggFunctionTable& lib = *state->lib;
     ogg_page page;
     for (;;) {
-        const int result = lib.ogg_sync_pageout(state->sync, &page);
+        const int result = lib.ogg_sync_pageout(state->sync.get(), &page);
         if (result < 0) continue;
         if (result == 0) {
             if (read_step(state) == 0) return input_failed(state) ? -1 : 0;
@@ -120,7 +120,7 @@ int write_second_part(CutState* state, ogg_stream_state* second_stream, std::FIL
     bool next_link = false;  // `page` begins the next link of a chained file
 
     ogg_packet before{};
-    before.packet = state->carried_packets[0]->data;
+    before.packet = state->carried_packets[0]->data.get();
     before.bytes = state->carried_packets[0]->length;
     before.granulepos = 0;
     before.packetno = 0;
@@ -130,7 +130,7 @@ int write_second_part(CutState* state, ogg_stream_state* second_stream, std::FIL
     HeldPacket held(*state->carried_packets[1], running);
 
     for (;;) {
-        const int taken = lib.ogg_stream_packetout(state->input_stream, &packet);
+        const int taken = lib.ogg_stream_packetout(state->input_stream.get(), &packet);
         if (taken < 0) {
             report("Bitstream error\n");
             continue;
@@ -151,7 +151,7 @@ int write_second_part(CutState* state, ogg_stream_state* second_stream, std::FIL
         if (eos_seen) break;
         // The input stream is empty: the next page.
         int result;
-        while ((result = lib.ogg_sync_pageout(state->sync, &page)) != 1) {
+        while ((result = lib.ogg_sync_pageout(state->sync.get(), &page)) != 1) {
             if (result < 0) {
                 report("Recoverable bitstream error\n", platform::MessageLevel::warning);
                 continue;
@@ -170,7 +170,7 @@ int write_second_part(CutState* state, ogg_stream_state* second_stream, std::FIL
         // buffer before it looks at the serial, so the held bytes are kept
         // for those too).
         held.keep();
-        if (lib.ogg_stream_pagein(state->input_stream, &page) != 0) {
+        if (lib.ogg_stream_pagein(state->input_stream.get(), &page) != 0) {
             // Every stream of a file begins before any of them carries
             // audio, so a stream that begins now is the next link of a
             // chained file: this one ended without its end page.

@@ -2,6 +2,8 @@
 
 #include <cerrno>
 #include <cstdint>
+#include <string>
+#include <utility>
 #include <vector>
 
 #include "platform/commit_section.h"
@@ -157,9 +159,11 @@ bool keep_old_file(const std::string& target, KeptFile& kept) {
     FileIdentity identity;
     if (identify_path(target.c_str(), identity) == PathLookup::absent) return true;  // nothing there to keep
     for (int attempt = 0; attempt < kTemporaryNameAttempts; ++attempt) {
-        const std::string name = side_file_name(target, attempt, ".old");
+        std::string name = side_file_name(target, attempt, ".old");
         if (keep_aside(target, name, kept.renamed)) {
-            kept.name = name;
+            // Moved, not copied: no allocation may fail between the old
+            // file's keeping and its record, which the undoing reads.
+            kept.name = std::move(name);
             return true;
         }
         if (errno != EEXIST) return false;
@@ -205,9 +209,16 @@ bool SafeOutput::commit_together(SafeOutput* const* outputs, std::size_t count, 
         }
     for (failed = 0; failed < count; ++failed) {
         const SafeOutput& output = *outputs[failed];
-        if (!output.temporary_.empty() && !keep_old_file(output.target_, kept[failed])) {
-            error = errno;
-            return undo(0);
+        try {
+            if (!output.temporary_.empty() && !keep_old_file(output.target_, kept[failed])) {
+                error = errno;
+                return undo(0);
+            }
+        } catch (...) {
+            // Memory ran out for a name: the old files kept so far go back.
+            error = ENOMEM;
+            undo(0);
+            throw;
         }
     }
     for (failed = 0; failed < count; ++failed) {

@@ -6,6 +6,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
+#include <initializer_list>
 #include <map>
 #include <optional>
 #include <string>
@@ -15,14 +16,41 @@ namespace cli {
 
 enum ExitCode { kSuccess = 0, kFailed = 1, kUsage = 2 };
 
+// What an option's value is: how the help names it, how the completion
+// offers it, and which of units.h's parsers reads it.
+enum class ValueKind {
+    flag,     // no value: "--true-rate"
+    integer,  // a whole number, read by parse_integer
+    number,   // a number with a fraction, read by parse_number
+    size,     // a byte count (700MiB), read by parse_size
+    time,     // seconds or h:mm:ss.sss, read by parse_time
+    list,     // values between commas (2,6), or N=VALUE pairs
+    text,     // a text taken as it is (a comment, a character set's name)
+    file,     // a file name: the completion offers files
+};
+
+// One way an option is written in the help and the manual page: its value's
+// name ("SIZE", "N=LANG") and what it does, one paragraph the help wraps.
+struct OptionForm {
+    const char* value_name;  // "" for a flag
+    const char* help;
+};
+
 // An option that a subcommand accepts: "--name VALUE" or a bare "--name".
-struct OptionInfo {
+// Each command declares its entries once, as named constants that its
+// parse reads by, so a misspelt option does not compile.
+struct OptionEntry {
     const char* name;  // without the leading dashes
-    bool takes_value;
-    bool value_is_file = false;  // a file name (the completion offers files), not a number or time
+    ValueKind kind;
+    // Most options have one form; one whose value may be one item or a
+    // list (--split-at TIME, --split-at T1,T2,...) is shown with each.
+    std::vector<OptionForm> forms;
     // Given more than once, each value counts (a tag per track); any other
     // option given twice is refused, since one of the two would be lost.
-    bool repeatable = false;
+    bool repeats = false;
+
+    bool takes_value() const { return kind != ValueKind::flag; }
+    bool value_is_file() const { return kind == ValueKind::file; }
 };
 
 // Whether a word on the command line is an option ("--name", "-z"), not an
@@ -30,16 +58,30 @@ struct OptionInfo {
 // arguments.
 bool looks_like_option(const std::string& word);
 
-// A subcommand's words after the command name.
-struct Arguments {
+// A subcommand's words after the command name, as the parse checked them
+// against the command's entries: each command reads them once into its own
+// options struct.
+class Arguments {
+public:
     std::vector<std::string> positional;
-    std::map<std::string, std::string> options;  // flags map to ""; the last value of each
-    std::map<std::string, std::vector<std::string>> repeated;  // every value of each, in order
 
-    bool has(const std::string& name) const { return options.count(name) != 0; }
-    std::optional<std::string> value(const std::string& name) const;
-    // Every value given to an option that may be repeated.
-    std::vector<std::string> values(const std::string& name) const;
+    // Called by the parse for each option given, in order.
+    void add(const OptionEntry& option, const std::string& value) { given_[&option].push_back(value); }
+
+    bool has(const OptionEntry& option) const { return given_.count(&option) != 0; }
+    // The value of an option given once; none when it is not given.
+    std::optional<std::string> value(const OptionEntry& option) const;
+    // Every value given to an option, in order.
+    std::vector<std::string> values(const OptionEntry& option) const;
+
+    // Typed values: read by units.h's parsers (UsageError on a bad value).
+    std::optional<std::int64_t> integer(const OptionEntry& option, std::int64_t min, std::int64_t max,
+                                        const char* what) const;
+    std::optional<double> time(const OptionEntry& option) const;
+    std::optional<std::int64_t> size(const OptionEntry& option) const;
+
+private:
+    std::map<const OptionEntry*, std::vector<std::string>> given_;
 };
 
 // Result lines of one run: "key: value" lines, or one JSON object. Beside
@@ -151,7 +193,7 @@ struct OperationFailed {
 struct FileWords {
     std::vector<std::size_t> inputs;          // positions among the positional words
     std::vector<std::size_t> outputs;         // positions among the positional words
-    std::vector<std::string> output_options;  // options whose value names an output
+    std::vector<const OptionEntry*> output_options;  // options whose value names an output
     bool inputs_to_the_end = false;           // every word after the last of `inputs` is one too
     // The last word is the output and every one before it an input, however
     // many there are (`inputs` and `outputs` give the longest form).
@@ -159,6 +201,17 @@ struct FileWords {
     // The outputs are text (an SVG picture), which a terminal may show; other
     // data on standard output is refused there unless forced.
     bool outputs_are_text = false;
+};
+
+// A piece of a command's help: a paragraph, or a list of options with what
+// each does. The help wraps both to 80 columns and the manual page fills
+// them, so neither is written wrapped.
+struct HelpBlock {
+    HelpBlock(const char* text) : paragraph(text) {}
+    HelpBlock(std::initializer_list<const OptionEntry*> list) : options(list) {}
+
+    const char* paragraph = nullptr;
+    std::vector<const OptionEntry*> options;
 };
 
 // A command line that shows a command at work, and what it does: the end of
@@ -172,8 +225,8 @@ struct Command {
     const char* name;
     const char* synopsis;  // the words after the name, for the usage line
     const char* summary;   // one line for "convkit --help"
-    const char* help;      // the rest of "convkit NAME --help"
-    std::vector<OptionInfo> options;
+    std::vector<HelpBlock> help;  // the rest of "convkit NAME --help"
+    std::vector<const OptionEntry*> options;
     std::size_t min_positional;
     std::size_t max_positional;
     void (*run)(const Arguments& args, Report& report);

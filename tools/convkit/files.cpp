@@ -13,8 +13,10 @@
 
 #include "ac3/bit_reader.h"
 #include "ac3/sync_search.h"
+#include "message.h"
 #include "platform/file_identity.h"
 #include "platform/output_place.h"
+#include "platform/owned_file.h"
 #include "platform/safe_output.h"
 
 namespace cli {
@@ -74,16 +76,10 @@ constexpr std::size_t kAc3FrameReach = 1920 * 2 + 2 + 1;
 // The library's own search over the head: a pattern counts where the probe
 // would take it, with its frame and the next sync word inside the head.
 bool begins_as_ac3(const std::uint8_t* head, std::size_t size) {
-    std::FILE* memory = fmemopen(const_cast<std::uint8_t*>(head), size, "rb");
+    const platform::OwnedFile memory(fmemopen(const_cast<std::uint8_t*>(head), size, "rb"));
     if (memory == nullptr) return true;  // the library decides, on the copy
-    bool found = false;
-    {
-        ac3::BitReader reader(memory);
-        found = ac3::find_sync_word(reader) &&
-                static_cast<std::uint64_t>(reader.position() / 8) + kAc3FrameReach <= size;
-    }
-    std::fclose(memory);
-    return found;
+    ac3::BitReader reader(memory.get());
+    return ac3::find_sync_word(reader) && static_cast<std::uint64_t>(reader.position() / 8) + kAc3FrameReach <= size;
 }
 
 // What the muxer's audio readers take from the first bytes: an Ogg page, a
@@ -108,11 +104,11 @@ bool begins_as_log(const std::uint8_t* head, std::size_t size) {
 // `name` opened for reading; throws as require_readable says.
 int open_readable(const std::string& name) {
     const int in = open(name.c_str(), O_RDONLY);
-    if (in < 0) throw OperationFailed{"cannot open '" + name + "': " + std::strerror(errno)};
+    if (in < 0) throw OperationFailed{compose("cannot open '{}': {}", name, std::strerror(errno))};
     struct stat info;
     if (fstat(in, &info) == 0 && S_ISDIR(info.st_mode)) {
         close(in);
-        throw OperationFailed{"'" + name + "' is a folder"};
+        throw OperationFailed{compose("'{}' is a folder", name)};
     }
     return in;
 }
@@ -146,8 +142,8 @@ bool resolve_standard_streams(const Command& command, const Arguments& args) {
     std::vector<std::string> outputs;
     for (std::size_t at : output_words)
         if (at < args.positional.size()) outputs.push_back(args.positional[at]);
-    for (const std::string& option : command.files.output_options)
-        if (args.has(option)) outputs.push_back(*args.value(option));
+    for (const OptionEntry* option : command.files.output_options)
+        if (const auto value = args.value(*option)) outputs.push_back(*value);
     int on_stdout = 0;
     for (const std::string& output : outputs)
         if (is_standard_output(output)) ++on_stdout;
@@ -160,9 +156,11 @@ void require_readable(const std::string& name) { close(open_readable(name)); }
 void require_safe_output(const std::string& name) {
     const platform::OutputPlace place = platform::output_place(name.c_str());
     if (place.refusal == EACCES)
-        throw OperationFailed{"'" + name + "' is a link in a shared folder (sticky, writable by all) that belongs "
-                              "neither to you nor to the folder's owner, and is not followed; nothing written"};
-    if (place.refusal != 0) throw OperationFailed{"'" + name + "': " + std::strerror(place.refusal)};
+        throw OperationFailed{
+            compose("'{}' is a link in a shared folder (sticky, writable by all) that belongs neither to you nor to "
+                    "the folder's owner, and is not followed; nothing written",
+                    name)};
+    if (place.refusal != 0) throw OperationFailed{compose("'{}': {}", name, std::strerror(place.refusal))};
     if (place.direct) return;
     bool reserved = false;
     int error = 0;
@@ -176,11 +174,11 @@ void require_safe_output(const std::string& name) {
     platform::FileIdentity identity;
     if (reserved || platform::identify_path(place.path.c_str(), identity) != platform::PathLookup::found) return;
     if (error == EACCES || error == EPERM || error == EROFS)
-        throw OperationFailed{"'" + name + "' is not replaced: no file can be made in its folder (" +
-                              std::strerror(error) +
-                              ") to write it under until it is complete, so a failure would destroy it; to write "
-                              "over it in place on purpose, name a descriptor of the shell's instead: /dev/fd/3 3>'" +
-                              name + "'"};
+        throw OperationFailed{
+            compose("'{}' is not replaced: no file can be made in its folder ({}) to write it under until it is "
+                    "complete, so a failure would destroy it; to write over it in place on purpose, name a descriptor "
+                    "of the shell's instead: /dev/fd/3 3>'{}'",
+                    name, std::strerror(error), name)};
 }
 
 InputKind avi_input() { return {"an AVI file", 12, begins_as_avi}; }
@@ -208,7 +206,7 @@ SeekableInput::SeekableInput(const std::string& name, const InputKind& kind) : p
     const int in = standard_input ? STDIN_FILENO : open_readable(name);
     struct stat info;
     if (standard_input && fstat(in, &info) != 0)
-        throw OperationFailed{"cannot read '-' (standard input): " + std::string(std::strerror(errno))};
+        throw OperationFailed{compose("cannot read '-' (standard input): {}", std::strerror(errno))};
     if (standard_input && S_ISDIR(info.st_mode)) throw OperationFailed{"'-' (standard input) is a folder"};
     if (lseek(in, 0, SEEK_CUR) >= 0) {
         // A file on standard input opens again by name, from its start.
@@ -228,7 +226,7 @@ SeekableInput::SeekableInput(const std::string& name, const InputKind& kind) : p
     if (out < 0) {
         const std::string reason = std::strerror(errno);
         close_input();
-        throw OperationFailed{"'" + name + "' is a pipe, and no temporary file for it can be made: " + reason};
+        throw OperationFailed{compose("'{}' is a pipe, and no temporary file for it can be made: {}", name, reason)};
     }
     std::string failure;
     std::uint64_t limit = kind.copy_limit;
@@ -257,8 +255,8 @@ SeekableInput::SeekableInput(const std::string& name, const InputKind& kind) : p
             std::remove(copy.c_str());
             removal_.reset();
             close_input();
-            throw OperationFailed{"'" + name + "' is a pipe that does not begin as " + kind.what +
-                                  "; nothing of it is copied"};
+            throw OperationFailed{
+                compose("'{}' is a pipe that does not begin as {}; nothing of it is copied", name, kind.what)};
         }
         if (failure.empty() && limit != 0 && limit <= taken) {
             failure = write_all(out, head.data(), static_cast<std::size_t>(limit));
@@ -276,7 +274,7 @@ SeekableInput::SeekableInput(const std::string& name, const InputKind& kind) : p
     if (!failure.empty()) {
         std::remove(copy.c_str());
         removal_.reset();
-        throw OperationFailed{"'" + name + "' is a pipe, and " + failure};
+        throw OperationFailed{compose("'{}' is a pipe, and {}", name, failure)};
     }
     path_ = copy;
     copied_ = true;
@@ -287,7 +285,8 @@ SeekableInput::~SeekableInput() {
 }
 
 std::string cannot_write(const std::string& name, int error) {
-    return "cannot write '" + name + "'" + (error != 0 ? std::string(": ") + std::strerror(error) : std::string());
+    if (error == 0) return compose("cannot write '{}'", name);
+    return compose("cannot write '{}': {}", name, std::strerror(error));
 }
 
 }  // namespace cli

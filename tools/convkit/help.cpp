@@ -4,9 +4,8 @@ namespace cli {
 
 const char* const kToolSummary = "Media facts and file operations for video conversion.";
 const char* const kStandardStreamsText =
-    "A file named - is standard input where a command reads a file and standard\n"
-    "output where it writes one; with an output on standard output the report goes\n"
-    "to stderr.";
+    "A file named - is standard input where a command reads a file and standard output where it writes one; "
+    "with an output on standard output the report goes to stderr.";
 
 const std::vector<ExitStatus>& exit_statuses() {
     static const std::vector<ExitStatus> statuses = {
@@ -44,11 +43,11 @@ void print_overview(std::FILE* out) {
     for (const auto& command : commands()) std::fprintf(out, "  %-14s %s\n", command.name, command.summary);
     std::fprintf(out, "\noptions:\n");
     for (const auto& option : global_options()) std::fprintf(out, "  %-14s %s\n", option.name, option.summary);
-    std::fprintf(out,
-                 "\nEach option is given once, unless a command's help says it may be given more\n"
-                 "than once; a value that looks like an option (-q, --json) is given as\n"
-                 "--NAME=VALUE.\n");
-    std::fprintf(out, "\n%s\n", kStandardStreamsText);
+    std::fprintf(out, "\n%s",
+                 wrap("Each option is given once, unless a command's help says it may be given more than once; a "
+                      "value that looks like an option (-q, --json) is given as --NAME=VALUE.")
+                     .c_str());
+    std::fprintf(out, "\n%s", wrap(kStandardStreamsText).c_str());
     std::fprintf(out, "\nExit status:");
     const char* separator = " ";
     for (const auto& status : exit_statuses()) {
@@ -58,9 +57,71 @@ void print_overview(std::FILE* out) {
     std::fprintf(out, ".\n");
 }
 
+std::string wrap(const std::string& text, const std::string& first, std::size_t indent, std::size_t width) {
+    std::string wrapped = first, line = first;
+    bool line_has_words = false;
+    std::size_t from = 0;
+    while (from < text.size()) {
+        if (text[from] == ' ') {
+            ++from;
+            continue;
+        }
+        std::size_t end = text.find(' ', from);
+        if (end == std::string::npos) end = text.size();
+        const std::string word = text.substr(from, end - from);
+        from = end;
+        if (line_has_words && line.size() + 1 + word.size() > width) {
+            wrapped += "\n" + std::string(indent, ' ');
+            line.assign(indent, ' ');
+            line_has_words = false;
+        }
+        if (line_has_words) {
+            wrapped += ' ';
+            line += ' ';
+        }
+        wrapped += word;
+        line += word;
+        line_has_words = true;
+    }
+    return wrapped + "\n";
+}
+
+std::string option_tag(const OptionEntry& option, const OptionForm& form) {
+    std::string tag = std::string("--") + option.name;
+    if (*form.value_name != '\0') tag += std::string(" ") + form.value_name;
+    return tag;
+}
+
 namespace {
 
-constexpr std::size_t kHelpWidth = 80;
+// Tags longer than this put their text after two blanks on their own line's
+// end; the others line their texts up in one column.
+constexpr std::size_t kLongestAlignedTag = 16;
+
+// The column at which a command's option texts begin: past its longest tag
+// that is aligned, and two blanks.
+std::size_t option_text_column(const Command& command) {
+    std::size_t longest = 0;
+    for (const HelpBlock& block : command.help)
+        for (const OptionEntry* option : block.options)
+            for (const OptionForm& form : option->forms) {
+                const std::size_t size = option_tag(*option, form).size();
+                if (size <= kLongestAlignedTag && size > longest) longest = size;
+            }
+    return 2 + longest + 2;
+}
+
+std::string help_block(const HelpBlock& block, std::size_t column) {
+    if (block.paragraph != nullptr) return wrap(block.paragraph);
+    std::string text;
+    for (const OptionEntry* option : block.options)
+        for (const OptionForm& form : option->forms) {
+            std::string first = "  " + option_tag(*option, form);
+            first += first.size() + 2 <= column ? std::string(column - first.size(), ' ') : "  ";
+            text += wrap(form.help, first, column);
+        }
+    return text;
+}
 
 // The usage line in lines of at most 80 columns, each continuation indented:
 // broken between the synopsis's words outside brackets where it can be, and
@@ -111,7 +172,9 @@ std::string wrapped_usage(const Command& command) {
 }  // namespace
 
 void print_command_help(const Command& command, std::FILE* out) {
-    std::fprintf(out, "%s\n\n%s\n%s", wrapped_usage(command).c_str(), command.summary, command.help);
+    std::fprintf(out, "%s\n\n%s\n", wrapped_usage(command).c_str(), command.summary);
+    const std::size_t column = option_text_column(command);
+    for (const HelpBlock& block : command.help) std::fprintf(out, "\n%s", help_block(block, column).c_str());
     std::fprintf(out, "\nexample%s:\n", command.examples.size() == 1 ? "" : "s");
     for (const auto& example : command.examples)
         std::fprintf(out, "  %s\n      %s\n", example.command_line, example.what);

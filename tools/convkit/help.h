@@ -3,6 +3,7 @@
 #ifndef CONVKIT_TOOL_HELP_H
 #define CONVKIT_TOOL_HELP_H
 
+#include <cstddef>
 #include <cstdio>
 #include <string>
 
@@ -27,6 +28,18 @@ struct ExitStatus {
     const char* meaning;
 };
 const std::vector<ExitStatus>& exit_statuses();
+
+// The width that the help and every other text of the tool's are wrapped to.
+constexpr std::size_t kHelpWidth = 80;
+
+// `text`, one paragraph, in lines of at most `width` columns (a word longer
+// than a line stands alone): the first begins with `first`, the others with
+// `indent` blanks. Each line ends in a line break.
+std::string wrap(const std::string& text, const std::string& first = "", std::size_t indent = 0,
+                 std::size_t width = kHelpWidth);
+
+// "--name VALUE" as a list of options shows it.
+std::string option_tag(const OptionEntry& option, const OptionForm& form);
 
 // "convkit NAME SYNOPSIS", without a trailing blank for a command that takes nothing.
 std::string usage_line(const Command& command);

@@ -19,6 +19,7 @@
 #include <vector>
 
 #include "cli.h"
+#include "message.h"
 #include "files.h"
 #include "interrupts.h"
 #include "help.h"
@@ -52,7 +53,7 @@ cli::Arguments parse_arguments(const cli::Command& command, int argc, char** arg
             args.positional.push_back(word);
             continue;
         }
-        if (word.compare(0, 2, "--") != 0) throw cli::UsageError{"unknown option '" + word + "'"};
+        if (word.compare(0, 2, "--") != 0) throw cli::UsageError{cli::compose("unknown option '{}'", word)};
         std::string name = word.substr(2), value;
         const std::size_t equals = name.find('=');
         const bool inline_value = equals != std::string::npos;
@@ -60,37 +61,38 @@ cli::Arguments parse_arguments(const cli::Command& command, int argc, char** arg
             value = name.substr(equals + 1);
             name.erase(equals);
         }
-        const cli::OptionInfo* option = nullptr;
-        for (const auto& candidate : command.options)
-            if (name == candidate.name) option = &candidate;
-        if (option == nullptr) throw cli::UsageError{"unknown option '--" + name + "'"};
-        if (option->takes_value && !inline_value) {
-            if (i + 1 >= argc) throw cli::UsageError{"--" + name + " needs a value"};
+        const cli::OptionEntry* option = nullptr;
+        for (const cli::OptionEntry* candidate : command.options)
+            if (name == candidate->name) option = candidate;
+        if (option == nullptr) throw cli::UsageError{cli::compose("unknown option '--{}'", name)};
+        if (option->takes_value() && !inline_value) {
+            if (i + 1 >= argc) throw cli::UsageError{cli::compose("--{} needs a value", name)};
             value = argv[++i];
             // `--comment --json` has most likely lost its value; a text that
             // begins like an option is given as --comment=--json.
             if (cli::looks_like_option(value))
-                throw cli::UsageError{"--" + name + " needs a value, and '" + value + "' is an option; write --" +
-                                      name + "=" + value + " to give that as the value"};
-        } else if (!option->takes_value && inline_value) {
-            throw cli::UsageError{"--" + name + " takes no value"};
+                throw cli::UsageError{
+                    cli::compose("--{} needs a value, and '{}' is an option; write --{}={} to give that as the value",
+                                 name, value, name, value)};
+        } else if (!option->takes_value() && inline_value) {
+            throw cli::UsageError{cli::compose("--{} takes no value", name)};
         }
-        if (!option->repeatable && args.has(name))
-            throw cli::UsageError{"--" + name + " is given twice" +
-                                  (option->takes_value ? "; give it once (a list is one value: 2,6)" : "")};
-        args.options[name] = value;
-        args.repeated[name].push_back(value);
+        if (!option->repeats && args.has(*option))
+            throw cli::UsageError{
+                cli::compose("--{} is given twice{}", name,
+                             (option->takes_value() ? "; give it once (a list is one value: 2,6)" : ""))};
+        args.add(*option, value);
     }
     if (args.positional.size() < command.min_positional || args.positional.size() > command.max_positional)
-        throw cli::UsageError{"wrong number of arguments; usage: " + cli::usage_line(command)};
+        throw cli::UsageError{cli::compose("wrong number of arguments; usage: {}", cli::usage_line(command))};
     return args;
 }
 
 // Whether `word` is an option of the command that takes its value from the next word.
 bool takes_separate_value(const cli::Command& command, const std::string& word) {
     if (word.compare(0, 2, "--") != 0 || word.find('=') != std::string::npos) return false;
-    for (const auto& option : command.options)
-        if (word.substr(2) == option.name) return option.takes_value;
+    for (const cli::OptionEntry* option : command.options)
+        if (word.substr(2) == option->name) return option->takes_value();
     return false;
 }
 
@@ -108,7 +110,7 @@ int help_written() {
 // Bad usage before any command runs: the message as a line, or with --json
 // as a failure's object.
 int usage_failure(bool json, const std::string& given) {
-    const std::string message = given + " (see convkit --help)";
+    const std::string message = cli::compose("{} (see convkit --help)", given);
     if (!json) {
         std::fprintf(stderr, "convkit: %s\n", cli::printable(message).c_str());
         return cli::kUsage;
@@ -150,9 +152,9 @@ void require_descriptors() {
         limit.rlim_cur = kDescriptorsNeeded;
         if (setrlimit(RLIMIT_NOFILE, &limit) == 0) return;
     }
-    throw cli::OperationFailed{"this process may have only " + std::to_string(limit.rlim_cur) +
-                               " files open at once (ulimit -n), and convkit needs " +
-                               std::to_string(kDescriptorsNeeded)};
+    throw cli::OperationFailed{
+        cli::compose("this process may have only {} files open at once (ulimit -n), and convkit needs {}",
+                     limit.rlim_cur, kDescriptorsNeeded)};
 }
 
 // The input a failed run's JSON object names: the command's first input word.
@@ -195,7 +197,7 @@ int run_command(const cli::Command& command, int argc, char** argv, int first, b
     } catch (const cli::UsageError& error) {
         if (positional.empty()) positional = positional_words(command, argc, argv, first, options_end);
         status = cli::kUsage;
-        failure = error.message + " (see convkit " + command.name + " --help)";
+        failure = cli::compose("{} (see convkit {} --help)", error.message, command.name);
     } catch (const cli::OperationFailed& error) {
         status = cli::kFailed;
         failure = error.message;
@@ -241,7 +243,7 @@ int main(int argc, char** argv) {
         const bool is_json = std::strcmp(argv[at], "--json") == 0;
         if (is_json || is_quiet(argv[at]) || is_force(argv[at])) {
             bool& flag = is_json ? json : is_quiet(argv[at]) ? quiet : force;
-            if (flag) return usage_failure(json, std::string(argv[at]) + " is given twice");
+            if (flag) return usage_failure(json, cli::compose("{} is given twice", argv[at]));
             flag = true;
         } else if (is_help(argv[at])) {
             cli::print_overview(stdout);
@@ -249,7 +251,7 @@ int main(int argc, char** argv) {
         } else if (std::strcmp(argv[at], "--version") == 0) {
             version = true;
         } else {
-            return usage_failure(json, std::string("unknown option '") + argv[at] + "'");
+            return usage_failure(json, cli::compose("unknown option '{}'", argv[at]));
         }
     }
     if (version) {
@@ -264,8 +266,7 @@ int main(int argc, char** argv) {
         return cli::kUsage;
     }
     const cli::Command* command = find_command(argv[at]);
-    if (command == nullptr)
-        return usage_failure(json, std::string("unknown command '") + argv[at] + "'");
+    if (command == nullptr) return usage_failure(json, cli::compose("unknown command '{}'", argv[at]));
     // The tool's own options may also follow the command's name; given
     // twice, as any option, they are refused.
     std::string refused;
@@ -280,7 +281,7 @@ int main(int argc, char** argv) {
         // the parse refuses when it looks like an option.
         if (i > at + 1 && takes_separate_value(*command, argv[i - 1])) continue;
         bool& flag = is_json ? json : forced ? force : quiet;
-        if (flag && refused.empty()) refused = std::string(argv[i]) + " is given twice";
+        if (flag && refused.empty()) refused = cli::compose("{} is given twice", argv[i]);
         flag = true;
         for (int j = i; j + 1 < argc; ++j) argv[j] = argv[j + 1];
         --argc;

@@ -4,6 +4,7 @@
 
 #include "cli.h"
 #include "platform/utf16.h"
+#include "units.h"
 
 namespace cli {
 
@@ -11,15 +12,34 @@ bool looks_like_option(const std::string& word) {
     return word.size() >= 2 && word[0] == '-' && !std::isdigit(static_cast<unsigned char>(word[1])) && word[1] != '.';
 }
 
-std::optional<std::string> Arguments::value(const std::string& name) const {
-    auto it = options.find(name);
-    if (it == options.end()) return std::nullopt;
-    return it->second;
+std::optional<std::string> Arguments::value(const OptionEntry& option) const {
+    const auto it = given_.find(&option);
+    if (it == given_.end()) return std::nullopt;
+    return it->second.back();
 }
 
-std::vector<std::string> Arguments::values(const std::string& name) const {
-    auto it = repeated.find(name);
-    return it == repeated.end() ? std::vector<std::string>{} : it->second;
+std::vector<std::string> Arguments::values(const OptionEntry& option) const {
+    const auto it = given_.find(&option);
+    return it == given_.end() ? std::vector<std::string>{} : it->second;
+}
+
+std::optional<std::int64_t> Arguments::integer(const OptionEntry& option, std::int64_t min, std::int64_t max,
+                                               const char* what) const {
+    const auto text = value(option);
+    if (!text) return std::nullopt;
+    return parse_integer(*text, min, max, what);
+}
+
+std::optional<double> Arguments::time(const OptionEntry& option) const {
+    const auto text = value(option);
+    if (!text) return std::nullopt;
+    return parse_time(*text);
+}
+
+std::optional<std::int64_t> Arguments::size(const OptionEntry& option) const {
+    const auto text = value(option);
+    if (!text) return std::nullopt;
+    return parse_size(*text);
 }
 
 void Report::add(const std::string& key, const std::string& text) {

@@ -8,6 +8,7 @@
 #include <limits>
 
 #include "cli.h"
+#include "message.h"
 
 namespace cli {
 namespace {
@@ -41,8 +42,7 @@ void refuse_decimal_comma(const std::string& text, const char* what) {
         return;
     std::string with_point = text;
     with_point[comma] = '.';
-    throw UsageError{std::string("not ") + what + ": '" + text + "'; write the fraction with a point: '" +
-                     with_point + "'"};
+    throw UsageError{compose("not {}: '{}'; write the fraction with a point: '{}'", what, text, with_point)};
 }
 
 std::int64_t parse_size(const std::string& text) {
@@ -53,7 +53,7 @@ std::int64_t parse_size(const std::string& text) {
         ++unit_at;
     double number = 0;
     if (!parse_decimal(text.substr(0, unit_at), number))
-        throw UsageError{"not a size: '" + text + "' (for example 734003200, 700M or 4.7GB)"};
+        throw UsageError{compose("not a size: '{}' (for example 734003200, 700M or 4.7GB)", text)};
     const std::string unit = lower(text.substr(unit_at));
     struct Unit {
         const char* name;
@@ -69,12 +69,13 @@ std::int64_t parse_size(const std::string& text) {
     for (const auto& u : units) {
         if (unit != u.name) continue;
         const double bytes = std::round(number * u.factor);
-        if (bytes >= 9223372036854775808.0) throw UsageError{"size too large: '" + text + "'"};  // 2^63
+        if (bytes >= 9223372036854775808.0) throw UsageError{compose("size too large: '{}'", text)};  // 2^63
         return static_cast<std::int64_t>(bytes);
     }
-    throw UsageError{"unknown size unit in '" + text +
-                     "' (B for bytes; K, M, G, T or KiB, MiB, GiB, TiB for powers of 1024; "
-                     "kB, MB, GB, TB for powers of 1000)"};
+    throw UsageError{
+        compose("unknown size unit in '{}' (B for bytes; K, M, G, T or KiB, MiB, GiB, TiB for powers of 1024; kB, MB, "
+                "GB, TB for powers of 1000)",
+                text)};
 }
 
 double parse_time(const std::string& text) {
@@ -90,7 +91,7 @@ double parse_time(const std::string& text) {
         // Only the last field may carry a fraction; the fields after the first stay below 60.
         if (count == 3 || !parse_decimal(part, value) || (!last && part.find('.') != std::string::npos) ||
             (count > 0 && value >= 60))
-            throw UsageError{"not a time: '" + text + "' (seconds, m:ss or h:mm:ss, with a fraction)"};
+            throw UsageError{compose("not a time: '{}' (seconds, m:ss or h:mm:ss, with a fraction)", text)};
         parts[count++] = value;
         if (last) break;
         start = colon + 1;
@@ -109,8 +110,7 @@ std::int64_t parse_integer(const std::string& text, std::int64_t min, std::int64
     errno = 0;
     const long long value = digits ? std::strtoll(text.c_str(), &end, 10) : 0;
     if (!digits || errno == ERANGE || value < min || value > max)
-        throw UsageError{std::string("not a valid ") + what + ": '" + text + "' (a whole number from " +
-                         std::to_string(min) + " to " + std::to_string(max) + ")"};
+        throw UsageError{compose("not a valid {}: '{}' (a whole number from {} to {})", what, text, min, max)};
     return value;
 }
 
@@ -120,8 +120,7 @@ double parse_number(const std::string& text, double min, double max, const char*
     if (!parse_decimal(text, value) || value < min || value > max) {
         char range[96];
         std::snprintf(range, sizeof range, "from %g to %g", min, max);
-        throw UsageError{std::string("not ") + what + ": '" + text + "' (a number " + range +
-                         ", with a point for a fraction)"};
+        throw UsageError{compose("not {}: '{}' (a number {}, with a point for a fraction)", what, text, range)};
     }
     return value;
 }

@@ -16,27 +16,22 @@ constexpr std::int64_t kMaxSkippedGap = 16 * 1024;
 
 }  // namespace
 
-RiffFile::RiffFile(const char* name) : file_(std::fopen(name, "rb")) {
+RiffFile::RiffFile(const char* name) : file_(platform::open_file(name, "rb")) {
     // Small frames read one after another: fewer, larger reads.
     if (file_ != nullptr) {
         buffer_ = std::make_unique<char[]>(kBufferBytes);
-        std::setvbuf(file_, buffer_.get(), _IOFBF, kBufferBytes);
+        std::setvbuf(file_.get(), buffer_.get(), _IOFBF, kBufferBytes);
     }
     measure();
 }
 
 RiffFile::RiffFile(std::FILE* stream) : file_(stream) { measure(); }
 
-RiffFile::~RiffFile() {
-    if (file_ != nullptr) std::fclose(file_);
-}
-
 void RiffFile::measure() {
     if (file_ == nullptr) return;
-    const std::int64_t length = platform::length_by_seeking(file_);
+    const std::int64_t length = platform::length_by_seeking(file_.get());
     if (length < 0) {
-        std::fclose(file_);
-        file_ = nullptr;
+        file_.reset();
         return;
     }
     length_ = length;
@@ -51,23 +46,23 @@ bool RiffFile::read_at(std::int64_t offset, void* buffer, std::size_t count) {
     if (offset > position_ && position_ >= 0 && offset - position_ <= kMaxSkippedGap) {
         char gap[kMaxSkippedGap];
         const std::size_t skip = static_cast<std::size_t>(offset - position_);
-        if (std::fread(gap, 1, skip, file_) != skip) {
+        if (std::fread(gap, 1, skip, file_.get()) != skip) {
             position_ = -1;
             return false;
         }
         position_ = offset;
     }
-    if (offset != position_ && platform::seek64(file_, offset, SEEK_SET) != 0) {
+    if (offset != position_ && platform::seek64(file_.get(), offset, SEEK_SET) != 0) {
         position_ = -1;
         return false;
     }
-    const std::size_t got = std::fread(buffer, 1, count, file_);
+    const std::size_t got = std::fread(buffer, 1, count, file_.get());
     position_ = got == count ? offset + static_cast<std::int64_t>(count) : -1;
     return got == count;
 }
 
 std::int64_t RiffFile::next_stored_byte(std::int64_t offset) {
-    return file_ != nullptr ? platform::next_stored_byte(file_, offset) : offset;
+    return file_ != nullptr ? platform::next_stored_byte(file_.get(), offset) : offset;
 }
 
 }  // namespace formats::riff

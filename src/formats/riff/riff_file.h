@@ -8,6 +8,7 @@
 #include <memory>
 
 #include "formats/riff/chunk_bytes.h"
+#include "platform/owned_file.h"
 
 namespace formats::riff {
 
@@ -20,7 +21,6 @@ public:
     explicit RiffFile(const char* name);
     // Takes ownership of an already open stream (nullptr gives a closed file).
     explicit RiffFile(std::FILE* stream);
-    ~RiffFile();
     RiffFile(const RiffFile&) = delete;
     RiffFile& operator=(const RiffFile&) = delete;
 
@@ -38,8 +38,8 @@ private:
     void measure();
 
     static constexpr std::size_t kBufferBytes = 64 * 1024;
-    std::unique_ptr<char[]> buffer_;  // the stream's, for a file this object opened
-    std::FILE* file_ = nullptr;
+    std::unique_ptr<char[]> buffer_;  // the stream's, for a file this object opened; outlives it
+    platform::OwnedFile file_;
     std::int64_t length_ = 0;
     std::int64_t position_ = -1;  // where the stream stands, -1 when unknown
 };

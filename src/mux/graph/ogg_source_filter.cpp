@@ -9,6 +9,7 @@
 
 #include "mux/input/ogg_source.h"
 #include "platform/messages.h"
+#include "platform/owned_file.h"
 
 namespace mux::graph {
 namespace {
@@ -29,15 +30,13 @@ PinNode* free_multiplexer_input(const FilterSet& graph) {
 GraphResult read_streams(const OggLibraries& libraries, OggInput& input) {
     OggSource source(libraries.table());
     errno = 0;
-    if (std::FILE* probe = std::fopen(input.path.c_str(), "rb"))
-        std::fclose(probe);
-    else
-        cannot_open(input.path);
+    if (!platform::open_file(input.path.c_str(), "rb")) cannot_open(input.path);
     if (!source.open(input.path.c_str()))
         throw GraphFailure(source.streams().empty() && source.left_out().empty() ? kUnknownFileType : kUnsupportedStream,
                            source.error());
     for (const VorbisStream& stream : source.streams()) input.rates.push_back(stream.rate);
     input.samples.assign(source.streams().size(), 0);
+    source.keep_data(false);
     SourcePacket packet;
     int result;
     while ((result = source.next(packet)) == 1)

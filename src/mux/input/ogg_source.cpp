@@ -15,8 +15,14 @@ constexpr std::size_t kMostPendingBytes = 4u << 20;
 
 }  // namespace
 
+// Clears its stream on every way out, memory running out between its
+// initialisation and its keeping included.
 struct OggSource::StreamState {
-    explicit StreamState(const ogg::OggFunctionTable& lib) : timing(lib) {}
+    explicit StreamState(const ogg::OggFunctionTable& lib) : lib(lib), timing(lib) {}
+    ~StreamState() { lib.ogg_stream_clear(&stream); }
+    StreamState(const StreamState&) = delete;
+    StreamState& operator=(const StreamState&) = delete;
+    const ogg::OggFunctionTable& lib;
     ogg_stream_state stream{};
     VorbisTiming timing;
     int headers = 0;
@@ -27,11 +33,7 @@ struct OggSource::StreamState {
 
 OggSource::OggSource(const ogg::OggFunctionTable& lib) : lib_(lib) { lib_.ogg_sync_init(&sync_); }
 
-OggSource::~OggSource() {
-    for (auto& state : states_) lib_.ogg_stream_clear(&state->stream);
-    lib_.ogg_sync_clear(&sync_);
-    if (file_ != nullptr) std::fclose(file_);
-}
+OggSource::~OggSource() { lib_.ogg_sync_clear(&sync_); }
 
 bool OggSource::fail(const std::string& why) {
     error_ = name_ + ": " + why;
@@ -45,10 +47,10 @@ int OggSource::read_page(ogg_page& page) {
         // -1: bytes that are no page (damage, a tag appended) are passed over.
         if (result < 0) continue;
         char* buffer = lib_.ogg_sync_buffer(&sync_, kReadBytes);
-        const std::size_t count = std::fread(buffer, 1, static_cast<std::size_t>(kReadBytes), file_);
+        const std::size_t count = std::fread(buffer, 1, static_cast<std::size_t>(kReadBytes), file_.get());
         lib_.ogg_sync_wrote(&sync_, static_cast<long>(count));
         if (count == 0) {
-            if (!std::ferror(file_)) return 0;
+            if (!std::ferror(file_.get())) return 0;
             fail("cannot be read");
             return -1;
         }
@@ -57,8 +59,8 @@ int OggSource::read_page(ogg_page& page) {
 
 bool OggSource::open(const char* path) {
     name_ = path;
-    file_ = std::fopen(path, "rb");
-    if (file_ == nullptr) return fail("cannot be opened");
+    file_ = platform::open_file(path, "rb");
+    if (!file_) return fail("cannot be opened");
     ogg_page page;
     for (;;) {
         const int result = read_page(page);
@@ -150,7 +152,6 @@ bool OggSource::take_page(ogg_page& page) {
                 // stream, the last stream taken up.
                 left_out_.push_back(formats::ogg::stream_codec(packet.packet, bytes));
                 left_out_serials_.insert(serial);
-                lib_.ogg_stream_clear(&state.stream);
                 states_.pop_back();
                 streams_.pop_back();
                 index_of_serial_.erase(serial);
@@ -194,7 +195,10 @@ bool OggSource::take_page(ogg_page& page) {
             out.data = std::move(spare_.back());
             spare_.pop_back();
         }
-        out.data.assign(t.packet.packet, t.packet.packet + t.packet.bytes);
+        if (keep_data_)
+            out.data.assign(t.packet.packet, t.packet.packet + t.packet.bytes);
+        else
+            out.data.clear();
         out.start = state.running - state.origin;
         state.running += t.samples;
         // No packet ends past the page it ends on: the last page's granule

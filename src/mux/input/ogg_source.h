@@ -18,6 +18,7 @@
 #include "mux/input/packet_source.h"
 #include "mux/ogm/vorbis_timing.h"
 #include "ogg/ogg_function_table.h"
+#include "platform/owned_file.h"
 
 namespace mux::graph {
 
@@ -49,6 +50,10 @@ public:
 
     const std::string& error() const override { return error_; }
 
+    // Whether next() hands out the packets' bytes: a reader that wants only
+    // where the packets begin and end (each stream's length) leaves them.
+    void keep_data(bool keep) { keep_data_ = keep; }
+
 private:
     struct StreamState;
     // Reads on to the next page: 1 with one, 0 at the end, -1 on an error.
@@ -58,7 +63,7 @@ private:
     bool fail(const std::string& why);
 
     const ogg::OggFunctionTable& lib_;
-    std::FILE* file_ = nullptr;
+    platform::OwnedFile file_;
     ogg_sync_state sync_{};
     std::vector<std::unique_ptr<StreamState>> states_;
     std::vector<VorbisStream> streams_;
@@ -79,6 +84,7 @@ private:
     std::vector<TakenPacket> taken_;
     std::vector<Bytes> spare_;
     bool data_seen_ = false;
+    bool keep_data_ = true;
     bool streams_known_ = false;  // no stream can begin any more
     bool failed_ = false;         // reading on failed (error_ says why)
     std::string error_;

@@ -17,7 +17,8 @@ constexpr std::size_t kMostLacingValues = 255;
 
 }  // namespace
 
-void OggPager::packetin(const unsigned char* data, std::size_t bytes, std::int64_t granule, bool last) {
+void OggPager::packetin(const unsigned char* prefix, std::size_t prefix_bytes, const unsigned char* data,
+                        std::size_t data_bytes, std::int64_t granule, bool last) {
     // What was handed out is let go only now: the last page stays valid
     // until the next call, as libogg's does. The bytes still waiting move
     // to the front only once they are no more than those handed out, so
@@ -31,7 +32,9 @@ void OggPager::packetin(const unsigned char* data, std::size_t bytes, std::int64
         granules_.erase(granules_.begin(), granules_.begin() + static_cast<std::ptrdiff_t>(lacing_returned_));
         lacing_returned_ = 0;
     }
-    body_.insert(body_.end(), data, data + bytes);
+    body_.insert(body_.end(), prefix, prefix + prefix_bytes);
+    body_.insert(body_.end(), data, data + data_bytes);
+    const std::size_t bytes = prefix_bytes + data_bytes;
     const std::size_t values = bytes / 255 + 1;
     const std::size_t first = lacing_.size();
     // The values before the last carry the granule of the packet before,

@@ -20,7 +20,12 @@ public:
 
     // Queues a packet (copied) whose granule is `granule`; `last` ends the
     // stream.
-    void packetin(const unsigned char* data, std::size_t bytes, std::int64_t granule, bool last);
+    void packetin(const unsigned char* data, std::size_t bytes, std::int64_t granule, bool last) {
+        packetin(nullptr, 0, data, bytes, granule, last);
+    }
+    // The same for a packet given in two pieces, `prefix` then `data`.
+    void packetin(const unsigned char* prefix, std::size_t prefix_bytes, const unsigned char* data,
+                  std::size_t data_bytes, std::int64_t granule, bool last);
     void packetin(const ogg_packet& packet) {
         packetin(packet.packet, static_cast<std::size_t>(packet.bytes), packet.granulepos, packet.e_o_s != 0);
     }

@@ -9,9 +9,6 @@
 namespace mux::graph {
 namespace {
 
-// Room kept in front of a held video frame for its flag and duration bytes.
-constexpr std::size_t kPrefixRoom = 8;
-
 // Serial numbers: the video stream's, then one more for each track.
 constexpr std::uint32_t kFirstSerial = 0x4f474d00;
 
@@ -196,15 +193,8 @@ bool OgmWriter::emit_video(bool last) {
     HeldVideo& held = held_video_;
     std::uint8_t prefix[8];
     const std::size_t count = video_packet_prefix(held.key, held.frames, prefix);
-    std::memcpy(held.bytes.data() + kPrefixRoom - count, prefix, count);
     if (held.key && video_packets_ > 0) queue_pages(0, video_, true);
-    ogg_packet packet{};
-    packet.packet = held.bytes.data() + kPrefixRoom - count;
-    packet.bytes = static_cast<long>(held.bytes.size() - (kPrefixRoom - count));
-    packet.e_o_s = last ? 1 : 0;
-    packet.granulepos = held.first_frame;
-    packet.packetno = 2 + video_packets_;
-    video_.packetin(packet);
+    video_.packetin(prefix, count, held.bytes.data(), held.bytes.size(), held.first_frame, last);
     // The first frame alone on the first data page: some readers take the
     // first page's granule for the first packet on it.
     queue_pages(0, video_, video_packets_ == 0 || last);
@@ -224,8 +214,18 @@ bool OgmWriter::add_video_frame(const std::uint8_t* data, std::size_t size, bool
         return true;
     }
     if (holding_video_) emit_video(false);
-    held_video_.bytes.resize(kPrefixRoom + size);
-    std::memcpy(held_video_.bytes.data() + kPrefixRoom, data, size);
+    held_video_.bytes.assign(data, data + size);
+    return hold_video(key);
+}
+
+bool OgmWriter::take_video_frame(Bytes& frame, bool key) {
+    if (!begun_ || finished_ || frame.empty()) return add_video_frame(frame.data(), frame.size(), key);
+    if (holding_video_) emit_video(false);
+    held_video_.bytes.swap(frame);
+    return hold_video(key);
+}
+
+bool OgmWriter::hold_video(bool key) {
     held_video_.key = key;
     held_video_.first_frame = next_frame_;
     held_video_.frames = 1;

@@ -85,6 +85,9 @@ public:
 
     // The next video frame, `size` 0 for a dropped one.
     bool add_video_frame(const std::uint8_t* data, std::size_t size, bool key);
+    // The same, the frame's bytes taken rather than copied: `frame` is
+    // left holding a buffer of the writer's to fill again.
+    bool take_video_frame(Bytes& frame, bool key);
     // Samples at the start of `track` that decoders are to drop: its first
     // data page's granule is made that much less than the samples its
     // packets add. Negative: the track starts that many samples after
@@ -118,7 +121,7 @@ public:
 
 private:
     struct HeldVideo {
-        Bytes bytes;  // kPrefixRoom bytes for the prefix, then the frame
+        Bytes bytes;  // the frame; its flag and duration bytes go in front of it when it is paged
         bool key = false;
         std::int64_t first_frame = 0;
         std::int64_t frames = 0;
@@ -154,6 +157,8 @@ private:
     bool write_now(OggPager& stream);
     void queue_pages(std::size_t index, OggPager& stream, bool flush);
     bool emit_video(bool last);
+    // The frame just put in held_video_ is held until the next one says how long it lasts.
+    bool hold_video(bool key);
     bool emit_audio(Track& track, std::size_t index, bool last, std::int64_t end_granule);
 
     const ogg::OggFunctionTable& lib_;

@@ -65,6 +65,8 @@ public:
     bool add_frame(const Bytes& frame, bool key) {
         return begin() && writer_.add_video_frame(frame.data(), frame.size(), key);
     }
+    // The same, the frame's bytes taken (OgmWriter::take_video_frame).
+    bool take_frame(Bytes& frame, bool key) { return begin() && writer_.take_video_frame(frame, key); }
 
     bool add_text(std::size_t text, std::int64_t start, std::int64_t end, const std::string& cue, double next) {
         return begin() && writer_.add_text(text, start, end, cue, next);

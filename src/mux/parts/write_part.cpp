@@ -160,7 +160,7 @@ bool write_one(const ogg::OggFunctionTable& lib, VideoInput& video, const std::v
             if (!add_texts(part, texts, clock.time() - part_start)) return fail(report, part.error());
             if (!video.read_frame(frame, frame_bytes))
                 return fail(report, "frame " + std::to_string(frame) + " of the video cannot be read");
-            if (!part.add_frame(frame_bytes, video.is_key(frame))) return fail(report, part.error());
+            if (!part.take_frame(frame_bytes, video.is_key(frame))) return fail(report, part.error());
             ++frame;
             clock.advance();
         } else {

@@ -3,9 +3,8 @@
 #include <dlfcn.h>
 #include <link.h>
 
+#include <climits>
 #include <cstring>
-#include <string>
-#include <vector>
 
 namespace platform {
 namespace {
@@ -35,23 +34,38 @@ void DlModuleLoader::release(void* module) {
 bool DlModuleLoader::is_loaded(void* module) {
     if (module == nullptr) return false;
     // dlopen with RTLD_NOLOAD hands out an object's handle without loading
-    // anything. The names are gathered first: dl_iterate_phdr holds a lock of
-    // the dynamic loader that dlopen takes too.
-    std::vector<std::string> names;
-    dl_iterate_phdr(
-        [](dl_phdr_info* info, std::size_t, void* data) {
-            static_cast<std::vector<std::string>*>(data)->emplace_back(info->dlpi_name ? info->dlpi_name : "");
-            return 0;
-        },
-        &names);
-    for (const std::string& name : names) {
+    // anything. dl_iterate_phdr holds a lock of the dynamic loader that
+    // dlopen takes too, so each object's name is copied out in a walk of
+    // its own; nothing is allocated, since a release runs in destructors and
+    // on the ways out of a call whose memory ran out.
+    struct Nth {
+        std::size_t wanted;
+        std::size_t seen;
+        bool found;
+        char name[PATH_MAX];
+    };
+    Nth nth{};
+    for (nth.wanted = 0;; ++nth.wanted) {
+        nth.seen = 0;
+        nth.found = false;
+        dl_iterate_phdr(
+            [](dl_phdr_info* info, std::size_t, void* data) {
+                Nth& nth = *static_cast<Nth*>(data);
+                if (nth.seen++ != nth.wanted) return 0;
+                const char* name = info->dlpi_name != nullptr ? info->dlpi_name : "";
+                nth.found = std::strlen(name) < sizeof nth.name;
+                if (nth.found) std::strcpy(nth.name, name);
+                return 1;
+            },
+            &nth);
+        if (nth.seen <= nth.wanted) return false;
+        if (!nth.found) continue;
         // The program itself has no name here.
-        void* handle = dlopen(name.empty() ? nullptr : name.c_str(), RTLD_LAZY | RTLD_NOLOAD);
+        void* handle = dlopen(nth.name[0] == '\0' ? nullptr : nth.name, RTLD_LAZY | RTLD_NOLOAD);
         if (handle == nullptr) continue;
         dlclose(handle);
         if (handle == module) return true;
     }
-    return false;
 }
 
 ModuleLoader& default_module_loader() {

@@ -25,7 +25,8 @@ struct Opened {
     std::vector<mux::graph::SourcePacket> packets;
 };
 
-Opened read_all(const Bytes& bytes) {
+// `keep_data`: as OggSource::keep_data after the open.
+Opened read_all(const Bytes& bytes, bool keep_data = true) {
     testing_support::TempDir dir;
     const std::string path = dir.file("in.ogg");
     testing_support::write_file(path, bytes);
@@ -33,6 +34,7 @@ Opened read_all(const Bytes& bytes) {
     Opened opened{source.open(path.c_str()), source.error(), {}, {}};
     if (!opened.ok) return opened;
     opened.streams = source.streams();
+    source.keep_data(keep_data);
     mux::graph::SourcePacket packet;
     int result;
     while ((result = source.next(packet)) == 1) opened.packets.push_back(packet);
@@ -153,6 +155,32 @@ TEST(OggSource, LeavesOutEmptyPacketsAndReadsAFileWithoutEndMark) {
         ASSERT_TRUE(opened.ok) << opened.error;
         ASSERT_EQ(opened.packets.size(), fixture.packet_ends.size());
         EXPECT_EQ(opened.packets.back().end, fixture.frames);
+    }
+}
+
+TEST(OggSource, PacketsWithoutTheirBytesKeepTheirStreamsAndPositions) {
+    testing_support::VorbisParams b;
+    b.serial = 999;
+    b.rate = 22050;
+    b.frames = 30000;
+    const auto fixture = testing_support::encode_vorbis({});
+    const auto second = testing_support::encode_vorbis(b);
+    for (const Bytes& bytes : {two_streams(fixture, second), testing_support::with_granule_offset(fixture, 1000000),
+                               testing_support::with_empty_audio_packets(fixture, {3, 10})}) {
+        const Opened kept = read_all(bytes), left = read_all(bytes, false);
+        ASSERT_TRUE(kept.ok && left.ok);
+        ASSERT_EQ(left.packets.size(), kept.packets.size());
+        bool some_bytes_left = false;
+        for (std::size_t i = 0; i < kept.packets.size(); ++i) {
+            EXPECT_EQ(left.packets[i].stream, kept.packets[i].stream) << i;
+            EXPECT_EQ(left.packets[i].start, kept.packets[i].start) << i;
+            EXPECT_EQ(left.packets[i].end, kept.packets[i].end) << i;
+            EXPECT_EQ(left.packets[i].last, kept.packets[i].last) << i;
+            // Those that open() queued keep their bytes; none is stale.
+            EXPECT_TRUE(left.packets[i].data.empty() || left.packets[i].data == kept.packets[i].data) << i;
+            some_bytes_left = some_bytes_left || left.packets[i].data.empty();
+        }
+        EXPECT_TRUE(some_bytes_left);
     }
 }
 

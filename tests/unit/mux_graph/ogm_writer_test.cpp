@@ -100,8 +100,9 @@ struct Muxed {
 };
 
 // Writes the frames and a two-second stereo Vorbis track, fed in time
-// order unless `video_first`.
-Muxed mux_sample(std::size_t queue_bytes = 8u << 20, bool video_first = false) {
+// order unless `video_first`; `taken`: the frames' bytes handed over
+// (take_video_frame) from one buffer filled again for each, not copied.
+Muxed mux_sample(std::size_t queue_bytes = 8u << 20, bool video_first = false, bool taken = false) {
     Muxed muxed;
     muxed.frames = make_frames(50);
     testing_support::VorbisParams params;
@@ -116,6 +117,7 @@ Muxed mux_sample(std::size_t queue_bytes = 8u << 20, bool video_first = false) {
     for (int h = 0; h < 3; ++h) track.headers[h] = read.packets[h].data;
     EXPECT_TRUE(writer.begin(video_format(), {track})) << writer.error();
     std::size_t packet = 3;
+    Bytes buffer;
     for (std::size_t f = 0; f <= muxed.frames.size(); ++f) {
         const double video_time = video_first ? 1e9 : static_cast<double>(f) / 25;
         while (packet < read.packets.size() &&
@@ -123,7 +125,10 @@ Muxed mux_sample(std::size_t queue_bytes = 8u << 20, bool video_first = false) {
             EXPECT_TRUE(writer.add_audio_packet(0, read.packets[packet].data.data(), read.packets[packet].data.size()));
             ++packet;
         }
-        if (f < muxed.frames.size()) {
+        if (f < muxed.frames.size() && taken) {
+            buffer.assign(muxed.frames[f].bytes.begin(), muxed.frames[f].bytes.end());
+            EXPECT_TRUE(writer.take_video_frame(buffer, muxed.frames[f].key));
+        } else if (f < muxed.frames.size()) {
             EXPECT_TRUE(writer.add_video_frame(muxed.frames[f].bytes.data(), muxed.frames[f].bytes.size(),
                                                muxed.frames[f].key));
         }
@@ -138,6 +143,11 @@ Muxed mux_sample(std::size_t queue_bytes = 8u << 20, bool video_first = false) {
 }
 
 constexpr std::uint32_t kVideo = 0x4f474d00;
+
+TEST(OgmWriter, FramesTakenArePagedAsFramesCopied) {
+    const Muxed copied = mux_sample(), taken = mux_sample(8u << 20, false, true);
+    EXPECT_EQ(taken.bytes, copied.bytes);
+}
 
 TEST(OgmWriter, FirstPagesThenOtherHeadersThenData) {
     const Muxed muxed = mux_sample();

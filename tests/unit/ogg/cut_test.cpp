@@ -328,11 +328,10 @@ TEST(OggCut, ReadErrorOfTheInputIsAFailure) {
         std::FILE* first = std::tmpfile();
         std::FILE* second = std::tmpfile();
         ASSERT_TRUE(input && first && second);
-        ogg::CutState* state = ogg::create_cut_state(installed_ogg_table(), input, first, second, cut);
+        const ogg::OwnedCutState state = ogg::create_cut_state(installed_ogg_table(), input, first, second, cut);
         testing::internal::CaptureStderr();
-        EXPECT_EQ(ogg::run_cut(state), -1);
+        EXPECT_EQ(ogg::run_cut(state.get()), -1);
         EXPECT_EQ(testing::internal::GetCapturedStderr(), c.messages);
-        ogg::free_cut_state(state);
         std::fclose(input);
         std::fclose(first);
         std::fclose(second);

@@ -57,6 +57,10 @@ TEST(Tool, OptionsNeverPassSilently) {
         {{"credits", dir.file("nofile"), "--fps", "1e-300"}, "not a frame rate: '1e-300'"},
         {{"ac3-to-wav", dir.file("nofile"), dir.file("o.wav"), "--bitrate", "+448", "--channels", "2"},
          "not a valid bit rate: '+448'"},
+        // Counted against --subtitles before the chapter file is read.
+        {{"mux", avi, ogg, out, "--chapters", dir.file("nofile"), "--subtitles", "a.srt", "--subtitle-charset", "CP1252",
+          "--subtitle-charset", "UTF-16"},
+         "--subtitle-charset is given once for every subtitle file or once for each"},
     };
     for (const auto& c : cases) {
         std::vector<std::string> argv{kTool};

@@ -8,6 +8,7 @@
 #include "avi/avi_info.h"
 #include "avi/video_check.h"
 #include "cli.h"
+#include "message.h"
 #include "convkit/convkit.h"
 #include "files.h"
 #include "units.h"
@@ -15,6 +16,21 @@
 
 namespace cli {
 namespace {
+
+// keyframe's and size-to-frame's, each told in its own command's terms.
+const OptionEntry kKeyframeTrueRate{
+    "true-rate", ValueKind::flag,
+    {{"", "also the answer at the stream's true rate: the frame shown at SECONDS (true_rate_target_frame) and "
+          "its nearest key frame by the same rule (true_rate_key_frame); without it those are N/A."}}};
+const OptionEntry kSizeTrueRate{
+    "true-rate", ValueKind::flag,
+    {{"", "also the answer at the stream's true rate, with AUDIO_KBPS as 1000 bits a second: true_rate_fits "
+          "and true_rate_frame, as fits and frame; without it those are N/A."}}};
+
+// Both commands': the library's answer, and with it the true rate's.
+struct TrueRateOptions {
+    bool true_rate = false;
+};
 
 // The library writes 32-bit frame numbers; this one it never writes.
 constexpr long kNotWritten = LONG_MIN;
@@ -24,14 +40,14 @@ constexpr long kNotWritten = LONG_MIN;
 // headers once, and get_avi_info's answers follow from the facts it read.
 avi::VideoCheck require_video(const std::string& name, const std::string& path) {
     const avi::VideoCheck check = avi::check_video(avi::default_file_service(), path.c_str());
-    if (check.status == avi::VideoStatus::not_avi) throw OperationFailed{"'" + name + "' is not an AVI file"};
-    if (check.status == avi::VideoStatus::no_video) throw OperationFailed{"'" + name + "' has no video stream"};
+    if (check.status == avi::VideoStatus::not_avi) throw OperationFailed{compose("'{}' is not an AVI file", name)};
+    if (check.status == avi::VideoStatus::no_video) throw OperationFailed{compose("'{}' has no video stream", name)};
     return check;
 }
 
 std::string incomplete(const std::string& name, const avi::VideoCheck& check) {
-    return "'" + name + "' is incomplete: its header counts " + std::to_string(check.facts.frame_count) +
-           " video frames, only " + std::to_string(check.frames_present) + " are there";
+    return compose("'{}' is incomplete: its header counts {} video frames, only {} are there", name,
+                   check.facts.frame_count, check.frames_present);
 }
 
 // The first key frame of the first video stream, -1 when there is none: the
@@ -133,11 +149,11 @@ void run_avi_info(const Arguments& args, Report& report) {
 }
 
 void run_keyframe(const Arguments& args, Report& report) {
+    const TrueRateOptions options{args.has(kKeyframeTrueRate)};
     const std::string name = args.positional[0];
     const double time = parse_time(args.positional[1]);
     if (time != std::floor(time) || time > INT_MAX)
-        throw UsageError{"the time must be whole seconds up to " + std::to_string(INT_MAX) + ": '" +
-                         args.positional[1] + "'"};
+        throw UsageError{compose("the time must be whole seconds up to {}: '{}'", INT_MAX, args.positional[1])};
     const SeekableInput input(name, avi_input());
     std::string path = input.path();
     const avi::VideoCheck check = require_video(name, path);
@@ -145,19 +161,19 @@ void run_keyframe(const Arguments& args, Report& report) {
     // target frame wraps, and the answer would be a frame near the start.
     const double target = time * check.facts.frame_rate;
     if (target > INT32_MAX)
-        throw UsageError{"the time " + args.positional[1] + " is frame " + std::to_string(static_cast<std::int64_t>(target)) +
-                         " at " + std::to_string(static_cast<std::int64_t>(check.facts.frame_rate)) +
-                         " frames a second, past the last frame number an AVI can have (" + std::to_string(INT32_MAX) +
-                         ")"};
+        throw UsageError{
+            compose("the time {} is frame {} at {} frames a second, past the last frame number an AVI can have ({})",
+                    args.positional[1], static_cast<std::int64_t>(target),
+                    static_cast<std::int64_t>(check.facts.frame_rate), INT32_MAX)};
     long key_frame = kNotWritten;
     double frame_rate = 0;
     get_nearest_keyframe(path.data(), static_cast<int>(time), &key_frame, &frame_rate);
-    if (key_frame == kNotWritten) throw OperationFailed{"'" + name + "' has no video stream that opens"};
+    if (key_frame == kNotWritten) throw OperationFailed{compose("'{}' has no video stream that opens", name)};
     // The library's search never answers the target frame itself, so at the
     // start (target 0) it finds no key frame before and answers -1: the key
     // frame that frame 0 belongs to is the first one.
     if (key_frame < 0) key_frame = first_key_frame(path);
-    if (key_frame < 0) throw OperationFailed{"'" + name + "' has no key frame"};
+    if (key_frame < 0) throw OperationFailed{compose("'{}' has no key frame", name)};
     const std::optional<VideoRate> rate = read_video_rate(path);
     report.add("input", name);
     report.add("target_seconds", static_cast<std::int64_t>(time));
@@ -168,8 +184,8 @@ void run_keyframe(const Arguments& args, Report& report) {
     add_frame_time(report, "key_frame", key_frame, rate);
     // Beside the library's: the frame shown at the time, at the true rate,
     // and its nearest key frame by the same rule.
-    if (args.has("true-rate") && !rate) report.warn("'" + name + "' gives its video no true frame rate");
-    if (args.has("true-rate") && rate) {
+    if (options.true_rate && !rate) report.warn(compose("'{}' gives its video no true frame rate", name));
+    if (options.true_rate && rate) {
         const std::int64_t target = static_cast<std::int64_t>(time) * rate->rate / rate->scale;
         const std::int64_t true_key_frame = nearest_key_frame_to(path, target);
         report.add("true_rate_target_frame", target);
@@ -184,9 +200,10 @@ void run_keyframe(const Arguments& args, Report& report) {
 }
 
 void run_size_to_frame(const Arguments& args, Report& report) {
+    const TrueRateOptions options{args.has(kSizeTrueRate)};
     const std::string name = args.positional[0];
     const std::int64_t size = parse_size(args.positional[1]);
-    if (size > LONG_MAX) throw UsageError{"size too large: '" + args.positional[1] + "'"};
+    if (size > LONG_MAX) throw UsageError{compose("size too large: '{}'", args.positional[1])};
     const std::int64_t audio_kbps = parse_integer(args.positional[2], 0, INT_MAX, "audio bit rate (kbit/s)");
     const SeekableInput input(name, avi_input());
     std::string path = input.path();
@@ -196,8 +213,8 @@ void run_size_to_frame(const Arguments& args, Report& report) {
     // A failed size query means the walk got past every frame that answers
     // without reaching the limit.
     if (status != 0 && check.frames_present < check.facts.frame_count)
-        throw OperationFailed{incomplete(name, check) + ", and those fit in " + args.positional[1]};
-    if (status != 0) throw OperationFailed{"cannot read the sizes of the video frames of '" + name + "'"};
+        throw OperationFailed{compose("{}, and those fit in {}", incomplete(name, check), args.positional[1])};
+    if (status != 0) throw OperationFailed{compose("cannot read the sizes of the video frames of '{}'", name)};
     const avi::AviInfoFigures figures = avi::avi_info_figures(check.facts);
     const std::optional<VideoRate> rate = read_video_rate(path);
     report.add("input", name);
@@ -210,13 +227,13 @@ void run_size_to_frame(const Arguments& args, Report& report) {
     // The library answers -1 when the limit is passed before the first key
     // frame: there is no frame to name either.
     const bool none_fits = !fits && frame < 0;
-    if (none_fits) report.warn("not even the first frame fits in " + args.positional[1]);
+    if (none_fits) report.warn(compose("not even the first frame fits in {}", args.positional[1]));
     report.add_flag("fits", fits);
     if (fits || none_fits) report.add_null("frame");
     else report.add("frame", static_cast<std::int64_t>(frame));
     add_frame_time(report, "frame", fits || none_fits ? -1 : frame, rate);
-    if (args.has("true-rate") && !rate) report.warn("'" + name + "' gives its video no true frame rate");
-    if (args.has("true-rate") && rate) {
+    if (options.true_rate && !rate) report.warn(compose("'{}' gives its video no true frame rate", name));
+    if (options.true_rate && rate) {
         const std::int32_t frames = std::min(check.facts.frame_count, check.frames_present);
         const std::optional<std::int64_t> true_frame = size_walk_at_true_rate(path, size, audio_kbps, *rate, frames);
         const bool true_none_fits = true_frame && *true_frame < 0;
@@ -236,12 +253,12 @@ void run_size_to_frame(const Arguments& args, Report& report) {
 
 Command avi_info_command() {
     return {"avi-info", "FILE", "frame rate, frame count and running time of an AVI file",
-            "\nframe_rate is the stream's true rate (30000/1001 gives 29.970030) and the\n"
-            "duration is counted at it; frame_rate_whole and duration_whole_seconds are the\n"
-            "library's figures, the whole number of frames per second (29) and the running\n"
-            "time in whole seconds counted at that number. A file cut short (its header\n"
-            "counts more frames than it holds) is reported with the frames it holds, and\n"
-            "a warning.\n",
+            {{"frame_rate is the stream's true rate (30000/1001 gives 29.970030) and the "
+              "duration is counted at it; frame_rate_whole and duration_whole_seconds are the "
+              "library's figures, the whole number of frames per second (29) and the running "
+              "time in whole seconds counted at that number. A file cut short (its header "
+              "counts more frames than it holds) is reported with the frames it holds, and "
+              "a warning."}},
             {}, 1, 1, run_avi_info,
             {{"convkit avi-info film.avi", "frame rate, frame count and running time of film.avi"},
              {"convkit --json avi-info film.avi | jq .frame_count", "the frame count alone"}},
@@ -250,18 +267,16 @@ Command avi_info_command() {
 
 Command keyframe_command() {
     return {"keyframe", "FILE SECONDS", "the key frame of an AVI file nearest to a time",
-            "\nSECONDS is whole seconds (83, 1:23, 1:02:03), as the library takes them. The\n"
-            "library works at the whole-number frame rate (frame_rate_whole): it turns the\n"
-            "seconds into target_frame at that rate, so on 24000/1001 video (23 to the\n"
-            "library) 1:00:00 targets frame 82800, the frame shown at 57:33.45. The answer\n"
-            "is the nearer of the key frames before and after that frame (never the frame\n"
-            "itself), the later one on a tie; at the start, where there is none before,\n"
-            "the first key frame. Its time is counted at the true rate (frame_rate). A\n"
-            "time whose frame is past 32 bits (2147483647) is refused.\n\n"
-            "  --true-rate  also the answer at the stream's true rate: the frame shown at\n"
-            "               SECONDS (true_rate_target_frame) and its nearest key frame by\n"
-            "               the same rule (true_rate_key_frame); without it those are N/A.\n",
-            {{"true-rate", false}}, 2, 2, run_keyframe,
+            {{"SECONDS is whole seconds (83, 1:23, 1:02:03), as the library takes them. The "
+              "library works at the whole-number frame rate (frame_rate_whole): it turns the "
+              "seconds into target_frame at that rate, so on 24000/1001 video (23 to the "
+              "library) 1:00:00 targets frame 82800, the frame shown at 57:33.45. The answer "
+              "is the nearer of the key frames before and after that frame (never the frame "
+              "itself), the later one on a tie; at the start, where there is none before, "
+              "the first key frame. Its time is counted at the true rate (frame_rate). A "
+              "time whose frame is past 32 bits (2147483647) is refused."},
+             {&kKeyframeTrueRate}},
+            {&kKeyframeTrueRate}, 2, 2, run_keyframe,
             {{"convkit keyframe film.avi 1:23", "the key frame nearest to 1 minute 23 seconds"}},
             {{0}, {}, {}}};
 }
@@ -269,21 +284,19 @@ Command keyframe_command() {
 Command size_to_frame_command() {
     return {"size-to-frame", "FILE SIZE AUDIO_KBPS",
             "the key frame at which an AVI's video plus audio reaches a size",
-            "\nWalks the video frames from the start, adding each frame's stored size and\n"
-            "AUDIO_KBPS/8 KiB of audio per second, until the total passes 99.5 % of SIZE\n"
-            "(734003200; 700M or 700MiB binary, 4.7GB decimal); prints the key frame at or\n"
-            "before the last frame that still fitted, and its time at the true frame rate:\n"
-            "the time lies within that frame, so mux --split-at takes it as well as\n"
-            "--split-at-frame takes the frame. When the whole video fits, fits is yes and\n"
-            "frame is N/A (null); when not even the first frame fits, fits is no, frame\n"
-            "is N/A and a warning says so.\n\n"
-            "The library works at the whole-number frame rate (frame_rate_whole): on\n"
-            "24000/1001 video it counts each frame 1/23 s long, so the audio is counted\n"
-            "4.2 % high, and a KiB (1024 bytes) of audio a second for each 8 kbit/s.\n\n"
-            "  --true-rate  also the answer at the stream's true rate, with AUDIO_KBPS as\n"
-            "               1000 bits a second: true_rate_fits and true_rate_frame, as fits\n"
-            "               and frame; without it those are N/A.\n",
-            {{"true-rate", false}}, 3, 3, run_size_to_frame,
+            {{"Walks the video frames from the start, adding each frame's stored size and "
+              "AUDIO_KBPS/8 KiB of audio per second, until the total passes 99.5 % of SIZE "
+              "(734003200; 700M or 700MiB binary, 4.7GB decimal); prints the key frame at or "
+              "before the last frame that still fitted, and its time at the true frame rate: "
+              "the time lies within that frame, so mux --split-at takes it as well as "
+              "--split-at-frame takes the frame. When the whole video fits, fits is yes and "
+              "frame is N/A (null); when not even the first frame fits, fits is no, frame "
+              "is N/A and a warning says so."},
+             {"The library works at the whole-number frame rate (frame_rate_whole): on "
+              "24000/1001 video it counts each frame 1/23 s long, so the audio is counted "
+              "4.2 % high, and a KiB (1024 bytes) of audio a second for each 8 kbit/s."},
+             {&kSizeTrueRate}},
+            {&kSizeTrueRate}, 3, 3, run_size_to_frame,
             {{"convkit size-to-frame film.avi 700MiB 128", "where the video and 128 kbit/s audio fill a CD"}},
             {{0}, {}, {}}};
 }

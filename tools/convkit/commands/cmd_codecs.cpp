@@ -10,6 +10,15 @@
 namespace cli {
 namespace {
 
+// The paragraph of the help tells what it does.
+const OptionEntry kGraph{"graph", ValueKind::flag, {}};
+
+struct CodecsOptions {
+    bool graph = false;
+};
+
+CodecsOptions codecs_options(const Arguments& args) { return {args.has(kGraph)}; }
+
 // The strings are the library's strdup copies and belong to the caller; on
 // POSIX the library shares the tool's heap, so free() releases them.
 std::vector<std::string> take_names(int (*list)(char**)) {
@@ -25,7 +34,7 @@ std::vector<std::string> take_names(int (*list)(char**)) {
 }
 
 void run_codecs(const Arguments& args, Report& report) {
-    const bool graph = args.has("graph");
+    const bool graph = codecs_options(args).graph;
     const std::vector<std::string> names = take_names(graph ? GetCodecInfo : GetCodecs);
     report.add_flag("graph", graph);
     // "count" is schema 1.0's first name for it, kept beside the name every count has.
@@ -38,13 +47,13 @@ void run_codecs(const Arguments& args, Report& report) {
 
 Command codecs_command() {
     return {"codecs", "[--graph]", "list the installed video compressors",
-            "\nWithout options: the descriptions of the compressors that open for compression\n"
-            "(GetCodecs). With --graph: the friendly names of the media-graph service's\n"
-            "video-compressor category (GetCodecInfo). On POSIX both come from the video\n"
-            "encoders of the installed libavcodec; --graph lists every one of them, the\n"
-            "plain list those that AVI can carry, that compress and that can run on this\n"
-            "machine, well-known codecs first, then alphabetically.\n",
-            {{"graph", false}}, 0, 0, run_codecs,
+            {{"Without options: the descriptions of the compressors that open for compression "
+              "(GetCodecs). With --graph: the friendly names of the media-graph service's "
+              "video-compressor category (GetCodecInfo). On POSIX both come from the video "
+              "encoders of the installed libavcodec; --graph lists every one of them, the "
+              "plain list those that AVI can carry, that compress and that can run on this "
+              "machine, well-known codecs first, then alphabetically."}},
+            {&kGraph}, 0, 0, run_codecs,
             {{"convkit codecs", "the compressors a host can make an AVI file with"},
              {"convkit --json codecs --graph | jq -r '.compressors[]'", "every video encoder, one a line"}},
             {}};

@@ -9,6 +9,7 @@
 #include <string>
 
 #include "cli.h"
+#include "message.h"
 #include "credits/any_log.h"
 #include "credits/credits_drop.h"
 #include "credits/film_frames.h"
@@ -17,6 +18,7 @@
 #include "files.h"
 #include "interrupts.h"
 #include "platform/file_identity.h"
+#include "platform/owned_file.h"
 #include "units.h"
 
 namespace cli {
@@ -27,8 +29,9 @@ namespace {
 // every time it gives has a sensible number of digits.
 double parse_fps(const std::string& text) {
     const auto refused = [&] {
-        return UsageError{"not a frame rate: '" + text +
-                          "' (frames per second from 0.01 to 1000, for example 25, 23.976 or 24000/1001)"};
+        return UsageError{compose(
+            "not a frame rate: '{}' (frames per second from 0.01 to 1000, for example 25, 23.976 or 24000/1001)",
+            text)};
     };
     const std::size_t slash = text.find('/');
     double fps = 0;
@@ -44,16 +47,41 @@ double parse_fps(const std::string& text) {
     return fps;
 }
 
-void run_credits_log(const Arguments& args, Report& report, const std::string& path) {
-    const std::string log = args.positional[0];
-    const auto selector = args.value("run-selector");
-    const std::int32_t run_selector =
-        selector ? static_cast<std::int32_t>(parse_integer(*selector, INT_MIN, INT_MAX, "run selector")) : 10;
-    const auto fps_text = args.value("fps");
-    const double fps = fps_text ? parse_fps(*fps_text) : 0;
-    const auto plot = args.value("plot");
+const OptionEntry kLog{"log", ValueKind::file, {{"LOG", "with a film: the first-pass log of the film, for its numbering"}}};
+const OptionEntry kRunSelector{"run-selector", ValueKind::integer,
+                               {{"N", "above 10: runs of 3 blocks; 10 or less: runs of 5 (default 10)"}}};
+const OptionEntry kFps{"fps", ValueKind::number,
+                       {{"F", "also print the frames as times, h:mm:ss.mmm (25, 23.976 or 24000/1001; from 0.01 "
+                              "to 1000)"}}};
+const OptionEntry kPlot{"plot", ValueKind::file,
+                        {{"FILE.svg", "draw the block values, the threshold and the credits start; for a film, the "
+                                      "text found in each picture and thumbnails of the answer"}}};
+
+struct CreditsOptions {
+    std::optional<std::string> log;             // with a film: its first-pass log
+    std::optional<std::int32_t> run_selector;   // a log's alone
+    std::optional<double> fps;                  // a log's alone
+    std::optional<std::string> plot;
+};
+
+// The numbers are read before the input is opened or copied; which of
+// them apply is told by the input's kind.
+CreditsOptions credits_options(const Arguments& args) {
+    CreditsOptions options;
+    if (const auto fps = args.value(kFps)) options.fps = parse_fps(*fps);
+    if (const auto selector = args.integer(kRunSelector, INT_MIN, INT_MAX, "run selector"))
+        options.run_selector = static_cast<std::int32_t>(*selector);
+    options.log = args.value(kLog);
+    options.plot = args.value(kPlot);
+    return options;
+}
+
+void run_credits_log(const std::string& log, const CreditsOptions& options, Report& report, const std::string& path) {
+    const std::int32_t run_selector = options.run_selector.value_or(10);
+    const double fps = options.fps.value_or(0);
+    const auto& plot = options.plot;
     if (plot && platform::same_file(log.c_str(), plot->c_str()))
-        throw OperationFailed{"'" + *plot + "' is the log itself; nothing written"};
+        throw OperationFailed{compose("'{}' is the log itself; nothing written", *plot)};
     if (plot) require_safe_output(output_path(*plot));
 
     // The detection, kept with its block table for the plot: on a statistics
@@ -61,10 +89,10 @@ void run_credits_log(const Arguments& args, Report& report, const std::string& p
     credits::BlockTable table;
     credits::BlockDetails details;
     const auto found = credits::detect_end_credits_in_any_log(path.c_str(), run_selector, table, &details);
-    if (!found) throw OperationFailed{"cannot open '" + log + "'"};
+    if (!found) throw OperationFailed{compose("cannot open '{}'", log)};
     const credits::Detection& detection = found->detection;
     // The library answers 0 for both; there is nothing to answer for.
-    if (!detection.frame_lines) throw OperationFailed{"no frame lines in '" + log + "'"};
+    if (!detection.frame_lines) throw OperationFailed{compose("no frame lines in '{}'", log)};
     const credits::CreditsDrop drop = credits::measure_drop(details);
 
     report.add("input", log);
@@ -115,11 +143,10 @@ void run_credits_log(const Arguments& args, Report& report, const std::string& p
 // binary bytes (sizes, NULs, black luma at 0x10) within its first kilobytes.
 // YUV4MPEG2 starts with a text header, so it is named.
 bool looks_like_log(const std::string& name) {
-    std::FILE* file = std::fopen(name.c_str(), "rb");
+    const platform::OwnedFile file = platform::open_file(name.c_str(), "rb");
     if (!file) return true;
     unsigned char head[4096];
-    const std::size_t got = std::fread(head, 1, sizeof head, file);
-    std::fclose(file);
+    const std::size_t got = std::fread(head, 1, sizeof head, file.get());
     if (got >= 9 && std::string(reinterpret_cast<const char*>(head), 9) == "YUV4MPEG2") return false;
     std::size_t control = 0;
     for (std::size_t i = 0; i < got; ++i) {
@@ -136,29 +163,31 @@ std::int64_t log_frame(credits::LogKind kind, std::int64_t frame) {
     return kind == credits::LogKind::statistics ? frame + 1 : frame;
 }
 
-void run_credits_film(const Arguments& args, Report& report, const std::string& film, credits::OpenedFilm opened) {
-    const auto plot = args.value("plot");
+void run_credits_film(const CreditsOptions& options, Report& report, const std::string& film,
+                      credits::OpenedFilm opened) {
+    const auto& plot = options.plot;
     if (plot && platform::same_file(film.c_str(), plot->c_str()))
-        throw OperationFailed{"'" + *plot + "' is the film itself; nothing written"};
-    if (args.value("fps")) throw UsageError{"--fps is for a log: a film's frame rate is its own"};
-    if (args.value("run-selector")) throw UsageError{"--run-selector is for a log alone"};
+        throw OperationFailed{compose("'{}' is the film itself; nothing written", *plot)};
+    if (options.fps) throw UsageError{"--fps is for a log: a film's frame rate is its own"};
+    if (options.run_selector) throw UsageError{"--run-selector is for a log alone"};
     switch (opened.outcome) {
         case credits::FilmOpening::opened: break;
         case credits::FilmOpening::unavailable:
-            throw OperationFailed{"cannot read the pictures of '" + film + "': " + opened.detail};
+            throw OperationFailed{compose("cannot read the pictures of '{}': {}", film, opened.detail)};
         case credits::FilmOpening::libraries_missing:
-            throw OperationFailed{"cannot read the pictures of '" + film + "': " + opened.detail +
-                                  " (install FFmpeg's libraries of those major versions)"};
+            throw OperationFailed{
+                compose("cannot read the pictures of '{}': {} (install FFmpeg's libraries of those major versions)",
+                        film, opened.detail)};
         case credits::FilmOpening::not_a_film:
         case credits::FilmOpening::no_video:
-            throw OperationFailed{"cannot read the pictures of '" + film + "': " + opened.detail};
+            throw OperationFailed{compose("cannot read the pictures of '{}': {}", film, opened.detail)};
     }
     credits::FilmFrames& frames = *opened.frames;
     const credits::FilmFacts facts = frames.facts();
     if (!(facts.fps > 0) || !(facts.duration_seconds > 0))
-        throw OperationFailed{"'" + film + "' tells neither its frame rate nor its length"};
+        throw OperationFailed{compose("'{}' tells neither its frame rate nor its length", film)};
     const credits::PictureCredits found = credits::find_credits_in_pictures(frames);
-    if (found.pictures_read == 0) throw OperationFailed{"no picture of '" + film + "' could be decoded"};
+    if (found.pictures_read == 0) throw OperationFailed{compose("no picture of '{}' could be decoded", film)};
     if (found.read_failed) report.warn("the film could not be read everywhere in its last part");
 
     const double fps = facts.fps;
@@ -189,20 +218,21 @@ void run_credits_film(const Arguments& args, Report& report, const std::string& 
     add_time(report, "searched_from", std::optional<double>(found.searched_from_seconds));
     report.add("pictures_read", found.pictures_read);
 
-    if (const auto log = args.value("log")) {
+    if (const auto& log = options.log) {
         const SeekableInput log_input(*log, credits_log_input());
         credits::BlockTable table;
         const auto read = credits::detect_end_credits_in_any_log(log_input.path().c_str(), 10, table);
-        if (!read) throw OperationFailed{"cannot open '" + *log + "'"};
-        if (!read->detection.frame_lines) throw OperationFailed{"no frame lines in '" + *log + "'"};
+        if (!read) throw OperationFailed{compose("cannot open '{}'", *log)};
+        if (!read->detection.frame_lines) throw OperationFailed{compose("no frame lines in '{}'", *log)};
         const credits::LogKind kind = read->kind;
         const std::int64_t log_last = read->detection.last_frame;
         report.add("log", *log);
         report.add("log_format", std::string(credits::log_kind_name(kind)));
         report.add("log_last_frame", log_last);
         if (std::llabs(log_frame(kind, last_frame) - log_last) > 1)
-            report.warn("the log ends at frame " + std::to_string(log_last) + ", the film at frame " +
-                        std::to_string(log_frame(kind, last_frame)) + " of the log's numbering: not a pass over this film?");
+            report.warn(compose(
+                "the log ends at frame {}, the film at frame {} of the log's numbering: not a pass over this film?",
+                log_last, log_frame(kind, last_frame)));
         if (found.found) {
             const std::int64_t start = log_frame(kind, found.first_frame);
             const std::int64_t end = std::max(start, std::min<std::int64_t>(log_frame(kind, found.last_frame), log_last));
@@ -248,21 +278,18 @@ void run_credits_film(const Arguments& args, Report& report, const std::string& 
 
 void run_credits(const Arguments& args, Report& report) {
     const std::string name = args.positional[0];
-    // The numbers are read before the input is opened or copied; which of
-    // them apply is told by the input's kind.
-    if (const auto fps = args.value("fps")) parse_fps(*fps);
-    if (const auto selector = args.value("run-selector")) parse_integer(*selector, INT_MIN, INT_MAX, "run selector");
+    const CreditsOptions options = credits_options(args);
     // Read once when it is a pipe: told apart, then read again as a film or a log.
     const SeekableInput input(name);
-    if (args.value("log") || !looks_like_log(input.path())) {
+    if (options.log || !looks_like_log(input.path())) {
         credits::OpenedFilm opened = credits::open_film(input.path().c_str());
         // Binary bytes that no demuxer takes may still be a damaged log.
-        if (args.value("log") || opened.outcome != credits::FilmOpening::not_a_film) {
-            run_credits_film(args, report, name, std::move(opened));
+        if (options.log || opened.outcome != credits::FilmOpening::not_a_film) {
+            run_credits_film(options, report, name, std::move(opened));
             return;
         }
     }
-    run_credits_log(args, report, input.path());
+    run_credits_log(name, options, report, input.path());
     report.add("source", std::string("log"));
 }
 
@@ -272,43 +299,35 @@ Command credits_command() {
     return {"credits",
             "LOG|FILM [--log LOG] [--run-selector N] [--fps F] [--plot FILE.svg]",
             "find where end credits begin, from a film or its first-pass log",
-            "\nThe log holds one line of figures per frame: the statistics log of seven\n"
-            "label/number pairs, or the first-pass log of ffmpeg's own encoders (-pass 1),\n"
-            "x264, x265 or Xvid, told apart by their content. The frames are grouped in\n"
-            "blocks of 25; going back from 60 blocks before the end, the credits are taken\n"
-            "to begin 32 blocks after the last run of blocks whose mean is above 3/4 of the\n"
-            "film's (credits_start). The drop is the tool's own estimate, over every block:\n"
-            "where the quiet ending begins, back from the end to where two of four blocks\n"
-            "are twice as busy. credits_found says whether the film before it is at least\n"
-            "twice as busy as the rest (drop_contrast) and, on x264's and x265's logs, whose\n"
-            "macroblock kinds tell it, whether the ending's coded blocks carry text rather\n"
-            "than a calm scene's smooth shading; credits_found_reason says why, and\n"
-            "cannot_tell where the log's figures cannot tell credits from a calm dark scene.\n\n"
-            "Given a film (any file libavformat opens: AVI, MKV, MP4, OGM...), the answer\n"
-            "comes from its pictures, read from the end backwards at reduced size: the first\n"
-            "and last frame of the last long run of light text lines on a dark ground,\n"
-            "rolling or carded, beside a picture or not, and a post-credits scene after them\n"
-            "or not. FFmpeg's libavformat, libavcodec and libavutil are loaded when a film is\n"
-            "read. With --log, the answer is still the picture's, given in the log's frame\n"
-            "numbers too, with the zone that gives the credits fewer bits in a second pass\n"
-            "(x264, x265, Xvid, ffmpeg).\n\n"
-            "  --log LOG         with a film: the first-pass log of the film, for its\n"
-            "                    numbering\n"
-            "  --run-selector N  above 10: runs of 3 blocks; 10 or less: runs of 5\n"
-            "                    (default 10)\n"
-            "  --fps F           also print the frames as times, h:mm:ss.mmm (25, 23.976 or\n"
-            "                    24000/1001; from 0.01 to 1000)\n"
-            "  --plot FILE.svg   draw the block values, the threshold and the credits start;\n"
-            "                    for a film, the text found in each picture and thumbnails of\n"
-            "                    the answer\n",
-            {{"log", true, true}, {"run-selector", true}, {"fps", true}, {"plot", true, true}},
+            {{"The log holds one line of figures per frame: the statistics log of seven "
+              "label/number pairs, or the first-pass log of ffmpeg's own encoders (-pass 1), "
+              "x264, x265 or Xvid, told apart by their content. The frames are grouped in "
+              "blocks of 25; going back from 60 blocks before the end, the credits are taken "
+              "to begin 32 blocks after the last run of blocks whose mean is above 3/4 of the "
+              "film's (credits_start). The drop is the tool's own estimate, over every block: "
+              "where the quiet ending begins, back from the end to where two of four blocks "
+              "are twice as busy. credits_found says whether the film before it is at least "
+              "twice as busy as the rest (drop_contrast) and, on x264's and x265's logs, whose "
+              "macroblock kinds tell it, whether the ending's coded blocks carry text rather "
+              "than a calm scene's smooth shading; credits_found_reason says why, and "
+              "cannot_tell where the log's figures cannot tell credits from a calm dark scene."},
+             {"Given a film (any file libavformat opens: AVI, MKV, MP4, OGM...), the answer "
+              "comes from its pictures, read from the end backwards at reduced size: the "
+              "first and last frame of the last long run of light text lines on a dark "
+              "ground, rolling or carded, beside a picture or not, and a post-credits scene "
+              "after them or not. FFmpeg's libavformat, libavcodec and libavutil are loaded "
+              "when a film is read. With --log, the answer is still the picture's, given in "
+              "the log's frame numbers too, with the zone that gives the credits fewer bits "
+              "in a second pass (x264, x265, Xvid, ffmpeg)."},
+             {&kLog, &kRunSelector, &kFps, &kPlot}},
+            {&kLog, &kRunSelector, &kFps, &kPlot},
             1,
             1,
             run_credits,
             {{"convkit credits divx2pass.log --fps 25", "where the credits begin, as frames and times"},
              {"convkit credits film.avi --log divx2pass.log", "the credits from the pictures, as a second-pass zone"},
              {"convkit credits divx2pass.log --plot - | rsvg-convert -o credits.png", "the plot, as a PNG picture"}},
-            {{0}, {}, {"plot"}, false, false, true}};
+            {{0}, {}, {&kPlot}, false, false, true}};
 }
 
 }  // namespace cli

@@ -5,6 +5,7 @@
 #include <string>
 
 #include "cli.h"
+#include "message.h"
 #include "convkit/convkit.h"
 #include "files.h"
 #include "platform/file_kind.h"
@@ -25,12 +26,12 @@ void run_filesize(const Arguments& args, Report& report) {
                           : platform::path_kind(name.c_str()) == platform::FileKind::pipe;
     // A pipe has no size, and a FIFO is not even opened: that would wait
     // for a writer, or let one that waits write into a pipe closed at once.
-    if (pipe) throw OperationFailed{"'" + name + "' is a pipe, which has no size"};
+    if (pipe) throw OperationFailed{compose("'{}' is a pipe, which has no size", name)};
     std::string path = standard_input ? "/dev/stdin" : name;
     // A folder opens and has a size of its own on POSIX: no answer to give.
     require_readable(path);
     long size = 0;
-    if (getfilesize(path.data(), &size) != 0) throw OperationFailed{"cannot open '" + name + "'"};
+    if (getfilesize(path.data(), &size) != 0) throw OperationFailed{compose("cannot open '{}'", name)};
     report.add("input", name);
     report.add("size_bytes", static_cast<std::int64_t>(size));
 }
@@ -38,14 +39,14 @@ void run_filesize(const Arguments& args, Report& report) {
 }  // namespace
 
 Command version_command() {
-    return {"version", "", "print the library's version", "", {}, 0, 0, run_version,
+    return {"version", "", "print the library's version", {}, {}, 0, 0, run_version,
             {{"convkit version", "the library's version text"}},
             {}};
 }
 
 Command filesize_command() {
     return {"filesize", "FILE", "print a file's size in bytes",
-            "\nThe size is the library's 32-bit answer: -1 for a file of 2 GiB or more.\n",
+            {{"The size is the library's 32-bit answer: -1 for a file of 2 GiB or more."}},
             {}, 1, 1, run_filesize,
             {{"convkit filesize film.avi", "the size of film.avi in bytes"}},
             {{0}, {}, {}}};

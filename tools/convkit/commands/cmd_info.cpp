@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "cli.h"
+#include "message.h"
 #include "files.h"
 #include "info/avi_media.h"
 #include "info/media_facts.h"
@@ -51,9 +52,9 @@ Report file_report(const std::string& name, Report& run) {
     const SeekableInput input(name, avi_or_ogg_input());
     info::MediaFacts facts;
     if (!info::read_avi_media(input.path(), facts) && !info::read_ogg_media(input.path(), facts))
-        throw OperationFailed{"'" + name + "' is neither an AVI nor an Ogg file"};
+        throw OperationFailed{compose("'{}' is neither an AVI nor an Ogg file", name)};
     // In the lines the run's warnings name the file; in JSON each record carries its own.
-    for (const std::string& warning : facts.warnings) run.warn("'" + name + "': " + warning);
+    for (const std::string& warning : facts.warnings) run.warn(compose("'{}': {}", name, warning));
     Report report;
     report.add("input", name);
     report.add("format", facts.format);
@@ -96,14 +97,14 @@ void run_info(const Arguments& args, Report& report) {
 
 Command info_command() {
     return {"info", "FILE...", "what the streams of AVI, Ogg and OGM files hold",
-            "\nFor each FILE: its format, size, duration and bit rate, and for each stream\n"
-            "its kind (video, audio, text, data), codec (an AVI video's fourcc, an audio\n"
-            "format, an Ogg codec, an OGM stream's fourcc), frame and packet counts,\n"
-            "duration, frame rate, width and height, channels and sample rate, the bytes\n"
-            "of its packets and their bit rate, and its language and title tags. Figures\n"
-            "a stream does not have are N/A (null in JSON). With --json the files are one\n"
-            "array of objects, one per FILE. A FILE that cannot be read is named with the\n"
-            "reason, the others are still reported, and the run exits 1.\n",
+            {{"For each FILE: its format, size, duration and bit rate, and for each stream "
+              "its kind (video, audio, text, data), codec (an AVI video's fourcc, an audio "
+              "format, an Ogg codec, an OGM stream's fourcc), frame and packet counts, "
+              "duration, frame rate, width and height, channels and sample rate, the bytes "
+              "of its packets and their bit rate, and its language and title tags. Figures "
+              "a stream does not have are N/A (null in JSON). With --json the files are one "
+              "array of objects, one per FILE. A FILE that cannot be read is named with the "
+              "reason, the others are still reported, and the run exits 1."}},
             {}, 1, static_cast<std::size_t>(-1), run_info,
             {{"convkit info film.avi film.ogm", "the streams of both files"},
              {"convkit --json info *.ogm | jq -r '.[].duration_time'", "each file's running time"}},

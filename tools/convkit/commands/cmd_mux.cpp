@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "cli.h"
+#include "message.h"
 #include "avi/video_check.h"
 #include "convkit/convkit.h"
 #include "files.h"
@@ -40,6 +41,73 @@
 namespace cli {
 namespace {
 
+const OptionEntry kSplitAt{
+    "split-at", ValueKind::list,
+    {{"TIME", "split at the last key frame at or before TIME (seconds, m:ss or h:mm:ss.sss) and at the same "
+              "instant in the audio. A time at or past the end writes OUT whole."},
+     {"T1,T2,...", "split at each of the times: as many parts as splits plus one; a time past the end or landing "
+                   "on a split already made splits nothing (a warning says so)."}}};
+const OptionEntry kSplitAtFrame{
+    "split-at-frame", ValueKind::list,
+    {{"F1,F2,...", "the same at frame numbers (counted from 0); one frame splits at its start at the stream's "
+                   "true frame rate, so size-to-frame's frame splits exactly there."}}};
+const OptionEntry kSplitSize{
+    "split-size", ValueKind::size,
+    {{"SIZE", "as many parts as needed, each file at most SIZE bytes (700MiB, 4.7GB, 734003200) with every "
+              "header and page counted, each as large as it can be. The sizes are planned from the AVI's index "
+              "and the audio's packets before writing; the film is read once."}}};
+const OptionEntry kParts{"parts", ValueKind::integer, {{"N", "N parts of about equal size."}}};
+const OptionEntry kMaxParts{
+    "max-parts", ValueKind::integer,
+    {{"N", "no more than N parts: with times or frames the last part holds the rest; with --split-size a film "
+           "that N parts of SIZE cannot hold is refused."}}};
+const OptionEntry kAviAudio{
+    "avi-audio", ValueKind::flag,
+    {{"", "keep the AVI's own audio streams (MP3, AC-3, PCM) as OGM audio streams after OGG's Vorbis streams, "
+          "in the AVI's order, before the --audio files; a stream of another codec is left out with a warning. "
+          "A start the AVI gives a stream (strh dwStart) delays it."}}};
+const OptionEntry kAudio{
+    "audio", ValueKind::file,
+    {{"FILE", "more audio after OGG's Vorbis streams and the AVI's (may be given more than once; tracks count in "
+              "that order), its kind told by its first bytes: another Ogg file's Vorbis streams, taken as OGG's "
+              "are, or a raw AC-3 file (.ac3, as a DVD rip gives it), an MP3 file or a WAVE file of PCM (8, 16, 24 "
+              "or 32 bits) as an OGM audio stream (8-bit samples as 16-bit ones, 24- and 32-bit ones as 32-bit "
+              "float, which players read; 32-bit ones keep 24 bits). AC-3 and MP3 frames are carried as they are "
+              "(an MP3's ID3 and APE tags left out) and a split puts each whole into the part where it starts; "
+              "PCM is split to the sample; a size split counts them all. A pipe (ffmpeg ... -f wav -) is copied "
+              "to a file first; '-' is standard input."}},
+    true};
+const OptionEntry kSubtitles{
+    "subtitles", ValueKind::file,
+    {{"FILE", "a SubRip (.srt) file as a text stream after the audio (may be given more than once); 'auto': the "
+              ".srt of the AVI's name beside it. A split puts each subtitle in the part where it starts, timed "
+              "from that part's start and cut at its end. A block that is no cue (no time line, an end before "
+              "its start) is left out with a warning naming its line; cues that start at or after the film's end "
+              "are left out with a warning, and one that runs past it is cut there."}},
+    true};
+const OptionEntry kSubtitleCharset{
+    "subtitle-charset", ValueKind::text,
+    {{"CHARSET", "the subtitle files' character set when it is not UTF-8 (CP1252, ISO-8859-2, UTF-16...), as "
+                 "iconv names it: given once, every file's; given once for each --subtitles, in the same order, "
+                 "each file's own (UTF-8 for one that is). A file's byte order mark (UTF-8, UTF-16, UTF-32) "
+                 "wins."}},
+    true};
+const OptionEntry kSync{
+    "sync", ValueKind::list,
+    {{"N=MS", "delay audio or subtitle track N by MS milliseconds, as ogmmerge's sync: positive, it starts "
+              "later; negative, its first MS are cut off (audio to the sample)."}},
+    true};
+const OptionEntry kLanguage{"language", ValueKind::list,
+                            {{"N=LANG", "the track's language (LANGUAGE=): eng, ger, pt-BR..."}}, true};
+const OptionEntry kTitle{"title", ValueKind::list, {{"N=TEXT", "the track's name (TITLE=)"}}, true};
+const OptionEntry kComment{"comment", ValueKind::text,
+                           {{"TEXT", "a comment for the file (COMMENT=, with the video)"}}, true};
+const OptionEntry kChapters{
+    "chapters", ValueKind::file,
+    {{"FILE", "chapters from an OGM chapter file: CHAPTER01=00:00:00.000 and CHAPTER01NAME=Opening lines, "
+              "UTF-8; each part of a split gets those within it, timed from its start; those at or after the "
+              "film's end are left out (a warning says so)."}}};
+
 // The AVI's first video stream must hold a codec that one of the two DivX
 // decoders plays, the ones the muxer takes out of the AVI's playback graph;
 // the export would only answer with a negative code. The count of the
@@ -48,23 +116,24 @@ std::size_t require_muxable_video(const std::string& name, const std::string& pa
     formats::riff::RiffFile file(path.c_str());
     formats::riff::AviHeaders headers;
     if (!file.is_open() || !formats::riff::read_avi_headers(file, headers))
-        throw OperationFailed{"'" + name + "' is not an AVI file"};
+        throw OperationFailed{compose("'{}' is not an AVI file", name)};
     const int video = headers.first_video_stream();
-    if (video < 0) throw OperationFailed{"'" + name + "' has no video stream"};
+    if (video < 0) throw OperationFailed{compose("'{}' has no video stream", name)};
     const formats::riff::StreamHeader& timing = headers.streams[static_cast<std::size_t>(video)].header;
     if (timing.dwRate == 0 || timing.dwScale == 0)
-        throw OperationFailed{"the video of '" + name + "' has no frame rate (its stream header gives rate " +
-                              std::to_string(timing.dwRate) + " and scale " + std::to_string(timing.dwScale) +
-                              "), so its frames have no times to mux them at"};
+        throw OperationFailed{
+            compose("the video of '{}' has no frame rate (its stream header gives rate {} and scale {}), so its frames "
+                    "have no times to mux them at",
+                    name, timing.dwRate, timing.dwScale)};
     const std::uint32_t fourcc = headers.streams[static_cast<std::size_t>(video)].compression();
     const std::u16string decoder = mux::graph::video_decoder_name(fourcc);
     if (decoder != mux::kDivxDecoder && decoder != mux::kDivxDvdDecompressor)
-        throw OperationFailed{"the video of '" + name + "' is " +
-                              (fourcc == 0 ? std::string("uncompressed") : mux::graph::fourcc_text(fourcc)) +
-                              ", which cannot be muxed; muxable are MPEG-4 Part 2 (XVID, DIVX, DX50, FMP4, MP4V…) "
-                              "and MS-MPEG-4 v3 (DIV3, MP43…)"};
+        throw OperationFailed{
+            compose("the video of '{}' is {}, which cannot be muxed; muxable are MPEG-4 Part 2 (XVID, DIVX, DX50, "
+                    "FMP4, MP4V…) and MS-MPEG-4 v3 (DIV3, MP43…)",
+                    name, (fourcc == 0 ? std::string("uncompressed") : mux::graph::fourcc_text(fourcc)))};
     if (avi::check_video(avi::default_file_service(), path.c_str()).frames_present == 0)
-        throw OperationFailed{"'" + name + "' has no video frames"};
+        throw OperationFailed{compose("'{}' has no video frames", name)};
     // The muxer takes out "DivX Decoder Filter" before the other one: a
     // later MPEG-4 Part 2 video's decoder would go, and the first video's
     // output would stay taken.
@@ -72,10 +141,10 @@ std::size_t require_muxable_video(const std::string& name, const std::string& pa
         for (std::size_t i = static_cast<std::size_t>(video) + 1; i < headers.streams.size(); ++i)
             if (headers.streams[i].is_video() &&
                 mux::graph::video_decoder_name(headers.streams[i].compression()) == mux::kDivxDecoder)
-                throw OperationFailed{"the first video of '" + name + "' is MS-MPEG-4 v3 and a later one MPEG-4 Part 2 (" +
-                                      mux::graph::fourcc_text(headers.streams[i].compression()) +
-                                      "), which the muxer's graph cannot tell apart; remux the AVI with its "
-                                      "first video only"};
+                throw OperationFailed{
+                    compose("the first video of '{}' is MS-MPEG-4 v3 and a later one MPEG-4 Part 2 ({}), which the "
+                            "muxer's graph cannot tell apart; remux the AVI with its first video only",
+                            name, mux::graph::fourcc_text(headers.streams[i].compression()))};
     return headers.streams.size() - 1;
 }
 
@@ -84,13 +153,13 @@ std::size_t require_muxable_video(const std::string& name, const std::string& pa
 // ends the refusal of a file of no Vorbis stream.
 std::vector<std::string> require_vorbis(const std::string& name, const std::string& path,
                                         const std::string& accepted = "only Vorbis streams can be muxed") {
-    if (!formats::ogg::begins_as_ogg(path)) throw OperationFailed{"'" + name + "' is not an Ogg file"};
+    if (!formats::ogg::begins_as_ogg(path)) throw OperationFailed{compose("'{}' is not an Ogg file", name)};
     const std::vector<std::string> codecs = info::stream_codecs(path);
     std::vector<std::string> others;
     for (const std::string& codec : codecs)
         if (codec != "vorbis") others.push_back(codec);
     if (!codecs.empty() && others.size() == codecs.size())
-        throw OperationFailed{"'" + name + "' holds no Vorbis stream (only " + others.front() + "); " + accepted};
+        throw OperationFailed{compose("'{}' holds no Vorbis stream (only {}); {}", name, others.front(), accepted)};
     return others;
 }
 
@@ -122,21 +191,23 @@ void refuse_inputs_as_outputs(const std::vector<std::string>& outputs, const std
     for (std::size_t at = 0; at < outputs.size(); ++at) {
         const std::string& output = outputs[at];
         std::error_code error;
-        if (std::filesystem::is_directory(output, error)) throw OperationFailed{"'" + output + "' is a folder"};
+        if (std::filesystem::is_directory(output, error)) throw OperationFailed{compose("'{}' is a folder", output)};
         // A split writes files of its own and renames them: a device or a
         // pipe among its names would be replaced by a file.
         const auto status = std::filesystem::status(output, error);
         if (outputs.size() > 1 && std::filesystem::exists(status) && !std::filesystem::is_regular_file(status))
-            throw OperationFailed{"'" + output + "' is no regular file; a split writes its parts only as files "
-                                  "of their own; nothing written"};
+            throw OperationFailed{
+                compose("'{}' is no regular file; a split writes its parts only as files of their own; nothing written",
+                        output)};
         const std::string reached = platform::output_place(output.c_str()).path;
         for (const std::string& input : inputs)
             if (!input.empty() && platform::same_file(reached.c_str(), input.c_str()))
-                throw OperationFailed{"'" + output + "' is the input '" + input + "' itself; nothing written"};
+                throw OperationFailed{compose("'{}' is the input '{}' itself; nothing written", output, input)};
         // A split leaves OUT alone, and writes no part over OUT or another part.
         for (std::size_t before = 0; before < at; ++before)
             if (platform::same_file(reached.c_str(), platform::output_place(outputs[before].c_str()).path.c_str()))
-                throw OperationFailed{"'" + output + "' and '" + outputs[before] + "' lead to one file; nothing written"};
+                throw OperationFailed{
+                    compose("'{}' and '{}' lead to one file; nothing written", output, outputs[before])};
         if (outputs.size() == 1 || at > 0) require_safe_output(output);
     }
 }
@@ -164,7 +235,7 @@ std::string failure_text(mux::GraphResult result) {
     std::snprintf(code, sizeof code, "0x%08X", static_cast<unsigned>(result));
     const std::string text = result == mux::kAbort ? "the graph gave up before its streams ended"
                                                             : std::string("code ") + code;
-    return text + " (the library's messages say why)";
+    return compose("{} (the library's messages say why)", text);
 }
 
 // What an output holds, read back from it. Standard output or a device is
@@ -176,13 +247,14 @@ Report output_facts(Report& report, const std::string& name, const std::string& 
     output.add("file", shown);
     std::error_code error;
     if (!std::filesystem::is_regular_file(name, error)) {
-        report.warn("'" + shown + "' is no file, so what it holds is not read back");
+        report.warn(compose("'{}' is no file, so what it holds is not read back", shown));
         for (const char* key : {"size_bytes", "frame_count", "duration_seconds", "duration_time", "audio_stream_count"})
             output.add_null(key);
         return output;
     }
     info::OgmFacts facts;
-    if (!info::read_ogm_facts(name, facts)) throw OperationFailed{"the output '" + shown + "' cannot be read back"};
+    if (!info::read_ogm_facts(name, facts))
+        throw OperationFailed{compose("the output '{}' cannot be read back", shown)};
     output.add("size_bytes", facts.bytes);
     output.add("frame_count", facts.frames);
     add_time(output, "duration", facts.seconds());
@@ -205,7 +277,8 @@ std::vector<std::string> split_list(const std::string& text) {
 std::int64_t split_time_ms(const std::string& text) {
     const std::int64_t ms = static_cast<std::int64_t>(std::llround(parse_time(text) * 1000));
     if (ms <= 0 || ms > INT32_MAX)
-        throw UsageError{"split time '" + text + "' must lie after 0 and at most " + format_time(INT32_MAX / 1000.0, 3)};
+        throw UsageError{
+            compose("split time '{}' must lie after 0 and at most {}", text, format_time(INT32_MAX / 1000.0, 3))};
     return ms;
 }
 
@@ -214,25 +287,24 @@ mux::graph::SplitRequest split_request(const Arguments& args) {
     using Kind = mux::graph::SplitRequest::Kind;
     mux::graph::SplitRequest request;
     int kinds = 0;
-    for (const char* option : {"split-at", "split-at-frame", "split-size", "parts"}) kinds += args.has(option) ? 1 : 0;
+    for (const OptionEntry* option : {&kSplitAt, &kSplitAtFrame, &kSplitSize, &kParts}) kinds += args.has(*option) ? 1 : 0;
     if (kinds > 1) throw UsageError{"--split-at, --split-at-frame, --split-size and --parts exclude each other"};
-    if (const auto times = args.value("split-at")) {
+    if (const auto times = args.value(kSplitAt)) {
         request.kind = Kind::times;
         for (const std::string& time : split_list(*times)) request.times.push_back(split_time_ms(time) * formats::kUnitsPerMs);
-    } else if (const auto frames = args.value("split-at-frame")) {
+    } else if (const auto frames = args.value(kSplitAtFrame)) {
         request.kind = Kind::frames;
         for (const std::string& frame : split_list(*frames))
             request.frames.push_back(static_cast<std::int32_t>(parse_integer(frame, 1, INT32_MAX, "frame")));
-    } else if (const auto size = args.value("split-size")) {
+    } else if (const auto size = args.size(kSplitSize)) {
         request.kind = Kind::size;
-        request.size = static_cast<std::uint64_t>(parse_size(*size));
+        request.size = static_cast<std::uint64_t>(*size);
         if (request.size == 0) throw UsageError{"a part of 0 bytes holds nothing"};
-    } else if (const auto parts = args.value("parts")) {
+    } else if (const auto parts = args.integer(kParts, 1, 100000, "parts")) {
         request.kind = Kind::parts;
-        request.parts = static_cast<std::int32_t>(parse_integer(*parts, 1, 100000, "parts"));
+        request.parts = static_cast<std::int32_t>(*parts);
     }
-    if (const auto most = args.value("max-parts"))
-        request.max_parts = static_cast<std::int32_t>(parse_integer(*most, 1, 100000, "parts"));
+    if (const auto most = args.integer(kMaxParts, 1, 100000, "parts")) request.max_parts = static_cast<std::int32_t>(*most);
     return request;
 }
 
@@ -251,11 +323,11 @@ std::int64_t parts_written(const std::string& out) {
 mux::graph::TrackTag track_tag(const std::string& option, const std::string& given, const char* key) {
     const std::size_t equals = given.find('=');
     if (equals == std::string::npos || equals + 1 == given.size())
-        throw UsageError{"--" + option + " takes N=TEXT (a track number, 0 the video): '" + given + "'"};
+        throw UsageError{compose("--{} takes N=TEXT (a track number, 0 the video): '{}'", option, given)};
     mux::graph::TrackTag tag;
     tag.track = static_cast<std::size_t>(parse_integer(given.substr(0, equals), 0, 1000, "track number"));
     tag.tag = {key, given.substr(equals + 1)};
-    if (valid_utf8(tag.tag.value) != tag.tag.value) throw UsageError{"--" + option + ": the text is not UTF-8"};
+    if (valid_utf8(tag.tag.value) != tag.tag.value) throw UsageError{compose("--{}: the text is not UTF-8", option)};
     return tag;
 }
 
@@ -263,25 +335,76 @@ mux::graph::TrackTag track_tag(const std::string& option, const std::string& giv
 // comment for the file, which stands in the video's comments.
 std::vector<mux::graph::TrackTag> track_tags(const Arguments& args) {
     std::vector<mux::graph::TrackTag> tags;
-    for (const std::string& given : args.values("language")) {
+    for (const std::string& given : args.values(kLanguage)) {
         tags.push_back(track_tag("language", given, "LANGUAGE"));
         for (const char c : tags.back().tag.value)
             if (!std::isalnum(static_cast<unsigned char>(c)) && c != '-')
-                throw UsageError{"--language: '" + tags.back().tag.value + "' is no language code (eng, de, pt-BR…)"};
+                throw UsageError{
+                    compose("--language: '{}' is no language code (eng, de, pt-BR…)", tags.back().tag.value)};
     }
-    for (const std::string& given : args.values("title")) tags.push_back(track_tag("title", given, "TITLE"));
-    for (const std::string& comment : args.values("comment")) {
+    for (const std::string& given : args.values(kTitle)) tags.push_back(track_tag("title", given, "TITLE"));
+    for (const std::string& comment : args.values(kComment)) {
         if (valid_utf8(comment) != comment) throw UsageError{"--comment: the text is not UTF-8"};
         tags.push_back({0, {"COMMENT", comment}});
     }
     return tags;
 }
 
+// The tracks' delays: "N=MS", a track number and milliseconds.
+std::vector<mux::graph::TrackSync> track_syncs(const Arguments& args) {
+    std::vector<mux::graph::TrackSync> syncs;
+    for (const std::string& given : args.values(kSync)) {
+        const std::size_t equals = given.find('=');
+        if (equals == std::string::npos)
+            throw UsageError{compose("--sync takes N=MS (a track number and milliseconds): '{}'", given)};
+        syncs.push_back({static_cast<std::size_t>(parse_integer(given.substr(0, equals), 0, 1000, "track number")),
+                         parse_integer(given.substr(equals + 1), -86400000, 86400000, "delay in milliseconds")});
+    }
+    return syncs;
+}
+
+// What a mux's options ask for, each read once; AVI OGG OUT or AVI OUT
+// is told by the positional words.
+struct MuxOptions {
+    mux::graph::SplitRequest split;  // Kind::none: no split
+    std::string split_frame_given;   // --split-at-frame as written, for the messages about it
+    std::vector<mux::graph::TrackTag> tags;
+    std::vector<mux::graph::TrackSync> syncs;
+    std::vector<std::string> audio;  // as given; "-" is standard input
+    bool avi_audio = false;
+    std::vector<std::string> subtitles;         // as given; "auto" is the AVI's own .srt
+    std::vector<std::string> subtitle_charsets;  // none, one for all, or one for each of `subtitles`
+    std::optional<std::string> chapters;
+};
+
+// `has_ogg`: the command line names an OGG between AVI and OUT.
+MuxOptions mux_options(const Arguments& args, bool has_ogg) {
+    MuxOptions options;
+    options.audio = args.values(kAudio);
+    options.avi_audio = args.has(kAviAudio);
+    if (!has_ogg && options.audio.empty() && !options.avi_audio)
+        throw UsageError{"a mux of two files, AVI OUT, takes its audio from --audio FILE or the AVI's own "
+                         "(--avi-audio); name the Ogg file between them (AVI OGG OUT), or give --audio"};
+    options.split = split_request(args);
+    options.split_frame_given = args.value(kSplitAtFrame).value_or("");
+    options.tags = track_tags(args);
+    options.syncs = track_syncs(args);
+    options.subtitles = args.values(kSubtitles);
+    options.subtitle_charsets = args.values(kSubtitleCharset);
+    if (options.subtitle_charsets.size() > 1 && options.subtitle_charsets.size() != options.subtitles.size())
+        throw UsageError{
+            compose("--subtitle-charset is given once for every subtitle file or once for each, in the order of "
+                    "--subtitles: {} --subtitles, {} --subtitle-charset",
+                    options.subtitles.size(), options.subtitle_charsets.size())};
+    options.chapters = args.value(kChapters);
+    return options;
+}
+
 std::vector<formats::text::Chapter> read_chapters(const std::string& name) {
     std::vector<formats::text::Chapter> chapters;
     std::string error;
     if (!formats::text::parse_chapters(read_text_file(name, 16u << 20), chapters, error))
-        throw OperationFailed{"'" + name + "': " + error};
+        throw OperationFailed{compose("'{}': {}", name, error)};
     return chapters;
 }
 
@@ -291,14 +414,11 @@ std::vector<formats::text::Chapter> read_chapters(const std::string& name) {
 // character set; given more often, each is the one of the --subtitles
 // file in the same place. A file's byte order mark wins over it. A block
 // that is no cue is left out with a warning naming its line.
-std::vector<std::vector<formats::text::Cue>> read_subtitles(const Arguments& args, const std::string& avi_name,
+std::vector<std::vector<formats::text::Cue>> read_subtitles(const MuxOptions& options, const std::string& avi_name,
                                                          Report& report, std::vector<std::string>& files) {
     std::vector<std::vector<formats::text::Cue>> tracks;
-    const std::vector<std::string> names = args.values("subtitles"), charsets = args.values("subtitle-charset");
-    if (charsets.size() > 1 && charsets.size() != names.size())
-        throw UsageError{"--subtitle-charset is given once for every subtitle file or once for each, in the order "
-                         "of --subtitles: " + std::to_string(names.size()) + " --subtitles, " +
-                         std::to_string(charsets.size()) + " --subtitle-charset"};
+    const std::vector<std::string>& names = options.subtitles;
+    const std::vector<std::string>& charsets = options.subtitle_charsets;
     for (std::size_t i = 0; i < names.size(); ++i) {
         std::string name = names[i];
         const std::string* charset = charsets.empty() ? nullptr : &charsets[charsets.size() == 1 ? 0 : i];
@@ -306,25 +426,25 @@ std::vector<std::vector<formats::text::Cue>> read_subtitles(const Arguments& arg
             const std::filesystem::path beside = std::filesystem::path(avi_name).replace_extension(".srt");
             std::error_code error;
             if (!std::filesystem::is_regular_file(beside, error)) {
-                report.warn("no subtitle file '" + beside.string() + "' beside the AVI");
+                report.warn(compose("no subtitle file '{}' beside the AVI", beside.string()));
                 continue;
             }
             name = beside.string();
         }
         files.push_back(name);
         const std::string bytes = read_text_file(name, 64u << 20);
-        const std::string text = utf8_text(bytes, charset, "'" + name + "'");
+        const std::string text = utf8_text(bytes, charset, compose("'{}'", name));
         std::vector<formats::text::Cue> cues;
         std::vector<std::string> skipped;
         std::string error;
         if (!formats::text::read_srt(text, cues, error, &skipped)) {
             // Only text that is not UTF-8 may be in another character set.
             const bool other_charset = charset == nullptr && text == bytes && valid_utf8(text) != text;
-            throw OperationFailed{"'" + name + "': " + error +
-                                  (other_charset ? "; another character set can be named with --subtitle-charset"
-                                                 : "")};
+            throw OperationFailed{
+                compose("'{}': {}{}", name, error,
+                        (other_charset ? "; another character set can be named with --subtitle-charset" : ""))};
         }
-        for (const std::string& why : skipped) report.warn("'" + name + "': " + why);
+        for (const std::string& why : skipped) report.warn(compose("'{}': {}", name, why));
         tracks.push_back(std::move(cues));
     }
     return tracks;
@@ -333,9 +453,9 @@ std::vector<std::vector<formats::text::Cue>> read_subtitles(const Arguments& arg
 // The streams of the inputs that no mux takes.
 void warn_left_out(Report& report, std::size_t avi_left_out, const std::vector<std::string>& left_out) {
     if (avi_left_out > 0)
-        report.warn("the AVI's " + std::to_string(avi_left_out) + " stream" + (avi_left_out == 1 ? "" : "s") +
-                    " beside its video " + (avi_left_out == 1 ? "is" : "are") +
-                    " left out (--avi-audio keeps MP3, AC-3 and PCM audio)");
+        report.warn(
+            compose("the AVI's {} stream{} beside its video {} left out (--avi-audio keeps MP3, AC-3 and PCM audio)",
+                    avi_left_out, (avi_left_out == 1 ? "" : "s"), (avi_left_out == 1 ? "is" : "are")));
     if (!left_out.empty()) {
         // Each codec named once, with its count: a file may begin thousands
         // of streams.
@@ -348,7 +468,7 @@ void warn_left_out(Report& report, std::size_t avi_left_out, const std::vector<s
         std::string names;
         for (const auto& [codec, count] : codecs)
             names += (names.empty() ? "" : ", ") + codec + (count == 1 ? "" : " (" + std::to_string(count) + ")");
-        report.warn("only the Ogg files' Vorbis streams are muxed; left out: " + names);
+        report.warn(compose("only the Ogg files' Vorbis streams are muxed; left out: {}", names));
     }
 }
 
@@ -383,12 +503,13 @@ void run_authored_mux(const std::string& avi_name, const std::optional<std::stri
     }
     for (const mux::graph::PlanNote& note : result.notes)
         report.warn(note.text);
-    if (!written) throw OperationFailed{"the mux failed: " + result.error};
+    if (!written) throw OperationFailed{compose("the mux failed: {}", result.error)};
     if (job.split.kind == mux::graph::SplitRequest::Kind::parts &&
         result.parts.size() < static_cast<std::size_t>(job.split.parts))
-        report.warn("--parts " + std::to_string(job.split.parts) + " made " + std::to_string(result.parts.size()) +
-                    " part" + (result.parts.size() == 1 ? "" : "s") +
-                    ": each part begins at a key frame of its own, and the video has no more to begin at");
+        report.warn(
+            compose("--parts {} made {} part{}: each part begins at a key frame of its own, and the video has no more "
+                    "to begin at",
+                    job.split.parts, result.parts.size(), (result.parts.size() == 1 ? "" : "s")));
     for (const std::string& warning : result.warnings) report.warn(warning);
     // The AVI's audio streams left out are named above, each with its reason.
     warn_left_out(report, avi_left_out - std::min(avi_left_out, result.avi_audio + result.avi_audio_left_out),
@@ -413,18 +534,19 @@ void run_authored_mux(const std::string& avi_name, const std::optional<std::stri
 // The split as the library takes it, in milliseconds: --split-at's time, or
 // where --split-at-frame's frame begins at the AVI's true frame rate (rounded
 // up, so that the split lands on that frame, or on the key frame before it).
-std::int64_t split_milliseconds(const Arguments& args, const std::string& avi_name, const std::string& avi_path) {
-    const auto split_at = args.value("split-at"), split_frame = args.value("split-at-frame");
+// `options.split`: no split, or one time or one frame.
+std::int64_t split_milliseconds(const MuxOptions& options, const std::string& avi_name, const std::string& avi_path) {
+    using Kind = mux::graph::SplitRequest::Kind;
     std::int64_t split_ms = 0;
-    if (split_at) split_ms = split_time_ms(*split_at);
-    if (split_frame) {
-        const std::int64_t frame = parse_integer(*split_frame, 1, INT32_MAX, "frame number");
+    if (options.split.kind == Kind::times) split_ms = options.split.times.front() / formats::kUnitsPerMs;
+    if (options.split.kind == Kind::frames) {
+        const std::int64_t frame = options.split.frames.front();
         const std::optional<VideoRate> rate = read_video_rate(avi_path);
-        if (!rate) throw OperationFailed{"'" + avi_name + "' gives its video no frame rate"};
+        if (!rate) throw OperationFailed{compose("'{}' gives its video no frame rate", avi_name)};
         split_ms = rate->frame_start_ms(frame);
         if (split_ms > INT32_MAX)
-            throw UsageError{"frame " + *split_frame + " begins after " + format_time(INT32_MAX / 1000.0, 3) +
-                             ", the latest split the library takes"};
+            throw UsageError{compose("frame {} begins after {}, the latest split the library takes",
+                                     options.split_frame_given, format_time(INT32_MAX / 1000.0, 3))};
     }
     return split_ms;
 }
@@ -435,23 +557,15 @@ void run_mux(const Arguments& args, Report& report) {
     const bool has_ogg = args.positional.size() == 3;
     const std::string avi_name = args.positional[0], ogg_name = has_ogg ? args.positional[1] : "",
                       out_word = args.positional.back(), out = output_path(out_word);
-    if (!has_ogg && !args.has("audio") && !args.has("avi-audio"))
-        throw UsageError{"a mux of two files, AVI OUT, takes its audio from --audio FILE or the AVI's own "
-                         "(--avi-audio); name the Ogg file between them (AVI OGG OUT), or give --audio"};
     // The whole command line is read before any input is opened or copied.
+    const MuxOptions options = mux_options(args, has_ogg);
     mux::graph::AuthorJob job;
-    job.split = split_request(args);
-    job.tags = track_tags(args);
-    for (const std::string& given : args.values("sync")) {
-        const std::size_t equals = given.find('=');
-        if (equals == std::string::npos)
-            throw UsageError{"--sync takes N=MS (a track number and milliseconds): '" + given + "'"};
-        job.syncs.push_back({static_cast<std::size_t>(parse_integer(given.substr(0, equals), 0, 1000, "track number")),
-                             parse_integer(given.substr(equals + 1), -86400000, 86400000, "delay in milliseconds")});
-    }
+    job.split = options.split;
+    job.tags = options.tags;
+    job.syncs = options.syncs;
     // "-" is standard input among the audio files too, when no other input is.
     int from_stdin = avi_name == "-" || ogg_name == "-";
-    for (const std::string& given : args.values("audio"))
+    for (const std::string& given : options.audio)
         if (given == "-" && ++from_stdin > 1) throw UsageError{"only one input can come from standard input"};
     if (job.split.kind != mux::graph::SplitRequest::Kind::none && is_standard_output(out))
         throw UsageError{"a split writes files named after OUT, which cannot be standard output then"};
@@ -464,19 +578,21 @@ void run_mux(const Arguments& args, Report& report) {
         const std::vector<std::string> codecs = info::stream_codecs(out);
         if (std::find(codecs.begin(), codecs.end(), "vorbis") != codecs.end() &&
             std::find(codecs.begin(), codecs.end(), "ogm") == codecs.end())
-            throw UsageError{"'" + out_word + "' is an Ogg audio file, which a mux of AVI OUT would replace; name it "
-                             "before OUT (AVI OGG OUT), or another OUT"};
+            throw UsageError{
+                compose("'{}' is an Ogg audio file, which a mux of AVI OUT would replace; name it before OUT (AVI OGG "
+                        "OUT), or another OUT",
+                        out_word)};
     }
-    if (const auto chapters = args.value("chapters")) {
-        job.chapters = read_chapters(*chapters);
-        job.other_inputs.push_back(*chapters);
+    if (options.chapters) {
+        job.chapters = read_chapters(*options.chapters);
+        job.other_inputs.push_back(*options.chapters);
     }
-    job.subtitles = read_subtitles(args, avi_name, report, job.other_inputs);
-    job.avi_audio = args.has("avi-audio");
+    job.subtitles = read_subtitles(options, avi_name, report, job.other_inputs);
+    job.avi_audio = options.avi_audio;
     // Each audio file is read more than once (its headers, a size split's
     // plan, the mux): a pipe is copied to a file first.
     std::vector<std::unique_ptr<SeekableInput>> audio_inputs;
-    for (const std::string& given : args.values("audio")) {
+    for (const std::string& given : options.audio) {
         audio_inputs.push_back(std::make_unique<SeekableInput>(given, audio_input()));
         job.audio.push_back(audio_inputs.back()->path());
     }
@@ -488,8 +604,8 @@ void run_mux(const Arguments& args, Report& report) {
     const bool one_split = (request.kind == Kind::times && request.times.size() == 1) ||
                            (request.kind == Kind::frames && request.frames.size() == 1);
     const bool exported = (request.kind == Kind::none || (one_split && request.max_parts == 0)) &&
-                          job.tags.empty() && !args.has("chapters") && !args.has("subtitles") && !args.has("sync") &&
-                          !args.has("audio") && !job.avi_audio;
+                          job.tags.empty() && !options.chapters && options.subtitles.empty() &&
+                          options.syncs.empty() && options.audio.empty() && !job.avi_audio;
     const SeekableInput avi(avi_name, avi_input());
     const std::size_t avi_left_out = require_muxable_video(avi_name, avi.path());
     if (!has_ogg) {
@@ -508,7 +624,7 @@ void run_mux(const Arguments& args, Report& report) {
         run_authored_mux(avi_name, ogg_name, out, out_word, avi.path(), ogg.path(), job, avi_left_out, left_out, report);
         return;
     }
-    const std::int64_t split_ms = split_milliseconds(args, avi_name, avi.path());
+    const std::int64_t split_ms = split_milliseconds(options, avi_name, avi.path());
     const std::vector<std::string> outputs = output_names(out, split_ms > 0);
     refuse_inputs_as_outputs(outputs, mux_inputs(job, avi.path(), ogg.path()));
 
@@ -533,14 +649,14 @@ void run_mux(const Arguments& args, Report& report) {
         LibraryMessages messages(report);
         result = combine_avi_ogg(avi_path.data(), ogg_path.data(), out_path.data(), static_cast<long>(split_ms));
     }
-    if (mux::failed(result))
-        throw OperationFailed{"the mux failed: " + failure_text(result)};
+    if (mux::failed(result)) throw OperationFailed{compose("the mux failed: {}", failure_text(result))};
     warn_left_out(report, avi_left_out, left_out);
     report.add("input", avi_name);
     report.add("ogg", ogg_name);
     add_time(report, "split_at",
              split_ms > 0 ? std::optional<double>(static_cast<double>(split_ms) / 1000) : std::nullopt);
-    if (const auto frame = args.value("split-at-frame")) report.add("split_at_frame", parse_integer(*frame, 1, INT32_MAX, "frame number"));
+    if (options.split.kind == mux::graph::SplitRequest::Kind::frames)
+        report.add("split_at_frame", static_cast<std::int64_t>(options.split.frames.front()));
     else report.add_null("split_at_frame");
     report.add_flag("split", result == 1);
     report.add_list("left_out_streams", left_out);
@@ -562,100 +678,28 @@ Command mux_command() {
             "[--language N=LANG] [--title N=TEXT] [--comment TEXT] [--chapters FILE] [--subtitles FILE|auto] "
             "[--subtitle-charset CHARSET] [--sync N=MS] [--avi-audio] [--audio FILE]",
             "mux an AVI's video and Ogg Vorbis streams in an Ogg media file",
-            "\nOUT gets the AVI's video packets as they are stored (MPEG-4 Part 2 such as\n"
-            "XviD and DivX, or MS-MPEG-4 v3) and every Vorbis stream of OGG, each decoding\n"
-            "to the input's samples. The AVI's other streams (an MP3 track) are left out\n"
-            "unless --avi-audio keeps them, and so are OGG's streams of other codecs\n"
-            "(Theora, Opus, FLAC), named under left_out_streams. With two names, AVI OUT,\n"
-            "there is no OGG: the audio is all from --audio files and the AVI's own\n"
-            "(two names without --audio or --avi-audio are refused, and so is an OUT\n"
-            "that is an Ogg audio file, which OGG with OUT forgotten would be).\n\n"
-            "A split writes parts instead, named after OUT with the part's number before\n"
-            "its extension (film.ogm: film0.ogm, film1.ogm, film2.ogm...). Every part\n"
-            "begins at a key frame and at time 0, its audio cut at the same instant to the\n"
-            "sample, so that the parts played one after another give the whole film.\n\n"
-            "  --split-at TIME  split at the last key frame at or before TIME (seconds,\n"
-            "                   m:ss or h:mm:ss.sss) and at the same instant in the\n"
-            "                   audio. A time at or past the end writes OUT whole.\n"
-            "  --split-at T1,T2,...  split at each of the times: as many parts as splits\n"
-            "                   plus one; a time past the end or landing on a split\n"
-            "                   already made splits nothing (a warning says so).\n"
-            "  --split-at-frame F1,F2,...  the same at frame numbers (counted from 0);\n"
-            "                   one frame splits at its start at the stream's true frame\n"
-            "                   rate, so size-to-frame's frame splits exactly there.\n"
-            "  --split-size SIZE  as many parts as needed, each file at most SIZE bytes\n"
-            "                   (700MiB, 4.7GB, 734003200) with every header and page\n"
-            "                   counted, each as large as it can be. The sizes are\n"
-            "                   planned from the AVI's index and the audio's packets\n"
-            "                   before writing; the film is read once.\n"
-            "  --parts N        N parts of about equal size.\n"
-            "  --max-parts N    no more than N parts: with times or frames the last part\n"
-            "                   holds the rest; with --split-size a film that N parts of\n"
-            "                   SIZE cannot hold is refused.\n\n"
-            "  --avi-audio      keep the AVI's own audio streams (MP3, AC-3, PCM) as OGM\n"
-            "                   audio streams after OGG's Vorbis streams, in the AVI's\n"
-            "                   order, before the --audio files; a stream of another\n"
-            "                   codec is left out with a warning. A start the AVI gives\n"
-            "                   a stream (strh dwStart) delays it.\n"
-            "  --audio FILE     more audio after OGG's Vorbis streams and the AVI's (may\n"
-            "                   be given more than once; tracks count in that order),\n"
-            "                   its kind told by its first bytes: another Ogg file's\n"
-            "                   Vorbis streams, taken as OGG's are, or a raw AC-3 file\n"
-            "                   (.ac3, as a DVD rip gives it), an MP3 file or a WAVE\n"
-            "                   file of PCM (8, 16, 24 or 32 bits) as an OGM audio\n"
-            "                   stream (8-bit samples as 16-bit ones, 24- and 32-bit ones\n"
-            "                   as 32-bit float, which players read; 32-bit ones keep 24\n"
-            "                   bits). AC-3 and MP3 frames are carried as they are (an\n"
-            "                   MP3's ID3 and APE tags left out) and a split puts each\n"
-            "                   whole into the part where it starts; PCM is split to\n"
-            "                   the sample; a size split counts them all. A pipe\n"
-            "                   (ffmpeg ... -f wav -) is copied to a file first; '-'\n"
-            "                   is standard input.\n"
-            "  --subtitles FILE  a SubRip (.srt) file as a text stream after the audio\n"
-            "                   (may be given more than once); 'auto': the .srt of the\n"
-            "                   AVI's name beside it. A split puts each subtitle in the\n"
-            "                   part where it starts, timed from that part's start and\n"
-            "                   cut at its end.\n"
-            "                   A block that is no cue (no time line, an end before its\n"
-            "                   start) is left out with a warning naming its line; cues\n"
-            "                   that start at or after the film's end are left out with a\n"
-            "                   warning, and one that runs past it is cut there.\n"
-            "  --subtitle-charset CHARSET  the subtitle files' character set when it is\n"
-            "                   not UTF-8 (CP1252, ISO-8859-2, UTF-16...), as iconv names it:\n"
-            "                   given once, every file's; given once for each --subtitles,\n"
-            "                   in the same order, each file's own (UTF-8 for one that is).\n"
-            "                   A file's byte order mark (UTF-8, UTF-16, UTF-32) wins.\n\n"
-            "  --sync N=MS      delay audio or subtitle track N by MS milliseconds, as\n"
-            "                   ogmmerge's sync: positive, it starts later; negative, its\n"
-            "                   first MS are cut off (audio to the sample).\n\n"
-            "Tags, in each stream's comment header as ogmmerge writes them (ffprobe and\n"
-            "mkvmerge show them); N counts the output's tracks, 0 the video, 1 the first\n"
-            "audio stream: OGG's Vorbis streams, then the AVI's kept audio, then the\n"
-            "--audio files, then the subtitles (each may be given more than once):\n"
-            "  --language N=LANG  the track's language (LANGUAGE=): eng, ger, pt-BR...\n"
-            "  --title N=TEXT   the track's name (TITLE=)\n"
-            "  --comment TEXT   a comment for the file (COMMENT=, with the video)\n"
-            "  --chapters FILE  chapters from an OGM chapter file: CHAPTER01=00:00:00.000\n"
-            "                   and CHAPTER01NAME=Opening lines, UTF-8; each part of a\n"
-            "                   split gets those within it, timed from its start;\n"
-            "                   those at or after the film's end are left out (a warning\n"
-            "                   says so).\n\n"
-            "A file of an output's name is replaced; a failed mux leaves it as it was, and\n"
-            "the parts of a split are put in place together once all are written.\n",
-            {{"split-at", true},
-             {"split-at-frame", true},
-             {"split-size", true},
-             {"parts", true},
-             {"max-parts", true},
-             {"language", true, false, true},
-             {"title", true, false, true},
-             {"comment", true, false, true},
-             {"chapters", true, true},
-             {"subtitles", true, true, true},
-             {"audio", true, true, true},
-             {"avi-audio", false},
-             {"subtitle-charset", true, false, true},
-             {"sync", true, false, true}},
+            {{"OUT gets the AVI's video packets as they are stored (MPEG-4 Part 2 such as XviD and DivX, or "
+              "MS-MPEG-4 v3) and every Vorbis stream of OGG, each decoding to the input's samples. The AVI's "
+              "other streams (an MP3 track) are left out unless --avi-audio keeps them, and so are OGG's streams "
+              "of other codecs (Theora, Opus, FLAC), named under left_out_streams. With two names, AVI OUT, "
+              "there is no OGG: the audio is all from --audio files and the AVI's own (two names without --audio "
+              "or --avi-audio are refused, and so is an OUT that is an Ogg audio file, which OGG with OUT "
+              "forgotten would be)."},
+             {"A split writes parts instead, named after OUT with the part's number before its extension "
+              "(film.ogm: film0.ogm, film1.ogm, film2.ogm...). Every part begins at a key frame and at time 0, "
+              "its audio cut at the same instant to the sample, so that the parts played one after another give "
+              "the whole film."},
+             {&kSplitAt, &kSplitAtFrame, &kSplitSize, &kParts, &kMaxParts},
+             {&kAviAudio, &kAudio, &kSubtitles, &kSubtitleCharset},
+             {&kSync},
+             {"Tags, in each stream's comment header as ogmmerge writes them (ffprobe and mkvmerge show them); N "
+              "counts the output's tracks, 0 the video, 1 the first audio stream: OGG's Vorbis streams, then the "
+              "AVI's kept audio, then the --audio files, then the subtitles (each may be given more than once):"},
+             {&kLanguage, &kTitle, &kComment, &kChapters},
+             {"A file of an output's name is replaced; a failed mux leaves it as it was, and the parts of a split "
+              "are put in place together once all are written."}},
+            {&kSplitAt, &kSplitAtFrame, &kSplitSize, &kParts, &kMaxParts, &kLanguage, &kTitle, &kComment, &kChapters,
+             &kSubtitles, &kAudio, &kAviAudio, &kSubtitleCharset, &kSync},
             2, 3, run_mux,
             {{"convkit mux film.avi film.ogg film.ogm --subtitles film.srt",
               "the film's video, audio and SubRip subtitles in one Ogg media file"},

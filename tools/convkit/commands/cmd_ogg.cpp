@@ -4,10 +4,12 @@
 #include <cstring>
 #include <cstdio>
 #include <filesystem>
+#include <optional>
 #include <string>
 #include <vector>
 
 #include "cli.h"
+#include "message.h"
 #include "convkit/convkit.h"
 #include "formats/ogg/page_fields.h"
 #include "formats/ogg/stream_codec.h"
@@ -18,6 +20,7 @@
 #include "ogg/cut_ogg_file.h"
 #include "ogg/ogg_function_table.h"
 #include "info/ogg_streams.h"
+#include "platform/owned_file.h"
 #include "progress.h"
 #include "platform/safe_output.h"
 #include "units.h"
@@ -25,25 +28,44 @@
 namespace cli {
 namespace {
 
+const OptionEntry kAt{"at", ValueKind::integer, {{"SAMPLES", "the cut point as a position in sample frames"}}};
+const OptionEntry kAtTime{"at-time", ValueKind::time,
+                          {{"TIME", "the cut point as seconds (83.5) or h:mm:ss.sss, rounded to the nearest "
+                                    "sample at the stream's rate"}}};
+
+// The cut point: a sample position, or a time that the stream's rate makes one.
+struct OggCutOptions {
+    std::optional<std::int64_t> at;
+    std::optional<double> at_time;
+    std::string at_time_given;  // as written, for the messages about it
+};
+
+OggCutOptions ogg_cut_options(const Arguments& args) {
+    if (args.has(kAt) == args.has(kAtTime)) throw UsageError{"give the cut point with either --at or --at-time"};
+    return {args.integer(kAt, 1, 0x7fffffff, "sample count"), args.time(kAtTime), args.value(kAtTime).value_or("")};
+}
+
 // The sampling rate from the Vorbis identification header, which is the
 // first packet on the file's first page: "OggS" page header, segment
 // table, then 0x01 "vorbis", version (4 bytes), channels (1), rate (4, LE).
 // A file that begins with another codec's stream (the Theora of a film) is
 // refused naming it: the cut takes the first stream, and only Vorbis.
 long read_vorbis_rate(const std::string& name, const std::string& path) {
-    std::FILE* file = std::fopen(path.c_str(), "rb");
-    if (file == nullptr) throw OperationFailed{"cannot open '" + name + "': " + std::strerror(errno)};
     unsigned char head[formats::ogg::kPageHeaderBytes + 255 + 16];
-    const std::size_t got = std::fread(head, 1, sizeof head, file);
-    std::fclose(file);
-    const auto fail = [&]() -> long { throw OperationFailed{"'" + name + "' is not an Ogg Vorbis file"}; };
+    std::size_t got = 0;
+    {
+        const platform::OwnedFile file = platform::open_file(path.c_str(), "rb");
+        if (file == nullptr) throw OperationFailed{compose("cannot open '{}': {}", name, std::strerror(errno))};
+        got = std::fread(head, 1, sizeof head, file.get());
+    }
+    const auto fail = [&]() -> long { throw OperationFailed{compose("'{}' is not an Ogg Vorbis file", name)}; };
     if (got < formats::ogg::kPageHeaderBytes || !formats::ogg::has_capture_pattern(head)) return fail();
     const std::size_t packet = formats::ogg::header_length(head);
     if (got <= packet) return fail();
     const formats::ogg::StreamCodec codec = formats::ogg::stream_codec(head + packet, got - packet);
     if (std::string(codec.id) != "vorbis" && std::string(codec.id) != "unknown")
-        throw OperationFailed{"the first stream of '" + name + "' is " + codec.name +
-                              "; ogg-cut takes files whose first stream is Vorbis"};
+        throw OperationFailed{compose(
+            "the first stream of '{}' is {}; ogg-cut takes files whose first stream is Vorbis", name, codec.name)};
     if (got < packet + 16 || std::string(codec.id) != "vorbis") return fail();
     const long value = static_cast<long>(platform::read_le32(head + packet + 12));
     if (value <= 0) return fail();
@@ -71,17 +93,16 @@ std::string cut_failure(const Report& report, const Arguments& args, int error) 
         if (message.find("first output") != std::string::npos) return cannot_write(args.positional[1], error);
         if (message.find("second output") != std::string::npos) return cannot_write(args.positional[2], error);
         if (message.find("input") != std::string::npos)
-            return "cannot read '" + args.positional[0] + "'" + (error != 0 ? std::string(": ") + std::strerror(error) : "");
+            return error != 0 ? compose("cannot read '{}': {}", args.positional[0], std::strerror(error))
+                              : compose("cannot read '{}'", args.positional[0]);
     }
     return "";
 }
 
 void run_ogg_cut(const Arguments& args, Report& report) {
-    const auto at = args.value("at"), at_time = args.value("at-time");
-    if (at.has_value() == at_time.has_value()) throw UsageError{"give the cut point with either --at or --at-time"};
     // The whole command line is read before any input is opened or copied.
-    std::int64_t cut_point = at ? parse_integer(*at, 1, 0x7fffffff, "sample count") : 0;
-    const double at_seconds = at_time ? parse_time(*at_time) : 0;
+    const OggCutOptions options = ogg_cut_options(args);
+    std::int64_t cut_point = options.at.value_or(0);
     const SeekableInput seekable(args.positional[0], ogg_input());
     std::string input = seekable.path(), first = output_path(args.positional[1]),
                 second = output_path(args.positional[2]);
@@ -93,13 +114,15 @@ void run_ogg_cut(const Arguments& args, Report& report) {
     long rate = 0;
     try {
         rate = read_vorbis_rate(args.positional[0], input);
-        if (at_time) {
+        if (options.at_time) {
             // Rounded to the nearest sample: 0.35 s at 44100 Hz is 15435.
-            const double samples = std::round(at_seconds * static_cast<double>(rate));
+            const double samples = std::round(*options.at_time * static_cast<double>(rate));
             if (samples < 1)
-                throw UsageError{"cut time '" + *at_time + "' comes before sample 1, where a cut starts at the earliest"};
+                throw UsageError{compose("cut time '{}' comes before sample 1, where a cut starts at the earliest",
+                                         options.at_time_given)};
             if (samples > 0x7fffffff)
-                throw UsageError{"cut time '" + *at_time + "' is outside what a 32-bit sample position can hold"};
+                throw UsageError{
+                    compose("cut time '{}' is outside what a 32-bit sample position can hold", options.at_time_given)};
             cut_point = static_cast<std::int64_t>(samples);
         }
     } catch (...) {
@@ -132,16 +155,18 @@ void run_ogg_cut(const Arguments& args, Report& report) {
     }
     Kel_Close_Ogg_dll(&handles);
     if (outcome == ogg::CutOutcome::nothing_past_the_end)
-        throw OperationFailed{"the cut point " + std::to_string(cut_point) +
-                              " is at or past the stream's end, so the second half would be empty; nothing written"};
+        throw OperationFailed{compose(
+            "the cut point {} is at or past the stream's end, so the second half would be empty; nothing written",
+            cut_point)};
     if (outcome != ogg::CutOutcome::cut) {
         const std::string why = cut_failure(report, args, error);
-        throw OperationFailed{"the cut failed" + (why.empty() ? std::string(" (the library's messages say why)") : ": " + why)};
+        throw OperationFailed{why.empty() ? std::string("the cut failed (the library's messages say why)")
+                                          : compose("the cut failed: {}", why)};
     }
     if (!left_out.empty()) {
         std::string names;
         for (const std::string& codec : left_out) names += (names.empty() ? "" : ", ") + codec;
-        report.warn("only the first stream was cut; left out: " + names);
+        report.warn(compose("only the first stream was cut; left out: {}", names));
     }
     report.add("input", args.positional[0]);
     report.add("samplerate_hz", static_cast<std::int64_t>(rate));
@@ -159,18 +184,16 @@ void run_ogg_cut(const Arguments& args, Report& report) {
 Command ogg_cut_command() {
     return {"ogg-cut", "INPUT FIRST SECOND (--at SAMPLES | --at-time TIME)",
             "cut an Ogg Vorbis file in two at a sample position",
-            "\nFIRST gets the audio before the cut point, SECOND the audio from it on;\n"
-            "both begin with the input's headers and decode sample-exact.\n\n"
-            "  --at SAMPLES    the cut point as a position in sample frames\n"
-            "  --at-time TIME  the cut point as seconds (83.5) or h:mm:ss.sss, rounded\n"
-            "                  to the nearest sample at the stream's rate\n\n"
-            "Both count as the stream's own positions do: from the start of a file\n"
-            "encoded from the beginning, from the broadcast's start in a recording\n"
-            "begun in the middle of one. A cut starts at sample 1 at the earliest.\n\n"
-            "A failed cut leaves files named FIRST and SECOND as they were; a cut point at\n"
-            "or past the end is a failure too. Only the first logical stream is cut, and\n"
-            "it must be Vorbis; others beside it are named under left_out_streams.\n",
-            {{"at", true}, {"at-time", true}}, 3, 3, run_ogg_cut,
+            {{"FIRST gets the audio before the cut point, SECOND the audio from it on; "
+              "both begin with the input's headers and decode sample-exact."},
+             {&kAt, &kAtTime},
+             {"Both count as the stream's own positions do: from the start of a file "
+              "encoded from the beginning, from the broadcast's start in a recording "
+              "begun in the middle of one. A cut starts at sample 1 at the earliest."},
+             {"A failed cut leaves files named FIRST and SECOND as they were; a cut point at "
+              "or past the end is a failure too. Only the first logical stream is cut, and "
+              "it must be Vorbis; others beside it are named under left_out_streams."}},
+            {&kAt, &kAtTime}, 3, 3, run_ogg_cut,
             {{"convkit ogg-cut concert.ogg part1.ogg part2.ogg --at-time 45:10.250",
               "cut at 45 minutes 10.25 seconds"},
              {"convkit ogg-cut concert.ogg part1.ogg part2.ogg --at 441000",

@@ -36,7 +36,9 @@ Progress::Progress(const char* label, bool quiet, std::int64_t total, std::funct
     : label_(label) {
     if (quiet || isatty(STDERR_FILENO) != 1 || total <= 0) return;
     watcher_ = std::thread([this, total, written = std::move(written)] {
-        while (!done_.load()) {
+        // Drawn at least once, however soon the run ends: a busy machine may
+        // start this thread only after a short run is over.
+        do {
             const double share = std::fmin(static_cast<double>(written()) / static_cast<double>(total), 1.0);
             // A line as wide as the terminal would wrap, and every redraw
             // then leaves one behind: at most its width less one column.
@@ -55,7 +57,7 @@ Progress::Progress(const char* label, bool quiet, std::int64_t total, std::funct
             drawn_ = std::max(drawn_.load(), length - 1);
             show(line, length);
             std::this_thread::sleep_for(std::chrono::milliseconds(200));
-        }
+        } while (!done_.load());
     });
     // The drawing thread is stopped by then, and the process ends right after.
     wipe_on_interrupt_ = std::make_unique<OnInterrupt>([this] { wipe(); });

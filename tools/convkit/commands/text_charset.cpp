@@ -8,12 +8,14 @@
 
 #include "cli.h"
 #include "files.h"
+#include "message.h"
+#include "platform/owned_file.h"
 
 namespace cli {
 
 std::string utf8_from_charset(const std::string& bytes, const std::string& charset, const std::string& what) {
     const iconv_t converter = iconv_open("UTF-8", charset.c_str());
-    if (converter == reinterpret_cast<iconv_t>(-1)) throw UsageError{"unknown character set '" + charset + "'"};
+    if (converter == reinterpret_cast<iconv_t>(-1)) throw UsageError{compose("unknown character set '{}'", charset)};
     std::string text;
     std::vector<char> block(64 * 1024);
     char* in = const_cast<char*>(bytes.data());
@@ -34,9 +36,7 @@ std::string utf8_from_charset(const std::string& bytes, const std::string& chars
     if (ok && iconv(converter, nullptr, nullptr, &out, &out_left) == static_cast<std::size_t>(-1)) ok = false;
     text.append(block.data(), block.size() - out_left);
     iconv_close(converter);
-    if (!ok)
-        throw OperationFailed{what + " is not text in " + charset + " (byte " + std::to_string(bytes.size() - in_left) +
-                              ")"};
+    if (!ok) throw OperationFailed{compose("{} is not text in {} (byte {})", what, charset, bytes.size() - in_left)};
     return text;
 }
 
@@ -62,20 +62,15 @@ std::string utf8_text(const std::string& bytes, const std::string* charset, cons
 
 std::string read_text_file(const std::string& name, std::size_t limit) {
     require_readable(name);
-    std::FILE* file = std::fopen(name.c_str(), "rb");
+    const platform::OwnedFile file = platform::open_file(name.c_str(), "rb");
     std::string text;
     char block[4096];
     std::size_t count;
-    while (file != nullptr && (count = std::fread(block, 1, sizeof block, file)) > 0) {
+    while (file != nullptr && (count = std::fread(block, 1, sizeof block, file.get())) > 0) {
         text.append(block, count);
-        if (text.size() > limit) {
-            std::fclose(file);
-            throw OperationFailed{"'" + name + "' is larger than " + std::to_string(limit) + " bytes"};
-        }
+        if (text.size() > limit) throw OperationFailed{compose("'{}' is larger than {} bytes", name, limit)};
     }
-    const bool read = file != nullptr && !std::ferror(file);
-    if (file != nullptr) std::fclose(file);
-    if (!read) throw OperationFailed{"'" + name + "' cannot be read"};
+    if (file == nullptr || std::ferror(file.get())) throw OperationFailed{compose("'{}' cannot be read", name)};
     return text;
 }
 

@@ -84,11 +84,11 @@ void write_bash_completion(std::FILE* out) {
     std::fprintf(out, kHead, first_words.c_str());
     for (const auto& command : cli::commands()) {
         std::string options = "--help --json --quiet --force", valued, files;
-        for (const auto& option : command.options) {
-            const std::string name = std::string("--") + option.name;
+        for (const cli::OptionEntry* option : command.options) {
+            const std::string name = std::string("--") + option->name;
             options += " " + name;
-            if (option.takes_value) valued += (valued.empty() ? "" : " ") + name;
-            if (option.value_is_file) files += (files.empty() ? "" : " ") + name;
+            if (option->takes_value()) valued += (valued.empty() ? "" : " ") + name;
+            if (option->value_is_file()) files += (files.empty() ? "" : " ") + name;
         }
         // A command of any number of files (info) has no most the table
         // can give; bash's arithmetic would read SIZE_MAX as -1.

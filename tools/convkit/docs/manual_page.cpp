@@ -2,7 +2,6 @@
 
 #include <cctype>
 #include <string>
-#include <vector>
 
 #include "help.h"
 #include "library/version_text.h"
@@ -29,61 +28,30 @@ std::string roff(const std::string& text) {
     return out;
 }
 
-std::vector<std::string> lines_of(const std::string& text) {
-    std::vector<std::string> lines;
-    std::size_t start = 0;
-    while (start < text.size()) {
-        std::size_t end = text.find('\n', start);
-        if (end == std::string::npos) end = text.size();
-        lines.push_back(text.substr(start, end - start));
-        start = end + 1;
-    }
-    return lines;
-}
-
-std::string trimmed(const std::string& line) {
-    const std::size_t first = line.find_first_not_of(' ');
-    return first == std::string::npos ? std::string() : line.substr(first);
-}
-
-// A help text as the page has it, to be filled to the reader's width: its
-// paragraphs (blank lines between them) as paragraphs, and its option
-// lists ("  --name VALUE  what it does", continued by indented lines) as
-// tagged paragraphs.
-void write_help_text(std::FILE* out, const std::string& help) {
-    bool in_paragraph = false;
-    for (const std::string& line : lines_of(help)) {
-        const std::string text = trimmed(line);
-        if (text.empty()) {
-            in_paragraph = false;
-            continue;
-        }
-        if (line.compare(0, 3, "  -") == 0) {
-            const std::size_t gap = line.find("  ", 2);
-            const std::string tag = line.substr(2, gap == std::string::npos ? std::string::npos : gap - 2);
-            std::fprintf(out, ".TP\n.B %s\n", roff(tag).c_str());
-            if (gap != std::string::npos) std::fprintf(out, "%s\n", roff(trimmed(line.substr(gap))).c_str());
-            in_paragraph = true;
-            continue;
-        }
-        if (!in_paragraph) std::fprintf(out, ".PP\n");
-        std::fprintf(out, "%s\n", roff(text).c_str());
-        in_paragraph = true;
+// A command's help as the page has it, filled to the reader's width: its
+// paragraphs as paragraphs, its options as tagged paragraphs.
+void write_help(std::FILE* out, const cli::Command& command) {
+    for (const cli::HelpBlock& block : command.help) {
+        if (block.paragraph != nullptr) std::fprintf(out, ".PP\n%s\n", roff(block.paragraph).c_str());
+        for (const cli::OptionEntry* option : block.options)
+            for (const cli::OptionForm& form : option->forms)
+                std::fprintf(out, ".TP\n.B %s\n%s\n", roff(cli::option_tag(*option, form)).c_str(),
+                             roff(form.help).c_str());
     }
 }
 
+// Paragraphs, unwrapped: man fills them to the reader's width.
 const char* const kEnvironment =
-    "An input that cannot seek (a pipe, such as /dev/stdin) is copied to a temporary file\n"
-    "in this folder while the command runs, since every command reads its input more\n"
-    "than once; the copy is removed when the command ends, also when SIGINT, SIGTERM or\n"
-    "SIGHUP ends it. /tmp when unset or empty.\n";
+    "An input that cannot seek (a pipe, such as /dev/stdin) is copied to a temporary file in this folder while "
+    "the command runs, since every command reads its input more than once; the copy is removed when the command "
+    "ends, also when SIGINT, SIGTERM or SIGHUP ends it. /tmp when unset or empty.";
 
 const char* const kBugs[] = {
     "filesize answers -1 for a file of 2 GiB or more: the library's answer is 32-bit.",
-    "The AVI commands count whole frames per second (29.97 fps counts as 29), as the\n"
-    "library's hosts expect; running times come out longer than the true ones.",
-    "ac3-info brings the values into the ranges hosts expect instead of giving the\n"
-    "stream's own (the LFE channel is not counted).",
+    "The AVI commands count whole frames per second (29.97 fps counts as 29), as the library's hosts expect; "
+    "running times come out longer than the true ones.",
+    "ac3-info brings the values into the ranges hosts expect instead of giving the stream's own (the LFE channel "
+    "is not counted).",
     "ogg-cut cuts only the file's first logical stream.",
 };
 
@@ -106,7 +74,7 @@ void write_manual_page(std::FILE* out, const char* version, const char* date) {
     for (const auto& command : cli::commands()) {
         std::fprintf(out, ".SS %s\n.B %s\n.PP\n%s\n", command.name, roff(cli::usage_line(command)).c_str(),
                      roff(command.summary).c_str());
-        write_help_text(out, command.help);
+        write_help(out, command);
     }
     std::fprintf(out, ".SH OPTIONS\n");
     for (const auto& option : cli::global_options())
@@ -114,7 +82,7 @@ void write_manual_page(std::FILE* out, const char* version, const char* date) {
     std::fprintf(out, ".SH EXIT STATUS\n");
     for (const auto& status : cli::exit_statuses())
         std::fprintf(out, ".TP\n.B %d\n%s\n", static_cast<int>(status.code), roff(status.meaning).c_str());
-    std::fprintf(out, ".SH ENVIRONMENT\n.TP\n.B TMPDIR\n%s", roff(kEnvironment).c_str());
+    std::fprintf(out, ".SH ENVIRONMENT\n.TP\n.B TMPDIR\n%s\n", roff(kEnvironment).c_str());
     std::fprintf(out, ".SH EXAMPLES\n");
     for (const auto& command : cli::commands()) {
         for (const auto& example : command.examples) {
