@@ -191,7 +191,8 @@ CONVKIT_API void convkit_cut_free(convkit_cut* cut);
 /* The stream's sample rate and the cut point in samples. */
 CONVKIT_API int64_t convkit_cut_samplerate(const convkit_cut* cut);
 CONVKIT_API int64_t convkit_cut_point(const convkit_cut* cut);
-/* The sizes of the two halves in bytes. */
+/* The sizes of the two halves in bytes; -1 for an output that is no
+ * regular file (a device), whose size tells nothing. */
 CONVKIT_API int64_t convkit_cut_first_size(const convkit_cut* cut);
 CONVKIT_API int64_t convkit_cut_second_size(const convkit_cut* cut);
 /* The cut's record as `convkit --json ogg-cut` writes it (schema 1.0),

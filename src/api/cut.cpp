@@ -6,6 +6,7 @@
 #include <filesystem>
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <string>
 #include <system_error>
 #include <vector>
@@ -103,11 +104,16 @@ bool watch_step(void* user, std::int64_t done, std::int64_t total) {
     return !watch.stopped;
 }
 
+// An output's size, -1 when it is no regular file (a device has no size
+// that tells what went through it).
 std::int64_t size_of(const char* name) {
     std::error_code error;
+    if (!std::filesystem::is_regular_file(name, error)) return -1;
     const std::uintmax_t size = std::filesystem::file_size(name, error);
-    return error ? 0 : static_cast<std::int64_t>(size);
+    return error ? -1 : static_cast<std::int64_t>(size);
 }
+
+std::optional<std::int64_t> known(std::int64_t size) { return size < 0 ? std::nullopt : std::optional<std::int64_t>(size); }
 
 convkit_status cut(convkit_context* ctx, const char* input, const char* first, const char* second,
                    const std::int64_t* samples, const double* seconds, convkit_cut** result) {
@@ -178,9 +184,9 @@ convkit_status cut(convkit_context* ctx, const char* input, const char* first, c
         out.integer("cut_point_samples", answer->cut_point);
         out.time("cut", static_cast<double>(answer->cut_point) / static_cast<double>(answer->rate));
         out.text("first", std::string(first));
-        out.integer("first_size_bytes", answer->first_size);
+        out.integer("first_size_bytes", known(answer->first_size));
         out.text("second", std::string(second));
-        out.integer("second_size_bytes", answer->second_size);
+        out.integer("second_size_bytes", known(answer->second_size));
         out.texts("left_out_streams", left_out);
         out.texts("warnings", warnings);
         out.texts("messages", {});

@@ -164,7 +164,8 @@ static int cut(const char* input, const char* first, const char* second, const c
         return 1;
     }
     if (convkit_cut_point(result) < 1 || convkit_cut_samplerate(result) < 1 ||
-        convkit_cut_first_size(result) < 1 || convkit_cut_second_size(result) < 1)
+        convkit_cut_first_size(result) < -1 || convkit_cut_second_size(result) < -1 ||
+        convkit_cut_first_size(result) == 0 || convkit_cut_second_size(result) == 0)
         return 2;
     printf("%s\n", convkit_cut_json(result));
     convkit_cut_free(result);
