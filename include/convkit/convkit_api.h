@@ -165,6 +165,25 @@ CONVKIT_API convkit_status convkit_media_stream(const convkit_media* media, size
  * convkit_media_read. */
 CONVKIT_API const char* convkit_media_json(const convkit_media* media);
 
+/* ---- AC-3 facts (convkit ac3-info) ------------------------------------- */
+
+typedef struct convkit_ac3 convkit_ac3;
+
+/* Probes the raw AC-3 file `path` for its first stream, as GetAc3Info and
+ * `convkit ac3-info` do: bit rate, channels and sample rate, with the
+ * values forced into the ranges hosts expect (GetAc3Info's). An E-AC-3
+ * stream and a file without an AC-3 stream are CONVKIT_ERROR_FORMAT. Reads
+ * at most the file's first syncframes: no progress; cancelled only before
+ * it begins. On CONVKIT_OK, *ac3 is a new handle to free with
+ * convkit_ac3_free. */
+CONVKIT_API convkit_status convkit_ac3_read(convkit_context* ctx, const char* path, convkit_ac3** ac3);
+CONVKIT_API void convkit_ac3_free(convkit_ac3* ac3);
+CONVKIT_API int convkit_ac3_bitrate_kbps(const convkit_ac3* ac3);
+CONVKIT_API int convkit_ac3_channels(const convkit_ac3* ac3);
+CONVKIT_API int convkit_ac3_samplerate_hz(const convkit_ac3* ac3);
+/* The record as `convkit --json ac3-info` writes it (schema 1.0). */
+CONVKIT_API const char* convkit_ac3_json(const convkit_ac3* ac3);
+
 /* ---- Cutting Ogg Vorbis (convkit ogg-cut) ----------------------------- */
 
 typedef struct convkit_cut convkit_cut;

@@ -8,6 +8,8 @@
  *   api_host fail FILE
  *       expects the read to fail; prints each sink message as "LEVEL: text"
  *       and then "last_error: text".
+ *   api_host ac3 FILE
+ *       prints the AC-3 record, then the typed values as a JSON object.
  *   api_host cut INPUT FIRST SECOND SAMPLES|@SECONDS
  *       cuts; prints the cut's JSON record (the sink's messages as "fail"
  *       does when it fails, then exits 1).
@@ -148,6 +150,24 @@ static int fail(const char* file) {
     return 0;
 }
 
+static int ac3(const char* file) {
+    convkit_context* ctx = convkit_context_new();
+    convkit_ac3* facts = NULL;
+    int messages = 0;
+    if (ctx == NULL) return 2;
+    convkit_set_message_sink(ctx, to_stdout, &messages);
+    if (convkit_ac3_read(ctx, file, &facts) != CONVKIT_OK) {
+        printf("last_error: %s\n", convkit_last_error(ctx));
+        convkit_context_free(ctx);
+        return 1;
+    }
+    printf("%s\n{\"bitrate_kbps\": %d, \"channels\": %d, \"samplerate_hz\": %d}\n", convkit_ac3_json(facts),
+           convkit_ac3_bitrate_kbps(facts), convkit_ac3_channels(facts), convkit_ac3_samplerate_hz(facts));
+    convkit_ac3_free(facts);
+    convkit_context_free(ctx);
+    return messages == 0 ? 0 : 2;
+}
+
 static int cut(const char* input, const char* first, const char* second, const char* at) {
     convkit_context* ctx = convkit_context_new();
     convkit_cut* result = NULL;
@@ -249,6 +269,7 @@ int main(int argc, char** argv) {
     if (convkit_api_version() != 10000) return 2;
     if (argc >= 5 && strcmp(argv[1], "info") == 0) return info(argv[2], argv[3], argc - 4, argv + 4);
     if (argc == 3 && strcmp(argv[1], "fail") == 0) return fail(argv[2]);
+    if (argc == 3 && strcmp(argv[1], "ac3") == 0) return ac3(argv[2]);
     if (argc == 6 && strcmp(argv[1], "cut") == 0) return cut(argv[2], argv[3], argv[4], argv[5]);
     if (argc == 7 && strcmp(argv[1], "cancel") == 0) return cancel(argv[2], argv[3], argv[4], argv[5], argv[6]);
     fputs("usage: api_host info RECORDS VALUES FILE... | fail FILE | cut IN A B AT | cancel HOW IN A B AT\n", stderr);
