@@ -8,6 +8,8 @@
 #ifndef CONVKIT_PLATFORM_MODULE_LOADER_H
 #define CONVKIT_PLATFORM_MODULE_LOADER_H
 
+#include <string>
+
 namespace platform {
 
 class ModuleLoader {
@@ -36,6 +38,20 @@ public:
 // The process's loader: the Windows kernel in the DLL, dlopen over the
 // build's module table everywhere else. Safe to use from any thread.
 ModuleLoader& default_module_loader();
+
+// `slot` set to the entry point `name` of `module` as the function type it
+// has; false (and `slot` null) when the module is null or lacks the name.
+template <typename Function>
+bool bind_entry(ModuleLoader& loader, void* module, const char* name, Function& slot) {
+    slot = module != nullptr ? reinterpret_cast<Function>(loader.symbol(module, name)) : nullptr;
+    return slot != nullptr;
+}
+
+// FFmpeg's module name of one of its libraries at a major version
+// ("avcodec-59.dll"), as the families that load FFmpeg ask for it.
+inline std::string ffmpeg_module_name(const char* library, int major) {
+    return std::string(library) + "-" + std::to_string(major) + ".dll";
+}
 
 }  // namespace platform
 

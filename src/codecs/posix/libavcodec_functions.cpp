@@ -12,29 +12,19 @@ namespace {
 // major version is asked for: the layout of AVCodec that the table reads is
 // fixed within one major version only, so a library whose version differs
 // from the headers' is never loaded.
-std::string module_name(const char* base, int major) {
-    return std::string(base) + "-" + std::to_string(major) + ".dll";
-}
-
-template <typename Function>
-bool bind(platform::ModuleLoader& loader, void* library, const char* name, Function& slot) {
-    slot = reinterpret_cast<Function>(loader.symbol(library, name));
-    return slot != nullptr;
-}
-
 }  // namespace
 
 bool bind_libavcodec_functions(platform::ModuleLoader& loader, LibavcodecFunctions& functions) {
-    void* avutil = loader.load(module_name("avutil", LIBAVUTIL_VERSION_MAJOR).c_str());
+    void* avutil = loader.load(platform::ffmpeg_module_name("avutil", LIBAVUTIL_VERSION_MAJOR).c_str());
     void* avcodec = loader.load(libavcodec_module_name());
     const bool bound = avutil != nullptr && avcodec != nullptr &&
-                       bind(loader, avcodec, "av_codec_iterate", functions.av_codec_iterate) &&
-                       bind(loader, avcodec, "av_codec_is_encoder", functions.av_codec_is_encoder) &&
-                       bind(loader, avcodec, "avcodec_get_hw_config", functions.avcodec_get_hw_config) &&
-                       bind(loader, avutil, "av_log_get_level", functions.av_log_get_level) &&
-                       bind(loader, avutil, "av_log_set_level", functions.av_log_set_level) &&
-                       bind(loader, avutil, "av_hwdevice_ctx_create", functions.av_hwdevice_ctx_create) &&
-                       bind(loader, avutil, "av_buffer_unref", functions.av_buffer_unref);
+                       platform::bind_entry(loader, avcodec, "av_codec_iterate", functions.av_codec_iterate) &&
+                       platform::bind_entry(loader, avcodec, "av_codec_is_encoder", functions.av_codec_is_encoder) &&
+                       platform::bind_entry(loader, avcodec, "avcodec_get_hw_config", functions.avcodec_get_hw_config) &&
+                       platform::bind_entry(loader, avutil, "av_log_get_level", functions.av_log_get_level) &&
+                       platform::bind_entry(loader, avutil, "av_log_set_level", functions.av_log_set_level) &&
+                       platform::bind_entry(loader, avutil, "av_hwdevice_ctx_create", functions.av_hwdevice_ctx_create) &&
+                       platform::bind_entry(loader, avutil, "av_buffer_unref", functions.av_buffer_unref);
     if (bound) return true;
     loader.release(avcodec);
     loader.release(avutil);
@@ -42,7 +32,7 @@ bool bind_libavcodec_functions(platform::ModuleLoader& loader, LibavcodecFunctio
 }
 
 const char* libavcodec_module_name() {
-    static const std::string name = module_name("avcodec", LIBAVCODEC_VERSION_MAJOR);
+    static const std::string name = platform::ffmpeg_module_name("avcodec", LIBAVCODEC_VERSION_MAJOR);
     return name.c_str();
 }
 

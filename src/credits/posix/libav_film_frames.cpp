@@ -47,51 +47,40 @@ struct LibavFunctions {
     decltype(&::av_dict_free) av_dict_free = nullptr;
 };
 
-// FFmpeg's module name of the major version the headers describe
-// ("avformat-59.dll"): the structures read here are fixed within one major
-// version only, so no other version is loaded.
-std::string module_name(const char* base, int major) {
-    return std::string(base) + "-" + std::to_string(major) + ".dll";
-}
-
-template <typename Function>
-bool bind(platform::ModuleLoader& loader, void* library, const char* name, Function& slot) {
-    slot = library ? reinterpret_cast<Function>(loader.symbol(library, name)) : nullptr;
-    return slot != nullptr;
-}
-
 // The functions and the three modules they come from, given back to the
-// loader when the last film read through them goes.
+// loader when the last film read through them goes. The modules are those
+// of the major versions the headers describe: the structures read here are
+// fixed within one major version only, so no other version is loaded.
 class LibavBinding {
 public:
     explicit LibavBinding(platform::ModuleLoader& loader) : loader_(loader) {
-        avutil_ = loader.load(module_name("avutil", LIBAVUTIL_VERSION_MAJOR).c_str());
-        avcodec_ = loader.load(module_name("avcodec", LIBAVCODEC_VERSION_MAJOR).c_str());
-        avformat_ = loader.load(module_name("avformat", LIBAVFORMAT_VERSION_MAJOR).c_str());
+        avutil_ = loader.load(platform::ffmpeg_module_name("avutil", LIBAVUTIL_VERSION_MAJOR).c_str());
+        avcodec_ = loader.load(platform::ffmpeg_module_name("avcodec", LIBAVCODEC_VERSION_MAJOR).c_str());
+        avformat_ = loader.load(platform::ffmpeg_module_name("avformat", LIBAVFORMAT_VERSION_MAJOR).c_str());
         LibavFunctions& f = functions;
-        bound_ = bind(loader, avformat_, "avformat_open_input", f.avformat_open_input) &&
-            bind(loader, avformat_, "avformat_find_stream_info", f.avformat_find_stream_info) &&
-            bind(loader, avformat_, "av_find_best_stream", f.av_find_best_stream) &&
-            bind(loader, avformat_, "av_seek_frame", f.av_seek_frame) &&
-            bind(loader, avformat_, "av_read_frame", f.av_read_frame) &&
-            bind(loader, avformat_, "avformat_close_input", f.avformat_close_input) &&
-            bind(loader, avcodec_, "avcodec_alloc_context3", f.avcodec_alloc_context3) &&
-            bind(loader, avcodec_, "avcodec_parameters_to_context", f.avcodec_parameters_to_context) &&
-            bind(loader, avcodec_, "avcodec_open2", f.avcodec_open2) &&
-            bind(loader, avcodec_, "avcodec_send_packet", f.avcodec_send_packet) &&
-            bind(loader, avcodec_, "avcodec_receive_frame", f.avcodec_receive_frame) &&
-            bind(loader, avcodec_, "avcodec_flush_buffers", f.avcodec_flush_buffers) &&
-            bind(loader, avcodec_, "avcodec_free_context", f.avcodec_free_context) &&
-            bind(loader, avcodec_, "av_packet_alloc", f.av_packet_alloc) &&
-            bind(loader, avcodec_, "av_packet_free", f.av_packet_free) &&
-            bind(loader, avcodec_, "av_packet_unref", f.av_packet_unref) &&
-            bind(loader, avutil_, "av_frame_alloc", f.av_frame_alloc) &&
-            bind(loader, avutil_, "av_frame_free", f.av_frame_free) &&
-            bind(loader, avutil_, "av_log_get_level", f.av_log_get_level) &&
-            bind(loader, avutil_, "av_log_set_level", f.av_log_set_level) &&
-            bind(loader, avutil_, "av_pix_fmt_desc_get", f.av_pix_fmt_desc_get) &&
-            bind(loader, avutil_, "av_dict_set", f.av_dict_set) &&
-            bind(loader, avutil_, "av_dict_free", f.av_dict_free);
+        bound_ = platform::bind_entry(loader, avformat_, "avformat_open_input", f.avformat_open_input) &&
+            platform::bind_entry(loader, avformat_, "avformat_find_stream_info", f.avformat_find_stream_info) &&
+            platform::bind_entry(loader, avformat_, "av_find_best_stream", f.av_find_best_stream) &&
+            platform::bind_entry(loader, avformat_, "av_seek_frame", f.av_seek_frame) &&
+            platform::bind_entry(loader, avformat_, "av_read_frame", f.av_read_frame) &&
+            platform::bind_entry(loader, avformat_, "avformat_close_input", f.avformat_close_input) &&
+            platform::bind_entry(loader, avcodec_, "avcodec_alloc_context3", f.avcodec_alloc_context3) &&
+            platform::bind_entry(loader, avcodec_, "avcodec_parameters_to_context", f.avcodec_parameters_to_context) &&
+            platform::bind_entry(loader, avcodec_, "avcodec_open2", f.avcodec_open2) &&
+            platform::bind_entry(loader, avcodec_, "avcodec_send_packet", f.avcodec_send_packet) &&
+            platform::bind_entry(loader, avcodec_, "avcodec_receive_frame", f.avcodec_receive_frame) &&
+            platform::bind_entry(loader, avcodec_, "avcodec_flush_buffers", f.avcodec_flush_buffers) &&
+            platform::bind_entry(loader, avcodec_, "avcodec_free_context", f.avcodec_free_context) &&
+            platform::bind_entry(loader, avcodec_, "av_packet_alloc", f.av_packet_alloc) &&
+            platform::bind_entry(loader, avcodec_, "av_packet_free", f.av_packet_free) &&
+            platform::bind_entry(loader, avcodec_, "av_packet_unref", f.av_packet_unref) &&
+            platform::bind_entry(loader, avutil_, "av_frame_alloc", f.av_frame_alloc) &&
+            platform::bind_entry(loader, avutil_, "av_frame_free", f.av_frame_free) &&
+            platform::bind_entry(loader, avutil_, "av_log_get_level", f.av_log_get_level) &&
+            platform::bind_entry(loader, avutil_, "av_log_set_level", f.av_log_set_level) &&
+            platform::bind_entry(loader, avutil_, "av_pix_fmt_desc_get", f.av_pix_fmt_desc_get) &&
+            platform::bind_entry(loader, avutil_, "av_dict_set", f.av_dict_set) &&
+            platform::bind_entry(loader, avutil_, "av_dict_free", f.av_dict_free);
     }
     ~LibavBinding() {
         loader_.release(avformat_);
