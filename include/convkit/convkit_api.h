@@ -10,8 +10,9 @@
  * Contexts. Every call takes a convkit_context, which holds the caller's
  * message sink and the last error of the calls made with it. Contexts are
  * independent: calls on different contexts may run on any threads at once.
- * One context is used by one thread at a time. The library keeps no
- * process-wide state that a caller can see, and prints nothing: each
+ * One context is used by one thread at a time. The one process-wide state
+ * is the Ogg libraries the first cut loads (convkit_ogg_cut). The library
+ * prints nothing: each
  * diagnostic goes to the context's sink (or nowhere when none is set).
  *
  * Errors. A call that fails returns a convkit_status other than
@@ -196,7 +197,8 @@ typedef struct convkit_cut convkit_cut;
  * they were and creates none. A cut point at or past the stream's end is a
  * failure (CONVKIT_ERROR_ARGUMENT), as it is in the tool. Reports progress
  * and honours cancellation. libogg, libvorbis and libvorbisenc are loaded
- * for the call (CONVKIT_ERROR_INTERNAL without them). On CONVKIT_OK, *cut
+ * by the first cut of the process and stay loaded until it ends, so that
+ * cuts on several threads share them (CONVKIT_ERROR_INTERNAL without them). On CONVKIT_OK, *cut
  * (when `cut` is not null) is a new handle to free with convkit_cut_free. */
 CONVKIT_API convkit_status convkit_ogg_cut(convkit_context* ctx, const char* input, const char* first,
                                            const char* second, int64_t cut_point, convkit_cut** cut);
