@@ -12,7 +12,7 @@
 #include "convkit/convkit.h"
 #include "files.h"
 #include "units.h"
-#include "video_rate.h"
+#include "avi/video_rate.h"
 
 namespace cli {
 namespace {
@@ -46,8 +46,7 @@ avi::VideoCheck require_video(const std::string& name, const std::string& path) 
 }
 
 std::string incomplete(const std::string& name, const avi::VideoCheck& check) {
-    return compose("'{}' is incomplete: its header counts {} video frames, only {} are there", name,
-                   check.facts.frame_count, check.frames_present);
+    return avi::incomplete_message(name, check);
 }
 
 // The first key frame of the first video stream, -1 when there is none: the
@@ -92,7 +91,7 @@ std::int64_t nearest_key_frame_to(const std::string& path, std::int64_t target) 
 // at the whole-number rate): the key frame at or before the last frame
 // that still fits, nothing when every frame fits.
 std::optional<std::int64_t> size_walk_at_true_rate(const std::string& path, std::int64_t size, std::int64_t audio_kbps,
-                                                   const VideoRate& rate, std::int32_t frame_count) {
+                                                   const avi::VideoRate& rate, std::int32_t frame_count) {
     avi::AviFileService& service = avi::default_file_service();
     service.init();
     std::optional<std::int64_t> frame;
@@ -118,14 +117,14 @@ std::optional<std::int64_t> size_walk_at_true_rate(const std::string& path, std:
 
 // The true frame rate (the stream's rate/scale) under frame_rate, the
 // library's whole number beside it under frame_rate_whole.
-void add_frame_rates(Report& report, const std::optional<VideoRate>& rate, double whole_rate) {
+void add_frame_rates(Report& report, const std::optional<avi::VideoRate>& rate, double whole_rate) {
     if (rate) report.add("frame_rate", rate->frames_per_second(), 6);
     else report.add_null("frame_rate");
     report.add("frame_rate_whole", static_cast<std::int64_t>(whole_rate));
 }
 
 // Where a frame begins at the true rate; null without one.
-void add_frame_time(Report& report, const std::string& name, long frame, const std::optional<VideoRate>& rate) {
+void add_frame_time(Report& report, const std::string& name, long frame, const std::optional<avi::VideoRate>& rate) {
     add_time(report, name, frame >= 0 && rate ? std::optional<double>(rate->frame_start_seconds(frame)) : std::nullopt);
 }
 
@@ -134,18 +133,15 @@ void run_avi_info(const Arguments& args, Report& report) {
     const std::string name = args.positional[0];
     const SeekableInput input(name, avi_input());
     const avi::VideoCheck check = require_video(name, input.path());
-    avi::AviFileFacts facts = check.facts;
-    if (check.frames_present < facts.frame_count) {
-        report.warn(incomplete(name, check));
-        facts.frame_count = check.frames_present;
-    }
-    const avi::AviInfoFigures figures = avi::avi_info_figures(facts);
-    const std::optional<VideoRate> rate = read_video_rate(input.path());
+    const avi::TrueRateInfo info = avi::true_rate_info(check, name, input.path());
+    if (info.warning) report.warn(*info.warning);
     report.add("input", name);
-    add_frame_rates(report, rate, figures.frame_rate);
-    report.add("frame_count", static_cast<std::int64_t>(figures.frame_count));
-    add_time(report, "duration", rate ? std::optional<double>(rate->seconds(figures.frame_count)) : std::nullopt);
-    report.add("duration_whole_seconds", static_cast<std::int64_t>(figures.duration));
+    if (info.frame_rate) report.add("frame_rate", *info.frame_rate, 6);
+    else report.add_null("frame_rate");
+    report.add("frame_rate_whole", static_cast<std::int64_t>(info.frame_rate_whole));
+    report.add("frame_count", static_cast<std::int64_t>(info.frame_count));
+    add_time(report, "duration", info.duration_seconds);
+    report.add("duration_whole_seconds", static_cast<std::int64_t>(info.duration_whole_seconds));
 }
 
 void run_keyframe(const Arguments& args, Report& report) {
@@ -174,7 +170,7 @@ void run_keyframe(const Arguments& args, Report& report) {
     // frame that frame 0 belongs to is the first one.
     if (key_frame < 0) key_frame = first_key_frame(path);
     if (key_frame < 0) throw OperationFailed{compose("'{}' has no key frame", name)};
-    const std::optional<VideoRate> rate = read_video_rate(path);
+    const std::optional<avi::VideoRate> rate = avi::read_video_rate(path);
     report.add("input", name);
     report.add("target_seconds", static_cast<std::int64_t>(time));
     // Where the library searches from: the seconds counted at its whole-number rate.
@@ -216,7 +212,7 @@ void run_size_to_frame(const Arguments& args, Report& report) {
         throw OperationFailed{compose("{}, and those fit in {}", incomplete(name, check), args.positional[1])};
     if (status != 0) throw OperationFailed{compose("cannot read the sizes of the video frames of '{}'", name)};
     const avi::AviInfoFigures figures = avi::avi_info_figures(check.facts);
-    const std::optional<VideoRate> rate = read_video_rate(path);
+    const std::optional<avi::VideoRate> rate = avi::read_video_rate(path);
     report.add("input", name);
     report.add("size_limit_bytes", size);
     report.add("audio_kbps", audio_kbps);

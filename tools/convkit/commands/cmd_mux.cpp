@@ -36,7 +36,7 @@
 #include "platform/safe_output.h"
 #include "text_charset.h"
 #include "units.h"
-#include "video_rate.h"
+#include "avi/video_rate.h"
 
 namespace cli {
 namespace {
@@ -541,7 +541,7 @@ std::int64_t split_milliseconds(const MuxOptions& options, const std::string& av
     if (options.split.kind == Kind::times) split_ms = options.split.times.front() / formats::kUnitsPerMs;
     if (options.split.kind == Kind::frames) {
         const std::int64_t frame = options.split.frames.front();
-        const std::optional<VideoRate> rate = read_video_rate(avi_path);
+        const std::optional<avi::VideoRate> rate = avi::read_video_rate(avi_path);
         if (!rate) throw OperationFailed{compose("'{}' gives its video no frame rate", avi_name)};
         split_ms = rate->frame_start_ms(frame);
         if (split_ms > INT32_MAX)
