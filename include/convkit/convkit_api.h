@@ -220,6 +220,39 @@ CONVKIT_API int64_t convkit_cut_second_size(const convkit_cut* cut);
  * with `input`, `first` and `second` as given. */
 CONVKIT_API const char* convkit_cut_json(const convkit_cut* cut);
 
+/* ---- AVI timing at the true rate (convkit avi-info) ------------------ */
+
+typedef struct convkit_avi convkit_avi;
+
+/* Reads the first video stream's timing from the AVI file `path`'s headers:
+ * the true frame rate (the stream's rate/scale, 30000/1001 giving
+ * 29.970030) and the running time counted at it, beside get_avi_info's
+ * figures, the whole number of frames a second (29) and the running time in
+ * whole seconds counted at that number. A file cut short (its header counts
+ * more frames than it holds) is counted with the frames it holds, and a
+ * warning naming the file goes to the sink at CONVKIT_LEVEL_WARNING. A file
+ * that is no AVI, or has no video, is CONVKIT_ERROR_FORMAT. Reads headers
+ * and, in a file cut short, its index: no progress; cancelled only before it
+ * begins. On CONVKIT_OK, *avi is a new handle to free with convkit_avi_free. */
+CONVKIT_API convkit_status convkit_avi_read(convkit_context* ctx, const char* path, convkit_avi** avi);
+CONVKIT_API void convkit_avi_free(convkit_avi* avi);
+/* The true frame rate; returns 0 and leaves *fps when the stream's rate or
+ * scale is 0. */
+CONVKIT_API int convkit_avi_frame_rate(const convkit_avi* avi, double* fps);
+/* get_avi_info's whole number of frames a second. */
+CONVKIT_API int64_t convkit_avi_frame_rate_whole(const convkit_avi* avi);
+/* The frames the file holds. */
+CONVKIT_API int64_t convkit_avi_frame_count(const convkit_avi* avi);
+/* The running time at the true rate; returns 0 and leaves *seconds without one. */
+CONVKIT_API int convkit_avi_duration(const convkit_avi* avi, double* seconds);
+/* The running time in whole seconds at the whole-number rate, as get_avi_info. */
+CONVKIT_API int64_t convkit_avi_duration_whole_seconds(const convkit_avi* avi);
+/* The warning of a file cut short; null when there is none. */
+CONVKIT_API const char* convkit_avi_warning(const convkit_avi* avi);
+/* The record as `convkit --json avi-info` writes it (schema 1.0), "input"
+ * being `path` as given. */
+CONVKIT_API const char* convkit_avi_json(const convkit_avi* avi);
+
 #ifdef __cplusplus
 }
 #endif

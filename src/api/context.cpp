@@ -1,6 +1,11 @@
 #include "api/context.h"
 
+#include <cerrno>
+#include <cstdio>
 #include <string>
+#include <system_error>
+
+#include "platform/file_kind.h"
 
 namespace api {
 
@@ -24,6 +29,20 @@ convkit_status convkit_context::fail(convkit_status code, std::string message) n
         error.clear();
     }
     return code;
+}
+
+convkit_status convkit_context::require_readable(const std::string& name) {
+    const platform::FileKind kind = platform::path_kind(name.c_str());
+    if (kind == platform::FileKind::folder) return fail(CONVKIT_ERROR_OPEN, "'" + name + "' is a folder");
+    if (kind == platform::FileKind::pipe)
+        return fail(CONVKIT_ERROR_OPEN, "'" + name + "' is a pipe: a file that can be read again is needed");
+    std::FILE* probe = platform::open_for_reading(name.c_str(), "rb");
+    if (probe == nullptr) {
+        const int error = errno;
+        return fail(CONVKIT_ERROR_OPEN, "cannot open '" + name + "': " + std::generic_category().message(error));
+    }
+    std::fclose(probe);
+    return CONVKIT_OK;
 }
 
 bool convkit_context::step(std::int64_t done, std::int64_t total) {

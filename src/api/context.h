@@ -55,6 +55,10 @@ struct convkit_context {
     // progress callback said so or convkit_cancel was called.
     bool step(std::int64_t done, std::int64_t total);
 
+    // CONVKIT_OK when `name` is a file that can be read again (no folder, no
+    // pipe) and opens; else the failure, recorded, in the tool's words.
+    convkit_status require_readable(const std::string& name);
+
     // Records a failure and hands its message to the sink as an error.
     convkit_status fail(convkit_status code, std::string message) noexcept;
 };

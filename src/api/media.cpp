@@ -1,11 +1,8 @@
 // convkit_media_*: what `convkit info` reports of a file, as values and as
 // the tool's JSON record.
-#include <cerrno>
-#include <cstdio>
 #include <memory>
 #include <optional>
 #include <string>
-#include <system_error>
 #include <vector>
 
 #include "api/context.h"
@@ -13,7 +10,6 @@
 #include "info/avi_media.h"
 #include "info/media_facts.h"
 #include "info/ogg_media.h"
-#include "platform/file_kind.h"
 
 struct convkit_media {
     std::string input;
@@ -82,17 +78,7 @@ convkit_status convkit_media_read(convkit_context* ctx, const char* path, convki
         if (path == nullptr || media == nullptr) return ctx->fail(CONVKIT_ERROR_ARGUMENT, "no file name or no result");
         if (ctx->cancel_requested.exchange(false)) return ctx->fail(CONVKIT_ERROR_CANCELLED, "cancelled");
         const std::string name = path;
-        const platform::FileKind kind = platform::path_kind(path);
-        if (kind == platform::FileKind::folder) return ctx->fail(CONVKIT_ERROR_OPEN, "'" + name + "' is a folder");
-        if (kind == platform::FileKind::pipe)
-            return ctx->fail(CONVKIT_ERROR_OPEN, "'" + name + "' is a pipe: a file that can be read again is needed");
-        std::FILE* probe = platform::open_for_reading(path, "rb");
-        if (probe == nullptr) {
-            const int error = errno;
-            return ctx->fail(CONVKIT_ERROR_OPEN,
-                             "cannot open '" + name + "': " + std::generic_category().message(error));
-        }
-        std::fclose(probe);
+        if (ctx->require_readable(name) != CONVKIT_OK) return ctx->status;
         auto result = std::make_unique<convkit_media>();
         result->input = name;
         if (!info::read_avi_media(name, result->facts) && !info::read_ogg_media(name, result->facts))

@@ -10,6 +10,9 @@
  *       and then "last_error: text".
  *   api_host ac3 FILE
  *       prints the AC-3 record, then the typed values as a JSON object.
+ *   api_host avi FILE
+ *       prints the sink's messages as "fail" does, then the AVI timing
+ *       record, then the typed values as a JSON object.
  *   api_host cut INPUT FIRST SECOND SAMPLES|@SECONDS
  *       cuts; prints the cut's JSON record (the sink's messages as "fail"
  *       does when it fails, then exits 1).
@@ -168,6 +171,40 @@ static int ac3(const char* file) {
     return messages == 0 ? 0 : 2;
 }
 
+static int avi(const char* file) {
+    convkit_context* ctx = convkit_context_new();
+    convkit_avi* timing = NULL;
+    int messages = 0, has;
+    double value = 0;
+    const char* warning;
+    if (ctx == NULL) return 2;
+    convkit_set_message_sink(ctx, to_stdout, &messages);
+    if (convkit_avi_read(ctx, file, &timing) != CONVKIT_OK) {
+        if (timing != NULL || messages == 0) return 2;
+        printf("last_error: %s\n", convkit_last_error(ctx));
+        convkit_context_free(ctx);
+        return 1;
+    }
+    printf("%s\n{\"input\": ", convkit_avi_json(timing));
+    print_text(stdout, file);
+    has = convkit_avi_frame_rate(timing, &value);
+    print_number(stdout, "frame_rate", has, value);
+    printf(", \"frame_rate_whole\": %lld, \"frame_count\": %lld", (long long)convkit_avi_frame_rate_whole(timing),
+           (long long)convkit_avi_frame_count(timing));
+    has = convkit_avi_duration(timing, &value);
+    print_number(stdout, "duration_seconds", has, value);
+    printf(", \"duration_whole_seconds\": %lld, \"warnings\": [",
+           (long long)convkit_avi_duration_whole_seconds(timing));
+    warning = convkit_avi_warning(timing);
+    if (warning != NULL) print_text(stdout, warning);
+    fputs("]}\n", stdout);
+    /* A warning reaches the sink as well as the record, and nothing else does. */
+    if (messages != (warning != NULL)) return 2;
+    convkit_avi_free(timing);
+    convkit_context_free(ctx);
+    return 0;
+}
+
 static int cut(const char* input, const char* first, const char* second, const char* at) {
     convkit_context* ctx = convkit_context_new();
     convkit_cut* result = NULL;
@@ -270,8 +307,9 @@ int main(int argc, char** argv) {
     if (argc >= 5 && strcmp(argv[1], "info") == 0) return info(argv[2], argv[3], argc - 4, argv + 4);
     if (argc == 3 && strcmp(argv[1], "fail") == 0) return fail(argv[2]);
     if (argc == 3 && strcmp(argv[1], "ac3") == 0) return ac3(argv[2]);
+    if (argc == 3 && strcmp(argv[1], "avi") == 0) return avi(argv[2]);
     if (argc == 6 && strcmp(argv[1], "cut") == 0) return cut(argv[2], argv[3], argv[4], argv[5]);
     if (argc == 7 && strcmp(argv[1], "cancel") == 0) return cancel(argv[2], argv[3], argv[4], argv[5], argv[6]);
-    fputs("usage: api_host info RECORDS VALUES FILE... | fail FILE | cut IN A B AT | cancel HOW IN A B AT\n", stderr);
+    fputs("usage: api_host info RECORDS VALUES FILE... | fail FILE | ac3 FILE | avi FILE | cut IN A B AT | cancel HOW IN A B AT\n", stderr);
     return 2;
 }
