@@ -6,6 +6,7 @@
 #include <string>
 
 #include "avi/avi_info.h"
+#include "avi/true_rate_answers.h"
 #include "avi/video_check.h"
 #include "cli.h"
 #include "message.h"
@@ -47,43 +48,6 @@ avi::VideoCheck require_video(const std::string& name, const std::string& path) 
 
 std::string incomplete(const std::string& name, const avi::VideoCheck& check) {
     return avi::incomplete_message(name, check);
-}
-
-// The first key frame of the first video stream, -1 when there is none: the
-// key frame that frame 0 belongs to.
-std::int32_t first_key_frame(const std::string& path) {
-    avi::AviFileService& service = avi::default_file_service();
-    service.init();
-    std::int32_t key_frame = -1;
-    avi::AviStream* stream = nullptr;
-    if (service.open_video_stream(path.c_str(), &stream) == 0) {
-        key_frame = service.find_key_frame(stream, 0, avi::KeyFrameSearch::at_or_after);
-        service.release_stream(stream);
-    }
-    service.exit();
-    return key_frame;
-}
-
-// The key frame nearest to `target` by the library's rule (the nearer of
-// those before and after it, never the target itself, the later on a tie),
-// and at the start frame 0's key frame; -1 when the stream has none.
-std::int64_t nearest_key_frame_to(const std::string& path, std::int64_t target) {
-    if (target <= 0) return first_key_frame(path);
-    avi::AviFileService& service = avi::default_file_service();
-    service.init();
-    std::int64_t key_frame = -1;
-    avi::AviStream* stream = nullptr;
-    if (service.open_video_stream(path.c_str(), &stream) == 0) {
-        const std::int32_t at = static_cast<std::int32_t>(std::min<std::int64_t>(target, INT32_MAX - 1));
-        const std::int64_t previous = service.find_key_frame(stream, at - 1, avi::KeyFrameSearch::at_or_before);
-        const std::int64_t next = service.find_key_frame(stream, at + 1, avi::KeyFrameSearch::at_or_after);
-        if (previous < 0 || (next >= 0 && next - target <= target - previous)) key_frame = next;
-        else key_frame = previous;
-        if (key_frame < 0) key_frame = previous;
-        service.release_stream(stream);
-    }
-    service.exit();
-    return key_frame;
 }
 
 // filesize2frame's walk at the stream's true rate, with the audio at
@@ -161,38 +125,24 @@ void run_keyframe(const Arguments& args, Report& report) {
             compose("the time {} is frame {} at {} frames a second, past the last frame number an AVI can have ({})",
                     args.positional[1], static_cast<std::int64_t>(target),
                     static_cast<std::int64_t>(check.facts.frame_rate), INT32_MAX)};
-    long key_frame = kNotWritten;
-    double frame_rate = 0;
-    get_nearest_keyframe(path.data(), static_cast<int>(time), &key_frame, &frame_rate);
-    if (key_frame == kNotWritten) throw OperationFailed{compose("'{}' has no video stream that opens", name)};
-    // The library's search never answers the target frame itself, so at the
-    // start (target 0) it finds no key frame before and answers -1: the key
-    // frame that frame 0 belongs to is the first one.
-    if (key_frame < 0) key_frame = first_key_frame(path);
-    if (key_frame < 0) throw OperationFailed{compose("'{}' has no key frame", name)};
-    const std::optional<avi::VideoRate> rate = avi::read_video_rate(path);
+    const avi::KeyFrameAnswer answer =
+        avi::key_frame_answer(name, path, static_cast<std::int32_t>(time), options.true_rate);
+    if (answer.failure) throw OperationFailed{*answer.failure};
+    if (answer.warning) report.warn(*answer.warning);
     report.add("input", name);
     report.add("target_seconds", static_cast<std::int64_t>(time));
     // Where the library searches from: the seconds counted at its whole-number rate.
-    report.add("target_frame", static_cast<std::int64_t>(time * frame_rate));
-    add_frame_rates(report, rate, frame_rate);
-    report.add("key_frame", static_cast<std::int64_t>(key_frame));
-    add_frame_time(report, "key_frame", key_frame, rate);
-    // Beside the library's: the frame shown at the time, at the true rate,
-    // and its nearest key frame by the same rule.
-    if (options.true_rate && !rate) report.warn(compose("'{}' gives its video no true frame rate", name));
-    if (options.true_rate && rate) {
-        const std::int64_t target = static_cast<std::int64_t>(time) * rate->rate / rate->scale;
-        const std::int64_t true_key_frame = nearest_key_frame_to(path, target);
-        report.add("true_rate_target_frame", target);
-        if (true_key_frame >= 0) report.add("true_rate_key_frame", true_key_frame);
-        else report.add_null("true_rate_key_frame");
-        add_frame_time(report, "true_rate_key_frame", static_cast<long>(true_key_frame), rate);
-    } else {
-        report.add_null("true_rate_target_frame");
-        report.add_null("true_rate_key_frame");
-        add_time(report, "true_rate_key_frame", std::nullopt);
-    }
+    report.add("target_frame", answer.target_frame);
+    if (answer.frame_rate) report.add("frame_rate", *answer.frame_rate, 6);
+    else report.add_null("frame_rate");
+    report.add("frame_rate_whole", static_cast<std::int64_t>(answer.frame_rate_whole));
+    report.add("key_frame", answer.key_frame);
+    add_time(report, "key_frame", answer.key_frame_seconds);
+    if (answer.true_rate_target_frame) report.add("true_rate_target_frame", *answer.true_rate_target_frame);
+    else report.add_null("true_rate_target_frame");
+    if (answer.true_rate_key_frame) report.add("true_rate_key_frame", *answer.true_rate_key_frame);
+    else report.add_null("true_rate_key_frame");
+    add_time(report, "true_rate_key_frame", answer.true_rate_key_frame_seconds);
 }
 
 void run_size_to_frame(const Arguments& args, Report& report) {
