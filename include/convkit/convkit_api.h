@@ -253,6 +253,47 @@ CONVKIT_API const char* convkit_avi_warning(const convkit_avi* avi);
  * being `path` as given. */
 CONVKIT_API const char* convkit_avi_json(const convkit_avi* avi);
 
+/* ---- The key frame at a time (convkit keyframe) ----------------------- */
+
+typedef struct convkit_keyframe convkit_keyframe;
+
+/* The key frame of the AVI file `path` nearest to `seconds` (whole seconds,
+ * 0 to 2147483647), as get_nearest_keyframe and `convkit keyframe` answer
+ * it: the seconds become the target frame at the whole-number rate (on
+ * 24000/1001 video, 23 frames a second), and the answer is the nearer of the
+ * key frames before and after that frame (never the frame itself), the later
+ * one on a tie; at the start, where there is none before, the first key
+ * frame. Its time is counted at the true rate. With `true_rate` non-zero the
+ * answer is also given at the true rate: the frame shown at `seconds` and its
+ * nearest key frame by the same rule (a stream without a true rate gives a
+ * warning to the sink instead). A time whose target frame passes 32 bits is
+ * CONVKIT_ERROR_ARGUMENT; a file that is no AVI, has no video or no key
+ * frame, CONVKIT_ERROR_FORMAT. Reads headers and the index: no progress;
+ * cancelled only before it begins. On CONVKIT_OK, *keyframe is a new handle
+ * to free with convkit_keyframe_free. */
+CONVKIT_API convkit_status convkit_avi_keyframe(convkit_context* ctx, const char* path, int64_t seconds, int true_rate,
+                                                convkit_keyframe** keyframe);
+CONVKIT_API void convkit_keyframe_free(convkit_keyframe* keyframe);
+/* The frame the library searches from: the seconds at the whole-number rate. */
+CONVKIT_API int64_t convkit_keyframe_target_frame(const convkit_keyframe* keyframe);
+/* The true frame rate; returns 0 and leaves *fps without one. */
+CONVKIT_API int convkit_keyframe_frame_rate(const convkit_keyframe* keyframe, double* fps);
+CONVKIT_API int64_t convkit_keyframe_frame_rate_whole(const convkit_keyframe* keyframe);
+/* The library's answer, and where that frame begins at the true rate, in
+ * milliseconds rounded up (a time within the frame); the time's call
+ * returns 0 and leaves *seconds without a true rate. */
+CONVKIT_API int64_t convkit_keyframe_key_frame(const convkit_keyframe* keyframe);
+CONVKIT_API int convkit_keyframe_key_frame_seconds(const convkit_keyframe* keyframe, double* seconds);
+/* The answers at the true rate; each returns 0 and leaves its result when
+ * `true_rate` was 0, the stream has no true rate, or (for the key frame and
+ * its time) the stream has no key frame near the target. */
+CONVKIT_API int convkit_keyframe_true_rate_target_frame(const convkit_keyframe* keyframe, int64_t* frame);
+CONVKIT_API int convkit_keyframe_true_rate_key_frame(const convkit_keyframe* keyframe, int64_t* frame);
+CONVKIT_API int convkit_keyframe_true_rate_key_frame_seconds(const convkit_keyframe* keyframe, double* seconds);
+/* The record as `convkit --json keyframe` writes it (schema 1.0; with
+ * --true-rate when `true_rate` was non-zero), "input" being `path` as given. */
+CONVKIT_API const char* convkit_keyframe_json(const convkit_keyframe* keyframe);
+
 #ifdef __cplusplus
 }
 #endif

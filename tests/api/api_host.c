@@ -13,6 +13,8 @@
  *   api_host avi FILE
  *       prints the sink's messages as "fail" does, then the AVI timing
  *       record, then the typed values as a JSON object.
+ *   api_host keyframe FILE SECONDS [true-rate]
+ *       the same for the key frame at a time.
  *   api_host cut INPUT FIRST SECOND SAMPLES|@SECONDS
  *       cuts; prints the cut's JSON record (the sink's messages as "fail"
  *       does when it fails, then exits 1).
@@ -205,6 +207,45 @@ static int avi(const char* file) {
     return 0;
 }
 
+static void print_optional_integer(FILE* out, const char* key, int has, int64_t value) {
+    print_integer(out, key, has, has ? value : 0);
+}
+
+static int keyframe(const char* file, const char* seconds, int true_rate) {
+    convkit_context* ctx = convkit_context_new();
+    convkit_keyframe* answer = NULL;
+    int messages = 0, has, warned;
+    double value = 0;
+    int64_t frame = 0;
+    if (ctx == NULL) return 2;
+    convkit_set_message_sink(ctx, to_stdout, &messages);
+    if (convkit_avi_keyframe(ctx, file, atoll(seconds), true_rate, &answer) != CONVKIT_OK) {
+        if (answer != NULL || messages == 0) return 2;
+        printf("last_error: %s\n", convkit_last_error(ctx));
+        convkit_context_free(ctx);
+        return 1;
+    }
+    warned = messages;
+    printf("%s\n{\"target_frame\": %lld", convkit_keyframe_json(answer),
+           (long long)convkit_keyframe_target_frame(answer));
+    has = convkit_keyframe_frame_rate(answer, &value);
+    print_number(stdout, "frame_rate", has, value);
+    printf(", \"frame_rate_whole\": %lld, \"key_frame\": %lld", (long long)convkit_keyframe_frame_rate_whole(answer),
+           (long long)convkit_keyframe_key_frame(answer));
+    has = convkit_keyframe_key_frame_seconds(answer, &value);
+    print_number(stdout, "key_frame_seconds", has, value);
+    has = convkit_keyframe_true_rate_target_frame(answer, &frame);
+    print_optional_integer(stdout, "true_rate_target_frame", has, frame);
+    has = convkit_keyframe_true_rate_key_frame(answer, &frame);
+    print_optional_integer(stdout, "true_rate_key_frame", has, frame);
+    has = convkit_keyframe_true_rate_key_frame_seconds(answer, &value);
+    print_number(stdout, "true_rate_key_frame_seconds", has, value);
+    fputs("}\n", stdout);
+    convkit_keyframe_free(answer);
+    convkit_context_free(ctx);
+    return messages == warned ? 0 : 2;
+}
+
 static int cut(const char* input, const char* first, const char* second, const char* at) {
     convkit_context* ctx = convkit_context_new();
     convkit_cut* result = NULL;
@@ -308,8 +349,10 @@ int main(int argc, char** argv) {
     if (argc == 3 && strcmp(argv[1], "fail") == 0) return fail(argv[2]);
     if (argc == 3 && strcmp(argv[1], "ac3") == 0) return ac3(argv[2]);
     if (argc == 3 && strcmp(argv[1], "avi") == 0) return avi(argv[2]);
+    if ((argc == 4 || argc == 5) && strcmp(argv[1], "keyframe") == 0)
+        return keyframe(argv[2], argv[3], argc == 5 && strcmp(argv[4], "true-rate") == 0);
     if (argc == 6 && strcmp(argv[1], "cut") == 0) return cut(argv[2], argv[3], argv[4], argv[5]);
     if (argc == 7 && strcmp(argv[1], "cancel") == 0) return cancel(argv[2], argv[3], argv[4], argv[5], argv[6]);
-    fputs("usage: api_host info RECORDS VALUES FILE... | fail FILE | ac3 FILE | avi FILE | cut IN A B AT | cancel HOW IN A B AT\n", stderr);
+    fputs("usage: api_host info RECORDS VALUES FILE... | fail FILE | ac3 FILE | avi FILE | keyframe FILE S [true-rate] | cut IN A B AT | cancel HOW IN A B AT\n", stderr);
     return 2;
 }
