@@ -8,12 +8,12 @@
 #include "avi/avi_info.h"
 #include "avi/true_rate_answers.h"
 #include "avi/video_check.h"
+#include "avi/video_rate.h"
 #include "cli.h"
 #include "message.h"
 #include "convkit/convkit.h"
 #include "files.h"
 #include "units.h"
-#include "avi/video_rate.h"
 
 namespace cli {
 namespace {
@@ -33,9 +33,6 @@ struct TrueRateOptions {
     bool true_rate = false;
 };
 
-// The library writes 32-bit frame numbers; this one it never writes.
-constexpr long kNotWritten = LONG_MIN;
-
 // The exports answer a file that is no AVI, or has no video, with figures
 // that look like answers; the file service itself tells. It reads the file's
 // headers once, and get_avi_info's answers follow from the facts it read.
@@ -46,50 +43,12 @@ avi::VideoCheck require_video(const std::string& name, const std::string& path) 
     return check;
 }
 
-std::string incomplete(const std::string& name, const avi::VideoCheck& check) {
-    return avi::incomplete_message(name, check);
-}
-
-// filesize2frame's walk at the stream's true rate, with the audio at
-// AUDIO_KBPS × 1000 bits a second (the library counts whole KiB a second
-// at the whole-number rate): the key frame at or before the last frame
-// that still fits, nothing when every frame fits.
-std::optional<std::int64_t> size_walk_at_true_rate(const std::string& path, std::int64_t size, std::int64_t audio_kbps,
-                                                   const avi::VideoRate& rate, std::int32_t frame_count) {
-    avi::AviFileService& service = avi::default_file_service();
-    service.init();
-    std::optional<std::int64_t> frame;
-    avi::AviStream* stream = nullptr;
-    if (service.open_video_stream(path.c_str(), &stream) == 0) {
-        const double threshold = static_cast<double>(size) * 0.995;
-        const double audio_per_frame = static_cast<double>(audio_kbps) * 125.0 * rate.scale / rate.rate;
-        std::int64_t video_bytes = 0;
-        for (std::int32_t i = 0; i < frame_count; ++i) {
-            std::int32_t bytes = 0;
-            if (service.frame_size(stream, i, &bytes) != 0) break;
-            video_bytes += bytes;
-            if (static_cast<double>(video_bytes) + std::trunc(i * audio_per_frame) > threshold) {
-                frame = service.find_key_frame(stream, i - 1, avi::KeyFrameSearch::at_or_before);
-                break;
-            }
-        }
-        service.release_stream(stream);
-    }
-    service.exit();
-    return frame;
-}
-
-// The true frame rate (the stream's rate/scale) under frame_rate, the
-// library's whole number beside it under frame_rate_whole.
-void add_frame_rates(Report& report, const std::optional<avi::VideoRate>& rate, double whole_rate) {
-    if (rate) report.add("frame_rate", rate->frames_per_second(), 6);
+// The true frame rate (the stream's rate/scale) under frame_rate, null
+// without one, the library's whole number beside it under frame_rate_whole.
+void add_frame_rates(Report& report, const std::optional<double>& rate, double whole_rate) {
+    if (rate) report.add("frame_rate", *rate, 6);
     else report.add_null("frame_rate");
     report.add("frame_rate_whole", static_cast<std::int64_t>(whole_rate));
-}
-
-// Where a frame begins at the true rate; null without one.
-void add_frame_time(Report& report, const std::string& name, long frame, const std::optional<avi::VideoRate>& rate) {
-    add_time(report, name, frame >= 0 && rate ? std::optional<double>(rate->frame_start_seconds(frame)) : std::nullopt);
 }
 
 // A file cut short is reported with the frames it holds, and a warning.
@@ -100,9 +59,7 @@ void run_avi_info(const Arguments& args, Report& report) {
     const avi::TrueRateInfo info = avi::true_rate_info(check, name, input.path());
     if (info.warning) report.warn(*info.warning);
     report.add("input", name);
-    if (info.frame_rate) report.add("frame_rate", *info.frame_rate, 6);
-    else report.add_null("frame_rate");
-    report.add("frame_rate_whole", static_cast<std::int64_t>(info.frame_rate_whole));
+    add_frame_rates(report, info.frame_rate, info.frame_rate_whole);
     report.add("frame_count", static_cast<std::int64_t>(info.frame_count));
     add_time(report, "duration", info.duration_seconds);
     report.add("duration_whole_seconds", static_cast<std::int64_t>(info.duration_whole_seconds));
@@ -133,9 +90,7 @@ void run_keyframe(const Arguments& args, Report& report) {
     report.add("target_seconds", static_cast<std::int64_t>(time));
     // Where the library searches from: the seconds counted at its whole-number rate.
     report.add("target_frame", answer.target_frame);
-    if (answer.frame_rate) report.add("frame_rate", *answer.frame_rate, 6);
-    else report.add_null("frame_rate");
-    report.add("frame_rate_whole", static_cast<std::int64_t>(answer.frame_rate_whole));
+    add_frame_rates(report, answer.frame_rate, answer.frame_rate_whole);
     report.add("key_frame", answer.key_frame);
     add_time(report, "key_frame", answer.key_frame_seconds);
     if (answer.true_rate_target_frame) report.add("true_rate_target_frame", *answer.true_rate_target_frame);
@@ -154,45 +109,24 @@ void run_size_to_frame(const Arguments& args, Report& report) {
     const SeekableInput input(name, avi_input());
     std::string path = input.path();
     const avi::VideoCheck check = require_video(name, path);
-    long frame = kNotWritten;
-    const int status = filesize2frame(path.data(), static_cast<long>(size), static_cast<int>(audio_kbps), &frame);
-    // A failed size query means the walk got past every frame that answers
-    // without reaching the limit.
-    if (status != 0 && check.frames_present < check.facts.frame_count)
-        throw OperationFailed{compose("{}, and those fit in {}", incomplete(name, check), args.positional[1])};
-    if (status != 0) throw OperationFailed{compose("cannot read the sizes of the video frames of '{}'", name)};
-    const avi::AviInfoFigures figures = avi::avi_info_figures(check.facts);
-    const std::optional<avi::VideoRate> rate = avi::read_video_rate(path);
+    const avi::SizeAnswer answer = avi::size_answer(check, name, path, size, args.positional[1],
+                                                    static_cast<std::int32_t>(audio_kbps), options.true_rate);
+    if (answer.failure) throw OperationFailed{*answer.failure};
+    for (const std::string& warning : answer.warnings) report.warn(warning);
     report.add("input", name);
     report.add("size_limit_bytes", size);
     report.add("audio_kbps", audio_kbps);
-    add_frame_rates(report, rate, figures.frame_rate);
-    report.add("frame_count", static_cast<std::int64_t>(figures.frame_count));
-    // Nothing passed the limit: the whole video fits, and there is no frame to name.
-    const bool fits = frame == kNotWritten;
-    // The library answers -1 when the limit is passed before the first key
-    // frame: there is no frame to name either.
-    const bool none_fits = !fits && frame < 0;
-    if (none_fits) report.warn(compose("not even the first frame fits in {}", args.positional[1]));
-    report.add_flag("fits", fits);
-    if (fits || none_fits) report.add_null("frame");
-    else report.add("frame", static_cast<std::int64_t>(frame));
-    add_frame_time(report, "frame", fits || none_fits ? -1 : frame, rate);
-    if (options.true_rate && !rate) report.warn(compose("'{}' gives its video no true frame rate", name));
-    if (options.true_rate && rate) {
-        const std::int32_t frames = std::min(check.facts.frame_count, check.frames_present);
-        const std::optional<std::int64_t> true_frame = size_walk_at_true_rate(path, size, audio_kbps, *rate, frames);
-        const bool true_none_fits = true_frame && *true_frame < 0;
-        report.add_flag("true_rate_fits", !true_frame);
-        if (true_frame && !true_none_fits) report.add("true_rate_frame", *true_frame);
-        else report.add_null("true_rate_frame");
-        add_frame_time(report, "true_rate_frame", true_frame && !true_none_fits ? static_cast<long>(*true_frame) : -1,
-                       rate);
-    } else {
-        report.add_null("true_rate_fits");
-        report.add_null("true_rate_frame");
-        add_time(report, "true_rate_frame", std::nullopt);
-    }
+    add_frame_rates(report, answer.frame_rate, answer.frame_rate_whole);
+    report.add("frame_count", static_cast<std::int64_t>(answer.frame_count));
+    report.add_flag("fits", answer.fits);
+    if (answer.frame) report.add("frame", *answer.frame);
+    else report.add_null("frame");
+    add_time(report, "frame", answer.frame_seconds);
+    if (answer.true_rate_fits) report.add_flag("true_rate_fits", *answer.true_rate_fits);
+    else report.add_null("true_rate_fits");
+    if (answer.true_rate_frame) report.add("true_rate_frame", *answer.true_rate_frame);
+    else report.add_null("true_rate_frame");
+    add_time(report, "true_rate_frame", answer.true_rate_frame_seconds);
 }
 
 }  // namespace
