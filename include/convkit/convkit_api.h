@@ -294,6 +294,53 @@ CONVKIT_API int convkit_keyframe_true_rate_key_frame_seconds(const convkit_keyfr
  * --true-rate when `true_rate` was non-zero), "input" being `path` as given. */
 CONVKIT_API const char* convkit_keyframe_json(const convkit_keyframe* keyframe);
 
+/* ---- The size budget (convkit size-to-frame) -------------------------- */
+
+typedef struct convkit_budget convkit_budget;
+
+/* Where the AVI file `path`'s video plus `audio_kbps` of audio reach
+ * `size_bytes`, as filesize2frame and `convkit size-to-frame` answer it: the
+ * video frames are walked from the start, adding each frame's stored size
+ * and audio_kbps/8 KiB of audio per second at the whole-number rate, until
+ * the total passes 99.5 % of the size; the answer is the key frame at or
+ * before the last frame that still fitted, with its time at the true rate.
+ * When the whole video fits, convkit_budget_fits is 1 and there is no frame;
+ * when not even the first frame fits, there is no frame either and a
+ * warning goes to the sink. With `true_rate` non-zero the same walk is also
+ * made at the true rate with the audio at audio_kbps × 1000 bits a second
+ * (a stream without a true rate gives a warning instead). A negative size or
+ * bit rate is CONVKIT_ERROR_ARGUMENT; a file that is no AVI, has no video,
+ * or whose frame sizes cannot be read (a file cut short before the limit is
+ * reached) CONVKIT_ERROR_FORMAT. Reads the index: no progress; cancelled
+ * only before it begins. On CONVKIT_OK, *budget is a new handle to free with
+ * convkit_budget_free. */
+CONVKIT_API convkit_status convkit_avi_size_to_frame(convkit_context* ctx, const char* path, int64_t size_bytes,
+                                                     int audio_kbps, int true_rate, convkit_budget** budget);
+CONVKIT_API void convkit_budget_free(convkit_budget* budget);
+/* The true frame rate; returns 0 and leaves *fps without one. */
+CONVKIT_API int convkit_budget_frame_rate(const convkit_budget* budget, double* fps);
+CONVKIT_API int64_t convkit_budget_frame_rate_whole(const convkit_budget* budget);
+/* The video frames the header counts. */
+CONVKIT_API int64_t convkit_budget_frame_count(const convkit_budget* budget);
+/* 1 when the whole video fits in the size. */
+CONVKIT_API int convkit_budget_fits(const convkit_budget* budget);
+/* The key frame, and where it begins at the true rate (milliseconds rounded
+ * up); each returns 0 and leaves its result when there is none. */
+CONVKIT_API int convkit_budget_frame(const convkit_budget* budget, int64_t* frame);
+CONVKIT_API int convkit_budget_frame_seconds(const convkit_budget* budget, double* seconds);
+/* The answers at the true rate; each returns 0 and leaves its result when
+ * `true_rate` was 0, the stream has no true rate, or there is no frame. */
+CONVKIT_API int convkit_budget_true_rate_fits(const convkit_budget* budget, int* fits);
+CONVKIT_API int convkit_budget_true_rate_frame(const convkit_budget* budget, int64_t* frame);
+CONVKIT_API int convkit_budget_true_rate_frame_seconds(const convkit_budget* budget, double* seconds);
+CONVKIT_API size_t convkit_budget_warning_count(const convkit_budget* budget);
+/* The warning at `index`, null past the last. */
+CONVKIT_API const char* convkit_budget_warning(const convkit_budget* budget, size_t index);
+/* The record as `convkit --json size-to-frame` writes it (schema 1.0; with
+ * --true-rate when `true_rate` was non-zero), "input" being `path` as given
+ * and the size quoted in the messages in bytes. */
+CONVKIT_API const char* convkit_budget_json(const convkit_budget* budget);
+
 #ifdef __cplusplus
 }
 #endif

@@ -15,6 +15,8 @@
  *       record, then the typed values as a JSON object.
  *   api_host keyframe FILE SECONDS [true-rate]
  *       the same for the key frame at a time.
+ *   api_host budget FILE SIZE AUDIO_KBPS [true-rate]
+ *       the same for the size budget.
  *   api_host cut INPUT FIRST SECOND SAMPLES|@SECONDS
  *       cuts; prints the cut's JSON record (the sink's messages as "fail"
  *       does when it fails, then exits 1).
@@ -246,6 +248,53 @@ static int keyframe(const char* file, const char* seconds, int true_rate) {
     return messages == warned ? 0 : 2;
 }
 
+static void print_flag(FILE* out, const char* key, int has, int value) {
+    if (has) fprintf(out, ", \"%s\": %s", key, value ? "true" : "false");
+    else fprintf(out, ", \"%s\": null", key);
+}
+
+static int budget(const char* file, const char* size, const char* kbps, int true_rate) {
+    convkit_context* ctx = convkit_context_new();
+    convkit_budget* answer = NULL;
+    int messages = 0, has, fits = 0;
+    double value = 0;
+    int64_t frame = 0;
+    size_t w;
+    if (ctx == NULL) return 2;
+    convkit_set_message_sink(ctx, to_stdout, &messages);
+    if (convkit_avi_size_to_frame(ctx, file, atoll(size), atoi(kbps), true_rate, &answer) != CONVKIT_OK) {
+        if (answer != NULL || messages == 0) return 2;
+        printf("last_error: %s\n", convkit_last_error(ctx));
+        convkit_context_free(ctx);
+        return 1;
+    }
+    printf("%s\n{\"frame_count\": %lld", convkit_budget_json(answer), (long long)convkit_budget_frame_count(answer));
+    has = convkit_budget_frame_rate(answer, &value);
+    print_number(stdout, "frame_rate", has, value);
+    printf(", \"frame_rate_whole\": %lld", (long long)convkit_budget_frame_rate_whole(answer));
+    print_flag(stdout, "fits", 1, convkit_budget_fits(answer));
+    has = convkit_budget_frame(answer, &frame);
+    print_optional_integer(stdout, "frame", has, frame);
+    has = convkit_budget_frame_seconds(answer, &value);
+    print_number(stdout, "frame_seconds", has, value);
+    has = convkit_budget_true_rate_fits(answer, &fits);
+    print_flag(stdout, "true_rate_fits", has, fits);
+    has = convkit_budget_true_rate_frame(answer, &frame);
+    print_optional_integer(stdout, "true_rate_frame", has, frame);
+    has = convkit_budget_true_rate_frame_seconds(answer, &value);
+    print_number(stdout, "true_rate_frame_seconds", has, value);
+    fputs(", \"warnings\": [", stdout);
+    for (w = 0; w < convkit_budget_warning_count(answer); ++w) {
+        fputs(w ? ", " : "", stdout);
+        print_text(stdout, convkit_budget_warning(answer, w));
+    }
+    fputs("]}\n", stdout);
+    if (convkit_budget_warning(answer, w) != NULL || (size_t)messages != w) return 2;
+    convkit_budget_free(answer);
+    convkit_context_free(ctx);
+    return 0;
+}
+
 static int cut(const char* input, const char* first, const char* second, const char* at) {
     convkit_context* ctx = convkit_context_new();
     convkit_cut* result = NULL;
@@ -351,8 +400,10 @@ int main(int argc, char** argv) {
     if (argc == 3 && strcmp(argv[1], "avi") == 0) return avi(argv[2]);
     if ((argc == 4 || argc == 5) && strcmp(argv[1], "keyframe") == 0)
         return keyframe(argv[2], argv[3], argc == 5 && strcmp(argv[4], "true-rate") == 0);
+    if ((argc == 5 || argc == 6) && strcmp(argv[1], "budget") == 0)
+        return budget(argv[2], argv[3], argv[4], argc == 6 && strcmp(argv[5], "true-rate") == 0);
     if (argc == 6 && strcmp(argv[1], "cut") == 0) return cut(argv[2], argv[3], argv[4], argv[5]);
     if (argc == 7 && strcmp(argv[1], "cancel") == 0) return cancel(argv[2], argv[3], argv[4], argv[5], argv[6]);
-    fputs("usage: api_host info RECORDS VALUES FILE... | fail FILE | ac3 FILE | avi FILE | keyframe FILE S [true-rate] | cut IN A B AT | cancel HOW IN A B AT\n", stderr);
+    fputs("usage: api_host info RECORDS VALUES FILE... | fail FILE | ac3 FILE | avi FILE | keyframe FILE S [true-rate] | budget FILE SIZE KBPS [true-rate] | cut IN A B AT | cancel HOW IN A B AT\n", stderr);
     return 2;
 }
