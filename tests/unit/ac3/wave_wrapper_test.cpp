@@ -222,3 +222,36 @@ TEST(AddWaveHeaderToAc3, ASourceShortenedDuringTheCopyFails) {
     EXPECT_EQ(result.outcome, ac3::WrapOutcome::source_changed);
     EXPECT_LT(received, std::size_t{8 << 20});
 }
+
+// The watch hears of each MiB copied, up to the whole source; told to stop
+// at the second step, the wrap leaves the output it would replace as it was.
+TEST(AddWaveHeaderToAc3, TheWatchSeesEachBlockAndStopsTheWrap) {
+    TempDir dir;
+    const std::string source = dir.file("in.ac3"), output = dir.file("out.wav");
+    testing_support::write_file(source, Bytes((5 << 20) / 2, 0x42));
+    const AC3_INFO info = {384, 2, 48000};
+    struct Seen {
+        std::vector<std::int64_t> done;
+        std::int64_t total = -1;
+        std::size_t stop_at = 0;
+    } seen;
+    const ac3::WrapWatch watch{[](void* user, std::int64_t done, std::int64_t total) {
+                                   Seen& s = *static_cast<Seen*>(user);
+                                   s.done.push_back(done);
+                                   s.total = total;
+                                   return s.stop_at == 0 || s.done.size() < s.stop_at;
+                               },
+                               &seen};
+    ASSERT_EQ(ac3::add_wave_header(source.c_str(), output.c_str(), &info, &watch).outcome,
+              ac3::WrapOutcome::written);
+    EXPECT_EQ(seen.done, (std::vector<std::int64_t>{0, 1 << 20, 2 << 20, (5 << 20) / 2}));
+    EXPECT_EQ(seen.total, (5 << 20) / 2);
+
+    testing_support::write_file(output, Bytes(7, 0x11));
+    seen = Seen{};
+    seen.stop_at = 2;
+    EXPECT_EQ(ac3::add_wave_header(source.c_str(), output.c_str(), &info, &watch).outcome,
+              ac3::WrapOutcome::cancelled);
+    EXPECT_EQ(testing_support::read_file(output), Bytes(7, 0x11));
+    EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir.path()), {}), 2);
+}

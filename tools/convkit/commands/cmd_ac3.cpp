@@ -1,6 +1,5 @@
 // convkit ac3-info, convkit ac3-to-wav
 #include <cstdint>
-#include <cstring>
 #include <limits>
 #include <optional>
 #include <string>
@@ -12,7 +11,6 @@
 #include "convkit/convkit.h"
 #include "files.h"
 #include "interrupts.h"
-#include "platform/byte_order.h"
 #include "units.h"
 
 namespace cli {
@@ -66,26 +64,6 @@ void run_ac3_info(const Arguments& args, Report& report) {
     report.add("samplerate_hz", static_cast<std::int64_t>(info.samplerate));
 }
 
-std::string wrap_failure(const ac3::WrapResult& wrap, const std::string& source, const std::string& output) {
-    // The system's reason, where there is one: "No space left on device".
-    const std::string reason = wrap.error_number != 0 ? compose(": {}", std::strerror(wrap.error_number)) : "";
-    switch (wrap.outcome) {
-        case ac3::WrapOutcome::source_unopened:
-            return compose("cannot open '{}'", source);
-        case ac3::WrapOutcome::output_is_source:
-            return compose("'{}' is the source itself; nothing written", output);
-        case ac3::WrapOutcome::read_failed:
-            return compose("cannot read '{}'{}; '{}' is not written", source, reason, output);
-        case ac3::WrapOutcome::source_changed:
-            return compose("'{}' changed its length while it was copied; '{}' is not written", source, output);
-        case ac3::WrapOutcome::no_memory: return "out of memory";
-        case ac3::WrapOutcome::output_unopened:
-        case ac3::WrapOutcome::write_failed:
-        case ac3::WrapOutcome::written: break;
-    }
-    return compose("cannot write '{}'{}", output, reason);
-}
-
 void run_ac3_to_wav(const Arguments& args, Report& report) {
     const std::string source = args.positional[0], output = args.positional[1];
     const Ac3ToWavOptions options = ac3_to_wav_options(args);
@@ -100,13 +78,13 @@ void run_ac3_to_wav(const Arguments& args, Report& report) {
         const OutputsOnInterrupt removal({output_file});
         return ac3::add_wave_header(input.path().c_str(), output_file.c_str(), &info);
     }();
-    if (wrap.outcome != ac3::WrapOutcome::written) throw OperationFailed{wrap_failure(wrap, source, output)};
-    const std::uint8_t* header = wrap.header.data();
+    if (wrap.outcome != ac3::WrapOutcome::written) throw OperationFailed{ac3::wrap_failure(wrap, source, output)};
+    const ac3::WaveFigures figures = ac3::wave_figures(wrap.header);
     report.add("input", source);
     report.add("output", output);
-    report.add("channels", static_cast<std::int64_t>(platform::read_le16(header + 22)));
-    report.add("bytes_per_second", static_cast<std::int64_t>(platform::read_le32(header + 28)));
-    report.add("data_size_bytes", static_cast<std::int64_t>(platform::read_le32(header + 42)));
+    report.add("channels", figures.channels);
+    report.add("bytes_per_second", figures.bytes_per_second);
+    report.add("data_size_bytes", figures.data_size_bytes);
 }
 
 }  // namespace
