@@ -185,6 +185,35 @@ CONVKIT_API int convkit_ac3_samplerate_hz(const convkit_ac3* ac3);
 /* The record as `convkit --json ac3-info` writes it (schema 1.0). */
 CONVKIT_API const char* convkit_ac3_json(const convkit_ac3* ac3);
 
+/* ---- The WAVE wrap of AC-3 (convkit ac3-to-wav) ----------------------- */
+
+typedef struct convkit_wav convkit_wav;
+
+/* Writes `output`: a RIFF/WAVE header (format 0x2000) and behind it the
+ * whole raw AC-3 file `source`, as AddWaveHeaderToAc3 and `convkit
+ * ac3-to-wav` do. With `bitrate_kbps` and `channels` both -1 the header takes
+ * them from the source as convkit_ac3_read reports them, and a source without
+ * an AC-3 stream is refused (CONVKIT_ERROR_FORMAT) before `output` is
+ * touched; otherwise both are written as given (bit rate 0 or more, channels
+ * 0 to 65535; one given alone is CONVKIT_ERROR_ARGUMENT). A source too long
+ * for the header's 32-bit sizes gets 0xFFFFFFFF ("unknown") in both.
+ * `output` may not name the source (CONVKIT_ERROR_ARGUMENT). Reports
+ * progress after the header and after each MiB copied (bytes of the source)
+ * and honours cancellation. `output` takes its name only when it is written
+ * whole: a failed or cancelled wrap leaves a file of that name as it was and
+ * creates none. On CONVKIT_OK, *wav (when `wav` is not null) is a new handle
+ * to free with convkit_wav_free. */
+CONVKIT_API convkit_status convkit_ac3_to_wav(convkit_context* ctx, const char* source, const char* output,
+                                              int bitrate_kbps, int channels, convkit_wav** wav);
+CONVKIT_API void convkit_wav_free(convkit_wav* wav);
+/* The header's channel count, bytes a second and data size in bytes. */
+CONVKIT_API int64_t convkit_wav_channels(const convkit_wav* wav);
+CONVKIT_API int64_t convkit_wav_bytes_per_second(const convkit_wav* wav);
+CONVKIT_API int64_t convkit_wav_data_size(const convkit_wav* wav);
+/* The record as `convkit --json ac3-to-wav` writes it (schema 1.0), with
+ * `input` and `output` as given. */
+CONVKIT_API const char* convkit_wav_json(const convkit_wav* wav);
+
 /* ---- Cutting Ogg Vorbis (convkit ogg-cut) ----------------------------- */
 
 typedef struct convkit_cut convkit_cut;

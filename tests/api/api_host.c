@@ -17,6 +17,11 @@
  *       the same for the key frame at a time.
  *   api_host budget FILE SIZE AUDIO_KBPS [true-rate]
  *       the same for the size budget.
+ *   api_host wav SOURCE OUTPUT [KBPS CHANNELS]
+ *       wraps; prints the wrap's JSON record, then the typed values (the
+ *       sink's messages as "fail" does when it fails, then exits 1).
+ *   api_host wav-cancel callback|thread SOURCE OUTPUT
+ *       wraps, stopped half way as "cancel" does.
  *   api_host cut INPUT FIRST SECOND SAMPLES|@SECONDS
  *       cuts; prints the cut's JSON record (the sink's messages as "fail"
  *       does when it fails, then exits 1).
@@ -392,6 +397,49 @@ static int cancel(const char* how, const char* input, const char* first, const c
     return 0;
 }
 
+static int wav(const char* source, const char* output, int kbps, int channels) {
+    convkit_context* ctx = convkit_context_new();
+    convkit_wav* result = NULL;
+    int messages = 0;
+    if (ctx == NULL) return 2;
+    convkit_set_message_sink(ctx, to_stdout, &messages);
+    if (convkit_ac3_to_wav(ctx, source, output, kbps, channels, &result) != CONVKIT_OK) {
+        if (result != NULL || messages == 0) return 2;
+        printf("status: %d\nlast_error: %s\n", (int)convkit_last_status(ctx), convkit_last_error(ctx));
+        convkit_context_free(ctx);
+        return 1;
+    }
+    printf("%s\n{\"channels\": %lld, \"bytes_per_second\": %lld, \"data_size_bytes\": %lld}\n",
+           convkit_wav_json(result), (long long)convkit_wav_channels(result),
+           (long long)convkit_wav_bytes_per_second(result), (long long)convkit_wav_data_size(result));
+    convkit_wav_free(result);
+    convkit_context_free(ctx);
+    return messages == 0 ? 0 : 2;
+}
+
+static int wav_cancel(const char* how, const char* source, const char* output) {
+    struct canceller c;
+    pthread_t thread;
+    convkit_wav* result = (convkit_wav*)&result;
+    int messages = 0;
+    convkit_status status;
+    memset(&c, 0, sizeof c);
+    c.ctx = convkit_context_new();
+    c.by_thread = strcmp(how, "thread") == 0;
+    pthread_mutex_init(&c.lock, NULL);
+    pthread_cond_init(&c.changed, NULL);
+    if (c.ctx == NULL) return 2;
+    convkit_set_message_sink(c.ctx, to_stdout, &messages);
+    convkit_set_progress(c.ctx, on_progress, &c);
+    if (c.by_thread && pthread_create(&thread, NULL, cancel_thread, &c) != 0) return 2;
+    status = convkit_ac3_to_wav(c.ctx, source, output, -1, -1, &result);
+    if (c.by_thread) pthread_join(thread, NULL);
+    printf("status: %d, after %d steps, stopped at byte %lld\n", (int)status, c.steps, (long long)c.stopped_at);
+    if (status != CONVKIT_ERROR_CANCELLED || result != NULL || c.stopped_at == 0 || messages != 0) return 1;
+    convkit_context_free(c.ctx);
+    return 0;
+}
+
 int main(int argc, char** argv) {
     if (convkit_api_version() != 10000) return 2;
     if (argc >= 5 && strcmp(argv[1], "info") == 0) return info(argv[2], argv[3], argc - 4, argv + 4);
@@ -402,8 +450,14 @@ int main(int argc, char** argv) {
         return keyframe(argv[2], argv[3], argc == 5 && strcmp(argv[4], "true-rate") == 0);
     if ((argc == 5 || argc == 6) && strcmp(argv[1], "budget") == 0)
         return budget(argv[2], argv[3], argv[4], argc == 6 && strcmp(argv[5], "true-rate") == 0);
+    if ((argc == 4 || argc == 6) && strcmp(argv[1], "wav") == 0)
+        return wav(argv[2], argv[3], argc == 6 ? atoi(argv[4]) : -1, argc == 6 ? atoi(argv[5]) : -1);
+    if (argc == 5 && strcmp(argv[1], "wav-cancel") == 0) return wav_cancel(argv[2], argv[3], argv[4]);
     if (argc == 6 && strcmp(argv[1], "cut") == 0) return cut(argv[2], argv[3], argv[4], argv[5]);
     if (argc == 7 && strcmp(argv[1], "cancel") == 0) return cancel(argv[2], argv[3], argv[4], argv[5], argv[6]);
-    fputs("usage: api_host info RECORDS VALUES FILE... | fail FILE | ac3 FILE | avi FILE | keyframe FILE S [true-rate] | budget FILE SIZE KBPS [true-rate] | cut IN A B AT | cancel HOW IN A B AT\n", stderr);
+    fputs("usage: api_host info RECORDS VALUES FILE... | fail FILE | ac3 FILE | avi FILE\n"
+          "     | keyframe FILE S [true-rate] | budget FILE SIZE KBPS [true-rate]\n"
+          "     | wav SRC OUT [KBPS CH] | wav-cancel HOW SRC OUT | cut IN A B AT | cancel HOW IN A B AT\n",
+          stderr);
     return 2;
 }
