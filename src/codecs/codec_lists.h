@@ -3,6 +3,9 @@
 #ifndef CONVKIT_CODECS_CODEC_LISTS_H
 #define CONVKIT_CODECS_CODEC_LISTS_H
 
+#include <string>
+#include <vector>
+
 #include "codecs/compressor_manager.h"
 #include "codecs/compressor_records.h"
 #include "codecs/device_category.h"
@@ -27,6 +30,10 @@ int list_compressors(CompressorManager& manager, TextConversion& conversion, cha
 // strdup copies in names[0..n-1]; returns n, at most kMostNamesListed.
 // Entries without a readable string name are skipped without using an entry.
 int list_compressor_category(DeviceCategory& category, TextConversion& conversion, char** names);
+
+// The list `convkit codecs` reports, as strings the caller owns: GetCodecInfo's
+// when `graph`, GetCodecs's otherwise, from the default services.
+std::vector<std::string> compressor_names(bool graph);
 
 }  // namespace codecs
 

@@ -1,5 +1,4 @@
 // convkit codecs [--graph]
-#include <cstdlib>
 #include <string>
 #include <vector>
 
@@ -19,23 +18,9 @@ struct CodecsOptions {
 
 CodecsOptions codecs_options(const Arguments& args) { return {args.has(kGraph)}; }
 
-// The strings are the library's strdup copies and belong to the caller; on
-// POSIX the library shares the tool's heap, so free() releases them.
-std::vector<std::string> take_names(int (*list)(char**)) {
-    // The lists take no length: room for every compressor the system may list.
-    std::vector<char*> names(codecs::kMostNamesListed, nullptr);
-    const int count = list(names.data());
-    std::vector<std::string> texts;
-    for (int k = 0; k < count; ++k) {
-        texts.emplace_back(names[k] != nullptr ? names[k] : "");
-        std::free(names[k]);
-    }
-    return texts;
-}
-
 void run_codecs(const Arguments& args, Report& report) {
     const bool graph = codecs_options(args).graph;
-    const std::vector<std::string> names = take_names(graph ? GetCodecInfo : GetCodecs);
+    const std::vector<std::string> names = codecs::compressor_names(graph);
     report.add_flag("graph", graph);
     // "count" is schema 1.0's first name for it, kept beside the name every count has.
     report.add("count", static_cast<std::int64_t>(names.size()));
