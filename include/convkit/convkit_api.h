@@ -10,8 +10,10 @@
  * Contexts. Every call takes a convkit_context, which holds the caller's
  * message sink and the last error of the calls made with it. Contexts are
  * independent: calls on different contexts may run on any threads at once.
- * One context is used by one thread at a time. The one process-wide state
- * is the Ogg libraries the first cut loads (convkit_ogg_cut). The library
+ * One context is used by one thread at a time. The process-wide state is
+ * the Ogg libraries the first cut loads (convkit_ogg_cut) and the
+ * compressor lists' libavcodec with what it lists, read by the first
+ * convkit_codecs_list. The library
  * prints nothing: each
  * diagnostic goes to the context's sink (or nowhere when none is set).
  *
@@ -369,6 +371,29 @@ CONVKIT_API const char* convkit_budget_warning(const convkit_budget* budget, siz
  * --true-rate when `true_rate` was non-zero), "input" being `path` as given
  * and the size quoted in the messages in bytes. */
 CONVKIT_API const char* convkit_budget_json(const convkit_budget* budget);
+
+/* ---- The compressor lists (convkit codecs) ---------------------------- */
+
+typedef struct convkit_codecs convkit_codecs;
+
+/* The installed video compressors as `convkit codecs` lists them: with
+ * `graph` 0, the descriptions of those that open for compression
+ * (GetCodecs; on POSIX the video encoders of the installed libavcodec that
+ * AVI can carry, that compress and that can run on this machine, well-known
+ * codecs first); otherwise the friendly names of the media-graph service's
+ * video-compressor category (GetCodecInfo; on POSIX every video encoder).
+ * The first list of the process loads libavcodec and reads what it holds;
+ * both stay for the process, shared by every thread (an empty list without
+ * it). No progress; cancelled only before it begins. On CONVKIT_OK, *codecs
+ * is a new handle to free with convkit_codecs_free. */
+CONVKIT_API convkit_status convkit_codecs_list(convkit_context* ctx, int graph, convkit_codecs** codecs);
+CONVKIT_API void convkit_codecs_free(convkit_codecs* codecs);
+CONVKIT_API size_t convkit_codecs_count(const convkit_codecs* codecs);
+/* The name at `index`, in the list's order; null past the last. */
+CONVKIT_API const char* convkit_codecs_name(const convkit_codecs* codecs, size_t index);
+/* The record as `convkit --json codecs` writes it (schema 1.0; with
+ * --graph when `graph` was non-zero). */
+CONVKIT_API const char* convkit_codecs_json(const convkit_codecs* codecs);
 
 #ifdef __cplusplus
 }

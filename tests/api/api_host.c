@@ -22,6 +22,8 @@
  *       sink's messages as "fail" does when it fails, then exits 1).
  *   api_host wav-cancel callback|thread SOURCE OUTPUT
  *       wraps, stopped half way as "cancel" does.
+ *   api_host codecs plain|graph
+ *       prints the list's JSON record, then its names as a JSON array.
  *   api_host cut INPUT FIRST SECOND SAMPLES|@SECONDS
  *       cuts; prints the cut's JSON record (the sink's messages as "fail"
  *       does when it fails, then exits 1).
@@ -440,6 +442,26 @@ static int wav_cancel(const char* how, const char* source, const char* output) {
     return 0;
 }
 
+static int codecs(int graph) {
+    convkit_context* ctx = convkit_context_new();
+    convkit_codecs* list = NULL;
+    int messages = 0;
+    size_t i;
+    if (ctx == NULL) return 2;
+    convkit_set_message_sink(ctx, to_stdout, &messages);
+    if (convkit_codecs_list(ctx, graph, &list) != CONVKIT_OK) return 1;
+    printf("%s\n[", convkit_codecs_json(list));
+    for (i = 0; i < convkit_codecs_count(list); ++i) {
+        fputs(i ? ", " : "", stdout);
+        print_text(stdout, convkit_codecs_name(list, i));
+    }
+    fputs("]\n", stdout);
+    if (convkit_codecs_name(list, i) != NULL) return 2;
+    convkit_codecs_free(list);
+    convkit_context_free(ctx);
+    return messages == 0 ? 0 : 2;
+}
+
 int main(int argc, char** argv) {
     if (convkit_api_version() != 10000) return 2;
     if (argc >= 5 && strcmp(argv[1], "info") == 0) return info(argv[2], argv[3], argc - 4, argv + 4);
@@ -453,11 +475,12 @@ int main(int argc, char** argv) {
     if ((argc == 4 || argc == 6) && strcmp(argv[1], "wav") == 0)
         return wav(argv[2], argv[3], argc == 6 ? atoi(argv[4]) : -1, argc == 6 ? atoi(argv[5]) : -1);
     if (argc == 5 && strcmp(argv[1], "wav-cancel") == 0) return wav_cancel(argv[2], argv[3], argv[4]);
+    if (argc == 3 && strcmp(argv[1], "codecs") == 0) return codecs(strcmp(argv[2], "graph") == 0);
     if (argc == 6 && strcmp(argv[1], "cut") == 0) return cut(argv[2], argv[3], argv[4], argv[5]);
     if (argc == 7 && strcmp(argv[1], "cancel") == 0) return cancel(argv[2], argv[3], argv[4], argv[5], argv[6]);
     fputs("usage: api_host info RECORDS VALUES FILE... | fail FILE | ac3 FILE | avi FILE\n"
           "     | keyframe FILE S [true-rate] | budget FILE SIZE KBPS [true-rate]\n"
-          "     | wav SRC OUT [KBPS CH] | wav-cancel HOW SRC OUT | cut IN A B AT | cancel HOW IN A B AT\n",
+          "     | wav SRC OUT [KBPS CH] | wav-cancel HOW SRC OUT | codecs plain|graph | cut IN A B AT | cancel HOW IN A B AT\n",
           stderr);
     return 2;
 }
