@@ -105,4 +105,50 @@ TEST(ApiOnThreads, CutsOnTheirOwnContexts) {
     for (int t = 1; t < kThreads; ++t) EXPECT_EQ(answers[static_cast<std::size_t>(t)], alone) << "thread " << t;
 }
 
+// The AVI answers, the compressor lists and the WAVE wrap on threads at
+// once, each its own context and output: the records they give alone.
+TEST(ApiOnThreads, AviAnswersListsAndWrapsOnTheirOwnContexts) {
+    testing_support::TempDir dir;
+    const std::string samples = CONVKIT_SAMPLES_DIR;
+    const std::string film = samples + "film.avi", ac3 = samples + "noise-5.1-32k.ac3";
+    auto records = [&](const std::string& name) {
+        convkit_context* ctx = convkit_context_new();
+        std::string answer;
+        convkit_avi* avi = nullptr;
+        if (convkit_avi_read(ctx, film.c_str(), &avi) == CONVKIT_OK) answer += convkit_avi_json(avi);
+        convkit_avi_free(avi);
+        convkit_keyframe* keyframe = nullptr;
+        if (convkit_avi_keyframe(ctx, film.c_str(), 3, 1, &keyframe) == CONVKIT_OK)
+            answer += convkit_keyframe_json(keyframe);
+        convkit_keyframe_free(keyframe);
+        convkit_budget* budget = nullptr;
+        if (convkit_avi_size_to_frame(ctx, film.c_str(), 100000, 64, 1, &budget) == CONVKIT_OK)
+            answer += convkit_budget_json(budget);
+        convkit_budget_free(budget);
+        for (int graph = 0; graph < 2; ++graph) {
+            convkit_codecs* codecs = nullptr;
+            if (convkit_codecs_list(ctx, graph, &codecs) == CONVKIT_OK) answer += convkit_codecs_json(codecs);
+            convkit_codecs_free(codecs);
+        }
+        // The output's name differs from thread to thread; its record's figures do not.
+        convkit_wav* wav = nullptr;
+        const std::string output = dir.file(name + ".wav");
+        if (convkit_ac3_to_wav(ctx, ac3.c_str(), output.c_str(), -1, -1, &wav) == CONVKIT_OK)
+            answer += std::to_string(convkit_wav_data_size(wav)) + " " +
+                      std::to_string(testing_support::read_file(output).size());
+        convkit_wav_free(wav);
+        convkit_context_free(ctx);
+        return answer;
+    };
+    std::vector<std::string> answers(kThreads);
+    std::vector<std::thread> threads;
+    for (int t = 0; t < kThreads; ++t)
+        threads.emplace_back([&, t] { answers[static_cast<std::size_t>(t)] = records("t" + std::to_string(t)); });
+    for (auto& thread : threads) thread.join();
+    const std::string alone = records("alone");
+    EXPECT_NE(alone.find("\"key_frame\": "), std::string::npos) << alone;
+    EXPECT_NE(alone.find("\"compressors\": "), std::string::npos) << alone;
+    for (int t = 0; t < kThreads; ++t) EXPECT_EQ(answers[static_cast<std::size_t>(t)], alone) << "thread " << t;
+}
+
 }  // namespace
