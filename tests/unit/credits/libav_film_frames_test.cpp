@@ -1,7 +1,7 @@
 // The film reader's binding to libavformat, libavcodec and libavutil over a
 // loader that hands out the real modules, refuses what a case tells it to
 // and records every load and release; then the reader on a sample film.
-#include "credits/posix/libav_film_frames.h"
+#include "credits/picture/posix/libav_film_frames.h"
 
 #include <gtest/gtest.h>
 

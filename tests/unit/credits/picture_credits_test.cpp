@@ -1,7 +1,7 @@
 // The end-credits detector over synthetic pictures: a fake film whose
 // pictures are drawn on demand, so that a two-hour film costs only the
 // pictures the detector asks for.
-#include "credits/picture_credits.h"
+#include "credits/picture/picture_credits.h"
 
 #include <gtest/gtest.h>
 
@@ -11,7 +11,7 @@
 #include <string>
 #include <vector>
 
-#include "credits/picture_features.h"
+#include "credits/picture/picture_features.h"
 
 namespace {
 

@@ -10,7 +10,7 @@
 
 #include "credits/credits_drop.h"
 #include "credits/end_credits.h"
-#include "credits/picture_credits.h"
+#include "credits/picture/picture_credits.h"
 
 namespace cli {
 

@@ -5,7 +5,7 @@
 
 #include <string>
 
-#include "credits/picture_credits.h"
+#include "credits/picture/picture_credits.h"
 
 namespace cli {
 

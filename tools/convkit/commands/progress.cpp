@@ -35,6 +35,10 @@ std::size_t terminal_columns() {
 Progress::Progress(const char* label, bool quiet, std::int64_t total, std::function<std::int64_t()> written)
     : label_(label) {
     if (quiet || isatty(STDERR_FILENO) != 1 || total <= 0) return;
+    // Before the first line is drawn: an interrupt that comes right after
+    // it must find the line's wipe already there. The drawing thread is
+    // stopped by the time the wipe runs, and the process ends right after.
+    wipe_on_interrupt_ = std::make_unique<OnInterrupt>([this] { wipe(); });
     watcher_ = std::thread([this, total, written = std::move(written)] {
         // Drawn at least once, however soon the run ends: a busy machine may
         // start this thread only after a short run is over.
@@ -59,8 +63,6 @@ Progress::Progress(const char* label, bool quiet, std::int64_t total, std::funct
             std::this_thread::sleep_for(std::chrono::milliseconds(200));
         } while (!done_.load());
     });
-    // The drawing thread is stopped by then, and the process ends right after.
-    wipe_on_interrupt_ = std::make_unique<OnInterrupt>([this] { wipe(); });
 }
 
 Progress::~Progress() {

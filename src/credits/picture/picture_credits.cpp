@@ -1,9 +1,9 @@
-#include "credits/picture_credits.h"
+#include "credits/picture/picture_credits.h"
 
 #include <algorithm>
 #include <cmath>
 
-#include "credits/picture_features.h"
+#include "credits/picture/picture_features.h"
 
 namespace credits {
 namespace {

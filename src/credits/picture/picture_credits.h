@@ -1,14 +1,14 @@
 // End credits from a film's pictures: the last long run of pictures that
 // show light text lines on a dark ground, found by reading the film from its
 // end backwards, a minute at a time, until the film before the run is seen.
-#ifndef CONVKIT_CREDITS_PICTURE_CREDITS_H
-#define CONVKIT_CREDITS_PICTURE_CREDITS_H
+#ifndef CONVKIT_CREDITS_PICTURE_PICTURE_CREDITS_H
+#define CONVKIT_CREDITS_PICTURE_PICTURE_CREDITS_H
 
 #include <cstdint>
 #include <optional>
 #include <vector>
 
-#include "credits/film_frames.h"
+#include "credits/picture/film_frames.h"
 
 namespace credits {
 

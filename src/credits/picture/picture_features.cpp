@@ -1,4 +1,4 @@
-#include "credits/picture_features.h"
+#include "credits/picture/picture_features.h"
 
 #include <algorithm>
 #include <cstdlib>

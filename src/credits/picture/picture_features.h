@@ -1,12 +1,12 @@
 // What one picture shows of end credits: light text lines on a dark ground,
 // over the whole picture or one side of it (names beside a picture).
-#ifndef CONVKIT_CREDITS_PICTURE_FEATURES_H
-#define CONVKIT_CREDITS_PICTURE_FEATURES_H
+#ifndef CONVKIT_CREDITS_PICTURE_PICTURE_FEATURES_H
+#define CONVKIT_CREDITS_PICTURE_PICTURE_FEATURES_H
 
 #include <cstdint>
 #include <vector>
 
-#include "credits/film_frames.h"
+#include "credits/picture/film_frames.h"
 
 namespace credits {
 

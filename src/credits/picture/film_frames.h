@@ -5,8 +5,8 @@
 // Implementations: libavformat/libavcodec loaded at run time (posix/), none
 // in the Windows DLL (win32/: the DLL carries no such library), fakes in the
 // tests.
-#ifndef CONVKIT_CREDITS_FILM_FRAMES_H
-#define CONVKIT_CREDITS_FILM_FRAMES_H
+#ifndef CONVKIT_CREDITS_PICTURE_FILM_FRAMES_H
+#define CONVKIT_CREDITS_PICTURE_FILM_FRAMES_H
 
 #include <cstdint>
 #include <functional>

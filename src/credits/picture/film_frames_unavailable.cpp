@@ -1,7 +1,7 @@
 // A build that carries no film decoder: the DLL (its hosts read films
 // themselves) and a POSIX build made without libavformat's headers. The
 // build names why (CONVKIT_NO_FILM_READER_REASON).
-#include "credits/film_frames.h"
+#include "credits/picture/film_frames.h"
 
 namespace credits {
 

@@ -16,7 +16,7 @@ extern "C" {
 #include <cmath>
 #include <string>
 
-#include "credits/posix/libav_film_frames.h"
+#include "credits/picture/posix/libav_film_frames.h"
 
 namespace credits {
 namespace {

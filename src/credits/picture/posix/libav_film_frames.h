@@ -1,9 +1,9 @@
 // The film reader over libavformat and libavcodec, reached through a module
 // loader: the default one for open_film, any other for the tests.
-#ifndef CONVKIT_CREDITS_POSIX_LIBAV_FILM_FRAMES_H
-#define CONVKIT_CREDITS_POSIX_LIBAV_FILM_FRAMES_H
+#ifndef CONVKIT_CREDITS_PICTURE_POSIX_LIBAV_FILM_FRAMES_H
+#define CONVKIT_CREDITS_PICTURE_POSIX_LIBAV_FILM_FRAMES_H
 
-#include "credits/film_frames.h"
+#include "credits/picture/film_frames.h"
 #include "platform/module_loader.h"
 
 namespace credits {
