@@ -1,5 +1,7 @@
 #include "avi/video_rate.h"
 
+#include <cmath>
+
 #include "avi/avi_info.h"
 
 #include "formats/riff/avi_headers.h"
@@ -8,9 +10,15 @@
 namespace avi {
 
 std::int64_t VideoRate::frame_start_ms(std::int64_t frame) const {
-    // frame * scale * 1000 passes 64 bits for 32-bit scales.
-    const __int128 numerator = static_cast<__int128>(frame) * scale * 1000;
-    return static_cast<std::int64_t>((numerator + rate - 1) / rate);
+    // frame * scale * 1000 passes 64 bits for 32-bit scales, and the 32-bit
+    // Windows build has no 128-bit type: frame * scale (a 32-bit frame
+    // position times a 32-bit scale fits 64 bits) is divided first, and the
+    // remainder's thousandths rounded up.
+    if (frame < 0 || frame > 0xFFFFFFFFll)
+        return static_cast<std::int64_t>(std::ceil(static_cast<long double>(frame) * scale * 1000 / rate));
+    const std::uint64_t shown = static_cast<std::uint64_t>(frame) * scale;
+    const std::uint64_t whole = shown / rate, rest = shown % rate;
+    return static_cast<std::int64_t>(whole * 1000 + (rest * 1000 + rate - 1) / rate);
 }
 
 std::optional<VideoRate> read_video_rate(const std::string& path) {
