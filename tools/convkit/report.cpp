@@ -3,6 +3,7 @@
 #include <cstdio>
 
 #include "cli.h"
+#include "platform/report_text.h"
 #include "platform/utf16.h"
 #include "units.h"
 
@@ -107,27 +108,7 @@ std::string valid_utf8(const std::string& text) {
 
 namespace {
 
-std::string json_string(const std::string& text) {
-    std::string out = "\"";
-    for (unsigned char c : valid_utf8(text)) {
-        switch (c) {
-            case '"': out += "\\\""; break;
-            case '\\': out += "\\\\"; break;
-            case '\n': out += "\\n"; break;
-            case '\r': out += "\\r"; break;
-            case '\t': out += "\\t"; break;
-            default:
-                if (c < 0x20) {
-                    char escaped[8];
-                    std::snprintf(escaped, sizeof escaped, "\\u%04x", c);
-                    out += escaped;
-                } else {
-                    out += static_cast<char>(c);
-                }
-        }
-    }
-    return out + "\"";
-}
+using platform::json_string;
 
 std::string json_list(const std::vector<std::string>& texts) {
     std::string out = "[";

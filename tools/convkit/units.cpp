@@ -125,22 +125,6 @@ double parse_number(const std::string& text, double min, double max, const char*
     return value;
 }
 
-std::string format_time(double seconds, int decimals) {
-    if (!std::isfinite(seconds)) return std::isnan(seconds) ? "nan" : seconds > 0 ? "inf" : "-inf";
-    // Counted in doubles, not in a 64-bit count of 10^-decimals units: a tiny
-    // frame rate makes times past any such count, and every field below stays
-    // a whole number that a double holds exactly.
-    const double scale = std::pow(10.0, decimals);
-    const double units = std::round(std::fabs(seconds) * scale);
-    const double whole = std::floor(units / scale);
-    const double fraction = units - whole * scale;
-    char text[400];  // the hours of the largest double have 305 digits
-    int n = std::snprintf(text, sizeof text, "%s%.0f:%02.0f:%02.0f", seconds < 0 && units > 0 ? "-" : "",
-                          std::floor(whole / 3600), std::fmod(std::floor(whole / 60), 60), std::fmod(whole, 60));
-    if (decimals > 0 && decimals < 10) std::snprintf(text + n, sizeof text - n, ".%0*.0f", decimals, fraction);
-    return text;
-}
-
 void add_time(Report& report, const std::string& name, std::optional<double> seconds) {
     if (!seconds || !std::isfinite(*seconds)) {
         report.add_null(name + "_seconds");

@@ -6,6 +6,8 @@
 #include <optional>
 #include <string>
 
+#include "platform/report_text.h"
+
 namespace cli {
 
 // "734003200", "700M", "700MiB", "4.7GB": a byte count. As split, ogmsplit
@@ -34,7 +36,7 @@ std::int64_t parse_integer(const std::string& text, std::int64_t min, std::int64
 double parse_number(const std::string& text, double min, double max, const char* what);
 
 // "1:23:45.50": hours, minutes, seconds with `decimals` places.
-std::string format_time(double seconds, int decimals);
+using platform::format_time;
 
 class Report;
 
