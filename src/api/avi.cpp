@@ -29,12 +29,6 @@ std::string avi_json(const std::string& name, const avi::TrueRateInfo& info) {
     return out.str();
 }
 
-int optional_figure(const std::optional<double>& value, double* out) {
-    if (!value || out == nullptr) return 0;
-    *out = *value;
-    return 1;
-}
-
 }  // namespace
 
 extern "C" {

@@ -4,6 +4,7 @@
 
 #include <atomic>
 #include <new>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <cstdint>
@@ -62,5 +63,14 @@ struct convkit_context {
     // Records a failure and hands its message to the sink as an error.
     convkit_status fail(convkit_status code, std::string message) noexcept;
 };
+
+// A figure a result may lack, into `out` as the caller's type: 1 when it
+// is there (and `out` given), else 0 and `out` untouched.
+template <typename T, typename Out>
+int optional_figure(const std::optional<T>& value, Out* out) {
+    if (!value || out == nullptr) return 0;
+    *out = static_cast<Out>(*value);
+    return 1;
+}
 
 #endif

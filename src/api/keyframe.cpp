@@ -36,13 +36,6 @@ std::string keyframe_json(const std::string& name, std::int64_t seconds, const a
     return out.str();
 }
 
-template <typename T, typename Out>
-int optional_figure(const std::optional<T>& value, Out* out) {
-    if (!value || out == nullptr) return 0;
-    *out = static_cast<Out>(*value);
-    return 1;
-}
-
 }  // namespace
 
 extern "C" {
