@@ -337,6 +337,9 @@ CONVKIT_API int convkit_keyframe_key_frame_seconds(const convkit_keyframe* keyfr
 CONVKIT_API int convkit_keyframe_true_rate_target_frame(const convkit_keyframe* keyframe, int64_t* frame);
 CONVKIT_API int convkit_keyframe_true_rate_key_frame(const convkit_keyframe* keyframe, int64_t* frame);
 CONVKIT_API int convkit_keyframe_true_rate_key_frame_seconds(const convkit_keyframe* keyframe, double* seconds);
+/* The warning of a stream without a true rate when `true_rate` was
+ * non-zero (it has gone to the sink as well); null when there is none. */
+CONVKIT_API const char* convkit_keyframe_warning(const convkit_keyframe* keyframe);
 /* The record as `convkit --json keyframe` writes it (schema 1.0; with
  * --true-rate when `true_rate` was non-zero), "input" being `path` as given. */
 CONVKIT_API const char* convkit_keyframe_json(const convkit_keyframe* keyframe);

@@ -249,7 +249,9 @@ static int keyframe(const char* file, const char* seconds, int true_rate) {
     print_optional_integer(stdout, "true_rate_key_frame", has, frame);
     has = convkit_keyframe_true_rate_key_frame_seconds(answer, &value);
     print_number(stdout, "true_rate_key_frame_seconds", has, value);
-    fputs("}\n", stdout);
+    fputs(", \"warnings\": [", stdout);
+    if (convkit_keyframe_warning(answer) != NULL) print_text(stdout, convkit_keyframe_warning(answer));
+    fputs("]}\n", stdout);
     convkit_keyframe_free(answer);
     convkit_context_free(ctx);
     return messages == warned ? 0 : 2;
@@ -321,6 +323,7 @@ static int cut(const char* input, const char* first, const char* second, const c
         convkit_cut_first_size(result) < -1 || convkit_cut_second_size(result) < -1 ||
         convkit_cut_first_size(result) == 0 || convkit_cut_second_size(result) == 0)
         return 2;
+    if (convkit_cut_left_out(result, convkit_cut_left_out_count(result)) != NULL) return 2;
     printf("%s\n", convkit_cut_json(result));
     convkit_cut_free(result);
     convkit_context_free(ctx);

@@ -41,7 +41,8 @@ int LibraryContext::progress_step(void* user, int64_t done, int64_t total) {
     return 0;
 }
 
-void LibraryContext::run(const char* label, const std::function<convkit_status(convkit_context*)>& call) {
+convkit_status LibraryContext::run_status(const char* label,
+                                         const std::function<convkit_status(convkit_context*)>& call) {
     convkit_status status;
     {
         std::optional<Progress> line;
@@ -51,16 +52,22 @@ void LibraryContext::run(const char* label, const std::function<convkit_status(c
         status = call(ctx_);
         progress_ = nullptr;
     }
-    if (status == CONVKIT_OK) return;
-    const std::string error = in_user_words(convkit_last_error(ctx_));
-    messages_.take(error);
-    throw OperationFailed{error};
+    error_.clear();
+    if (status != CONVKIT_OK) {
+        error_ = in_user_words(convkit_last_error(ctx_));
+        messages_.take(error_);
+    }
+    return status;
 }
 
-void LibraryContext::warn(const std::string& text) {
+void LibraryContext::run(const char* label, const std::function<convkit_status(convkit_context*)>& call) {
+    if (run_status(label, call) != CONVKIT_OK) throw OperationFailed{error_};
+}
+
+void LibraryContext::warn(const std::string& text, const std::string& shown) {
     const std::string warning = in_user_words(text);
     messages_.take(warning);
-    report_.warn(warning);
+    report_.warn(shown.empty() ? warning : shown);
 }
 
 }  // namespace cli

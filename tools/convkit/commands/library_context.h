@@ -35,10 +35,15 @@ public:
     // an interrupt cancels it. Throws OperationFailed with the call's error,
     // taken out of the library's messages, when it fails.
     void run(const char* label, const std::function<convkit_status(convkit_context*)>& call);
+    // The same, returning the status instead of throwing; error() then
+    // holds the failure's message, taken out of the library's messages.
+    convkit_status run_status(const char* label, const std::function<convkit_status(convkit_context*)>& call);
+    const std::string& error() const { return error_; }
 
     // A warning that the call's result holds (in the library's words): the
-    // report has it as the run's warning, not among the library's messages.
-    void warn(const std::string& text);
+    // report has it as the run's warning, not among the library's messages,
+    // worded as `shown` where that is given.
+    void warn(const std::string& text, const std::string& shown = "");
 
     // `text` naming the user's words instead of the paths the library had.
     std::string in_user_words(std::string text) const;
@@ -51,6 +56,7 @@ private:
     LibraryMessages messages_;
     std::vector<std::pair<std::string, std::string>> names_;  // path, word
     Progress* progress_ = nullptr;  // the running call's line, if it has one
+    std::string error_;
     convkit_context* ctx_;
 };
 
