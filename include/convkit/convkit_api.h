@@ -113,6 +113,12 @@ CONVKIT_API const char* convkit_last_error(const convkit_context* ctx);
 /* The status of the last call on `ctx` (CONVKIT_OK before any). */
 CONVKIT_API convkit_status convkit_last_status(const convkit_context* ctx);
 
+/* Refuses `name` as every call that writes refuses an output before it
+ * reads anything ("Outputs" above): CONVKIT_OK when it can be written,
+ * else CONVKIT_ERROR_OPEN with the refusal in the tool's words. Leaves
+ * nothing behind, for a caller that asks before it begins. */
+CONVKIT_API convkit_status convkit_check_output(convkit_context* ctx, const char* name);
+
 /* ---- What a media file holds (convkit info) ---------------------------- */
 
 typedef struct convkit_media convkit_media;
@@ -194,6 +200,20 @@ CONVKIT_API int convkit_ac3_channels(const convkit_ac3* ac3);
 CONVKIT_API int convkit_ac3_samplerate_hz(const convkit_ac3* ac3);
 /* The record as `convkit --json ac3-info` writes it (schema 1.0). */
 CONVKIT_API const char* convkit_ac3_json(const convkit_ac3* ac3);
+
+/* How far past where it begins convkit_ac3_read's search looks for a
+ * syncframe (a stream holds one every 3840 bytes at most), and the bytes
+ * that a syncframe and the sync word after it take at most, with one for a
+ * sync word that begins within a byte. */
+enum { CONVKIT_AC3_SEARCH_BYTES = 4 << 20, CONVKIT_AC3_FRAME_REACH = 1920 * 2 + 2 + 1 };
+
+/* 1 when the first `size` bytes of a stream hold a syncframe where
+ * convkit_ac3_read's search takes one (within its first 4 MiB), with the
+ * whole frame and the sync word after it among them; else 0. For a caller
+ * that reads a pipe and judges its first bytes before it keeps more of it
+ * (`yes | convkit ac3-info -` copies next to nothing). No context: it
+ * reads only `head`, on any thread. */
+CONVKIT_API int convkit_ac3_head_holds_stream(const void* head, size_t size);
 
 /* ---- The WAVE wrap of AC-3 (convkit ac3-to-wav) ----------------------- */
 

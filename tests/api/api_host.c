@@ -490,6 +490,30 @@ static int versions(void) {
     return messages == 0 ? 0 : 2;
 }
 
+static int check_output(const char* name) {
+    convkit_context* ctx = convkit_context_new();
+    int messages = 0;
+    convkit_status status;
+    if (ctx == NULL) return 2;
+    convkit_set_message_sink(ctx, to_stdout, &messages);
+    status = convkit_check_output(ctx, name);
+    printf("status: %d\nlast_error: %s\n", (int)status, convkit_last_error(ctx));
+    convkit_context_free(ctx);
+    return status == CONVKIT_OK ? (messages == 0 ? 0 : 2) : (messages == 1 ? 1 : 2);
+}
+
+/* Whether the first `count` bytes of `file` hold an AC-3 stream's start. */
+static int ac3_head(const char* file, const char* count) {
+    static unsigned char head[8 << 20];
+    FILE* in = fopen(file, "rb");
+    size_t got;
+    if (in == NULL) return 2;
+    got = fread(head, 1, (size_t)atol(count) < sizeof head ? (size_t)atol(count) : sizeof head, in);
+    fclose(in);
+    printf("%d\n", convkit_ac3_head_holds_stream(head, got));
+    return 0;
+}
+
 int main(int argc, char** argv) {
     if (convkit_api_version() != 10000) return 2;
     if (argc >= 5 && strcmp(argv[1], "info") == 0) return info(argv[2], argv[3], argc - 4, argv + 4);
@@ -504,6 +528,8 @@ int main(int argc, char** argv) {
         return wav(argv[2], argv[3], argc == 6 ? atoi(argv[4]) : -1, argc == 6 ? atoi(argv[5]) : -1);
     if (argc == 5 && strcmp(argv[1], "wav-cancel") == 0) return wav_cancel(argv[2], argv[3], argv[4]);
     if (argc == 2 && strcmp(argv[1], "versions") == 0) return versions();
+    if (argc == 3 && strcmp(argv[1], "check-output") == 0) return check_output(argv[2]);
+    if (argc == 4 && strcmp(argv[1], "ac3-head") == 0) return ac3_head(argv[2], argv[3]);
     if (argc == 3 && strcmp(argv[1], "codecs") == 0) return codecs(strcmp(argv[2], "graph") == 0);
     if (argc == 6 && strcmp(argv[1], "cut") == 0) return cut(argv[2], argv[3], argv[4], argv[5]);
     if (argc == 7 && strcmp(argv[1], "cancel") == 0) return cancel(argv[2], argv[3], argv[4], argv[5], argv[6]);

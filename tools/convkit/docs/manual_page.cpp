@@ -4,7 +4,6 @@
 #include <string>
 
 #include "help.h"
-#include "library/version_text.h"
 
 namespace docs {
 namespace {
@@ -98,7 +97,7 @@ void write_manual_page(std::FILE* out, const char* version, const char* date) {
     std::fprintf(out,
                  ".SH COPYRIGHT\nconvkit is released under the %s licence; the licence text comes with "
                  "convkit\n(on Debian in /usr/share/doc/convkit/copyright).\n",
-                 CONVKIT_LICENCE);
+                 CONVKIT_DOCS_LICENCE);
     std::fprintf(out, ".SH SEE ALSO\n.BR ffprobe (1),\n.BR ogmmerge (1),\n.BR vcut (1),\n.BR mkvmerge (1)\n");
 }
 
