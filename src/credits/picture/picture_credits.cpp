@@ -119,6 +119,9 @@ PictureCredits find_credits_in_pictures(FilmFrames& film, const PictureSearch& s
     std::optional<Run> run;
     double to = facts.duration_seconds + 1.0;  // past the end: the last picture whatever the stream's rounding
     double from = to;
+    const std::int64_t most = std::max<std::int64_t>(
+        1, std::min(facts.frame_count, static_cast<std::int64_t>(std::llround(search.longest_search_seconds * facts.fps))));
+    std::int64_t read_so_far = 0;
     while (from > 0) {
         from = std::max(0.0, from - search.window_seconds);
         std::vector<Record> window;
@@ -133,8 +136,11 @@ PictureCredits find_credits_in_pictures(FilmFrames& film, const PictureSearch& s
             record.faint = features.faint_text;
             record.row_ink = features.row_ink;
             window.push_back(std::move(record));
-            return true;
+            ++read_so_far;
+            if (search.step && !search.step(std::min(read_so_far, most), most)) result.cancelled = true;
+            return !result.cancelled;
         });
+        if (result.cancelled) return result;
         result.read_failed = result.read_failed || !read;
         // A reader may hand over a picture twice where a seek lands inside
         // the previous window; the later window's own pictures win.
