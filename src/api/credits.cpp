@@ -116,6 +116,7 @@ convkit_status log_credits(convkit_context* ctx, const char* path, const convkit
         return ctx->fail(CONVKIT_ERROR_ARGUMENT, "the frame rate must be 0.01 to 1000 frames a second");
     if (refuse_plot_over(ctx, settings.plot, path, names.plot, "log") != CONVKIT_OK) return ctx->status;
     if (ctx->cancel_requested.exchange(false)) return ctx->fail(CONVKIT_ERROR_CANCELLED, "cancelled");
+    if (ctx->require_readable(path) != CONVKIT_OK) return ctx->status;
     const double fps = settings.fps;
 
     // The detection, kept with its block table for the plot: on a statistics
