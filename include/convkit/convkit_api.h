@@ -106,6 +106,28 @@ CONVKIT_API const char* convkit_last_error(const convkit_context* ctx);
 /* The status of the last call on `ctx` (CONVKIT_OK before any). */
 CONVKIT_API convkit_status convkit_last_status(const convkit_context* ctx);
 
+/* ---- The library's version and a file's size (convkit version, filesize) */
+
+/* get_version's text ("0.15"), the version of the library of the fourteen
+ * exports this interface is built with. No context; any thread. */
+CONVKIT_API const char* convkit_library_version(void);
+/* The record as `convkit --json version` writes it (schema 1.0). */
+CONVKIT_API const char* convkit_library_version_json(void);
+
+typedef struct convkit_filesize convkit_filesize;
+
+/* The size of the file `path` as getfilesize and `convkit filesize` answer
+ * it: its length in bytes, -1 for a file of 2 GiB or more, which 32 bits do
+ * not hold. A pipe, which has no size, a folder and a file that does not
+ * open are CONVKIT_ERROR_OPEN. No progress; cancelled only before it begins.
+ * On CONVKIT_OK, *size is a new handle to free with convkit_filesize_free. */
+CONVKIT_API convkit_status convkit_filesize_read(convkit_context* ctx, const char* path, convkit_filesize** size);
+CONVKIT_API void convkit_filesize_free(convkit_filesize* size);
+CONVKIT_API int64_t convkit_filesize_bytes(const convkit_filesize* size);
+/* The record as `convkit --json filesize` writes it (schema 1.0), "input"
+ * being `path` as given. */
+CONVKIT_API const char* convkit_filesize_json(const convkit_filesize* size);
+
 /* ---- What a media file holds (convkit info) ---------------------------- */
 
 typedef struct convkit_media convkit_media;
@@ -325,6 +347,21 @@ CONVKIT_API int convkit_keyframe_true_rate_key_frame_seconds(const convkit_keyfr
 /* The record as `convkit --json keyframe` writes it (schema 1.0; with
  * --true-rate when `true_rate` was non-zero), "input" being `path` as given. */
 CONVKIT_API const char* convkit_keyframe_json(const convkit_keyframe* keyframe);
+
+/* The key frame at or before `frame` (counted from 0) of the AVI file
+ * `path`: where a split at that frame lands (`convkit mux --split-at-frame`),
+ * or, for a frame before the first key frame, the first key frame. The
+ * answer comes in a convkit_keyframe: convkit_keyframe_target_frame gives
+ * `frame`, convkit_keyframe_key_frame the key frame and
+ * convkit_keyframe_key_frame_seconds where it begins at the true rate; the
+ * answers at the true rate are absent, a frame number being the same at any
+ * rate. Its record has the keyframe record's fields without target_seconds
+ * and those at the true rate. A negative frame, or one past the frames the
+ * file holds, is CONVKIT_ERROR_ARGUMENT; a file that is no AVI, has no
+ * video or no key frame, CONVKIT_ERROR_FORMAT. Reads headers and the index:
+ * no progress; cancelled only before it begins. */
+CONVKIT_API convkit_status convkit_avi_keyframe_at_frame(convkit_context* ctx, const char* path, int64_t frame,
+                                                         convkit_keyframe** keyframe);
 
 /* ---- The size budget (convkit size-to-frame) -------------------------- */
 

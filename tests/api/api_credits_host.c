@@ -11,7 +11,15 @@
  *       finds a film's credits with a plot, stopped half way through its
  *       pictures by the progress callback's answer or by convkit_cancel
  *       from another thread; expects CONVKIT_ERROR_CANCELLED, progress seen
- *       before, no message; then the same call runs to its end. */
+ *       before, no message; then the same call runs to its end.
+ *   api_credits_host keyframe-frame FILE FRAME
+ *       prints the record of the key frame at a frame, then the typed
+ *       values as a JSON object with its keys (the sink's messages and the
+ *       error as "credits" does on a failure).
+ *   api_credits_host filesize FILE
+ *       the same for a file's size.
+ *   api_credits_host version
+ *       prints the version's record, then the version. */
 #include <pthread.h>
 #include <stdio.h>
 #include <stdlib.h>
@@ -221,10 +229,71 @@ static int cancel(const char* how, const char* film, const char* plot) {
     return 0;
 }
 
+static int failed(convkit_context* ctx, int messages) {
+    if (messages == 0) return 2;
+    printf("status: %d\nlast_error: %s\n", (int)convkit_last_status(ctx), convkit_last_error(ctx));
+    convkit_context_free(ctx);
+    return 1;
+}
+
+static int keyframe_at_frame(const char* file, const char* frame) {
+    convkit_context* ctx = convkit_context_new();
+    convkit_keyframe* answer = (convkit_keyframe*)&answer;
+    int messages = 0, has;
+    double value = 0;
+    int64_t unused = 0;
+    if (ctx == NULL) return 2;
+    convkit_set_message_sink(ctx, to_stdout, &messages);
+    if (convkit_avi_keyframe_at_frame(ctx, file, atoll(frame), &answer) != CONVKIT_OK)
+        return answer != NULL ? 2 : failed(ctx, messages);
+    printf("%s\n{\"input\": ", convkit_keyframe_json(answer));
+    print_text(stdout, file);
+    print_integer("target_frame", 1, convkit_keyframe_target_frame(answer));
+    has = convkit_keyframe_frame_rate(answer, &value);
+    print_number("frame_rate", has, value);
+    print_integer("frame_rate_whole", 1, convkit_keyframe_frame_rate_whole(answer));
+    print_integer("key_frame", 1, convkit_keyframe_key_frame(answer));
+    has = convkit_keyframe_key_frame_seconds(answer, &value);
+    print_number("key_frame_seconds", has, value);
+    fputs("}\n", stdout);
+    /* Nothing at the true rate: a frame number is the same at any rate. */
+    if (convkit_keyframe_true_rate_target_frame(answer, &unused) || convkit_keyframe_true_rate_key_frame(answer, &unused) ||
+        convkit_keyframe_true_rate_key_frame_seconds(answer, &value) || messages != 0)
+        return 2;
+    convkit_keyframe_free(answer);
+    convkit_context_free(ctx);
+    return 0;
+}
+
+static int filesize(const char* file) {
+    convkit_context* ctx = convkit_context_new();
+    convkit_filesize* size = (convkit_filesize*)&size;
+    int messages = 0;
+    if (ctx == NULL) return 2;
+    convkit_set_message_sink(ctx, to_stdout, &messages);
+    if (convkit_filesize_read(ctx, file, &size) != CONVKIT_OK) return size != NULL ? 2 : failed(ctx, messages);
+    printf("%s\n{\"input\": ", convkit_filesize_json(size));
+    print_text(stdout, file);
+    print_integer("size_bytes", 1, convkit_filesize_bytes(size));
+    fputs("}\n", stdout);
+    convkit_filesize_free(size);
+    convkit_context_free(ctx);
+    return messages == 0 ? 0 : 2;
+}
+
 int main(int argc, char** argv) {
+    if (argc == 4 && strcmp(argv[1], "keyframe-frame") == 0) return keyframe_at_frame(argv[2], argv[3]);
+    if (argc == 3 && strcmp(argv[1], "filesize") == 0) return filesize(argv[2]);
+    if (argc == 2 && strcmp(argv[1], "version") == 0) {
+        printf("%s\n{\"version\": ", convkit_library_version_json());
+        print_text(stdout, convkit_library_version());
+        fputs("}\n", stdout);
+        return 0;
+    }
     if (argc >= 3 && argc % 2 == 1 && strcmp(argv[1], "credits") == 0) return find(argc, argv);
     if (argc == 5 && strcmp(argv[1], "cancel") == 0) return cancel(argv[2], argv[3], argv[4]);
     fprintf(stderr, "usage: api_credits_host credits FILE [fps F] [selector N] [log LOG] [plot SVG]\n"
-                    "       api_credits_host cancel callback|thread FILM PLOT\n");
+                    "       api_credits_host cancel callback|thread FILM PLOT\n"
+                    "       api_credits_host keyframe-frame FILE FRAME | filesize FILE | version\n");
     return 2;
 }

@@ -2,18 +2,18 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <new>
 #include <string>
 
 #include "cli.h"
 #include "message.h"
-#include "convkit/convkit.h"
-#include "files.h"
+#include "convkit/convkit_api.h"
 #include "platform/file_kind.h"
 
 namespace cli {
 namespace {
 
-void run_version(const Arguments&, Report& report) { report.add("version", std::string(get_version())); }
+void run_version(const Arguments&, Report& report) { report.add("version", std::string(convkit_library_version())); }
 
 void run_filesize(const Arguments& args, Report& report) {
     const std::string name = args.positional[0];
@@ -27,13 +27,19 @@ void run_filesize(const Arguments& args, Report& report) {
     // A pipe has no size, and a FIFO is not even opened: that would wait
     // for a writer, or let one that waits write into a pipe closed at once.
     if (pipe) throw OperationFailed{compose("'{}' is a pipe, which has no size", name)};
-    std::string path = standard_input ? "/dev/stdin" : name;
-    // A folder opens and has a size of its own on POSIX: no answer to give.
-    require_readable(path);
-    long size = 0;
-    if (getfilesize(path.data(), &size) != 0) throw OperationFailed{compose("cannot open '{}'", name)};
+    const std::string path = standard_input ? "/dev/stdin" : name;
+    convkit_context* context = convkit_context_new();
+    if (context == nullptr) throw std::bad_alloc();
+    convkit_filesize* size = nullptr;
+    const convkit_status status = convkit_filesize_read(context, path.c_str(), &size);
+    const std::string error = convkit_last_error(context);
+    convkit_context_free(context);
+    if (status == CONVKIT_ERROR_MEMORY) throw std::bad_alloc();
+    if (status != CONVKIT_OK) throw OperationFailed{error};
+    const std::int64_t bytes = convkit_filesize_bytes(size);
+    convkit_filesize_free(size);
     report.add("input", name);
-    report.add("size_bytes", static_cast<std::int64_t>(size));
+    report.add("size_bytes", bytes);
 }
 
 }  // namespace
