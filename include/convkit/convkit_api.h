@@ -499,8 +499,9 @@ CONVKIT_API convkit_status convkit_credits_from_log(convkit_context* ctx, const 
  * them). A file that is no film, or has no video that decodes, is
  * CONVKIT_ERROR_FORMAT; settings with an fps or a run selector other than
  * the defaults CONVKIT_ERROR_ARGUMENT. Reports progress after each picture
- * read (pictures out of those of the longest search, 20 minutes: the search
- * stops sooner when it finds credits) and honours cancellation. On
+ * read, in pictures out of those of the longest search (the last 20 minutes,
+ * or the whole of a shorter film), and when it stops sooner, having found
+ * the credits, once more with done equal to total; honours cancellation. On
  * CONVKIT_OK, *credits is a new handle to free with convkit_credits_free. */
 CONVKIT_API convkit_status convkit_credits_from_film(convkit_context* ctx, const char* film,
                                                      const convkit_credits_settings* settings,

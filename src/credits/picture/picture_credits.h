@@ -51,8 +51,9 @@ struct PictureSearch {
     double longest_search_seconds = 20 * 60;
     double window_seconds = 60;
     // Told after each picture read: the pictures read so far, out of those
-    // of the longest search (fewer when credits are found sooner). False
-    // stops the search.
+    // of the longest search's windows (or of the whole film), and at the end
+    // with both the most when the search stopped sooner. False stops the
+    // search.
     std::function<bool(std::int64_t done, std::int64_t total)> step;
 };
 

@@ -11,7 +11,6 @@
 #include "message.h"
 #include "files.h"
 #include "interrupts.h"
-#include "platform/file_identity.h"
 #include "units.h"
 
 namespace cli {
@@ -208,8 +207,7 @@ void run_credits(const Arguments& args, Report& report) {
         settings.run_selector = options.run_selector.value_or(10);
         settings.fps = options.fps.value_or(0);
     }
-    if (options.plot && !platform::same_file(input.path().c_str(), plot_file.c_str()))
-        require_safe_output(plot_file);
+    if (options.plot) require_safe_output(plot_file);
     // An interrupt removes what the plot's writer left; a cancel from the
     // interface leaves nothing.
     std::optional<OutputsOnInterrupt> removal;
