@@ -68,8 +68,9 @@ CreditsOptions credits_options(const Arguments& args) {
     return options;
 }
 
-// The interface's answer, or its failure as the tool's: a refusal of the
-// options as a usage error, anything else as the operation's failure.
+// One call of the interface on a context of its own: its failure becomes
+// the command's, in the interface's words (the tool's). The tool's own
+// usage rules are checked before it is made.
 struct CreditsCall {
     CreditsCall() : context(convkit_context_new()) {
         if (context == nullptr) throw std::bad_alloc();
