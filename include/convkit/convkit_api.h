@@ -14,7 +14,10 @@
  * the Ogg libraries the first cut loads (convkit_ogg_cut) and the
  * compressor lists' libavcodec with what it lists, read by the first
  * convkit_codecs_list, and libavformat, which the first film read for
- * its credits loads (convkit_credits_from_film). The library
+ * its credits loads (convkit_credits_from_film); while any call reads a
+ * film or probes the compressors' devices, FFmpeg's log level is held at
+ * AV_LOG_QUIET for the process, the host's level given back when the last
+ * such call ends. The library
  * prints nothing: each
  * diagnostic goes to the context's sink (or nowhere when none is set).
  *
