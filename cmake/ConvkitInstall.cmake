@@ -48,9 +48,6 @@ install(TARGETS convkitapi EXPORT convkitTargets
         INCLUDES DESTINATION ${CMAKE_INSTALL_INCLUDEDIR})
 install(FILES ${PROJECT_SOURCE_DIR}/include/convkit/convkit_api.h
         DESTINATION ${CMAKE_INSTALL_INCLUDEDIR}/convkit)
-# The tool links libconvkitapi: it finds it beside itself in any prefix,
-# wherever `cmake --install --prefix` puts the two.
-set_target_properties(convkit_tool PROPERTIES INSTALL_RPATH "$ORIGIN/../${CMAKE_INSTALL_LIBDIR}")
 install(TARGETS convkit_tool RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
 
 # convkit.pc is written when installing, for the prefix installed to

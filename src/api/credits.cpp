@@ -20,6 +20,7 @@
 #include "credits/plot/credits_plot.h"
 #include "platform/file_identity.h"
 #include "platform/file_kind.h"
+#include "platform/output_check.h"
 #include "platform/safe_output.h"
 
 struct convkit_credits {
@@ -73,6 +74,21 @@ convkit_status refuse_plot_over(convkit_context* ctx, const char* plot, const ch
     return CONVKIT_OK;
 }
 
+// A plot that cannot be written whole is refused before the search, which
+// may take minutes on a film.
+convkit_status refuse_plot_place(convkit_context* ctx, const char* plot, const std::string& shown) {
+    if (plot == nullptr) return CONVKIT_OK;
+    if (auto refusal = platform::output_refusal(plot)) {
+        if (shown != plot) {
+            const std::string quoted = "'" + std::string(plot) + "'";
+            for (std::size_t at = refusal->find(quoted); at != std::string::npos; at = refusal->find(quoted, at + 1))
+                refusal->replace(at, quoted.size(), "'" + shown + "'");
+        }
+        return ctx->fail(CONVKIT_ERROR_OPEN, *refusal);
+    }
+    return CONVKIT_OK;
+}
+
 std::optional<double> at_rate(std::int64_t frame, double fps) {
     return fps > 0 ? std::optional<double>(static_cast<double>(frame) / fps) : std::nullopt;
 }
@@ -115,6 +131,7 @@ convkit_status log_credits(convkit_context* ctx, const char* path, const convkit
     if (settings.fps != 0 && !(settings.fps >= 0.01 && settings.fps <= 1000))
         return ctx->fail(CONVKIT_ERROR_ARGUMENT, "the frame rate must be 0.01 to 1000 frames a second");
     if (refuse_plot_over(ctx, settings.plot, path, names.plot, "log") != CONVKIT_OK) return ctx->status;
+    if (refuse_plot_place(ctx, settings.plot, names.plot) != CONVKIT_OK) return ctx->status;
     if (ctx->cancel_requested.exchange(false)) return ctx->fail(CONVKIT_ERROR_CANCELLED, "cancelled");
     if (ctx->require_readable(path) != CONVKIT_OK) return ctx->status;
     const double fps = settings.fps;
@@ -214,6 +231,7 @@ convkit_status film_credits(convkit_context* ctx, const char* path, const convki
     if (refuse_plot_over(ctx, settings.plot, settings.log, names.plot, "log") != CONVKIT_OK) return ctx->status;
     if (settings.fps != 0) return ctx->fail(CONVKIT_ERROR_ARGUMENT, "a film's frame rate is its own: no fps");
     if (settings.run_selector != 10) return ctx->fail(CONVKIT_ERROR_ARGUMENT, "the run selector is for a log alone");
+    if (refuse_plot_place(ctx, settings.plot, names.plot) != CONVKIT_OK) return ctx->status;
     if (ctx->cancel_requested.exchange(false)) return ctx->fail(CONVKIT_ERROR_CANCELLED, "cancelled");
     if (ctx->require_readable(path) != CONVKIT_OK) return ctx->status;
 

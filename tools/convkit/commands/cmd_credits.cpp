@@ -1,7 +1,6 @@
 // convkit credits LOG|FILM [--log LOG] [--run-selector N] [--fps F] [--plot FILE.svg]
 #include <climits>
 #include <memory>
-#include <new>
 #include <optional>
 #include <string>
 #include <vector>
@@ -10,7 +9,7 @@
 #include "convkit/convkit_api.h"
 #include "message.h"
 #include "files.h"
-#include "interrupts.h"
+#include "library_context.h"
 #include "units.h"
 
 namespace cli {
@@ -68,37 +67,13 @@ CreditsOptions credits_options(const Arguments& args) {
     return options;
 }
 
-// One call of the interface on a context of its own: its failure becomes
-// the command's, in the interface's words (the tool's). The tool's own
-// usage rules are checked before it is made.
-struct CreditsCall {
-    CreditsCall() : context(convkit_context_new()) {
-        if (context == nullptr) throw std::bad_alloc();
-    }
-    ~CreditsCall() {
-        convkit_credits_free(credits);
-        convkit_context_free(context);
-    }
-    CreditsCall(const CreditsCall&) = delete;
-    CreditsCall& operator=(const CreditsCall&) = delete;
-
-    void check(convkit_status status) const {
-        if (status == CONVKIT_OK) return;
-        if (status == CONVKIT_ERROR_MEMORY) throw std::bad_alloc();
-        throw OperationFailed{convkit_last_error(context)};
-    }
-
-    convkit_context* context;
-    convkit_credits* credits = nullptr;
-};
-
 // The interface's figures in the tool's report, field for field as its record.
-void report_credits(const convkit_credits* credits, Report& report, const std::string& input,
-                    const std::optional<std::string>& log) {
+void report_credits(const convkit_credits* credits, LibraryContext& library, Report& report,
+                    const std::string& input, const std::optional<std::string>& log) {
     convkit_credits_facts f{};
     convkit_credits_get_facts(credits, &f);
     for (std::size_t i = 0; i < convkit_credits_warning_count(credits); ++i)
-        report.warn(convkit_credits_warning(credits, i));
+        library.warn(convkit_credits_warning(credits, i));
     const auto number = [&](const char* key, int has, double value, int decimals) {
         if (has) report.add(key, value, decimals);
         else report.add_null(key);
@@ -183,9 +158,12 @@ void run_credits(const Arguments& args, Report& report) {
     const CreditsOptions options = credits_options(args);
     // Read once when it is a pipe: told apart, then read again as a film or a log.
     const SeekableInput input(name);
-    CreditsCall call;
+    const std::string path = input.path();
+    LibraryContext library(report);
+    library.name(path, name);
     int film = 1;
-    if (!options.log) call.check(convkit_credits_is_film(call.context, input.path().c_str(), &film));
+    if (!options.log)
+        library.run(nullptr, [&](convkit_context* ctx) { return convkit_credits_is_film(ctx, path.c_str(), &film); });
     convkit_credits_settings settings;
     convkit_credits_default_settings(&settings);
     settings.input_name = name.c_str();
@@ -201,6 +179,7 @@ void run_credits(const Arguments& args, Report& report) {
         if (options.run_selector) throw UsageError{"--run-selector is for a log alone"};
         if (options.log) {
             log_input = std::make_unique<SeekableInput>(*options.log, credits_log_input());
+            library.name(log_input->path(), *options.log);
             settings.log = log_input->path().c_str();
             settings.log_name = options.log->c_str();
         }
@@ -208,15 +187,16 @@ void run_credits(const Arguments& args, Report& report) {
         settings.run_selector = options.run_selector.value_or(10);
         settings.fps = options.fps.value_or(0);
     }
-    if (options.plot) require_safe_output(plot_file);
-    // An interrupt removes what the plot's writer left; a cancel from the
-    // interface leaves nothing.
-    std::optional<OutputsOnInterrupt> removal;
-    if (options.plot) removal.emplace(std::vector<std::string>{plot_file});
-    const char* path = input.path().c_str();
-    call.check(film ? convkit_credits_from_film(call.context, path, &settings, &call.credits)
-                    : convkit_credits_from_log(call.context, path, &settings, &call.credits));
-    report_credits(call.credits, report, name, options.log);
+    // The library refuses a plot it cannot write whole before it reads, and
+    // leaves the plot's name as it was when the call fails or an interrupt
+    // cancels it.
+    convkit_credits* credits = nullptr;
+    library.run(film ? "reading pictures" : nullptr, [&](convkit_context* ctx) {
+        return film ? convkit_credits_from_film(ctx, path.c_str(), &settings, &credits)
+                    : convkit_credits_from_log(ctx, path.c_str(), &settings, &credits);
+    });
+    const std::unique_ptr<convkit_credits, void (*)(convkit_credits*)> answer(credits, convkit_credits_free);
+    report_credits(credits, library, report, name, options.log);
 }
 
 }  // namespace

@@ -2,13 +2,12 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include <new>
 #include <string>
 
 #include "cli.h"
 #include "message.h"
 #include "convkit/convkit_api.h"
-#include "platform/file_kind.h"
+#include "library_context.h"
 
 namespace cli {
 namespace {
@@ -18,24 +17,16 @@ void run_version(const Arguments&, Report& report) { report.add("version", std::
 void run_filesize(const Arguments& args, Report& report) {
     const std::string name = args.positional[0];
     // Standard input is told by its descriptor, which a socket's is too:
-    // it opens again by no name.
+    // it opens again by no name. The library refuses a named pipe alike.
     const bool standard_input = name == "-";
     struct stat info {};
-    const bool pipe = standard_input
-                          ? fstat(STDIN_FILENO, &info) == 0 && (S_ISFIFO(info.st_mode) || S_ISSOCK(info.st_mode))
-                          : platform::path_kind(name.c_str()) == platform::FileKind::pipe;
-    // A pipe has no size, and a FIFO is not even opened: that would wait
-    // for a writer, or let one that waits write into a pipe closed at once.
-    if (pipe) throw OperationFailed{compose("'{}' is a pipe, which has no size", name)};
+    if (standard_input && fstat(STDIN_FILENO, &info) == 0 && (S_ISFIFO(info.st_mode) || S_ISSOCK(info.st_mode)))
+        throw OperationFailed{compose("'{}' is a pipe, which has no size", name)};
     const std::string path = standard_input ? "/dev/stdin" : name;
-    convkit_context* context = convkit_context_new();
-    if (context == nullptr) throw std::bad_alloc();
+    LibraryContext library(report);
+    library.name(path, name);
     convkit_filesize* size = nullptr;
-    const convkit_status status = convkit_filesize_read(context, path.c_str(), &size);
-    const std::string error = convkit_last_error(context);
-    convkit_context_free(context);
-    if (status == CONVKIT_ERROR_MEMORY) throw std::bad_alloc();
-    if (status != CONVKIT_OK) throw OperationFailed{error};
+    library.run(nullptr, [&](convkit_context* ctx) { return convkit_filesize_read(ctx, path.c_str(), &size); });
     const std::int64_t bytes = convkit_filesize_bytes(size);
     convkit_filesize_free(size);
     report.add("input", name);
