@@ -10,7 +10,8 @@ const char* const kStandardStreamsText =
     "with an output on standard output the report goes to stderr.";
 
 const char* const kProgressJsonText =
-    "With --progress=json a cut, a wrap or a mux writes one line of JSON on stderr for each of its steps, "
+    "With --progress=json a cut, a wrap, a mux or a film's credits write one line of JSON on stderr for each "
+    "of their steps, "
     "also with --quiet, and no progress line: {\"done\": 4096, \"total\": 21159, \"rate\": 2048000, "
     "\"elapsed\": 0.002}, the bytes done and in all (total null when not known), the bytes a second so far "
     "and the seconds since the call began.";

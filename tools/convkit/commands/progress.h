@@ -31,7 +31,8 @@ public:
     Progress(const char* label, bool quiet);
     // The same, with `written` asked at each redraw for the bytes written
     // so far, shown as a share of `total`; nothing when `total` is not
-    // positive.
+    // positive. With --progress=json each look (five a second, and one at
+    // the end) is a step.
     Progress(const char* label, bool quiet, std::int64_t total, std::function<std::int64_t()> written);
     ~Progress();
     Progress(const Progress&) = delete;
