@@ -468,7 +468,9 @@ CONVKIT_API convkit_status convkit_mux_job_set_sync(convkit_context* ctx, convki
  * instant to the sample. At times (milliseconds, 1 to 2147483647 each) or
  * at frames (from 0; 1 to 2147483647): at the last key frame at or before
  * each, one past the end or on a split already made splitting nothing (a
- * note says so). By size: as many parts as needed, each file at most
+ * note says so; but a single time or frame past the end, in a job of no
+ * tags, chapters, subtitles, syncs or more audio, writes the output whole
+ * without a warning, as the tool's one split does). By size: as many parts as needed, each file at most
  * `bytes` (1 or more) with every header and page counted. By parts: `parts`
  * (1 to 100000) of about equal size. */
 CONVKIT_API convkit_status convkit_mux_job_split_at_times(convkit_context* ctx, convkit_mux_job* job,

@@ -26,6 +26,9 @@
 #include "info/ogm_facts.h"
 #include "mux/filter_names.h"
 #include "mux/graph/avi_splitter.h"
+#include "mux/part_file.h"
+#include "platform/file_identity.h"
+#include "platform/output_place.h"
 #include "platform/module_loader.h"
 
 struct convkit_mux_plan {
@@ -110,6 +113,38 @@ std::vector<std::string> require_vorbis(convkit_context* ctx, const std::string&
     return others;
 }
 
+// OUT, and the first two parts' names of a split, none of which may be a
+// folder or an input, nor (for a split, which writes files of its own and
+// renames them) a device or a pipe; the run checks every part's name again
+// once the split is planned.
+void check_outputs(const mux::graph::AuthorJob& job) {
+    std::vector<std::string> outputs = {job.out};
+    if (job.split.kind != Kind::none)
+        for (int part = 0; part < 2; ++part) outputs.push_back(mux::part_file_name(job.out.c_str(), part));
+    std::vector<std::string> inputs = {job.avi, job.ogg};
+    inputs.insert(inputs.end(), job.audio.begin(), job.audio.end());
+    inputs.insert(inputs.end(), job.other_inputs.begin(), job.other_inputs.end());
+    for (std::size_t at = 0; at < outputs.size(); ++at) {
+        const std::string& output = outputs[at];
+        std::error_code error;
+        const auto status = std::filesystem::status(output, error);
+        if (std::filesystem::is_directory(status)) throw Refusal{CONVKIT_ERROR_OPEN, "'" + output + "' is a folder"};
+        if (outputs.size() > 1 && std::filesystem::exists(status) && !std::filesystem::is_regular_file(status))
+            throw Refusal{CONVKIT_ERROR_OPEN, "'" + output +
+                                                  "' is no regular file; a split writes its parts only as files of "
+                                                  "their own; nothing written"};
+        const std::string reached = platform::output_place(output.c_str()).path;
+        for (const std::string& input : inputs)
+            if (!input.empty() && platform::same_file(reached.c_str(), input.c_str()))
+                throw Refusal{CONVKIT_ERROR_ARGUMENT, "'" + output + "' is the input '" + input + "' itself; nothing written"};
+        // A split leaves OUT alone, and writes no part over OUT or another part.
+        for (std::size_t before = 0; before < at; ++before)
+            if (platform::same_file(reached.c_str(), platform::output_place(outputs[before].c_str()).path.c_str()))
+                throw Refusal{CONVKIT_ERROR_ARGUMENT,
+                              "'" + output + "' and '" + outputs[before] + "' lead to one file; nothing written"};
+    }
+}
+
 // What the inputs hold that the mux leaves out, found by the checks.
 struct Checked {
     std::size_t avi_left_out = 0;
@@ -134,6 +169,7 @@ Checked check_inputs(convkit_context* ctx, const convkit_mux_job& job) {
     }
     checked.avi_left_out = require_muxable_video(ctx, a.avi);
     if (job.has_ogg) checked.left_out = require_vorbis(ctx, a.ogg);
+    check_outputs(a);
     checked.left_out.insert(checked.left_out.end(), audio_left_out.begin(), audio_left_out.end());
     return checked;
 }
@@ -265,7 +301,10 @@ convkit_status convkit_mux_run(convkit_context* ctx, const convkit_mux_job* job,
             ctx->cancel_requested.store(false);
             return ctx->fail(CONVKIT_ERROR_CANCELLED, "cancelled");
         }
-        for (const mux::graph::PlanNote& note : result.notes) warn(note.text);
+        // One split time or frame past the end writes the output whole, as
+        // the export's mux does, without a word.
+        if (!export_shaped(*job))
+            for (const mux::graph::PlanNote& note : result.notes) warn(note.text);
         if (!written) return ctx->fail(CONVKIT_ERROR_FORMAT, "the mux failed: " + result.error);
         if (asked.split.kind == Kind::parts && result.parts.size() < static_cast<std::size_t>(asked.split.parts))
             warn("--parts " + std::to_string(asked.split.parts) + " made " + std::to_string(result.parts.size()) +

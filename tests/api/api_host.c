@@ -598,6 +598,7 @@ static int mux_plan(int argc, char** argv) {
     if (ctx == NULL) return 2;
     convkit_set_message_sink(ctx, to_stdout, &messages);
     job = mux_job(ctx, argc, argv);
+    messages = 0;
     if (job == NULL || convkit_mux_plan_job(ctx, job, &plan) != CONVKIT_OK) {
         printf("status: %d\nlast_error: %s\n", (int)convkit_last_status(ctx), convkit_last_error(ctx));
         return 1;
