@@ -30,8 +30,7 @@
  *   api_host cancel callback|thread INPUT FIRST SECOND SAMPLES
  *       cuts, stopped half way through the input by the progress
  *       callback's answer or by convkit_cancel from another thread; expects
- *       CONVKIT_ERROR_CANCELLED, progress seen before, no message.
- *   api_host mux AVI OGG|- OUT [OPTION VALUE...]
+ *       CONVKIT_ERROR_CANCELLED, progress seen before, no message. *   api_host mux AVI OGG|- OUT [OPTION VALUE...]
  *       muxes as `convkit mux AVI [OGG] OUT` with the tool's options
  *       (--split-at seconds, --split-at-frame, --split-size bytes, --parts,
  *       --max-parts, --language, --title, --comment, --chapters, --subtitles
@@ -261,7 +260,9 @@ static int keyframe(const char* file, const char* seconds, int true_rate) {
     print_optional_integer(stdout, "true_rate_key_frame", has, frame);
     has = convkit_keyframe_true_rate_key_frame_seconds(answer, &value);
     print_number(stdout, "true_rate_key_frame_seconds", has, value);
-    fputs("}\n", stdout);
+    fputs(", \"warnings\": [", stdout);
+    if (convkit_keyframe_warning(answer) != NULL) print_text(stdout, convkit_keyframe_warning(answer));
+    fputs("]}\n", stdout);
     convkit_keyframe_free(answer);
     convkit_context_free(ctx);
     return messages == warned ? 0 : 2;
@@ -333,6 +334,7 @@ static int cut(const char* input, const char* first, const char* second, const c
         convkit_cut_first_size(result) < -1 || convkit_cut_second_size(result) < -1 ||
         convkit_cut_first_size(result) == 0 || convkit_cut_second_size(result) == 0)
         return 2;
+    if (convkit_cut_left_out(result, convkit_cut_left_out_count(result)) != NULL) return 2;
     printf("%s\n", convkit_cut_json(result));
     convkit_cut_free(result);
     convkit_context_free(ctx);
@@ -470,6 +472,31 @@ static int codecs(int graph) {
     fputs("]\n", stdout);
     if (convkit_codecs_name(list, i) != NULL) return 2;
     convkit_codecs_free(list);
+    convkit_context_free(ctx);
+    return messages == 0 ? 0 : 2;
+}
+
+static int versions(void) {
+    convkit_context* ctx = convkit_context_new();
+    convkit_versions* found = NULL;
+    int messages = 0;
+    size_t i;
+    if (ctx == NULL) return 2;
+    convkit_set_message_sink(ctx, to_stdout, &messages);
+    if (convkit_versions_read(ctx, &found) != CONVKIT_OK) return 1;
+    printf("%s\n{\"version\": ", convkit_versions_json(found));
+    print_text(stdout, convkit_versions_library(found));
+    fputs(", \"licence\": ", stdout);
+    print_text(stdout, convkit_versions_licence(found));
+    for (i = 0; i < convkit_versions_count(found); ++i) {
+        fputs(", ", stdout);
+        print_text(stdout, convkit_versions_name(found, i));
+        fputs(": ", stdout);
+        print_text(stdout, convkit_versions_found(found, i));
+    }
+    fputs("}\n", stdout);
+    if (convkit_versions_name(found, i) != NULL || convkit_versions_found(found, i) != NULL) return 2;
+    convkit_versions_free(found);
     convkit_context_free(ctx);
     return messages == 0 ? 0 : 2;
 }
@@ -681,6 +708,7 @@ int main(int argc, char** argv) {
     if ((argc == 4 || argc == 6) && strcmp(argv[1], "wav") == 0)
         return wav(argv[2], argv[3], argc == 6 ? atoi(argv[4]) : -1, argc == 6 ? atoi(argv[5]) : -1);
     if (argc == 5 && strcmp(argv[1], "wav-cancel") == 0) return wav_cancel(argv[2], argv[3], argv[4]);
+    if (argc == 2 && strcmp(argv[1], "versions") == 0) return versions();
     if (argc == 3 && strcmp(argv[1], "codecs") == 0) return codecs(strcmp(argv[2], "graph") == 0);
     if (argc == 6 && strcmp(argv[1], "cut") == 0) return cut(argv[2], argv[3], argv[4], argv[5]);
     if (argc >= 5 && strcmp(argv[1], "mux") == 0) return mux(argc - 2, argv + 2);

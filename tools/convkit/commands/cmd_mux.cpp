@@ -35,6 +35,7 @@
 #include "platform/output_place.h"
 #include "platform/safe_output.h"
 #include "convkit/convkit_api.h"
+#include "library_context.h"
 #include "units.h"
 #include "avi/video_rate.h"
 
@@ -287,17 +288,6 @@ mux::graph::SplitRequest split_request(const Arguments& args) {
     return request;
 }
 
-// The names a split's parts take, those of this process still being written included.
-std::int64_t parts_written(const std::string& out) {
-    std::int64_t written = size_or_zero(out) + size_or_zero(platform::pending_output_name(out.c_str()));
-    for (int part = 0;; ++part) {
-        const std::string name = mux::part_file_name(out.c_str(), part);
-        const std::int64_t pending = size_or_zero(platform::pending_output_name(name.c_str()));
-        if (pending == 0 && part > 1) return written;
-        written += pending;
-    }
-}
-
 // "N=TEXT": a track number of the output and a text for it, valid UTF-8.
 mux::graph::TrackTag track_tag(const std::string& option, const std::string& given, const char* key) {
     const std::size_t equals = given.find('=');
@@ -401,51 +391,17 @@ void warn_left_out(Report& report, std::size_t avi_left_out, const std::vector<s
     }
 }
 
-// The interface's context for one mux: its warnings go to the report as
-// they arise, naming the user's words instead of the paths the library
-// was handed (the copy of a pipe, /dev/stdout).
-class MuxContext {
-public:
-    explicit MuxContext(Report& report) : report_(report), ctx_(convkit_context_new()) {
-        if (ctx_ == nullptr) throw std::bad_alloc();
-        convkit_set_message_sink(ctx_, receive, this);
-    }
-    ~MuxContext() { convkit_context_free(ctx_); }
-    MuxContext(const MuxContext&) = delete;
-    MuxContext& operator=(const MuxContext&) = delete;
-
-    void name(const std::string& path, const std::string& word) {
-        if (path != word) names_.emplace_back("'" + path + "'", "'" + word + "'");
-    }
-    std::string in_user_words(std::string text) const {
-        for (const auto& [path, word] : names_)
-            for (std::size_t at = text.find(path); at != std::string::npos; at = text.find(path, at + word.size()))
-                text.replace(at, path.size(), word);
-        return text;
-    }
-    // A failed call's error as the tool's failure: UsageError when
-    // `usage` is its status, bad_alloc when memory ran out.
-    void require(convkit_status status, convkit_status usage = CONVKIT_OK) const {
-        if (status == CONVKIT_OK) return;
-        // The tool's own words for memory that runs out.
-        if (status == CONVKIT_ERROR_MEMORY) throw std::bad_alloc();
-        const std::string message = in_user_words(convkit_last_error(ctx_));
-        if (usage != CONVKIT_OK && status == usage) throw UsageError{message};
-        throw OperationFailed{message};
-    }
-    convkit_context* get() const { return ctx_; }
-
-private:
-    // The errors are the calls' own, which require() reports.
-    static void receive(void* user, convkit_level level, const char* text) {
-        auto& self = *static_cast<MuxContext*>(user);
-        if (level == CONVKIT_LEVEL_WARNING) self.report_.warn(self.in_user_words(text));
-    }
-
-    Report& report_;
-    std::vector<std::pair<std::string, std::string>> names_;
-    convkit_context* ctx_;
-};
+// A call of the interface on `lib` that must succeed: its error as the
+// tool's failure, UsageError when `usage` is its status, and the tool's own
+// words for memory that runs out.
+void require(LibraryContext& lib, const std::function<convkit_status(convkit_context*)>& call,
+             convkit_status usage = CONVKIT_OK) {
+    const convkit_status status = lib.run_status(nullptr, call);
+    if (status == CONVKIT_OK) return;
+    if (status == CONVKIT_ERROR_MEMORY) throw std::bad_alloc();
+    if (usage != CONVKIT_OK && status == usage) throw UsageError{lib.error()};
+    throw OperationFailed{lib.error()};
+}
 
 // A mux beyond the export's one split, through the C interface: the job
 // built from the options, planned, then written in one pass, every part put
@@ -454,37 +410,46 @@ void run_authored_mux(const std::string& avi_name, const std::optional<std::stri
                       const std::string& out_word, const std::string& avi_path, const std::string& ogg_path,
                       const MuxOptions& options, const std::vector<std::string>& audio_paths, Report& report) {
     using Kind = mux::graph::SplitRequest::Kind;
-    MuxContext lib(report);
-    convkit_context* ctx = lib.get();
+    LibraryContext lib(report);
     lib.name(avi_path, avi_name);
     if (ogg_name) lib.name(ogg_path, *ogg_name);
     for (std::size_t i = 0; i < audio_paths.size(); ++i) lib.name(audio_paths[i], options.audio[i]);
     lib.name(out, out_word);
     convkit_mux_job* made = nullptr;
-    lib.require(convkit_mux_job_new(ctx, avi_path.c_str(), ogg_name ? ogg_path.c_str() : nullptr, out.c_str(), &made));
-    const std::unique_ptr<convkit_mux_job, void (*)(convkit_mux_job*)> job(made, convkit_mux_job_free);
+    require(lib, [&](convkit_context* ctx) {
+        return convkit_mux_job_new(ctx, avi_path.c_str(), ogg_name ? ogg_path.c_str() : nullptr, out.c_str(), &made);
+    });
+    const std::unique_ptr<convkit_mux_job, void (*)(convkit_mux_job*)> owned(made, convkit_mux_job_free);
+    convkit_mux_job* job = owned.get();
     const mux::graph::SplitRequest& split = options.split;
     std::vector<int64_t> points;
     if (split.kind == Kind::times)
         for (const std::int64_t time : split.times) points.push_back(time / formats::kUnitsPerMs);
     if (split.kind == Kind::frames) points.assign(split.frames.begin(), split.frames.end());
-    if (split.kind == Kind::times) lib.require(convkit_mux_job_split_at_times(ctx, job.get(), points.data(), points.size()));
-    if (split.kind == Kind::frames) lib.require(convkit_mux_job_split_at_frames(ctx, job.get(), points.data(), points.size()));
-    if (split.kind == Kind::size) lib.require(convkit_mux_job_split_by_size(ctx, job.get(), split.size));
-    if (split.kind == Kind::parts) lib.require(convkit_mux_job_split_into_parts(ctx, job.get(), split.parts));
-    if (split.max_parts > 0) lib.require(convkit_mux_job_set_max_parts(ctx, job.get(), split.max_parts));
-    for (const mux::graph::TrackTag& tag : options.tags) {
-        const char* value = tag.tag.value.c_str();
-        if (tag.tag.key == "LANGUAGE") lib.require(convkit_mux_job_set_language(ctx, job.get(), tag.track, value));
-        else if (tag.tag.key == "TITLE") lib.require(convkit_mux_job_set_title(ctx, job.get(), tag.track, value));
-        else lib.require(convkit_mux_job_add_comment(ctx, job.get(), value));
-    }
+    require(lib, [&](convkit_context* ctx) {
+        switch (split.kind) {
+            case Kind::times: return convkit_mux_job_split_at_times(ctx, job, points.data(), points.size());
+            case Kind::frames: return convkit_mux_job_split_at_frames(ctx, job, points.data(), points.size());
+            case Kind::size: return convkit_mux_job_split_by_size(ctx, job, split.size);
+            case Kind::parts: return convkit_mux_job_split_into_parts(ctx, job, split.parts);
+            case Kind::none: break;
+        }
+        return CONVKIT_OK;
+    });
+    require(lib, [&](convkit_context* ctx) { return convkit_mux_job_set_max_parts(ctx, job, split.max_parts); });
+    for (const mux::graph::TrackTag& tag : options.tags)
+        require(lib, [&](convkit_context* ctx) {
+            const char* value = tag.tag.value.c_str();
+            if (tag.tag.key == "LANGUAGE") return convkit_mux_job_set_language(ctx, job, tag.track, value);
+            if (tag.tag.key == "TITLE") return convkit_mux_job_set_title(ctx, job, tag.track, value);
+            return convkit_mux_job_add_comment(ctx, job, value);
+        });
     for (const mux::graph::TrackSync& sync : options.syncs)
-        lib.require(convkit_mux_job_set_sync(ctx, job.get(), sync.track, sync.ms));
+        require(lib, [&](convkit_context* ctx) { return convkit_mux_job_set_sync(ctx, job, sync.track, sync.ms); });
     std::vector<std::string> inputs = {avi_path, ogg_path};
     inputs.insert(inputs.end(), audio_paths.begin(), audio_paths.end());
     if (options.chapters) {
-        lib.require(convkit_mux_job_read_chapters(ctx, job.get(), options.chapters->c_str()));
+        require(lib, [&](convkit_context* ctx) { return convkit_mux_job_read_chapters(ctx, job, options.chapters->c_str()); });
         inputs.push_back(*options.chapters);
     }
     // "auto" is the SRT file of the AVI's base name beside it, which a
@@ -504,40 +469,30 @@ void run_authored_mux(const std::string& avi_name, const std::optional<std::stri
             }
             name = beside.string();
         }
-        lib.require(convkit_mux_job_add_subtitles(ctx, job.get(), name.c_str(), charset ? charset->c_str() : nullptr),
-                    CONVKIT_ERROR_ARGUMENT);
+        require(
+            lib,
+            [&](convkit_context* ctx) {
+                return convkit_mux_job_add_subtitles(ctx, job, name.c_str(), charset ? charset->c_str() : nullptr);
+            },
+            CONVKIT_ERROR_ARGUMENT);
         inputs.push_back(name);
     }
-    for (const std::string& audio : audio_paths) lib.require(convkit_mux_job_add_audio(ctx, job.get(), audio.c_str()));
-    lib.require(convkit_mux_job_keep_avi_audio(ctx, job.get(), options.avi_audio));
+    for (const std::string& audio : audio_paths)
+        require(lib, [&](convkit_context* ctx) { return convkit_mux_job_add_audio(ctx, job, audio.c_str()); });
+    require(lib, [&](convkit_context* ctx) { return convkit_mux_job_keep_avi_audio(ctx, job, options.avi_audio); });
     refuse_inputs_as_outputs(output_names(out, split.kind != Kind::none), inputs);
 
     // Every part is written under a temporary name of its own until all
-    // are complete, which an interrupt removes; all then take their names
-    // at once, which an interrupt does not cut short. The plan names them
-    // before anything is written: a split that cannot be made
-    // (`--split-size 1`) is refused before its clean-up is prepared.
-    convkit_mux_plan* planned = nullptr;
-    lib.require(convkit_mux_plan_job(ctx, job.get(), &planned));
-    std::vector<std::string> outputs;
-    for (std::size_t i = 0; convkit_mux_plan_part_count(planned) > 1 && i < convkit_mux_plan_part_count(planned); ++i) {
-        convkit_mux_part part{};
-        convkit_mux_plan_part(planned, i, &part);
-        outputs.push_back(part.name);
-    }
-    convkit_mux_plan_free(planned);
-    outputs.push_back(out);
-    std::int64_t input_bytes = size_or_zero(avi_path) + size_or_zero(ogg_path);
-    for (const std::string& audio : audio_paths) input_bytes += size_or_zero(audio);
+    // are complete, and all then take their names at once; an interrupt
+    // cancels the run, which leaves every file as it was.
     convkit_mux* done = nullptr;
-    convkit_status status;
-    {
-        const OutputsOnInterrupt removal(outputs);
-        Progress progress("muxing", report.quiet(), input_bytes, [&] { return parts_written(out); });
-        status = convkit_mux_run(ctx, job.get(), &done);
-    }
-    lib.require(status);
+    const convkit_status status =
+        lib.run_status("muxing", [&](convkit_context* ctx) { return convkit_mux_run(ctx, job, &done); });
+    if (status == CONVKIT_ERROR_MEMORY) throw std::bad_alloc();
+    if (status != CONVKIT_OK) throw OperationFailed{lib.error()};
     const std::unique_ptr<convkit_mux, void (*)(convkit_mux*)> result(done, convkit_mux_free);
+    for (std::size_t i = 0; i < convkit_mux_warning_count(result.get()); ++i)
+        lib.warn(convkit_mux_warning(result.get(), i));
     report.add("input", avi_name);
     if (ogg_name) report.add("ogg", *ogg_name);
     else report.add_null("ogg");
