@@ -28,6 +28,7 @@
 #include "mux/graph/avi_splitter.h"
 #include "mux/part_file.h"
 #include "platform/file_identity.h"
+#include "platform/output_check.h"
 #include "platform/output_place.h"
 #include "platform/module_loader.h"
 
@@ -115,8 +116,9 @@ std::vector<std::string> require_vorbis(convkit_context* ctx, const std::string&
 
 // OUT, and the first two parts' names of a split, none of which may be a
 // folder or an input, nor (for a split, which writes files of its own and
-// renames them) a device or a pipe; the run checks every part's name again
-// once the split is planned.
+// renames them) a device or a pipe, and each written as the other writing
+// calls write (platform/output_check); the run checks every part's name
+// again once the split is planned.
 void check_outputs(const mux::graph::AuthorJob& job) {
     std::vector<std::string> outputs = {job.out};
     if (job.split.kind != Kind::none)
@@ -135,13 +137,17 @@ void check_outputs(const mux::graph::AuthorJob& job) {
                                                   "their own; nothing written"};
         const std::string reached = platform::output_place(output.c_str()).path;
         for (const std::string& input : inputs)
-            if (!input.empty() && platform::same_file(reached.c_str(), input.c_str()))
-                throw Refusal{CONVKIT_ERROR_ARGUMENT, "'" + output + "' is the input '" + input + "' itself; nothing written"};
+            if (!input.empty())
+                if (const auto refusal = platform::output_is_input(output, input))
+                    throw Refusal{CONVKIT_ERROR_ARGUMENT, *refusal};
         // A split leaves OUT alone, and writes no part over OUT or another part.
         for (std::size_t before = 0; before < at; ++before)
             if (platform::same_file(reached.c_str(), platform::output_place(outputs[before].c_str()).path.c_str()))
                 throw Refusal{CONVKIT_ERROR_ARGUMENT,
                               "'" + output + "' and '" + outputs[before] + "' lead to one file; nothing written"};
+        // OUT of a split is never written.
+        if (outputs.size() == 1 || at > 0)
+            if (const auto refusal = platform::output_refusal(output)) throw Refusal{CONVKIT_ERROR_OPEN, *refusal};
     }
 }
 

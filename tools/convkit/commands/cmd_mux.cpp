@@ -446,12 +446,8 @@ void run_authored_mux(const std::string& avi_name, const std::optional<std::stri
         });
     for (const mux::graph::TrackSync& sync : options.syncs)
         require(lib, [&](convkit_context* ctx) { return convkit_mux_job_set_sync(ctx, job, sync.track, sync.ms); });
-    std::vector<std::string> inputs = {avi_path, ogg_path};
-    inputs.insert(inputs.end(), audio_paths.begin(), audio_paths.end());
-    if (options.chapters) {
+    if (options.chapters)
         require(lib, [&](convkit_context* ctx) { return convkit_mux_job_read_chapters(ctx, job, options.chapters->c_str()); });
-        inputs.push_back(*options.chapters);
-    }
     // "auto" is the SRT file of the AVI's base name beside it, which a
     // player would show with it; none there, a warning says so.
     // --subtitle-charset given once is every file's character set; given
@@ -475,12 +471,10 @@ void run_authored_mux(const std::string& avi_name, const std::optional<std::stri
                 return convkit_mux_job_add_subtitles(ctx, job, name.c_str(), charset ? charset->c_str() : nullptr);
             },
             CONVKIT_ERROR_ARGUMENT);
-        inputs.push_back(name);
     }
     for (const std::string& audio : audio_paths)
         require(lib, [&](convkit_context* ctx) { return convkit_mux_job_add_audio(ctx, job, audio.c_str()); });
     require(lib, [&](convkit_context* ctx) { return convkit_mux_job_keep_avi_audio(ctx, job, options.avi_audio); });
-    refuse_inputs_as_outputs(output_names(out, split.kind != Kind::none), inputs);
 
     // Every part is written under a temporary name of its own until all
     // are complete, and all then take their names at once; an interrupt
