@@ -35,7 +35,8 @@
  *       (--split-at seconds, --split-at-frame, --split-size bytes, --parts,
  *       --max-parts, --language, --title, --comment, --chapters, --subtitles
  *       and --subtitle-charset (one for all), --sync, --audio; --avi-audio
- *       takes the value 1); prints the sink's messages as "fail" does, then
+ *       takes the value 1; --chapter SECONDS=NAME adds one chapter); prints
+ *       the sink's messages as "fail" does, then
  *       the record, then the typed values as a JSON object.
  *   api_host mux-plan AVI OGG|- OUT [OPTION VALUE...]
  *       plans the same job and prints its parts and notes as a JSON object.
@@ -543,6 +544,8 @@ static convkit_mux_job* mux_job(convkit_context* ctx, int argc, char** argv) {
             status = convkit_mux_job_add_comment(ctx, job, value);
         } else if (strcmp(option, "--chapters") == 0) {
             status = convkit_mux_job_read_chapters(ctx, job, value);
+        } else if (strcmp(option, "--chapter") == 0 && equals) {
+            status = convkit_mux_job_add_chapter(ctx, job, strtod(value, NULL), equals + 1);
         } else if (strcmp(option, "--subtitles") == 0) {
             status = convkit_mux_job_add_subtitles(ctx, job, value, charset);
         } else if (strcmp(option, "--sync") == 0 && equals) {
