@@ -430,7 +430,7 @@ bool author_ogm(platform::ModuleLoader& loader, const AuthorJob& job, AuthorResu
     WriteWatch watch;
     if (job.step) {
         const std::int64_t total = p.video.frame_count();
-        watch = [&](std::int64_t frames) { return job.step(frames, total); };
+        watch = [&job, total](std::int64_t frames) { return job.step(frames, total); };
     }
     if (!write_parts(p.libraries.table(), p.video, job.ogg.c_str(), ranges, outputs, reports, content, watch)) {
         if (reports.back().stopped) {
