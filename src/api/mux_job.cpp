@@ -1,10 +1,7 @@
 // convkit_mux_job_*: an OGM authoring job built call by call, each value
 // checked as the tool checks its options; the text files (chapters,
 // subtitles) read as they are named, so that a refusal names the call.
-#include <iconv.h>
-
 #include <algorithm>
-#include <cerrno>
 #include <cctype>
 #include <cmath>
 #include <cstdio>
@@ -14,6 +11,7 @@
 
 #include "api/context.h"
 #include "api/mux_job.h"
+#include "api/text_charset.h"
 #include "formats/reference_time.h"
 #include "formats/text/chapter_file.h"
 #include "formats/text/srt_reader.h"
@@ -31,33 +29,13 @@ struct Refusal {
 
 // `bytes` in `charset` (as iconv names it) as UTF-8.
 std::string utf8_from_charset(const std::string& bytes, const std::string& charset, const std::string& what) {
-    const iconv_t converter = iconv_open("UTF-8", charset.c_str());
-    if (converter == reinterpret_cast<iconv_t>(-1))
-        throw Refusal{CONVKIT_ERROR_ARGUMENT, "unknown character set '" + charset + "'"};
-    std::string text;
-    std::vector<char> block(64 * 1024);
-    char* in = const_cast<char*>(bytes.data());
-    std::size_t in_left = bytes.size();
-    bool ok = true;
-    while (in_left > 0) {
-        char* out = block.data();
-        std::size_t out_left = block.size();
-        const std::size_t done = iconv(converter, &in, &in_left, &out, &out_left);
-        text.append(block.data(), block.size() - out_left);
-        if (done == static_cast<std::size_t>(-1) && errno != E2BIG) {
-            ok = false;
-            break;
-        }
-    }
-    char* out = block.data();
-    std::size_t out_left = block.size();
-    if (ok && iconv(converter, nullptr, nullptr, &out, &out_left) == static_cast<std::size_t>(-1)) ok = false;
-    text.append(block.data(), block.size() - out_left);
-    iconv_close(converter);
-    if (!ok)
-        throw Refusal{CONVKIT_ERROR_FORMAT, what + " is not text in " + charset + " (byte " +
-                                                std::to_string(bytes.size() - in_left) + ")"};
-    return text;
+    const api::CharsetText converted = api::utf8_from_charset(bytes, charset);
+    if (!converted.known) throw Refusal{CONVKIT_ERROR_ARGUMENT, "unknown character set '" + charset + "'"};
+    if (!converted.converted)
+        throw Refusal{CONVKIT_ERROR_FORMAT,
+                      what + " is not text in " + charset +
+                          (converted.bad_at ? " (byte " + std::to_string(*converted.bad_at) + ")" : std::string())};
+    return converted.text;
 }
 
 // A text file's bytes as UTF-8: by its byte order mark when it begins with
