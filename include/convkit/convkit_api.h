@@ -520,7 +520,7 @@ CONVKIT_API size_t convkit_mux_plan_part_count(const convkit_mux_plan* plan);
 typedef struct convkit_mux_part {
     const char* name;         /* the file it is written to */
     int64_t first_frame;      /* of the AVI's video */
-    int64_t frame_count;      /* video frames, dropped ones included */
+    int64_t frame_count;      /* video frames, dropped ones included (written: read back) */
     double start_seconds;     /* where it begins and ends in the film */
     double end_seconds;
     int64_t most_bytes;       /* planned: at most the bytes of its file */

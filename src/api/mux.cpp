@@ -345,6 +345,7 @@ convkit_status convkit_mux_run(convkit_context* ctx, const convkit_mux_job* job,
                 if (!info::read_ogm_facts(written_part.name, facts))
                     return ctx->fail(CONVKIT_ERROR_FORMAT, "the output '" + written_part.name + "' cannot be read back");
                 part.size_bytes = facts.bytes;
+                part.frame_count = facts.frames;
                 part.duration_seconds = facts.seconds();
                 part.audio_stream_count = static_cast<std::int64_t>(facts.audio.size());
                 output.integer("size_bytes", facts.bytes);
