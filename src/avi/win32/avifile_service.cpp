@@ -9,7 +9,9 @@
 #include <string>
 
 #include "avi/avi_file_service.h"
+#include "avi/riff/riff_avi_file_service.h"
 #include "avi/win32/avifile_guard.h"
+#include "platform/file_names.h"
 #include "platform/win32/wide_names.h"
 
 namespace avi {
@@ -40,10 +42,10 @@ std::int32_t refusal(AvifileVerdict verdict) {
 // Wine's AVIFile names each stream "<file's base name> <type> #<n>" in a
 // record of 64 characters without checking the length, and a longer base
 // name overwrites the stream's pointers. A long name goes to AVIFile in
-// its short 8.3 form where the file system has one.
+// its short 8.3 form where the file system has one. Names are of the system
+// form here (default_file_service), in UTF-16 as the ANSI call makes them.
 constexpr std::size_t kLongestSafeBaseName = 40;
 
-// The name in UTF-16 (platform/win32/wide_names.h: the running call's form).
 std::wstring avifile_name(const char* name) {
     const std::wstring wide = platform::wide_name(name);
     const std::size_t separator = wide.find_last_of(L"\\/:");
@@ -188,7 +190,13 @@ public:
 
 }  // namespace
 
+// AVIFile opens files through mmio, which takes names in the ANSI code page
+// within MAX_PATH (it converts a UTF-16 name back): a call whose names are
+// UTF-8, which may hold what the code page cannot or reach past MAX_PATH,
+// reads with convkit's own reader, which opens through the wide calls, and
+// answers as the POSIX build does.
 AviFileService& default_file_service() {
+    if (platform::current_name_form() == platform::NameForm::utf8) return riff_file_service();
     static AvifileService service;
     return service;
 }

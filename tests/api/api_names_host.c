@@ -1,0 +1,119 @@
+/* A front end of the C interface that passes file names as they come, in
+ * UTF-8, compiled as C99 for both builds: the POSIX one against
+ * libconvkitapi, the Windows one against the kit's header and import
+ * library, so that api-names-match-posix runs one list of calls in each
+ * and compares what they answer and write.
+ *
+ *   api_names_host BASE CALLS
+ *
+ * CALLS is a UTF-8 text file of calls, one a line, fields split by tabs,
+ * every name relative to the folder BASE (joined with '/'):
+ *   media NAME | avi NAME | ac3 NAME | wav SOURCE OUTPUT
+ *   cut INPUT FIRST SECOND SAMPLES
+ * For each call the host prints "CALL STATUS" and then the call's JSON
+ * record, or its last error when it fails, and each message of the sink as
+ * "message LEVEL text". Its first line tells the ANSI code page that names
+ * would have been read in ("code page 1252"; "code page none" on POSIX). */
+#include <stdio.h>
+#include <stdlib.h>
+#include <string.h>
+
+#include <convkit/convkit_api.h>
+
+#if defined(_WIN32)
+#include <windows.h>
+#endif
+
+enum { kFields = 5, kLine = 8192 };
+
+static void print_message(void* user, convkit_level level, const char* message) {
+    (void)user;
+    printf("message %d %s\n", (int)level, message);
+}
+
+/* BASE "/" NAME, in `out` of kLine bytes. */
+static const char* joined(const char* base, const char* name, char* out) {
+    snprintf(out, kLine, "%s/%s", base, name);
+    return out;
+}
+
+static void print_answer(convkit_context* ctx, const char* call, convkit_status status, const char* json) {
+    printf("%s %d\n%s\n", call, (int)status, status == CONVKIT_OK ? json : convkit_last_error(ctx));
+}
+
+static int run(convkit_context* ctx, const char* base, char** field, int count) {
+    static char a[kLine], b[kLine], c[kLine];
+    const char* call = field[0];
+    convkit_status status;
+    if (strcmp(call, "media") == 0 && count == 2) {
+        convkit_media* media = NULL;
+        status = convkit_media_read(ctx, joined(base, field[1], a), &media);
+        print_answer(ctx, call, status, convkit_media_json(media));
+        convkit_media_free(media);
+    } else if (strcmp(call, "avi") == 0 && count == 2) {
+        convkit_avi* avi = NULL;
+        status = convkit_avi_read(ctx, joined(base, field[1], a), &avi);
+        print_answer(ctx, call, status, convkit_avi_json(avi));
+        convkit_avi_free(avi);
+    } else if (strcmp(call, "ac3") == 0 && count == 2) {
+        convkit_ac3* ac3 = NULL;
+        status = convkit_ac3_read(ctx, joined(base, field[1], a), &ac3);
+        print_answer(ctx, call, status, convkit_ac3_json(ac3));
+        convkit_ac3_free(ac3);
+    } else if (strcmp(call, "wav") == 0 && count == 3) {
+        convkit_wav* wav = NULL;
+        status = convkit_ac3_to_wav(ctx, joined(base, field[1], a), joined(base, field[2], b), -1, -1, &wav);
+        print_answer(ctx, call, status, convkit_wav_json(wav));
+        convkit_wav_free(wav);
+    } else if (strcmp(call, "cut") == 0 && count == 5) {
+        convkit_cut* cut = NULL;
+        status = convkit_ogg_cut(ctx, joined(base, field[1], a), joined(base, field[2], b), joined(base, field[3], c),
+                                 strtoll(field[4], NULL, 10), &cut);
+        print_answer(ctx, call, status, convkit_cut_json(cut));
+        convkit_cut_free(cut);
+    } else {
+        fprintf(stderr, "api_names_host: no call '%s' of %d fields\n", call, count);
+        return 0;
+    }
+    return 1;
+}
+
+int main(int argc, char** argv) {
+    static char line[kLine];
+    FILE* calls;
+    convkit_context* ctx;
+    int ok = 1;
+    if (argc != 3) {
+        fprintf(stderr, "usage: api_names_host BASE CALLS\n");
+        return 2;
+    }
+#if defined(_WIN32)
+    printf("code page %u\n", (unsigned)GetACP());
+#else
+    printf("code page none\n");
+#endif
+    calls = fopen(argv[2], "rb");
+    ctx = convkit_context_new();
+    if (calls == NULL || ctx == NULL) {
+        fprintf(stderr, "api_names_host: cannot read %s\n", argv[2]);
+        return 2;
+    }
+    convkit_set_message_sink(ctx, print_message, NULL);
+    while (fgets(line, sizeof line, calls) != NULL) {
+        char* field[kFields];
+        int count = 0;
+        char* at = line;
+        line[strcspn(line, "\r\n")] = '\0';
+        if (line[0] == '\0') continue;
+        while (count < kFields) {
+            field[count++] = at;
+            at = strchr(at, '\t');
+            if (at == NULL) break;
+            *at++ = '\0';
+        }
+        ok = run(ctx, argv[1], field, count) && ok;
+    }
+    fclose(calls);
+    convkit_context_free(ctx);
+    return ok ? 0 : 1;
+}
