@@ -9,9 +9,10 @@
  * CALLS is a UTF-8 text file of calls, one a line, fields split by tabs,
  * every name relative to the folder BASE (joined with '/'):
  *   media NAME | avi NAME | ac3 NAME | wav SOURCE OUTPUT
- *   cut INPUT FIRST SECOND SAMPLES
+ *   cut INPUT FIRST SECOND SAMPLES | versions
  * For each call the host prints "CALL STATUS" and then the call's JSON
- * record, or its last error when it fails, and each message of the sink as
+ * record, or its last error when it fails (for versions, each library's
+ * "NAME: FOUND" line instead), and each message of the sink as
  * "message LEVEL text". Its first line tells the ANSI code page that names
  * would have been read in ("code page 1252"; "code page none" on POSIX). */
 #include <stdio.h>
@@ -71,6 +72,14 @@ static int run(convkit_context* ctx, const char* base, char** field, int count) 
                                  strtoll(field[4], NULL, 10), &cut);
         print_answer(ctx, call, status, convkit_cut_json(cut));
         convkit_cut_free(cut);
+    } else if (strcmp(call, "versions") == 0 && count == 1) {
+        convkit_versions* versions = NULL;
+        size_t i;
+        status = convkit_versions_read(ctx, &versions);
+        printf("%s %d\n", call, (int)status);
+        for (i = 0; i < convkit_versions_count(versions); ++i)
+            printf("%s: %s\n", convkit_versions_name(versions, i), convkit_versions_found(versions, i));
+        convkit_versions_free(versions);
     } else {
         fprintf(stderr, "api_names_host: no call '%s' of %d fields\n", call, count);
         return 0;
