@@ -42,7 +42,8 @@ private:
 // fopen(name, mode); null with errno set when it cannot be opened.
 std::FILE* open_named_file(const char* name, const char* mode);
 
-// remove(name) of a file; false when it could not be removed.
+// remove(name) of a file; false when it could not be removed (also when
+// memory runs out for the name's wide form: it throws nothing).
 bool remove_named_file(const char* name);
 
 // The length of the regular file `name` (links followed); -1 when it is no

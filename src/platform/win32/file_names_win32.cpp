@@ -1,7 +1,9 @@
 #include <windows.h>
 
+#include <cerrno>
 #include <cstdio>
 #include <cstring>
+#include <new>
 #include <string>
 
 #include "platform/file_names.h"
@@ -62,7 +64,16 @@ std::FILE* open_named_file(const char* name, const char* mode) {
     return _wfopen(wide.c_str(), wide_mode.c_str());
 }
 
-bool remove_named_file(const char* name) { return _wremove(wide_name(name).c_str()) == 0; }
+bool remove_named_file(const char* name) {
+    // Failed outputs are removed through here on the way out of a call
+    // whose memory ran out.
+    try {
+        return _wremove(wide_name(name).c_str()) == 0;
+    } catch (const std::bad_alloc&) {
+        errno = ENOMEM;
+        return false;
+    }
+}
 
 std::int64_t regular_file_size(const char* name) {
     // From the folder's record: also the size of a file that another

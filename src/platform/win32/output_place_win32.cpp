@@ -4,9 +4,7 @@
 #include <windows.h>
 
 #include <cerrno>
-#include <vector>
-
-#include "platform/path_separators.h"
+#include <string>
 
 #include "platform/file_names.h"
 #include "platform/output_place.h"

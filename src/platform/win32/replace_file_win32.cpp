@@ -1,6 +1,8 @@
 #include <windows.h>
 
 #include <cerrno>
+#include <new>
+#include <string>
 
 #include "platform/replace_file.h"
 #include "platform/win32/wide_names.h"
@@ -42,7 +44,16 @@ bool replace_file(const char* from, const char* to) {
     // About three seconds in all, in waits that grow from 1 ms to 100 ms.
     constexpr int kAttempts = 40;
     DWORD wait_ms = 1;
-    const std::wstring wide_from = wide_name(from), wide_to = wide_name(to);
+    std::wstring wide_from, wide_to;
+    try {
+        wide_from = wide_name(from);
+        wide_to = wide_name(to);
+    } catch (const std::bad_alloc&) {
+        // A commit that fails puts old files back through here: it goes on
+        // with the others.
+        errno = ENOMEM;
+        return false;
+    }
     for (int attempt = 1;; ++attempt) {
         if (MoveFileExW(wide_from.c_str(), wide_to.c_str(), MOVEFILE_REPLACE_EXISTING) != 0) return true;
         const DWORD error = GetLastError();
