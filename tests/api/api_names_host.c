@@ -9,7 +9,9 @@
  * CALLS is a UTF-8 text file of calls, one a line, fields split by tabs,
  * every name relative to the folder BASE (joined with '/'):
  *   media NAME | avi NAME | ac3 NAME | wav SOURCE OUTPUT
- *   cut INPUT FIRST SECOND SAMPLES | versions
+ *   cut INPUT FIRST SECOND SAMPLES | versions | filesize NAME
+ *   credits LOG PLOT (the record and the plot name both as given here,
+ *   without BASE, so that the plot's bytes do not hold the folder)
  * For each call the host prints "CALL STATUS" and then the call's JSON
  * record, or its last error when it fails (for versions, each library's
  * "NAME: FOUND" line instead), and each message of the sink as
@@ -72,6 +74,21 @@ static int run(convkit_context* ctx, const char* base, char** field, int count) 
                                  strtoll(field[4], NULL, 10), &cut);
         print_answer(ctx, call, status, convkit_cut_json(cut));
         convkit_cut_free(cut);
+    } else if (strcmp(call, "filesize") == 0 && count == 2) {
+        convkit_filesize* size = NULL;
+        status = convkit_filesize_read(ctx, joined(base, field[1], a), &size);
+        print_answer(ctx, call, status, convkit_filesize_json(size));
+        convkit_filesize_free(size);
+    } else if (strcmp(call, "credits") == 0 && count == 3) {
+        convkit_credits_settings settings;
+        convkit_credits* credits = NULL;
+        convkit_credits_default_settings(&settings);
+        settings.plot = joined(base, field[2], b);
+        settings.input_name = field[1];
+        settings.plot_name = field[2];
+        status = convkit_credits_from_log(ctx, joined(base, field[1], a), &settings, &credits);
+        print_answer(ctx, call, status, convkit_credits_json(credits));
+        convkit_credits_free(credits);
     } else if (strcmp(call, "versions") == 0 && count == 1) {
         convkit_versions* versions = NULL;
         size_t i;
