@@ -13,7 +13,8 @@
  * One context is used by one thread at a time. The process-wide state is
  * the Ogg libraries the first cut loads (convkit_ogg_cut) and the
  * compressor lists' libavcodec with what it lists, read by the first
- * convkit_codecs_list, and libavformat, which the first film read for
+ * convkit_codecs_list (libavcodec alone stays loaded by the first
+ * convkit_versions_read too), and libavformat, which the first film read for
  * its credits loads (convkit_credits_from_film); while any call reads a
  * film or probes the compressors' devices, FFmpeg's log level is held at
  * AV_LOG_QUIET for the process, the host's level given back when the last
@@ -596,8 +597,9 @@ typedef struct convkit_versions convkit_versions;
 
 /* The library's version and licence and the libraries it loads at run time
  * (libogg, libvorbis, libavcodec, in that order) as this machine resolves
- * them: each is loaded, asked its version and released again, as `convkit
- * --version` reports them. Reads no media: no progress; cancelled only
+ * them: each is loaded and asked its version, as `convkit --version`
+ * reports them; libogg and libvorbis are released again, libavcodec stays
+ * loaded for the process, as the compressor lists keep it. Reads no media: no progress; cancelled only
  * before it begins. On CONVKIT_OK, *versions is a new handle to free with
  * convkit_versions_free. */
 CONVKIT_API convkit_status convkit_versions_read(convkit_context* ctx, convkit_versions** versions);
