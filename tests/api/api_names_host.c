@@ -12,6 +12,7 @@
  *   cut INPUT FIRST SECOND SAMPLES | versions | filesize NAME
  *   credits LOG PLOT (the record and the plot name both as given here,
  *   without BASE, so that the plot's bytes do not hold the folder)
+ *   mux AVI OGG OUT AUDIO SUBTITLES CHARSET SPLIT_MS (an empty field: none)
  * For each call the host prints "CALL STATUS" and then the call's JSON
  * record, or its last error when it fails (for versions, each library's
  * "NAME: FOUND" line instead), and each message of the sink as
@@ -27,7 +28,7 @@
 #include <windows.h>
 #endif
 
-enum { kFields = 5, kLine = 8192 };
+enum { kFields = 8, kLine = 8192 };
 
 static void print_message(void* user, convkit_level level, const char* message) {
     (void)user;
@@ -42,6 +43,24 @@ static const char* joined(const char* base, const char* name, char* out) {
 
 static void print_answer(convkit_context* ctx, const char* call, convkit_status status, const char* json) {
     printf("%s %d\n%s\n", call, (int)status, status == CONVKIT_OK ? json : convkit_last_error(ctx));
+}
+
+/* The mux of one line: the job built from its fields, then run. */
+static convkit_status mux(convkit_context* ctx, const char* base, char** field, convkit_mux** result) {
+    static char a[kLine], b[kLine], c[kLine];
+    convkit_mux_job* job = NULL;
+    convkit_status status = convkit_mux_job_new(ctx, joined(base, field[1], a), field[2][0] ? joined(base, field[2], b) : NULL,
+                                                joined(base, field[3], c), &job);
+    if (status == CONVKIT_OK && field[4][0]) status = convkit_mux_job_add_audio(ctx, job, joined(base, field[4], a));
+    if (status == CONVKIT_OK && field[5][0])
+        status = convkit_mux_job_add_subtitles(ctx, job, joined(base, field[5], a), field[6][0] ? field[6] : NULL);
+    if (status == CONVKIT_OK && field[7][0]) {
+        const int64_t ms = strtoll(field[7], NULL, 10);
+        status = convkit_mux_job_split_at_times(ctx, job, &ms, 1);
+    }
+    if (status == CONVKIT_OK) status = convkit_mux_run(ctx, job, result);
+    convkit_mux_job_free(job);
+    return status;
 }
 
 static int run(convkit_context* ctx, const char* base, char** field, int count) {
@@ -89,6 +108,11 @@ static int run(convkit_context* ctx, const char* base, char** field, int count) 
         status = convkit_credits_from_log(ctx, joined(base, field[1], a), &settings, &credits);
         print_answer(ctx, call, status, convkit_credits_json(credits));
         convkit_credits_free(credits);
+    } else if (strcmp(call, "mux") == 0 && count == 8) {
+        convkit_mux* result = NULL;
+        status = mux(ctx, base, field, &result);
+        print_answer(ctx, call, status, convkit_mux_json(result));
+        convkit_mux_free(result);
     } else if (strcmp(call, "versions") == 0 && count == 1) {
         convkit_versions* versions = NULL;
         size_t i;
