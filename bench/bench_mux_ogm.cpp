@@ -13,7 +13,8 @@
 // index (16 bytes a frame) may grow with the film.
 //
 // With arguments AVI OGG OUT it only muxes AVI and OGG into OUT; with
-// --peak after them it then prints its own peak resident size in KiB.
+// --peak after them it then prints its own peak resident size in KiB; with
+// AVI OGG --compare it measures those files alone beside ogmmerge and cat.
 #include <algorithm>
 #include <functional>
 #include <cstdio>
@@ -113,6 +114,10 @@ bool compare(const testing_support::TempDir& dir, const char* film, const std::s
 }  // namespace
 
 int main(int argc, char** argv) {
+    if (argc == 4 && std::string(argv[3]) == "--compare") {
+        testing_support::TempDir dir;
+        return compare(dir, "the given film", argv[1], argv[2], 15, "given_vs_ogmmerge", "given_vs_cat") ? 0 : 1;
+    }
     if (argc == 4) return mux_files(argv[1], argv[2], argv[3]) ? 0 : 1;
     if (argc == 5 && std::string(argv[4]) == "--peak") {
         if (!mux_files(argv[1], argv[2], argv[3])) return 1;

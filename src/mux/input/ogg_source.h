@@ -40,8 +40,9 @@ public:
     // Vorbis stream or more than kMaxVorbisStreams.
     bool open(const char* path);
     const std::vector<VorbisStream>& streams() const override { return streams_; }
-    // The codecs of the streams passed over, in file order.
+    // The codecs of the streams passed over, in file order, and their serials.
     const std::vector<formats::ogg::StreamCodec>& left_out() const { return left_out_; }
+    const std::unordered_set<std::uint32_t>& left_out_serials() const { return left_out_serials_; }
 
     // The next data packet of any stream: 1 with one, 0 at the end of the
     // file, -1 on a read error or a second chained link (see error()).
