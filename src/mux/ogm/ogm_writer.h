@@ -118,6 +118,8 @@ public:
     // The granule that `track` has reached (its length once ended).
     std::int64_t audio_granule(std::size_t track) const;
     std::uint64_t bytes_written() const;
+    // The video's 100 ns units per frame, as its stream header gives them.
+    std::int64_t frame_unit() const { return time_unit_; }
 
 private:
     struct HeldVideo {

@@ -171,7 +171,12 @@ bool write_one(const ogg::OggFunctionTable& lib, VideoInput& video, const std::v
     if (!add_texts(part, texts, -1) || !part.finish()) return fail(report, part.error());
     report.frames = part.writer().video_frames();
     report.samples.clear();
-    for (std::size_t i = 0; i < streams.size(); ++i) report.samples.push_back(part.writer().audio_granule(i));
+    report.rates.clear();
+    for (std::size_t i = 0; i < streams.size(); ++i) {
+        report.samples.push_back(part.writer().audio_granule(i));
+        report.rates.push_back(streams[i].rate);
+    }
+    report.frame_unit = part.writer().frame_unit();
     report.bytes = part.writer().bytes_written();
     feed.carried = carry.take();
     feed.next_carried = 0;
@@ -179,6 +184,15 @@ bool write_one(const ogg::OggFunctionTable& lib, VideoInput& video, const std::v
 }
 
 }  // namespace
+
+double PartReport::seconds() const {
+    double longest = static_cast<double>(frames) * static_cast<double>(frame_unit) /
+                     static_cast<double>(formats::kUnitsPerSecond);
+    for (std::size_t i = 0; i < samples.size() && i < rates.size(); ++i)
+        if (rates[i] > 0)
+            longest = std::max(longest, static_cast<double>(samples[i]) / static_cast<double>(rates[i]));
+    return longest;
+}
 
 bool write_parts(const ogg::OggFunctionTable& lib, VideoInput& video, const char* ogg_path,
                  const std::vector<PartRange>& ranges, PartOutputs& outputs, std::vector<PartReport>& reports,

@@ -262,6 +262,21 @@ Report output_facts(Report& report, const std::string& name, const std::string& 
     return output;
 }
 
+// What an output the engine wrote holds, as its writer counted it. As
+// output_facts, an output that is no file has null figures.
+Report written_facts(Report& report, const std::string& name, const std::string& shown,
+                     const mux::graph::PartReport& written) {
+    std::error_code error;
+    if (!std::filesystem::is_regular_file(name, error)) return output_facts(report, name, shown);
+    Report output;
+    output.add("file", shown);
+    output.add("size_bytes", static_cast<std::int64_t>(written.bytes));
+    output.add("frame_count", written.frames);
+    add_time(output, "duration", written.seconds());
+    output.add("audio_stream_count", static_cast<std::int64_t>(written.samples.size()));
+    return output;
+}
+
 std::vector<std::string> split_list(const std::string& text) {
     std::vector<std::string> items;
     std::size_t from = 0;
@@ -524,9 +539,10 @@ void run_authored_mux(const std::string& avi_name, const std::optional<std::stri
     report.add_list("left_out_streams", left_out);
     std::vector<Report> written_parts;
     if (result.parts.size() == 1) {
-        written_parts.push_back(output_facts(report, out, out_word));
+        written_parts.push_back(written_facts(report, out, out_word, result.parts.front().report));
     } else {
-        for (const mux::graph::AuthoredPart& part : result.parts) written_parts.push_back(output_facts(report, part.name, part.name));
+        for (const mux::graph::AuthoredPart& part : result.parts)
+            written_parts.push_back(written_facts(report, part.name, part.name, part.report));
     }
     report.add_objects("outputs", written_parts);
 }
