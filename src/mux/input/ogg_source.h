@@ -58,6 +58,10 @@ public:
 private:
     struct StreamState;
     // Reads on to the next page: 1 with one, 0 at the end, -1 on an error.
+    // Pages are found as libogg's ogg_sync_pageout finds them (the capture
+    // pattern, the whole page, its checksum; past anything else to the next
+    // 'O'), in a block of the file read a MiB at a time; the page holds
+    // until the next call.
     int read_page(ogg_page& page);
     // Takes a page into its stream and queues the data packets that end on it.
     bool take_page(ogg_page& page);
@@ -65,7 +69,10 @@ private:
 
     const ogg::OggFunctionTable& lib_;
     platform::OwnedFile file_;
-    ogg_sync_state sync_{};
+    std::unique_ptr<unsigned char[]> block_;
+    std::size_t filled_ = 0;  // bytes of the file in the block
+    std::size_t at_ = 0;      // where the next page is looked for
+    bool exhausted_ = false;  // the file has been read to its end
     std::vector<std::unique_ptr<StreamState>> states_;
     std::vector<VorbisStream> streams_;
     // The kept streams' indexes by serial, and the serials passed over,
