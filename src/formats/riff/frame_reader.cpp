@@ -72,23 +72,30 @@ bool FrameReader::read_in_order(const IndexEntry& frame, void* buffer, std::size
     if (file_ == nullptr || capacity < frame.size) return false;
     if (frame.size == 0) return true;
     if (frame.size > kAheadBytes) return file_->read_at(frame.data, buffer, frame.size);
+    const std::uint8_t* const held = frame_in_order(frame);
+    if (held == nullptr) return false;
+    std::memcpy(buffer, held, frame.size);
+    return true;
+}
+
+const std::uint8_t* FrameReader::frame_in_order(const IndexEntry& frame) {
+    if (file_ == nullptr || frame.size == 0 || frame.size > kAheadBytes) return nullptr;
     const auto held = [&] {
         return frame.data >= ahead_at_ && frame.data - ahead_at_ <= static_cast<std::int64_t>(ahead_size_) &&
                ahead_size_ - static_cast<std::size_t>(frame.data - ahead_at_) >= frame.size;
     };
     if (!held()) {
-        if (frame.data < 0 || frame.data > file_->length()) return false;
+        if (frame.data < 0 || frame.data > file_->length()) return nullptr;
         if (ahead_ == nullptr) ahead_ = std::make_unique<unsigned char[]>(kAheadBytes);
         const std::size_t count =
             static_cast<std::size_t>(std::min<std::int64_t>(static_cast<std::int64_t>(kAheadBytes), file_->length() - frame.data));
         ahead_size_ = 0;
-        if (!file_->read_at(frame.data, ahead_.get(), count)) return false;
+        if (!file_->read_at(frame.data, ahead_.get(), count)) return nullptr;
         ahead_at_ = frame.data;
         ahead_size_ = count;
-        if (!held()) return false;  // the file ends inside the frame
+        if (!held()) return nullptr;  // the file ends inside the frame
     }
-    std::memcpy(buffer, ahead_.get() + (frame.data - ahead_at_), frame.size);
-    return true;
+    return ahead_.get() + (frame.data - ahead_at_);
 }
 
 std::size_t FrameReader::read_head(const IndexEntry& frame, void* buffer, std::size_t count) {

@@ -63,6 +63,10 @@ public:
     // film of small frames costs a read per MiB, not one per frame. A frame
     // larger than the block is read where it lies.
     bool read_in_order(const IndexEntry& frame, void* buffer, std::size_t capacity);
+    // The same without the copy: the frame's bytes in the block, which hold
+    // until the next read; null when they cannot be read, and for a frame
+    // larger than the block (read it with read_in_order) or of size 0.
+    const std::uint8_t* frame_in_order(const IndexEntry& frame);
     // Reads the first `count` bytes of `frame`, all of a shorter one, into
     // `buffer`; how many it read, 0 when they cannot be read.
     std::size_t read_head(const IndexEntry& frame, void* buffer, std::size_t count);
