@@ -86,7 +86,8 @@ const std::uint8_t* FrameReader::frame_in_order(const IndexEntry& frame) {
     };
     if (!held()) {
         if (frame.data < 0 || frame.data > file_->length()) return nullptr;
-        if (ahead_ == nullptr) ahead_ = std::make_unique<unsigned char[]>(kAheadBytes);
+        // Not zeroed first: only bytes read into it are ever looked at.
+        if (ahead_ == nullptr) ahead_.reset(new unsigned char[kAheadBytes]);
         const std::size_t count =
             static_cast<std::size_t>(std::min<std::int64_t>(static_cast<std::int64_t>(kAheadBytes), file_->length() - frame.data));
         ahead_size_ = 0;

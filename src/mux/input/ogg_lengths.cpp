@@ -62,7 +62,9 @@ bool clean_stream_lengths(const ogg::OggFunctionTable& lib, const std::string& p
     const platform::OwnedFile file = platform::open_file(path.c_str(), "rb");
     if (!file) return false;
     std::setvbuf(file.get(), nullptr, _IONBF, 0);
-    std::vector<unsigned char> block(kBlockBytes + page::kMaxPageBytes);
+    // Not zeroed first: only bytes read into it are ever looked at.
+    const std::size_t capacity = kBlockBytes + page::kMaxPageBytes;
+    const std::unique_ptr<unsigned char[]> block(new unsigned char[capacity]);
     std::size_t filled = 0, at = 0;
     bool ended = false, data_seen = false;
     // Makes `count` bytes from `at` stand in the block; false at the end.
@@ -70,11 +72,11 @@ bool clean_stream_lengths(const ogg::OggFunctionTable& lib, const std::string& p
         while (filled - at < count) {
             if (ended) return false;
             if (at > 0) {
-                std::memmove(block.data(), block.data() + at, filled - at);
+                std::memmove(block.get(), block.get() + at, filled - at);
                 filled -= at;
                 at = 0;
             }
-            const std::size_t got = std::fread(block.data() + filled, 1, block.size() - filled, file.get());
+            const std::size_t got = std::fread(block.get() + filled, 1, capacity - filled, file.get());
             filled += got;
             if (got == 0) ended = true;
         }
@@ -83,16 +85,16 @@ bool clean_stream_lengths(const ogg::OggFunctionTable& lib, const std::string& p
     std::vector<std::int32_t> taken;
     for (;;) {
         if (!hold(page::kPageHeaderBytes)) break;
-        const unsigned char* header = block.data() + at;
+        const unsigned char* header = block.get() + at;
         if (!page::has_capture_pattern(header) || header[4] != 0) return false;
-        if (!hold(page::header_length(block.data() + at))) return false;
-        header = block.data() + at;
+        if (!hold(page::header_length(block.get() + at))) return false;
+        header = block.get() + at;
         const std::size_t header_bytes = page::header_length(header);
         const unsigned char* lacing = page::lacing_values(header);
         std::size_t body_bytes = 0;
         for (int i = 0; i < page::segment_count(header); ++i) body_bytes += lacing[i];
         if (!hold(header_bytes + body_bytes)) return false;
-        header = block.data() + at;
+        header = block.get() + at;
         if (!checksum_holds(header, header_bytes, body_bytes)) return false;
         const unsigned char* body = header + header_bytes;
         at += header_bytes + body_bytes;

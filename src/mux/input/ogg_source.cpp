@@ -86,7 +86,8 @@ int OggSource::read_page(ogg_page& page) {
         }
         // A page not yet whole in the block: read on, if the file has more.
         if (exhausted_) return 0;
-        if (block_ == nullptr) block_ = std::make_unique<unsigned char[]>(kBlockBytes);
+        // Not zeroed first: only bytes read into it are ever looked at.
+        if (block_ == nullptr) block_.reset(new unsigned char[kBlockBytes]);
         std::memmove(block_.get(), block_.get() + at_, held);
         filled_ = held;
         at_ = 0;

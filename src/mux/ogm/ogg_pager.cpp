@@ -32,15 +32,17 @@ void OggPager::packetin(const unsigned char* prefix, std::size_t prefix_bytes, c
         granules_.erase(granules_.begin(), granules_.begin() + static_cast<std::ptrdiff_t>(lacing_returned_));
         lacing_returned_ = 0;
     }
-    body_.insert(body_.end(), prefix, prefix + prefix_bytes);
+    if (prefix_bytes > 0) body_.insert(body_.end(), prefix, prefix + prefix_bytes);
     body_.insert(body_.end(), data, data + data_bytes);
     const std::size_t bytes = prefix_bytes + data_bytes;
     const std::size_t values = bytes / 255 + 1;
     const std::size_t first = lacing_.size();
     // The values before the last carry the granule of the packet before,
     // as libogg keeps them; only a value that ends a packet is ever read.
-    lacing_.insert(lacing_.end(), values - 1, 255);
-    granules_.insert(granules_.end(), values - 1, last_granule_);
+    if (values > 1) {
+        lacing_.insert(lacing_.end(), values - 1, 255);
+        granules_.insert(granules_.end(), values - 1, last_granule_);
+    }
     lacing_.push_back(static_cast<unsigned>(bytes % 255));
     granules_.push_back(granule);
     lacing_[first] |= kPacketStart;

@@ -133,8 +133,10 @@ public:
     bool finish() { return end_open_tracks() && writer_.finish(); }
 
 private:
-    bool begin() {
-        if (begun_) return true;
+    // Begins the writer with the first frame or packet; each one after
+    // costs only the test.
+    bool begin() { return begun_ || start(); }
+    bool start() {
         begun_ = true;
         std::vector<AudioTrack> tracks(streams_.size());
         for (std::size_t i = 0; i < streams_.size(); ++i) {
