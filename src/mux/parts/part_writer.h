@@ -106,7 +106,7 @@ public:
             packet.data.resize(static_cast<std::size_t>((cursor.end - packet.start) * align));
             packet.end = cursor.end;
         }
-        if (!begin() || !writer_.add_audio_packet(packet.stream, packet.data.data(), packet.data.size())) return false;
+        if (!begin() || !writer_.take_audio_packet(packet.stream, packet.data)) return false;
         cursor.last_end = packet.end - cursor.begin;
         if (cursor.end >= 0 && packet.end >= cursor.end) return end_track(packet.stream, cursor.end - cursor.begin);
         // Ended at once, so that the other streams' pages need not wait
