@@ -13,7 +13,12 @@
  * One context is used by one thread at a time. The process-wide state is
  * the Ogg libraries the first cut loads (convkit_ogg_cut) and the
  * compressor lists' libavcodec with what it lists, read by the first
- * convkit_codecs_list. The library
+ * convkit_codecs_list (libavcodec alone stays loaded by the first
+ * convkit_versions_read too), and libavformat, which the first film read for
+ * its credits loads (convkit_credits_from_film); while any call reads a
+ * film or probes the compressors' devices, FFmpeg's log level is held at
+ * AV_LOG_QUIET for the process, the host's level given back when the last
+ * such call ends. The library
  * prints nothing: each
  * diagnostic goes to the context's sink (or nowhere when none is set).
  *
@@ -112,6 +117,28 @@ CONVKIT_API const char* convkit_last_error(const convkit_context* ctx);
 
 /* The status of the last call on `ctx` (CONVKIT_OK before any). */
 CONVKIT_API convkit_status convkit_last_status(const convkit_context* ctx);
+
+/* ---- The library's version and a file's size (convkit version, filesize) */
+
+/* get_version's text ("0.15"), the version of the library of the fourteen
+ * exports this interface is built with. No context; any thread. */
+CONVKIT_API const char* convkit_library_version(void);
+/* The record as `convkit --json version` writes it (schema 1.0). */
+CONVKIT_API const char* convkit_library_version_json(void);
+
+typedef struct convkit_filesize convkit_filesize;
+
+/* The size of the file `path` as getfilesize and `convkit filesize` answer
+ * it: its length in bytes, -1 for a file of 2 GiB or more, which 32 bits do
+ * not hold. A pipe, which has no size, a folder and a file that does not
+ * open are CONVKIT_ERROR_OPEN. No progress; cancelled only before it begins.
+ * On CONVKIT_OK, *size is a new handle to free with convkit_filesize_free. */
+CONVKIT_API convkit_status convkit_filesize_read(convkit_context* ctx, const char* path, convkit_filesize** size);
+CONVKIT_API void convkit_filesize_free(convkit_filesize* size);
+CONVKIT_API int64_t convkit_filesize_bytes(const convkit_filesize* size);
+/* The record as `convkit --json filesize` writes it (schema 1.0), "input"
+ * being `path` as given. */
+CONVKIT_API const char* convkit_filesize_json(const convkit_filesize* size);
 
 /* ---- What a media file holds (convkit info) ---------------------------- */
 
@@ -344,6 +371,21 @@ CONVKIT_API const char* convkit_keyframe_warning(const convkit_keyframe* keyfram
  * --true-rate when `true_rate` was non-zero), "input" being `path` as given. */
 CONVKIT_API const char* convkit_keyframe_json(const convkit_keyframe* keyframe);
 
+/* The key frame at or before `frame` (counted from 0) of the AVI file
+ * `path`: where a split at that frame lands (`convkit mux --split-at-frame`),
+ * or, for a frame before the first key frame, the first key frame. The
+ * answer comes in a convkit_keyframe: convkit_keyframe_target_frame gives
+ * `frame`, convkit_keyframe_key_frame the key frame and
+ * convkit_keyframe_key_frame_seconds where it begins at the true rate; the
+ * answers at the true rate are absent, a frame number being the same at any
+ * rate. Its record has the keyframe record's fields without target_seconds
+ * and those at the true rate. A negative frame, or one past the frames the
+ * file holds, is CONVKIT_ERROR_ARGUMENT; a file that is no AVI, has no
+ * video or no key frame, CONVKIT_ERROR_FORMAT. Reads headers and the index:
+ * no progress; cancelled only before it begins. */
+CONVKIT_API convkit_status convkit_avi_keyframe_at_frame(convkit_context* ctx, const char* path, int64_t frame,
+                                                         convkit_keyframe** keyframe);
+
 /* ---- The size budget (convkit size-to-frame) -------------------------- */
 
 typedef struct convkit_budget convkit_budget;
@@ -414,14 +456,145 @@ CONVKIT_API const char* convkit_codecs_name(const convkit_codecs* codecs, size_t
  * --graph when `graph` was non-zero). */
 CONVKIT_API const char* convkit_codecs_json(const convkit_codecs* codecs);
 
+/* ---- End credits (convkit credits) ----------------------------------- */
+
+typedef struct convkit_credits convkit_credits;
+
+/* What a credits call is given beside its input. Filled with the defaults
+ * by convkit_credits_default_settings; a null settings pointer stands for
+ * them. */
+typedef struct convkit_credits_settings {
+    /* A log's: above 10, runs of 3 blocks; 10 or less, runs of 5 (default 10). */
+    int32_t run_selector;
+    /* A log's: frames a second, to give its frames as times too (0.01 to
+     * 1000); 0 (default) for none. A film's rate is its own. */
+    double fps;
+    /* A film's: its first-pass log, to give the answer in the log's frame
+     * numbers and as second-pass zones; null (default) for none. */
+    const char* log;
+    /* The SVG plot to write: a log's block values, the threshold and the
+     * credits start, or the text a film's pictures showed and thumbnails of
+     * the answer; null (default) for none. Written under a temporary name
+     * that takes `plot` once complete (a device or pipe is written
+     * directly): a failed or cancelled call leaves a file of that name as it
+     * was and creates none. It may not name the input or the log
+     * (CONVKIT_ERROR_ARGUMENT); a link that the rule for shared folders
+     * forbids to follow, or an existing file in a folder where no file can
+     * be made, is refused before anything is read (CONVKIT_ERROR_OPEN). */
+    const char* plot;
+    /* How the messages, the record and the plot's title name the input, the
+     * log and the plot (a front end that hands over a copy of a pipe names
+     * what the user gave); null (default): as given. */
+    const char* input_name;
+    const char* log_name;
+    const char* plot_name;
+} convkit_credits_settings;
+
+CONVKIT_API void convkit_credits_default_settings(convkit_credits_settings* settings);
+
+/* Whether `path` is read as a film's pictures (*film 1) or as a first-pass
+ * log (*film 0), as `convkit credits` tells them: a file whose first 4 KiB
+ * are text is a log; any other a film when libavformat opens it (or when
+ * the build or the machine lacks it, so that the film's call says so), else
+ * a log, maybe a damaged one. A file that cannot be opened is a log, whose
+ * call then says why. Reads the file's start: no progress. */
+CONVKIT_API convkit_status convkit_credits_is_film(convkit_context* ctx, const char* path, int* film);
+
+/* Where end credits begin, from the first-pass log `log` (a regular file):
+ * the statistics log that get_endcredits_pos reads, or the first-pass log
+ * of ffmpeg's own encoders, x264, x265 or Xvid, told apart by their
+ * content. The frames are summed in blocks of 25 and scanned back as
+ * get_endcredits_pos does (credits_start); beside it, the drop: where the
+ * quiet ending begins, its contrast with the film before, and whether that
+ * makes credits (credits_found, with its reason). A log without a frame
+ * line is CONVKIT_ERROR_FORMAT; settings with a log of their own are
+ * CONVKIT_ERROR_ARGUMENT. The read is quick: no progress; cancelled only
+ * before it begins. On CONVKIT_OK, *credits is a new handle to free with
+ * convkit_credits_free. */
+CONVKIT_API convkit_status convkit_credits_from_log(convkit_context* ctx, const char* log,
+                                                    const convkit_credits_settings* settings,
+                                                    convkit_credits** credits);
+
+/* Where end credits begin and end, from the pictures of the film `film`
+ * (any file libavformat opens), read from the end backwards at reduced
+ * size: the last long run of light text lines on a dark ground. With a log
+ * in the settings, the answer in the log's frame numbers too, and the zones
+ * that give the credits fewer bits in a second pass. libavformat,
+ * libavcodec and libavutil are loaded by the first film of the process and
+ * stay loaded (CONVKIT_ERROR_INTERNAL without them, and in a build without
+ * them). A file that is no film, or has no video that decodes, is
+ * CONVKIT_ERROR_FORMAT; settings with an fps or a run selector other than
+ * the defaults CONVKIT_ERROR_ARGUMENT. Reports progress after each picture
+ * read, in pictures out of those of the longest search (the last 20 minutes,
+ * or the whole of a shorter film), and when it stops sooner, having found
+ * the credits, once more with done equal to total; honours cancellation. On
+ * CONVKIT_OK, *credits is a new handle to free with convkit_credits_free. */
+CONVKIT_API convkit_status convkit_credits_from_film(convkit_context* ctx, const char* film,
+                                                     const convkit_credits_settings* settings,
+                                                     convkit_credits** credits);
+
+CONVKIT_API void convkit_credits_free(convkit_credits* credits);
+
+/* An answer's figures, as the record names them. A figure the answer does
+ * not have is marked absent by its has_ flag (0) and its value is 0; a text
+ * it does not have is null. */
+typedef struct convkit_credits_facts {
+    const char* source;     /* "log" or "film" */
+    const char* log_format; /* "statistics", "ffmpeg", "x264", "x265" or "xvid"; null for a film without a log */
+    int has_frame_rate;
+    double frame_rate; /* the film's, or a log's fps as given */
+    int64_t last_frame;
+    int credits_found;
+    int has_credits_start;
+    int64_t credits_start; /* a log's always: its last frame where the scan finds no credits */
+    /* A log's: */
+    const char* credits_found_reason; /* "no_drop", "too_short", "not_clear", "calm_scene",
+                                         "credits_texture" or "cannot_tell" */
+    int has_drop;
+    int64_t drop_block, drop_frame;
+    double drop_contrast;
+    int64_t run_length, block_count;
+    int has_threshold;
+    int64_t threshold;
+    /* A film's: */
+    const char* film_codec; /* the decoder's short name */
+    int64_t width, height;
+    double confidence;        /* 0 to 1 */
+    const char* credits_kind; /* "rolling", "cards" or "unknown"; null without credits */
+    int has_credits_end;
+    int64_t credits_end;
+    double searched_from_seconds; /* the pictures read lie after this time */
+    int64_t pictures_read;
+    /* A film's with a log: */
+    int has_log_last_frame;
+    int64_t log_last_frame;
+    int has_log_credits;
+    int64_t log_credits_start, log_credits_end;
+    const char* zone_x264; /* the second pass's options; null without credits */
+    const char* zone_x265;
+    const char* zone_xvid;
+    const char* zone_ffmpeg;
+    const char* plot; /* the plot written, as named; null without one */
+} convkit_credits_facts;
+
+/* Fills *facts (its strings live as long as `credits`). */
+CONVKIT_API convkit_status convkit_credits_get_facts(const convkit_credits* credits, convkit_credits_facts* facts);
+CONVKIT_API size_t convkit_credits_warning_count(const convkit_credits* credits);
+/* The warning at `index`, null past the last; each went to the sink too. */
+CONVKIT_API const char* convkit_credits_warning(const convkit_credits* credits, size_t index);
+/* The record as `convkit --json credits` writes it (schema 1.0), the input,
+ * log and plot named as the settings name them. */
+CONVKIT_API const char* convkit_credits_json(const convkit_credits* credits);
+
 /* ---- Versions (convkit --version) ------------------------------------- */
 
 typedef struct convkit_versions convkit_versions;
 
 /* The library's version and licence and the libraries it loads at run time
  * (libogg, libvorbis, libavcodec, in that order) as this machine resolves
- * them: each is loaded, asked its version and released again, as `convkit
- * --version` reports them. Reads no media: no progress; cancelled only
+ * them: each is loaded and asked its version, as `convkit --version`
+ * reports them; libogg and libvorbis are released again, libavcodec stays
+ * loaded for the process, as the compressor lists keep it. Reads no media: no progress; cancelled only
  * before it begins. On CONVKIT_OK, *versions is a new handle to free with
  * convkit_versions_free. */
 CONVKIT_API convkit_status convkit_versions_read(convkit_context* ctx, convkit_versions** versions);

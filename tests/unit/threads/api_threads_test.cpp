@@ -1,7 +1,8 @@
 // The C interface on several threads at once: each thread its own context
 // and sink, reading what files hold (whole ones, a cut-short one with
-// warnings, one that is no media file), must give each answer and each
-// message that the same read gives alone. The tsan preset runs it.
+// warnings, one that is no media file), cutting, wrapping, finding credits,
+// must give each answer and each message that the same call gives alone.
+// The tsan preset runs it.
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -149,6 +150,70 @@ TEST(ApiOnThreads, AviAnswersListsAndWrapsOnTheirOwnContexts) {
     EXPECT_NE(alone.find("\"key_frame\": "), std::string::npos) << alone;
     EXPECT_NE(alone.find("\"compressors\": "), std::string::npos) << alone;
     for (int t = 0; t < kThreads; ++t) EXPECT_EQ(answers[static_cast<std::size_t>(t)], alone) << "thread " << t;
+}
+
+// End credits from a log and from a film, each with its plot, the key
+// frame at a frame and a file's size on threads at once, the first
+// thread's film search cancelled from its progress callback: the records
+// and plots they give alone, and the cancelled search leaves no plot.
+TEST(ApiOnThreads, CreditsAndFramesOnTheirOwnContexts) {
+    testing_support::TempDir dir;
+    const std::string samples = CONVKIT_SAMPLES_DIR;
+    const std::string film = samples + "film.avi", log = samples + "credits.log";
+    const auto replaced = [](std::string text, const std::string& from, const std::string& to) {
+        for (std::size_t at = text.find(from); at != std::string::npos; at = text.find(from, at + to.size()))
+            text.replace(at, from.size(), to);
+        return text;
+    };
+    auto records = [&](const std::string& name, bool cancel) {
+        convkit_context* ctx = convkit_context_new();
+        std::string answer;
+        convkit_credits_settings settings;
+        convkit_credits_default_settings(&settings);
+        const std::string plot = dir.file(name + ".svg");
+        settings.plot = plot.c_str();
+        settings.fps = 25;
+        convkit_credits* credits = nullptr;
+        if (convkit_credits_from_log(ctx, log.c_str(), &settings, &credits) == CONVKIT_OK)
+            answer += replaced(convkit_credits_json(credits), plot, "PLOT") +
+                      std::to_string(testing_support::read_file(plot).size());
+        convkit_credits_free(credits);
+        std::filesystem::remove(plot);
+        settings.fps = 0;
+        if (cancel)
+            convkit_set_progress(ctx, [](void*, int64_t done, int64_t total) { return done * 2 >= total ? 1 : 0; },
+                                 nullptr);
+        const convkit_status status = convkit_credits_from_film(ctx, film.c_str(), &settings, &credits);
+        answer += std::to_string(status);
+        if (status == CONVKIT_OK)
+            answer += replaced(convkit_credits_json(credits), plot, "PLOT") +
+                      std::to_string(testing_support::read_file(plot).size());
+        answer += std::filesystem::exists(plot) ? " plot" : " none";
+        convkit_credits_free(credits);
+        std::filesystem::remove(plot);
+        convkit_set_progress(ctx, nullptr, nullptr);
+        convkit_keyframe* keyframe = nullptr;
+        if (convkit_avi_keyframe_at_frame(ctx, film.c_str(), 30, &keyframe) == CONVKIT_OK)
+            answer += convkit_keyframe_json(keyframe);
+        convkit_keyframe_free(keyframe);
+        convkit_filesize* size = nullptr;
+        if (convkit_filesize_read(ctx, film.c_str(), &size) == CONVKIT_OK) answer += convkit_filesize_json(size);
+        convkit_filesize_free(size);
+        convkit_context_free(ctx);
+        return answer;
+    };
+    std::vector<std::string> answers(kThreads);
+    std::vector<std::thread> threads;
+    for (int t = 0; t < kThreads; ++t)
+        threads.emplace_back([&, t] { answers[static_cast<std::size_t>(t)] = records("t" + std::to_string(t), t == 0); });
+    for (auto& thread : threads) thread.join();
+    const std::string alone = records("alone", false);
+    EXPECT_NE(alone.find("\"log_format\": \"statistics\""), std::string::npos) << alone;
+    EXPECT_NE(alone.find("\"source\": \"film\""), std::string::npos) << alone;
+    EXPECT_NE(alone.find("\"size_bytes\": "), std::string::npos) << alone;
+    const std::string cancelled = std::to_string(CONVKIT_ERROR_CANCELLED) + " none";
+    EXPECT_NE(answers[0].find(cancelled), std::string::npos) << answers[0];
+    for (int t = 1; t < kThreads; ++t) EXPECT_EQ(answers[static_cast<std::size_t>(t)], alone) << "thread " << t;
 }
 
 }  // namespace
