@@ -586,6 +586,156 @@ CONVKIT_API const char* convkit_credits_warning(const convkit_credits* credits, 
  * log and plot named as the settings name them. */
 CONVKIT_API const char* convkit_credits_json(const convkit_credits* credits);
 
+/* ---- OGM authoring (convkit mux) ------------------------------------- */
+
+typedef struct convkit_mux_job convkit_mux_job;
+typedef struct convkit_mux_plan convkit_mux_plan;
+typedef struct convkit_mux convkit_mux;
+
+/* A new job that muxes the AVI file `avi`'s video (MPEG-4 Part 2 or
+ * MS-MPEG-4 v3, its packets as stored) and the Vorbis streams of the Ogg
+ * file `ogg` into the OGM file `output`. `ogg` may be null: the audio is then
+ * all from convkit_mux_job_add_audio and convkit_mux_job_keep_avi_audio,
+ * one of which a run then needs. A split writes parts named after `output`
+ * with the part's number before its extension (film.ogm: film0.ogm,
+ * film1.ogm...). Nothing is read until a plan or a run. On CONVKIT_OK, *job
+ * is a new handle to free with convkit_mux_job_free; a job may be planned and
+ * run any number of times, on one thread at a time. */
+CONVKIT_API convkit_status convkit_mux_job_new(convkit_context* ctx, const char* avi, const char* ogg,
+                                               const char* output, convkit_mux_job** job);
+CONVKIT_API void convkit_mux_job_free(convkit_mux_job* job);
+
+/* Tracks count in the output's order: 0 the video, then the Ogg file's
+ * Vorbis streams, then the AVI's own audio kept, then the audio files'
+ * streams, then the subtitle tracks. A track number past the output's is
+ * refused by the plan and the run. */
+
+/* More audio: another Ogg file's Vorbis streams, or a raw AC-3, MP3 or
+ * WAVE (PCM) file as an OGM audio stream, its kind told by its first bytes.
+ * A file that is none of them is refused by the plan and the run. */
+CONVKIT_API convkit_status convkit_mux_job_add_audio(convkit_context* ctx, convkit_mux_job* job, const char* path);
+/* With `keep` non-zero, the AVI's own MP3, AC-3 and PCM audio streams as
+ * audio tracks after the Ogg file's (a start the AVI gives one delays it);
+ * those of other codecs are left out with a warning. */
+CONVKIT_API convkit_status convkit_mux_job_keep_avi_audio(convkit_context* ctx, convkit_mux_job* job, int keep);
+
+/* Tags in a track's comment header: its language (LANGUAGE=, letters,
+ * digits and '-': "eng", "pt-BR"), its title (TITLE=), a comment for the
+ * file (COMMENT=, with the video), all UTF-8 (CONVKIT_ERROR_ARGUMENT
+ * otherwise). Each call adds one tag. */
+CONVKIT_API convkit_status convkit_mux_job_set_language(convkit_context* ctx, convkit_mux_job* job, size_t track,
+                                                        const char* language);
+CONVKIT_API convkit_status convkit_mux_job_set_title(convkit_context* ctx, convkit_mux_job* job, size_t track,
+                                                     const char* title);
+CONVKIT_API convkit_status convkit_mux_job_add_comment(convkit_context* ctx, convkit_mux_job* job, const char* text);
+
+/* Chapters, as CHAPTERnn= and CHAPTERnnNAME= in the video's comments, each
+ * part getting those within it timed from its start; those at or after the
+ * film's end are left out with a warning. A chapter at `seconds` (0 or
+ * more) named `name` (UTF-8), or those of an OGM chapter file
+ * (CHAPTER01=00:00:00.000, CHAPTER01NAME=Opening; read now, refused with
+ * the line that is not one). They are kept in time order. */
+CONVKIT_API convkit_status convkit_mux_job_add_chapter(convkit_context* ctx, convkit_mux_job* job, double seconds,
+                                                       const char* name);
+CONVKIT_API convkit_status convkit_mux_job_read_chapters(convkit_context* ctx, convkit_mux_job* job, const char* path);
+
+/* A SubRip file as a text track after the audio, read now: in `charset`
+ * as iconv names it (CP1252, ISO-8859-2, UTF-16...; null: UTF-8), a byte
+ * order mark winning over it; an unknown charset is CONVKIT_ERROR_ARGUMENT,
+ * text that is not in it or no SubRip CONVKIT_ERROR_FORMAT. A block that is
+ * no cue is left out with a warning to the sink naming its line, which the
+ * run's record keeps. */
+CONVKIT_API convkit_status convkit_mux_job_add_subtitles(convkit_context* ctx, convkit_mux_job* job, const char* path,
+                                                         const char* charset);
+
+/* Delays audio or subtitle track `track` by `ms` milliseconds (-86400000 to
+ * 86400000), as ogmmerge's sync: positive, it starts later; negative, its
+ * first ms are cut off (audio to the sample). */
+CONVKIT_API convkit_status convkit_mux_job_set_sync(convkit_context* ctx, convkit_mux_job* job, size_t track,
+                                                    int64_t ms);
+
+/* The split; each call replaces the one before, and none is no split.
+ * Every part begins at a key frame and at time 0, its audio cut at the same
+ * instant to the sample. At times (milliseconds, 1 to 2147483647 each) or
+ * at frames (from 0; 1 to 2147483647): at the last key frame at or before
+ * each, one past the end or on a split already made splitting nothing (a
+ * note says so; but a single time or frame past the end, in a job of no
+ * tags, chapters, subtitles, syncs or more audio, writes the output whole
+ * without a warning, as the tool's one split does). By size: as many parts as needed, each file at most
+ * `bytes` (1 or more) with every header and page counted. By parts: `parts`
+ * (1 to 100000) of about equal size. */
+CONVKIT_API convkit_status convkit_mux_job_split_at_times(convkit_context* ctx, convkit_mux_job* job,
+                                                          const int64_t* ms, size_t count);
+CONVKIT_API convkit_status convkit_mux_job_split_at_frames(convkit_context* ctx, convkit_mux_job* job,
+                                                           const int64_t* frames, size_t count);
+CONVKIT_API convkit_status convkit_mux_job_split_by_size(convkit_context* ctx, convkit_mux_job* job, uint64_t bytes);
+CONVKIT_API convkit_status convkit_mux_job_split_into_parts(convkit_context* ctx, convkit_mux_job* job, int parts);
+/* No more than `parts` parts (1 to 100000; 0: any): with times or frames the
+ * last part holds the rest; by size a film that so many cannot hold is
+ * refused. Without a split it changes nothing (a warning says so). */
+CONVKIT_API convkit_status convkit_mux_job_set_max_parts(convkit_context* ctx, convkit_mux_job* job, int parts);
+
+/* Plans the job as a run would, reading the inputs' headers, the AVI's
+ * index and the audio's packets, and writing nothing: the parts with their
+ * names, frames, times and most bytes, and the notes and warnings. It
+ * refuses what the run refuses before writing (an input that cannot be
+ * muxed, an output that is an input or a folder, a split that cannot be
+ * made), with the same message. Reports no progress; cancelled only before
+ * it begins. On CONVKIT_OK, *plan is a new handle to free with
+ * convkit_mux_plan_free. */
+CONVKIT_API convkit_status convkit_mux_plan_job(convkit_context* ctx, const convkit_mux_job* job,
+                                                convkit_mux_plan** plan);
+CONVKIT_API void convkit_mux_plan_free(convkit_mux_plan* plan);
+CONVKIT_API size_t convkit_mux_plan_part_count(const convkit_mux_plan* plan);
+
+/* One part, planned or written. The figures a part lacks are 0. */
+typedef struct convkit_mux_part {
+    const char* name;         /* the file it is written to */
+    int64_t first_frame;      /* of the AVI's video */
+    int64_t frame_count;      /* video frames, dropped ones included (written: as its pages hold them) */
+    double start_seconds;     /* where it begins and ends in the film */
+    double end_seconds;
+    int64_t most_bytes;       /* planned: at most the bytes of its file */
+    int64_t size_bytes;       /* written: its size, -1 for a device or standard output */
+    double duration_seconds;  /* written: its longest stream, as its pages hold it */
+    int64_t audio_stream_count;
+} convkit_mux_part;
+
+/* Fills *part with the planned part `index` (its name lives as long as the
+ * plan); CONVKIT_ERROR_ARGUMENT past the last. */
+CONVKIT_API convkit_status convkit_mux_plan_part(const convkit_mux_plan* plan, size_t index, convkit_mux_part* part);
+/* Where the split does not go as asked (a time past the end), then the
+ * warnings (chapters or cues past the film's end, AVI streams left out). */
+CONVKIT_API size_t convkit_mux_plan_note_count(const convkit_mux_plan* plan);
+CONVKIT_API const char* convkit_mux_plan_note(const convkit_mux_plan* plan, size_t index);
+
+/* Runs the job: every part written in one pass over the inputs under a
+ * temporary name of its own, all put in place together once every one is
+ * complete, in the parts the plan gives. Refuses as the plan does. Reports
+ * progress in video frames (done out of the film's) and honours
+ * cancellation: a failed or cancelled run leaves every file of the outputs'
+ * names as it was and creates none (an output that is a device or standard
+ * output is written directly). Each warning goes to the sink at
+ * CONVKIT_LEVEL_WARNING as it arises and into the record. On CONVKIT_OK,
+ * *mux (when `mux` is not null) is a new handle to free with convkit_mux_free. */
+CONVKIT_API convkit_status convkit_mux_run(convkit_context* ctx, const convkit_mux_job* job, convkit_mux** mux);
+CONVKIT_API void convkit_mux_free(convkit_mux* mux);
+CONVKIT_API size_t convkit_mux_output_count(const convkit_mux* mux);
+/* Fills *part with the written part `index`: the plan's figures and those read
+ * back from the file. CONVKIT_ERROR_ARGUMENT past the last. */
+CONVKIT_API convkit_status convkit_mux_output(const convkit_mux* mux, size_t index, convkit_mux_part* part);
+/* The streams of the inputs left out, by codec ("opus", "theora"), as the
+ * record's left_out_streams. */
+CONVKIT_API size_t convkit_mux_left_out_count(const convkit_mux* mux);
+CONVKIT_API const char* convkit_mux_left_out(const convkit_mux* mux, size_t index);
+/* Every warning of the job and the run, in the order the sink got them. */
+CONVKIT_API size_t convkit_mux_warning_count(const convkit_mux* mux);
+CONVKIT_API const char* convkit_mux_warning(const convkit_mux* mux, size_t index);
+/* The record as `convkit --json mux` writes it for the same inputs and
+ * options (schema 1.0), "input", "ogg" and the outputs' "file" being the
+ * names as given to convkit_mux_job_new. */
+CONVKIT_API const char* convkit_mux_json(const convkit_mux* mux);
+
 /* ---- Versions (convkit --version) ------------------------------------- */
 
 typedef struct convkit_versions convkit_versions;

@@ -217,3 +217,71 @@ TEST(ApiOnThreads, CreditsAndFramesOnTheirOwnContexts) {
 }
 
 }  // namespace
+
+namespace {
+
+// OGM authoring jobs and reads of what files hold on threads at once, each
+// thread its own context and outputs, one job cancelled from its progress
+// callback: the records, bytes and messages of each as alone, and the
+// cancelled one leaves nothing.
+TEST(ApiOnThreads, AuthoringJobsAndReadsOnTheirOwnContexts) {
+    testing_support::TempDir dir;
+    const std::string samples = CONVKIT_SAMPLES_DIR;
+    const std::string film = samples + "film.avi", tones = samples + "tones.ogg";
+    const std::string srt = dir.file("film.srt");
+    testing_support::write_file(srt, std::string("1\n00:00:01,000 --> 00:00:02,000\nhello\n\nno cue\n"));
+    const auto author = [&](const std::string& name, bool cancel) {
+        convkit_context* ctx = convkit_context_new();
+        std::string messages;
+        convkit_set_message_sink(ctx, collect, &messages);
+        if (cancel)
+            convkit_set_progress(ctx, [](void*, int64_t done, int64_t total) { return done * 2 >= total ? 1 : 0; },
+                                 nullptr);
+        const std::filesystem::path folder = dir.path() / name;
+        std::filesystem::create_directory(folder);
+        const std::string out = (folder / "film.ogm").string();
+        convkit_mux_job* job = nullptr;
+        std::string answer;
+        if (convkit_mux_job_new(ctx, film.c_str(), tones.c_str(), out.c_str(), &job) == CONVKIT_OK &&
+            convkit_mux_job_set_language(ctx, job, 1, "eng") == CONVKIT_OK &&
+            convkit_mux_job_add_subtitles(ctx, job, srt.c_str(), nullptr) == CONVKIT_OK &&
+            convkit_mux_job_split_into_parts(ctx, job, 2) == CONVKIT_OK) {
+            convkit_mux_plan* plan = nullptr;
+            if (convkit_mux_plan_job(ctx, job, &plan) == CONVKIT_OK)
+                answer += std::to_string(convkit_mux_plan_part_count(plan)) + " planned\n";
+            convkit_mux_plan_free(plan);
+            convkit_mux* mux = nullptr;
+            answer += std::to_string(convkit_mux_run(ctx, job, &mux)) + "\n";
+            for (std::size_t i = 0; i < convkit_mux_output_count(mux); ++i) {
+                convkit_mux_part part{};
+                convkit_mux_output(mux, i, &part);
+                answer += std::to_string(part.frame_count) + " " +
+                          std::to_string(testing_support::read_file(part.name).size()) + "\n";
+                std::filesystem::remove(part.name);
+            }
+            convkit_mux_free(mux);
+        }
+        convkit_mux_job_free(job);
+        convkit_media* media = nullptr;
+        if (convkit_media_read(ctx, film.c_str(), &media) == CONVKIT_OK) answer += convkit_media_json(media);
+        convkit_media_free(media);
+        convkit_context_free(ctx);
+        const bool left = !std::filesystem::is_empty(folder);
+        return answer + "\n" + messages + (left ? "files left" : "");
+    };
+    std::vector<std::string> answers(kThreads);
+    std::vector<std::thread> threads;
+    for (int t = 0; t < kThreads; ++t)
+        threads.emplace_back(
+            [&, t] { answers[static_cast<std::size_t>(t)] = author("t" + std::to_string(t), t == 0); });
+    for (auto& thread : threads) thread.join();
+    const std::string alone = author("alone", false);
+    EXPECT_NE(alone.find("2 planned\n0\n100 "), std::string::npos) << alone;
+    EXPECT_NE(alone.find("\n1 '" + srt + "': "), std::string::npos) << alone;
+    EXPECT_NE(answers[0].find("2 planned\n" + std::to_string(CONVKIT_ERROR_CANCELLED) + "\n{"), std::string::npos)
+        << answers[0];
+    EXPECT_EQ(answers[0].find("files left"), std::string::npos) << answers[0];
+    for (int t = 1; t < kThreads; ++t) EXPECT_EQ(answers[static_cast<std::size_t>(t)], alone) << "thread " << t;
+}
+
+}  // namespace
