@@ -27,7 +27,10 @@
  * call on the context; the sink has received it as an error as well,
  * except for CONVKIT_ERROR_CANCELLED ("cancelled"), which the caller asked for.
  *
- * Names are UTF-8 and passed to the system as they are (POSIX).
+ * Names are UTF-8 on every platform. On POSIX they pass to the system as
+ * they are; on Windows (convkitapi-1.dll) they are converted to UTF-16 and
+ * opened with the wide calls, so any name opens, absolute paths past 259
+ * characters included.
  *
  * Outputs. A call that writes a file writes it under a temporary name beside
  * it and gives it its name once it is complete; a device, a pipe or a
@@ -45,7 +48,9 @@
 #include <stddef.h>
 #include <stdint.h>
 
-#if defined(__GNUC__)
+#if defined(_WIN32)
+#define CONVKIT_API /* exported through convkitapi.def, by name */
+#elif defined(__GNUC__)
 #define CONVKIT_API __attribute__((visibility("default")))
 #else
 #define CONVKIT_API

@@ -4,11 +4,9 @@
 // record.
 #include <algorithm>
 #include <climits>
-#include <filesystem>
 #include <memory>
 #include <optional>
 #include <string>
-#include <system_error>
 #include <utility>
 #include <vector>
 
@@ -27,6 +25,7 @@
 #include "mux/graph/avi_splitter.h"
 #include "mux/part_file.h"
 #include "platform/file_identity.h"
+#include "platform/file_kind.h"
 #include "platform/output_check.h"
 #include "platform/output_place.h"
 #include "platform/module_loader.h"
@@ -127,10 +126,11 @@ void check_outputs(const mux::graph::AuthorJob& job) {
     inputs.insert(inputs.end(), job.other_inputs.begin(), job.other_inputs.end());
     for (std::size_t at = 0; at < outputs.size(); ++at) {
         const std::string& output = outputs[at];
-        std::error_code error;
-        const auto status = std::filesystem::status(output, error);
-        if (std::filesystem::is_directory(status)) throw Refusal{CONVKIT_ERROR_OPEN, "'" + output + "' is a folder"};
-        if (outputs.size() > 1 && std::filesystem::exists(status) && !std::filesystem::is_regular_file(status))
+        const platform::FileKind kind = platform::path_kind(output.c_str());
+        if (kind == platform::FileKind::folder) throw Refusal{CONVKIT_ERROR_OPEN, "'" + output + "' is a folder"};
+        platform::FileIdentity identity;
+        if (outputs.size() > 1 && kind != platform::FileKind::regular &&
+            platform::identify_path(output.c_str(), identity) != platform::PathLookup::absent)
             throw Refusal{CONVKIT_ERROR_OPEN, "'" + output +
                                                   "' is no regular file; a split writes its parts only as files of "
                                                   "their own; nothing written"};
@@ -334,8 +334,7 @@ convkit_status convkit_mux_run(convkit_context* ctx, const convkit_mux_job* job,
             part.size_bytes = -1;
             api::JsonObject output;
             output.text("file", written_part.name);
-            std::error_code error;
-            if (!std::filesystem::is_regular_file(written_part.name, error)) {
+            if (platform::path_kind(written_part.name.c_str()) != platform::FileKind::regular) {
                 warn("'" + written_part.name + "' is no file, so what it holds is not read back");
                 output.integer("size_bytes", std::nullopt);
                 output.integer("frame_count", std::nullopt);

@@ -4,7 +4,6 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
-#include <filesystem>
 #include <map>
 #include <memory>
 
@@ -16,6 +15,7 @@
 #include "mux/ogm/ogm_writer.h"
 #include "mux/part_file.h"
 #include "platform/file_identity.h"
+#include "platform/file_kind.h"
 #include "platform/output_place.h"
 #include "platform/safe_output.h"
 
@@ -88,10 +88,11 @@ bool check_outputs(const AuthorJob& job, const std::vector<std::string>& names, 
     std::map<platform::FileDestination, std::string> reached;
     if (names.size() > 1) reached.emplace(platform::file_destination(platform::output_place(job.out.c_str()).path.c_str()), job.out);
     for (const std::string& name : names) {
-        std::error_code error;
-        const std::filesystem::file_status status = std::filesystem::status(name, error);
-        if (std::filesystem::is_directory(status)) return fail(result, "'" + name + "' is a folder");
-        if (names.size() > 1 && std::filesystem::exists(status) && !std::filesystem::is_regular_file(status))
+        const platform::FileKind kind = platform::path_kind(name.c_str());
+        if (kind == platform::FileKind::folder) return fail(result, "'" + name + "' is a folder");
+        platform::FileIdentity identity;
+        if (names.size() > 1 && kind != platform::FileKind::regular &&
+            platform::identify_path(name.c_str(), identity) != platform::PathLookup::absent)
             return fail(result, "'" + name + "' is no regular file; a split writes its parts only as files of their own; nothing written");
         const platform::OutputPlace place = platform::output_place(name.c_str());
         if (place.refusal != 0)
