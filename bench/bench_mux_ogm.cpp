@@ -13,7 +13,8 @@
 // index (16 bytes a frame) may grow with the film.
 //
 // With arguments AVI OGG OUT it only muxes AVI and OGG into OUT; with
-// --peak after them it then prints its own peak resident size in KiB.
+// --peak after them it then prints its own peak resident size in KiB; with
+// AVI OGG --compare it measures those files alone beside ogmmerge and cat.
 #include <algorithm>
 #include <functional>
 #include <cstdio>
@@ -75,6 +76,21 @@ long film_peak_kib(const testing_support::TempDir& dir, int minutes, int audio_m
     return run.exit_status == 0 ? std::atol(run.out.c_str()) : -1;
 }
 
+// The packets of a file's streams as ffprobe counts them; 0 when it cannot.
+long packet_count(const std::string& path) {
+    const auto run = testing_support::run_tool(
+        {"ffprobe", "-v", "error", "-count_packets", "-show_entries", "stream=nb_read_packets", "-of", "csv=p=0", path});
+    long count = 0;
+    std::size_t from = 0;
+    while (from < run.out.size()) {
+        count += std::atol(run.out.c_str() + from);
+        const std::size_t line = run.out.find('\n', from);
+        if (line == std::string::npos) break;
+        from = line + 1;
+    }
+    return run.exit_status == 0 ? count : 0;
+}
+
 bool make(const std::vector<std::string>& argv) {
     const auto result = testing_support::run_tool(argv);
     if (result.exit_status != 0) std::printf("%s", result.err.c_str());
@@ -103,6 +119,14 @@ bool compare(const testing_support::TempDir& dir, const char* film, const std::s
     std::printf("%s, %.1f MB: convkit %.3f s (%.0f MB/s), ogmmerge %.3f s (%.0f MB/s), ratio %.2f\n", film, input_mb,
                 ours, input_mb / ours, peer, input_mb / peer, peer / ours);
     std::printf("  cat of the inputs into a file %.3f s; mux takes %.2f times as long\n", cat, ours / cat);
+    // What stops a film of small packets from cat's pace: the work on each
+    // packet (reading, timing, paging, interleaving it), beyond the bytes.
+    const long packets = packet_count(avi) + packet_count(ogg);
+    if (packets > 0)
+        std::printf("  %ld packets: the mux spends %.3f us on each beyond cat's time; at most %.3f us would meet 2 x "
+                    "cat\n",
+                    packets, (ours - cat) * 1e6 / static_cast<double>(packets),
+                    cat * 1e6 / static_cast<double>(packets));
     std::printf("figure %s %.2f x ogmmerge's throughput; peer: ogmmerge %.3f s, convkit %.3f s\n", peer_goal,
                 peer / ours, peer, ours);
     if (cat_goal != nullptr)
@@ -113,6 +137,10 @@ bool compare(const testing_support::TempDir& dir, const char* film, const std::s
 }  // namespace
 
 int main(int argc, char** argv) {
+    if (argc == 4 && std::string(argv[3]) == "--compare") {
+        testing_support::TempDir dir;
+        return compare(dir, "the given film", argv[1], argv[2], 15, "given_vs_ogmmerge", "given_vs_cat") ? 0 : 1;
+    }
     if (argc == 4) return mux_files(argv[1], argv[2], argv[3]) ? 0 : 1;
     if (argc == 5 && std::string(argv[4]) == "--peak") {
         if (!mux_files(argv[1], argv[2], argv[3])) return 1;

@@ -717,12 +717,12 @@ CONVKIT_API size_t convkit_mux_plan_part_count(const convkit_mux_plan* plan);
 typedef struct convkit_mux_part {
     const char* name;         /* the file it is written to */
     int64_t first_frame;      /* of the AVI's video */
-    int64_t frame_count;      /* video frames, dropped ones included (written: read back) */
+    int64_t frame_count;      /* video frames, dropped ones included (written: as its pages hold them) */
     double start_seconds;     /* where it begins and ends in the film */
     double end_seconds;
     int64_t most_bytes;       /* planned: at most the bytes of its file */
     int64_t size_bytes;       /* written: its size, -1 for a device or standard output */
-    double duration_seconds;  /* written: read back from it */
+    double duration_seconds;  /* written: its longest stream, as its pages hold it */
     int64_t audio_stream_count;
 } convkit_mux_part;
 

@@ -21,7 +21,6 @@
 #include "formats/riff/avi_headers.h"
 #include "formats/riff/riff_file.h"
 #include "info/ogg_streams.h"
-#include "info/ogm_facts.h"
 #include "mux/filter_names.h"
 #include "mux/graph/avi_splitter.h"
 #include "mux/part_file.h"
@@ -323,8 +322,10 @@ convkit_status convkit_mux_run(convkit_context* ctx, const convkit_mux_job* job,
         if (avi_left_out > 0) warn(left_out_text(avi_left_out, {}, true));
         if (!checked.left_out.empty()) warn(left_out_text(0, checked.left_out, false));
         answer->left_out = checked.left_out;
-        // What each output holds, read back from it; a device or standard
-        // output is not read back (that would take another reader's data).
+        // What each output holds, as its writer counted it (the bytes, the
+        // frames, each stream's length, all that a reader of its pages
+        // finds); a device or standard output has no figures, as one that
+        // would not be read back.
         std::vector<std::string> outputs;
         for (std::size_t i = 0; i < result.parts.size(); ++i) {
             const mux::graph::AuthoredPart& written_part = result.parts[i];
@@ -340,17 +341,15 @@ convkit_status convkit_mux_run(convkit_context* ctx, const convkit_mux_job* job,
                 output.time("duration", std::nullopt);
                 output.integer("audio_stream_count", std::nullopt);
             } else {
-                info::OgmFacts facts;
-                if (!info::read_ogm_facts(written_part.name, facts))
-                    return ctx->fail(CONVKIT_ERROR_FORMAT, "the output '" + written_part.name + "' cannot be read back");
-                part.size_bytes = facts.bytes;
-                part.frame_count = facts.frames;
-                part.duration_seconds = facts.seconds();
-                part.audio_stream_count = static_cast<std::int64_t>(facts.audio.size());
-                output.integer("size_bytes", facts.bytes);
-                output.integer("frame_count", facts.frames);
-                output.time("duration", facts.seconds());
-                output.integer("audio_stream_count", static_cast<std::int64_t>(facts.audio.size()));
+                const mux::graph::PartReport& counted = written_part.report;
+                part.size_bytes = static_cast<std::int64_t>(counted.bytes);
+                part.frame_count = counted.frames;
+                part.duration_seconds = counted.seconds();
+                part.audio_stream_count = static_cast<std::int64_t>(counted.samples.size());
+                output.integer("size_bytes", part.size_bytes);
+                output.integer("frame_count", counted.frames);
+                output.time("duration", counted.seconds());
+                output.integer("audio_stream_count", part.audio_stream_count);
             }
             answer->parts.push_back(part);
             outputs.push_back(output.str());

@@ -7,6 +7,10 @@
 #if defined(__x86_64__) || defined(__i386__)
 #include <immintrin.h>
 #define CONVKIT_CARRYLESS_CRC 1
+#if defined(__x86_64__) && !defined(_WIN32)
+// The 512-bit form, where the processor and the system keep those registers.
+#define CONVKIT_WIDE_CARRYLESS_CRC 1
+#endif
 #endif
 
 namespace formats::ogg {
@@ -54,7 +58,7 @@ constexpr std::uint64_t x_power_mod(int n) {
 // byte's top bit the highest power (bit 127). Folding it n bits ahead
 // multiplies its high and low halves by x^(n+64) and x^n mod P; the sum
 // is congruent to the register times x^n and fits in 96 bits.
-__attribute__((target("pclmul,ssse3"))) inline __m128i fold(__m128i value, __m128i factors) {
+__attribute__((target("pclmul,ssse3"))) inline __m128i fold_halves(__m128i value, __m128i factors) {
     const __m128i high = _mm_clmulepi64_si128(value, factors, 0x11);  // value's high half × factors' high
     const __m128i low = _mm_clmulepi64_si128(value, factors, 0x00);   // value's low half × factors' low
     return _mm_xor_si128(high, low);
@@ -82,20 +86,95 @@ __attribute__((target("pclmul,ssse3"))) std::uint32_t crc_by_folding(std::uint32
     data += 64;
     size -= 64;
     for (; size >= 64; data += 64, size -= 64) {
-        r0 = _mm_xor_si128(fold(r0, by_512), load_message(data));
-        r1 = _mm_xor_si128(fold(r1, by_512), load_message(data + 16));
-        r2 = _mm_xor_si128(fold(r2, by_512), load_message(data + 32));
-        r3 = _mm_xor_si128(fold(r3, by_512), load_message(data + 48));
+        r0 = _mm_xor_si128(fold_halves(r0, by_512), load_message(data));
+        r1 = _mm_xor_si128(fold_halves(r1, by_512), load_message(data + 16));
+        r2 = _mm_xor_si128(fold_halves(r2, by_512), load_message(data + 32));
+        r3 = _mm_xor_si128(fold_halves(r3, by_512), load_message(data + 48));
     }
-    __m128i r = _mm_xor_si128(fold(r0, by_128), r1);
-    r = _mm_xor_si128(fold(r, by_128), r2);
-    r = _mm_xor_si128(fold(r, by_128), r3);
-    for (; size >= 16; data += 16, size -= 16) r = _mm_xor_si128(fold(r, by_128), load_message(data));
+    __m128i r = _mm_xor_si128(fold_halves(r0, by_128), r1);
+    r = _mm_xor_si128(fold_halves(r, by_128), r2);
+    r = _mm_xor_si128(fold_halves(r, by_128), r3);
+    for (; size >= 16; data += 16, size -= 16) r = _mm_xor_si128(fold_halves(r, by_128), load_message(data));
     alignas(16) unsigned char folded[16];
     const __m128i reverse = _mm_set_epi8(0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15);
     _mm_store_si128(reinterpret_cast<__m128i*>(folded), _mm_shuffle_epi8(r, reverse));
     return crc_by_slices(crc_by_slices(0, folded, sizeof folded), data, size);
 }
+
+#ifdef CONVKIT_WIDE_CARRYLESS_CRC
+
+#define CONVKIT_WIDE_TARGET __attribute__((target("vpclmulqdq,avx512f,avx512bw,pclmul,ssse3")))
+
+// Four registers of the 128-bit form side by side, each folded as fold() does.
+CONVKIT_WIDE_TARGET inline __m512i fold_lanes(__m512i value, __m512i factors) {
+    return _mm512_xor_si512(_mm512_clmulepi64_epi128(value, factors, 0x11),
+                            _mm512_clmulepi64_epi128(value, factors, 0x00));
+}
+
+// 64 message bytes, each 16 of them as load_message reads them.
+CONVKIT_WIDE_TARGET inline __m512i load_lanes(const unsigned char* data) {
+    // Each lane's bytes in reverse, as load_message's shuffle.
+    constexpr long long high = 0x0001020304050607LL, low = 0x08090A0B0C0D0E0FLL;
+    const __m512i reverse = _mm512_set_epi64(high, low, high, low, high, low, high, low);
+    return _mm512_shuffle_epi8(_mm512_loadu_si512(data), reverse);
+}
+
+// The factors of fold_halves in every lane.
+CONVKIT_WIDE_TARGET inline __m512i factor_lanes(std::uint64_t high, std::uint64_t low) {
+    const auto h = static_cast<long long>(high), l = static_cast<long long>(low);
+    return _mm512_set_epi64(h, l, h, l, h, l, h, l);
+}
+
+// The same with four 512-bit registers, each four of the 128-bit ones side
+// by side: 256 bytes a step, folded 2048 bits ahead; at least 256 bytes.
+// Their sixteen lanes then fold into one as the four registers above do.
+CONVKIT_WIDE_TARGET std::uint32_t crc_by_wide_folding(std::uint32_t crc, const unsigned char* data, std::size_t size) {
+    static constexpr std::uint64_t k2048_high = x_power_mod(2048 + 64), k2048 = x_power_mod(2048);
+    static constexpr std::uint64_t k512_high = x_power_mod(512 + 64), k512 = x_power_mod(512);
+    static constexpr std::uint64_t k128_high = x_power_mod(128 + 64), k128 = x_power_mod(128);
+    const auto load = load_lanes;
+    const auto fold = fold_lanes;
+    const __m512i by_2048 = factor_lanes(k2048_high, k2048);
+    const __m512i by_512 = factor_lanes(k512_high, k512);
+    __m512i z0 = _mm512_xor_si512(
+        load(data), _mm512_inserti32x4(_mm512_setzero_si512(), _mm_set_epi32(static_cast<int>(crc), 0, 0, 0), 0));
+    __m512i z1 = load(data + 64), z2 = load(data + 128), z3 = load(data + 192);
+    data += 256;
+    size -= 256;
+    for (; size >= 256; data += 256, size -= 256) {
+        z0 = _mm512_xor_si512(fold(z0, by_2048), load(data));
+        z1 = _mm512_xor_si512(fold(z1, by_2048), load(data + 64));
+        z2 = _mm512_xor_si512(fold(z2, by_2048), load(data + 128));
+        z3 = _mm512_xor_si512(fold(z3, by_2048), load(data + 192));
+    }
+    __m512i z = _mm512_xor_si512(fold(z0, by_512), z1);
+    z = _mm512_xor_si512(fold(z, by_512), z2);
+    z = _mm512_xor_si512(fold(z, by_512), z3);
+    for (; size >= 64; data += 64, size -= 64) z = _mm512_xor_si512(fold(z, by_512), load(data));
+    const __m128i by_128 = _mm_set_epi64x(static_cast<long long>(k128_high), static_cast<long long>(k128));
+    alignas(64) unsigned char lanes[64];
+    _mm512_store_si512(lanes, z);
+    const auto lane = [&lanes](int i) { return _mm_load_si128(reinterpret_cast<const __m128i*>(lanes + 16 * i)); };
+    __m128i r = _mm_xor_si128(fold_halves(lane(0), by_128), lane(1));
+    r = _mm_xor_si128(fold_halves(r, by_128), lane(2));
+    r = _mm_xor_si128(fold_halves(r, by_128), lane(3));
+    for (; size >= 16; data += 16, size -= 16) r = _mm_xor_si128(fold_halves(r, by_128), load_message(data));
+    alignas(16) unsigned char folded[16];
+    const __m128i reverse_lane = _mm_set_epi8(0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15);
+    _mm_store_si128(reinterpret_cast<__m128i*>(folded), _mm_shuffle_epi8(r, reverse_lane));
+    return crc_by_slices(crc_by_slices(0, folded, sizeof folded), data, size);
+}
+
+bool has_wide_carryless_multiply() {
+    static const bool has = __builtin_cpu_supports("vpclmulqdq") && __builtin_cpu_supports("avx512f") &&
+                            __builtin_cpu_supports("avx512bw") && __builtin_cpu_supports("pclmul") &&
+                            __builtin_cpu_supports("ssse3");
+    return has;
+}
+
+#undef CONVKIT_WIDE_TARGET
+
+#endif
 
 bool has_carryless_multiply() {
     static const bool has = __builtin_cpu_supports("pclmul") && __builtin_cpu_supports("ssse3");
@@ -112,6 +191,9 @@ std::uint32_t page_crc_bytewise(std::uint32_t crc, const unsigned char* data, st
 }
 
 std::uint32_t page_crc(std::uint32_t crc, const unsigned char* data, std::size_t size) {
+#ifdef CONVKIT_WIDE_CARRYLESS_CRC
+    if (size >= 256 && has_wide_carryless_multiply()) return crc_by_wide_folding(crc, data, size);
+#endif
 #ifdef CONVKIT_CARRYLESS_CRC
     if (size >= 64 && has_carryless_multiply()) return crc_by_folding(crc, data, size);
 #endif

@@ -2,8 +2,9 @@
 // reflected, starting from 0 and not inverted at the end, over the whole
 // page with its checksum field zero. A writer of large pages spends most
 // of its time here, so on x86 processors with carry-less multiplication
-// it folds 64 bytes at a time; elsewhere it takes eight bytes a step from
-// tables. Both give the same value for any bytes.
+// it folds 64 bytes at a time (256 where it multiplies 512-bit registers,
+// VPCLMULQDQ with AVX-512, in 64-bit POSIX builds); elsewhere it takes
+// eight bytes a step from tables. All give the same value for any bytes.
 #ifndef CONVKIT_FORMATS_OGG_PAGE_CHECKSUM_H
 #define CONVKIT_FORMATS_OGG_PAGE_CHECKSUM_H
 

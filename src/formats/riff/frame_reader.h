@@ -1,7 +1,7 @@
 // One stream of an AVI file, frame by frame: its headers and format, its
 // index, and its frames in the order the file stores them with their bytes
-// on request. Memory: the index (16 bytes a frame) and nothing that grows
-// with the frames' sizes; bytes go straight into the caller's buffer.
+// on request. Memory: the index (16 bytes a frame), and a block of a MiB
+// for frames read in order; nothing grows with the frames' sizes.
 #ifndef CONVKIT_FORMATS_RIFF_FRAME_READER_H
 #define CONVKIT_FORMATS_RIFF_FRAME_READER_H
 
@@ -57,6 +57,16 @@ public:
     // when `capacity` is less than frame.size or the bytes cannot be read.
     // A frame of size 0 reads as true.
     bool read(const IndexEntry& frame, void* buffer, std::size_t capacity);
+    // The same for a reader that takes the frames in stored order: the
+    // file is read ahead in blocks of a MiB from the frame that a block
+    // does not hold, and each frame copied out of its block, so that a
+    // film of small frames costs a read per MiB, not one per frame. A frame
+    // larger than the block is read where it lies.
+    bool read_in_order(const IndexEntry& frame, void* buffer, std::size_t capacity);
+    // The same without the copy: the frame's bytes in the block, which hold
+    // until the next read; null when they cannot be read, and for a frame
+    // larger than the block (read it with read_in_order) or of size 0.
+    const std::uint8_t* frame_in_order(const IndexEntry& frame);
     // Reads the first `count` bytes of `frame`, all of a shorter one, into
     // `buffer`; how many it read, 0 when they cannot be read.
     std::size_t read_head(const IndexEntry& frame, void* buffer, std::size_t count);
@@ -68,6 +78,10 @@ private:
     std::vector<IndexEntry> index_;
     IndexSource source_ = IndexSource::movi_walk;
     std::size_t position_ = 0;
+    // The bytes read ahead for read_in_order: the file's from `ahead_at_`.
+    std::unique_ptr<unsigned char[]> ahead_;
+    std::int64_t ahead_at_ = 0;
+    std::size_t ahead_size_ = 0;
 };
 
 }  // namespace formats::riff

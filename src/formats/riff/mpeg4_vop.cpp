@@ -1,5 +1,8 @@
 #include "formats/riff/mpeg4_vop.h"
 
+#include <algorithm>
+#include <cstring>
+
 #include "platform/byte_order.h"
 
 namespace formats::riff {
@@ -69,10 +72,16 @@ bool vop_coded(const std::uint8_t* bytes, std::size_t count, int time_increment_
     return coded == 1;
 }
 
-// Where the bytes from `from` on reach the next start code prefix, or their end.
+// Where the bytes from `from` on reach the next start code prefix, or their
+// end: from one zero byte to the next, which memchr finds many at a step.
 std::size_t next_start_code(const std::uint8_t* bytes, std::size_t count, std::size_t from) {
-    for (std::size_t i = from; i + 2 < count; ++i)
-        if (bytes[i] == 0 && bytes[i + 1] == 0 && bytes[i + 2] == 1) return i;
+    while (from + 2 < count) {
+        const void* zero = std::memchr(bytes + from, 0, count - 2 - from);
+        if (zero == nullptr) return count;
+        const std::size_t at = static_cast<std::size_t>(static_cast<const std::uint8_t*>(zero) - bytes);
+        if (bytes[at + 1] == 0 && bytes[at + 2] == 1) return at;
+        from = at + 1;
+    }
     return count;
 }
 
@@ -101,10 +110,14 @@ bool mpeg4_frame_is_key(const std::uint8_t* bytes, std::size_t count, Mpeg4Strea
 Mpeg4Frame mpeg4_frame_kind(const std::uint8_t* bytes, std::size_t count, Mpeg4StreamState& state) {
     const auto key_if = [](bool key) { return key ? Mpeg4Frame::key : Mpeg4Frame::not_key; };
     bool sequence_headers = false;
-    for (std::size_t i = 0; i + 3 < count; ++i) {
-        if (bytes[i] != 0 || bytes[i + 1] != 0 || bytes[i + 2] != 1) continue;
+    // From one start code to the next: the one after a header is where the
+    // header ends, unless another prefix begins inside the four bytes of
+    // this one's.
+    for (std::size_t i = next_start_code(bytes, count, 0), next; i + 3 < count; i = next) {
         const std::uint8_t code = bytes[i + 3];
         const std::size_t header = i + 4, end = next_start_code(bytes, count, header);
+        next = next_start_code(bytes, std::min(count, header + 2), i + 1);
+        if (next >= header) next = end;
         if (code == kVopStart) {
             if (header >= count) return sequence_headers ? Mpeg4Frame::key : Mpeg4Frame::unknown;
             if ((bytes[header] >> 6) != 0) return Mpeg4Frame::not_key;

@@ -7,6 +7,7 @@
 #include <utility>
 #include <vector>
 
+#include "mux/input/ogg_lengths.h"
 #include "mux/input/ogg_source.h"
 #include "platform/messages.h"
 #include "platform/owned_file.h"
@@ -26,7 +27,8 @@ PinNode* free_multiplexer_input(const FilterSet& graph) {
     throw GraphFailure(errno == EACCES ? kAccessDenied : kFileNotFound, path + ": cannot be opened");
 }
 
-// Opens the file and reads it through once, for each stream's length.
+// Opens the file and reads it through once, for each stream's length: in
+// large blocks for a file without surprises, else packet by packet.
 GraphResult read_streams(const OggLibraries& libraries, OggInput& input) {
     OggSource source(libraries.table());
     errno = 0;
@@ -35,13 +37,16 @@ GraphResult read_streams(const OggLibraries& libraries, OggInput& input) {
         throw GraphFailure(source.streams().empty() && source.left_out().empty() ? kUnknownFileType : kUnsupportedStream,
                            source.error());
     for (const VorbisStream& stream : source.streams()) input.rates.push_back(stream.rate);
-    input.samples.assign(source.streams().size(), 0);
-    source.keep_data(false);
-    SourcePacket packet;
-    int result;
-    while ((result = source.next(packet)) == 1)
-        input.samples[packet.stream] = std::max(input.samples[packet.stream], packet.end);
-    if (result < 0) throw GraphFailure(kInvalidFileFormat, source.error());
+    if (!clean_stream_lengths(libraries.table(), input.path, source.streams(), source.left_out_serials(),
+                              input.samples)) {
+        input.samples.assign(source.streams().size(), 0);
+        source.keep_data(false);
+        SourcePacket packet;
+        int result;
+        while ((result = source.next(packet)) == 1)
+            input.samples[packet.stream] = std::max(input.samples[packet.stream], packet.end);
+        if (result < 0) throw GraphFailure(kInvalidFileFormat, source.error());
+    }
     // As DirectShow renders what it can: the other streams stay unconnected.
     // One message a codec, however many streams of it a file begins.
     std::vector<std::pair<std::string, std::size_t>> codecs;

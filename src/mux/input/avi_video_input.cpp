@@ -60,8 +60,12 @@ bool AviVideoInput::is_key(std::int32_t frame) const {
 
 bool AviVideoInput::read_frame(std::int32_t frame, Bytes& bytes) {
     const formats::riff::IndexEntry& entry = reader_.index()[static_cast<std::size_t>(frame)];
-    bytes.resize(entry.size);
-    if (!reader_.read(entry, bytes.data(), bytes.size())) return false;
+    if (const std::uint8_t* held = reader_.frame_in_order(entry)) {
+        bytes.assign(held, held + entry.size);
+    } else {
+        bytes.resize(entry.size);
+        if (!reader_.read_in_order(entry, bytes.data(), bytes.size())) return false;
+    }
     // The bytes at hand spare is_key a read of its own.
     if (mpeg4_ && entry.key && key_checked_[static_cast<std::size_t>(frame)] == 0)
         bitstream_key(frame, bytes.data(), std::min<std::size_t>(bytes.size(), formats::riff::kMpeg4ProbeBytes));

@@ -57,6 +57,15 @@ double MergedSources::time_of(const SourcePacket& packet) const {
 }
 
 int MergedSources::next(SourcePacket& packet) {
+    // One source alone is its own order: its packets pass straight through.
+    if (inputs_.size() == 1 && !inputs_.front().has_head) {
+        Input& input = inputs_.front();
+        if (input.ended) return 0;
+        const int result = input.source->next(packet);
+        if (result < 0) return error_ = input.source->error(), -1;
+        input.ended = result == 0;
+        return result;
+    }
     Input* earliest = nullptr;
     for (Input& input : inputs_) {
         if (!input.has_head && !input.ended) {

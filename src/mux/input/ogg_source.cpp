@@ -3,13 +3,17 @@
 #include <algorithm>
 #include <cstring>
 
+#include "formats/ogg/page_checksum.h"
 #include "formats/ogg/page_fields.h"
+#include "formats/ogg/page_reader.h"
 #include "formats/ogg/stream_codec.h"
 
 namespace mux::graph {
 namespace {
 
-constexpr long kReadBytes = 64 * 1024;
+// What a read brings into the block at most; the block holds a page more.
+constexpr std::size_t kReadBytes = 1u << 20;
+constexpr std::size_t kBlockBytes = kReadBytes + formats::ogg::kMaxPageBytes;
 // What open() queues at most while it looks for each stream's first data page.
 constexpr std::size_t kMostPendingBytes = 4u << 20;
 
@@ -31,9 +35,9 @@ struct OggSource::StreamState {
     std::int64_t running = 0;  // input position at the end of the last packet
 };
 
-OggSource::OggSource(const ogg::OggFunctionTable& lib) : lib_(lib) { lib_.ogg_sync_init(&sync_); }
+OggSource::OggSource(const ogg::OggFunctionTable& lib) : lib_(lib) {}
 
-OggSource::~OggSource() { lib_.ogg_sync_clear(&sync_); }
+OggSource::~OggSource() = default;
 
 bool OggSource::fail(const std::string& why) {
     error_ = name_ + ": " + why;
@@ -41,18 +45,60 @@ bool OggSource::fail(const std::string& why) {
 }
 
 int OggSource::read_page(ogg_page& page) {
+    namespace fields = formats::ogg;
     for (;;) {
-        const int result = lib_.ogg_sync_pageout(&sync_, &page);
-        if (result == 1) return 1;
-        // -1: bytes that are no page (damage, a tag appended) are passed over.
-        if (result < 0) continue;
-        char* buffer = lib_.ogg_sync_buffer(&sync_, kReadBytes);
-        const std::size_t count = std::fread(buffer, 1, static_cast<std::size_t>(kReadBytes), file_.get());
-        lib_.ogg_sync_wrote(&sync_, static_cast<long>(count));
+        const std::size_t held = filled_ - at_;
+        unsigned char* const start = block_.get() + at_;
+        if (held >= fields::kPageHeaderBytes) {
+            bool lost = !fields::has_capture_pattern(start);
+            if (!lost) {
+                const std::size_t header = fields::header_length(start);
+                if (held >= header) {
+                    std::size_t body = 0;
+                    for (int i = 0; i < fields::segment_count(start); ++i)
+                        body += fields::lacing_values(start)[i];
+                    if (held >= header + body) {
+                        unsigned char zeroed[fields::kMaxPageHeader];
+                        std::memcpy(zeroed, start, header);
+                        std::memset(zeroed + 22, 0, 4);
+                        const std::uint32_t crc =
+                            formats::ogg::page_crc(formats::ogg::page_crc(0, zeroed, header), start + header, body);
+                        if (crc == fields::stored_checksum(start)) {
+                            page.header = start;
+                            page.header_len = static_cast<long>(header);
+                            page.body = start + header;
+                            page.body_len = static_cast<long>(body);
+                            at_ += header + body;
+                            return 1;
+                        }
+                        lost = true;
+                    }
+                }
+            }
+            if (lost) {
+                // Bytes that are no page (damage, a tag appended) are passed
+                // over up to the next byte that may begin one.
+                const void* next = std::memchr(start + 1, 'O', held - 1);
+                at_ = next != nullptr ? static_cast<std::size_t>(static_cast<const unsigned char*>(next) - block_.get())
+                                      : filled_;
+                continue;
+            }
+        }
+        // A page not yet whole in the block: read on, if the file has more.
+        if (exhausted_) return 0;
+        // Not zeroed first: only bytes read into it are ever looked at.
+        if (block_ == nullptr) block_.reset(new unsigned char[kBlockBytes]);
+        std::memmove(block_.get(), block_.get() + at_, held);
+        filled_ = held;
+        at_ = 0;
+        const std::size_t count = std::fread(block_.get() + filled_, 1, std::min(kReadBytes, kBlockBytes - filled_), file_.get());
+        filled_ += count;
         if (count == 0) {
-            if (!std::ferror(file_.get())) return 0;
-            fail("cannot be read");
-            return -1;
+            if (std::ferror(file_.get())) {
+                fail("cannot be read");
+                return -1;
+            }
+            exhausted_ = true;
         }
     }
 }
@@ -61,6 +107,8 @@ bool OggSource::open(const char* path) {
     name_ = path;
     file_ = platform::open_file(path, "rb");
     if (!file_) return fail("cannot be opened");
+    // Read in blocks of its own: the stream's buffer would only add a copy.
+    std::setvbuf(file_.get(), nullptr, _IONBF, 0);
     ogg_page page;
     for (;;) {
         const int result = read_page(page);

@@ -40,8 +40,9 @@ public:
     // Vorbis stream or more than kMaxVorbisStreams.
     bool open(const char* path);
     const std::vector<VorbisStream>& streams() const override { return streams_; }
-    // The codecs of the streams passed over, in file order.
+    // The codecs of the streams passed over, in file order, and their serials.
     const std::vector<formats::ogg::StreamCodec>& left_out() const { return left_out_; }
+    const std::unordered_set<std::uint32_t>& left_out_serials() const { return left_out_serials_; }
 
     // The next data packet of any stream: 1 with one, 0 at the end of the
     // file, -1 on a read error or a second chained link (see error()).
@@ -57,6 +58,10 @@ public:
 private:
     struct StreamState;
     // Reads on to the next page: 1 with one, 0 at the end, -1 on an error.
+    // Pages are found as libogg's ogg_sync_pageout finds them (the capture
+    // pattern, the whole page, its checksum; past anything else to the next
+    // 'O'), in a block of the file read a MiB at a time; the page holds
+    // until the next call.
     int read_page(ogg_page& page);
     // Takes a page into its stream and queues the data packets that end on it.
     bool take_page(ogg_page& page);
@@ -64,7 +69,10 @@ private:
 
     const ogg::OggFunctionTable& lib_;
     platform::OwnedFile file_;
-    ogg_sync_state sync_{};
+    std::unique_ptr<unsigned char[]> block_;
+    std::size_t filled_ = 0;  // bytes of the file in the block
+    std::size_t at_ = 0;      // where the next page is looked for
+    bool exhausted_ = false;  // the file has been read to its end
     std::vector<std::unique_ptr<StreamState>> states_;
     std::vector<VorbisStream> streams_;
     // The kept streams' indexes by serial, and the serials passed over,

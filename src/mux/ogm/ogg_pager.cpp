@@ -14,6 +14,9 @@ namespace {
 // on it (libogg's fill).
 constexpr std::size_t kPageFill = 4096;
 constexpr std::size_t kMostLacingValues = 255;
+// The fewest bytes handed out that the pager lets go of at once.
+constexpr std::size_t kLeastLetGo = 16 * 1024;
+constexpr std::size_t kMostLetGo = 1u << 20;
 
 }  // namespace
 
@@ -21,9 +24,13 @@ void OggPager::packetin(const unsigned char* prefix, std::size_t prefix_bytes, c
                         std::size_t data_bytes, std::int64_t granule, bool last) {
     // What was handed out is let go only now: the last page stays valid
     // until the next call, as libogg's does. The bytes still waiting move
-    // to the front only once they are no more than those handed out, so
-    // that each byte moves about once however large the frames.
-    if (body_returned_ > 0 && body_returned_ >= body_.size() - body_returned_) {
+    // to the front only once they are no more than those handed out, and
+    // those are four of the stream's largest packets (16 KiB to a MiB): a
+    // large frame's tail, waiting for the next page, is not moved after
+    // every frame, and memory stays a few packets' worth.
+    largest_packet_ = std::max(largest_packet_, prefix_bytes + data_bytes);
+    const std::size_t let_go = std::clamp(4 * largest_packet_, kLeastLetGo, kMostLetGo);
+    if (body_returned_ >= let_go && body_returned_ >= body_.size() - body_returned_) {
         body_.erase(body_.begin(), body_.begin() + static_cast<std::ptrdiff_t>(body_returned_));
         body_returned_ = 0;
     }
@@ -32,15 +39,17 @@ void OggPager::packetin(const unsigned char* prefix, std::size_t prefix_bytes, c
         granules_.erase(granules_.begin(), granules_.begin() + static_cast<std::ptrdiff_t>(lacing_returned_));
         lacing_returned_ = 0;
     }
-    body_.insert(body_.end(), prefix, prefix + prefix_bytes);
+    if (prefix_bytes > 0) body_.insert(body_.end(), prefix, prefix + prefix_bytes);
     body_.insert(body_.end(), data, data + data_bytes);
     const std::size_t bytes = prefix_bytes + data_bytes;
     const std::size_t values = bytes / 255 + 1;
     const std::size_t first = lacing_.size();
     // The values before the last carry the granule of the packet before,
     // as libogg keeps them; only a value that ends a packet is ever read.
-    lacing_.insert(lacing_.end(), values - 1, 255);
-    granules_.insert(granules_.end(), values - 1, last_granule_);
+    if (values > 1) {
+        lacing_.insert(lacing_.end(), values - 1, 255);
+        granules_.insert(granules_.end(), values - 1, last_granule_);
+    }
     lacing_.push_back(static_cast<unsigned>(bytes % 255));
     granules_.push_back(granule);
     lacing_[first] |= kPacketStart;

@@ -56,6 +56,7 @@ private:
     bool ended_ = false;  // the last packet is in
     std::vector<unsigned char> body_;
     std::size_t body_returned_ = 0;
+    std::size_t largest_packet_ = 0;
     std::vector<unsigned> lacing_;
     std::vector<std::int64_t> granules_;  // of each lacing value: its packet's, or the one before's
     std::size_t lacing_returned_ = 0;

@@ -271,7 +271,7 @@ bool OgmWriter::set_start_trim(std::size_t track_index, std::int64_t samples) {
     return true;
 }
 
-bool OgmWriter::add_audio_packet(std::size_t track_index, const std::uint8_t* data, std::size_t size) {
+bool OgmWriter::add_audio(std::size_t track_index, const std::uint8_t* data, std::size_t size, Bytes* taken) {
     if (!begun_ || finished_ || track_index >= tracks_.size() || tracks_[track_index]->ended)
         return fail("the writer takes no packets for this track now");
     Track& track = *tracks_[track_index];
@@ -288,6 +288,8 @@ bool OgmWriter::add_audio_packet(std::size_t track_index, const std::uint8_t* da
         const std::size_t prefix_size = video_packet_prefix(true, count, prefix);
         track.held.assign(prefix, prefix + prefix_size);
         track.held.insert(track.held.end(), data, data + size);
+    } else if (taken != nullptr) {
+        track.held.swap(*taken);
     } else {
         track.held.assign(data, data + size);
     }

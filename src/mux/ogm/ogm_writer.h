@@ -96,7 +96,14 @@ public:
     bool set_start_trim(std::size_t track, std::int64_t samples);
     // The next audio packet of `track` (an index into begin's tracks).
     // Packets that are not audio are left out, as decoders skip them.
-    bool add_audio_packet(std::size_t track, const std::uint8_t* data, std::size_t size);
+    bool add_audio_packet(std::size_t track, const std::uint8_t* data, std::size_t size) {
+        return add_audio(track, data, size, nullptr);
+    }
+    // The same, the packet's bytes taken where the track carries them as
+    // they are (Vorbis): `packet` is left with bytes of no meaning.
+    bool take_audio_packet(std::size_t track, Bytes& packet) {
+        return add_audio(track, packet.data(), packet.size(), &packet);
+    }
     // Ends `track` with its last packet given; that packet's granule is cut
     // down to `end_granule` when it lies past it (-1: never), so that
     // decoders drop the samples after it. A track given no packet ends on
@@ -118,8 +125,12 @@ public:
     // The granule that `track` has reached (its length once ended).
     std::int64_t audio_granule(std::size_t track) const;
     std::uint64_t bytes_written() const;
+    // The video's 100 ns units per frame, as its stream header gives them.
+    std::int64_t frame_unit() const { return time_unit_; }
 
 private:
+    bool add_audio(std::size_t track, const std::uint8_t* data, std::size_t size, Bytes* taken);
+
     struct HeldVideo {
         Bytes bytes;  // the frame; its flag and duration bytes go in front of it when it is paged
         bool key = false;

@@ -72,6 +72,8 @@ void PageInterleaver::write_earliest(std::size_t stream) {
 }
 
 bool PageInterleaver::drain() {
+    // Nothing waits: the common case, as most pages go out when pushed.
+    if (queued_bytes_ == 0) return !failed_;
     for (std::size_t stream = earliest(); stream != streams_.size(); stream = earliest()) {
         if (!due_now(stream, streams_[stream].pages.front().time) && queued_bytes_ <= byte_limit_) break;
         write_earliest(stream);

@@ -38,8 +38,21 @@ long VorbisTiming::rate() const { return info_.rate; }
 int VorbisTiming::channels() const { return info_.channels; }
 
 std::int32_t VorbisTiming::samples(const std::uint8_t* data, std::size_t size) {
-    ogg_packet packet = as_packet(data, size, 3);
-    return ogg::packet_samples(lib_, &info_, previous_blocksize_, &packet);
+    if (size == 0 || headers_ < 3) {
+        ogg_packet packet = as_packet(data, size, 3);
+        return ogg::packet_samples(lib_, &info_, previous_blocksize_, &packet);
+    }
+    std::int32_t& blocksize = blocksizes_[data[0]];
+    if (blocksize == 0) {
+        ogg_packet packet = as_packet(data, 1, 3);
+        const long asked = lib_.vorbis_packet_blocksize(&info_, &packet);
+        blocksize = asked < 0 ? -1 : static_cast<std::int32_t>(asked);
+    }
+    // As ogg::packet_samples counts.
+    if (blocksize < 0) return -1;
+    const std::int32_t count = previous_blocksize_ == 0 ? 0 : (previous_blocksize_ + blocksize) / 4;
+    previous_blocksize_ = blocksize;
+    return count;
 }
 
 }  // namespace mux::graph

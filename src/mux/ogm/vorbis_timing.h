@@ -3,6 +3,7 @@
 #ifndef CONVKIT_MUX_OGM_VORBIS_TIMING_H
 #define CONVKIT_MUX_OGM_VORBIS_TIMING_H
 
+#include <array>
 #include <cstddef>
 #include <cstdint>
 
@@ -27,7 +28,10 @@ public:
 
     // The frames that an audio packet adds: (previous block + this block)
     // / 4, 0 for the first since the last restart; -1 for a packet that is
-    // not audio, which decoders skip. Only once ready().
+    // not audio, which decoders skip. Only once ready(). libvorbis is
+    // asked once per first byte: a packet's type bit and its mode number
+    // (at most six bits, for at most 64 modes) are all of it that tells
+    // the block size.
     std::int32_t samples(const std::uint8_t* data, std::size_t size);
     // Forgets the previous packet, as at the start of a stream.
     void restart() { previous_blocksize_ = 0; }
@@ -38,6 +42,8 @@ private:
     vorbis_comment comment_;
     int headers_ = 0;
     std::int32_t previous_blocksize_ = 0;
+    // By a packet's first byte: its block size, -1 not audio, 0 not yet asked.
+    std::array<std::int32_t, 256> blocksizes_{};
 };
 
 }  // namespace mux::graph

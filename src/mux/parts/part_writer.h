@@ -106,7 +106,7 @@ public:
             packet.data.resize(static_cast<std::size_t>((cursor.end - packet.start) * align));
             packet.end = cursor.end;
         }
-        if (!begin() || !writer_.add_audio_packet(packet.stream, packet.data.data(), packet.data.size())) return false;
+        if (!begin() || !writer_.take_audio_packet(packet.stream, packet.data)) return false;
         cursor.last_end = packet.end - cursor.begin;
         if (cursor.end >= 0 && packet.end >= cursor.end) return end_track(packet.stream, cursor.end - cursor.begin);
         // Ended at once, so that the other streams' pages need not wait
@@ -133,8 +133,10 @@ public:
     bool finish() { return end_open_tracks() && writer_.finish(); }
 
 private:
-    bool begin() {
-        if (begun_) return true;
+    // Begins the writer with the first frame or packet; each one after
+    // costs only the test.
+    bool begin() { return begun_ || start(); }
+    bool start() {
         begun_ = true;
         std::vector<AudioTrack> tracks(streams_.size());
         for (std::size_t i = 0; i < streams_.size(); ++i) {

@@ -138,6 +138,9 @@ bool write_one(const ogg::OggFunctionTable& lib, VideoInput& video, const std::v
     SourcePacket packet;
     bool have_packet = false;
     bool packets_ended = streams.empty();
+    // When the next frame and the packet at hand play, each worked out once.
+    const auto time_of_frame = [&] { return static_cast<double>(frame - range.first_frame) * format.scale / format.rate; };
+    double video_time = time_of_frame(), audio_time = 0;
 
     for (;;) {
         if (!have_packet && !packets_ended && part.open_tracks() > 0) {
@@ -145,24 +148,23 @@ bool write_one(const ogg::OggFunctionTable& lib, VideoInput& video, const std::v
             if (result < 0) return fail(report, feed.error);
             packets_ended = result == 0;
             have_packet = result == 1;
-            if (have_packet) carry.keep(packet);
+            if (have_packet) {
+                carry.keep(packet);
+                audio_time = static_cast<double>(packet.start - part.begin_of(packet.stream)) /
+                             static_cast<double>(streams[packet.stream].rate);
+            }
             if (packets_ended && !part.end_open_tracks()) return fail(report, part.error());
         }
         const bool video_left = frame < end_frame;
         if (!video_left && !have_packet) break;
-        bool take_video = video_left;
-        if (video_left && have_packet) {
-            const double video_time = static_cast<double>(frame - range.first_frame) * format.scale / format.rate;
-            const double audio_time = static_cast<double>(packet.start - part.begin_of(packet.stream)) /
-                                      static_cast<double>(streams[packet.stream].rate);
-            take_video = video_time <= audio_time;
-        }
+        const bool take_video = video_left && (!have_packet || video_time <= audio_time);
         if (take_video) {
             if (!add_texts(part, texts, clock.time() - part_start)) return fail(report, part.error());
             if (!video.read_frame(frame, frame_bytes))
                 return fail(report, "frame " + std::to_string(frame) + " of the video cannot be read");
             if (!part.take_frame(frame_bytes, video.is_key(frame))) return fail(report, part.error());
             ++frame;
+            video_time = time_of_frame();
             clock.advance();
             if (watch && !watch(++frames_written)) {
                 report.stopped = true;
@@ -176,7 +178,12 @@ bool write_one(const ogg::OggFunctionTable& lib, VideoInput& video, const std::v
     if (!add_texts(part, texts, -1) || !part.finish()) return fail(report, part.error());
     report.frames = part.writer().video_frames();
     report.samples.clear();
-    for (std::size_t i = 0; i < streams.size(); ++i) report.samples.push_back(part.writer().audio_granule(i));
+    report.rates.clear();
+    for (std::size_t i = 0; i < streams.size(); ++i) {
+        report.samples.push_back(part.writer().audio_granule(i));
+        report.rates.push_back(streams[i].rate);
+    }
+    report.frame_unit = part.writer().frame_unit();
     report.bytes = part.writer().bytes_written();
     feed.carried = carry.take();
     feed.next_carried = 0;
@@ -184,6 +191,15 @@ bool write_one(const ogg::OggFunctionTable& lib, VideoInput& video, const std::v
 }
 
 }  // namespace
+
+double PartReport::seconds() const {
+    double longest = static_cast<double>(frames) * static_cast<double>(frame_unit) /
+                     static_cast<double>(formats::kUnitsPerSecond);
+    for (std::size_t i = 0; i < samples.size() && i < rates.size(); ++i)
+        if (rates[i] > 0)
+            longest = std::max(longest, static_cast<double>(samples[i]) / static_cast<double>(rates[i]));
+    return longest;
+}
 
 bool write_parts(const ogg::OggFunctionTable& lib, VideoInput& video, const char* ogg_path,
                  const std::vector<PartRange>& ranges, PartOutputs& outputs, std::vector<PartReport>& reports,

@@ -18,12 +18,19 @@
 
 namespace mux::graph {
 
+// What the writer counted of one output, which holds what a reader of
+// its pages finds: the frames, each audio stream's length, the bytes.
 struct PartReport {
     std::int64_t frames = 0;                 // video frames, dropped ones included
     std::vector<std::int64_t> samples;       // per audio stream
+    std::vector<long> rates;                 // per audio stream, its samples per second
+    std::int64_t frame_unit = 0;             // 100 ns units per video frame
     std::uint64_t bytes = 0;                 // written to the output
     std::string error;                       // why it failed
     bool stopped = false;                    // by the writer's watch
+
+    // The longest stream's length in seconds, the video's or an audio stream's.
+    double seconds() const;
 };
 
 // Writes the part `range` of `video` and of the Vorbis streams of the Ogg

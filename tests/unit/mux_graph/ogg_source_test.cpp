@@ -262,6 +262,52 @@ TEST(OggSource, RefusesAStreamThatBeginsAfterTheOthersHeaders) {
     EXPECT_NE(opened.error.find("begins after the headers"), std::string::npos) << opened.error;
 }
 
+// The source finds pages itself, as libogg's sync layer finds them: past
+// bytes that are no page, a page whose checksum is wrong (a false capture
+// pattern among them), up to a last page cut short; the packets are those
+// libogg reads from the same bytes.
+TEST(OggSource, FindsThePagesLibOggFindsPastDamage) {
+    const auto fixture = testing_support::encode_vorbis({});
+    const std::size_t middle = fixture.pages.size() / 2;
+    const auto at = [&](std::size_t page) { return fixture.bytes.begin() + static_cast<long>(fixture.pages[page].offset); };
+    Bytes bad_checksum = fixture.bytes;
+    bad_checksum[fixture.pages[middle].offset + fixture.pages[middle].length - 1] ^= 0x40;
+    // "OggS" and a header that claims more than follows, an 'O' alone.
+    const Bytes junk{'O', 'g', 'g', 'S', 0, 0, 'x', 'O', 'g', 'g', 'S', 0, 2, 9, 9, 9, 9, 9, 9, 9, 9, 9,
+                     9, 9, 9, 9, 9, 9, 9, 9, 9, 9, 9, 9, 1, 200, 'O', 'y', 'O', 'O'};
+    Bytes junk_between(fixture.bytes.begin(), at(middle));
+    junk_between.insert(junk_between.end(), junk.begin(), junk.end());
+    junk_between.insert(junk_between.end(), at(middle), fixture.bytes.end());
+    Bytes junk_first = junk;
+    junk_first.insert(junk_first.end(), fixture.bytes.begin(), fixture.bytes.end());
+    Bytes lost_page(fixture.bytes.begin(), at(middle));
+    lost_page.insert(lost_page.end(), at(middle + 1), fixture.bytes.end());
+    const Bytes cut_short(fixture.bytes.begin(), fixture.bytes.end() - 100);
+    Bytes junk_last = fixture.bytes;
+    junk_last.insert(junk_last.end(), junk.begin(), junk.end());
+    struct Row {
+        const char* what;
+        Bytes bytes;
+    };
+    const std::vector<Row> rows = {{"a checksum wrong", bad_checksum}, {"bytes between pages", junk_between},
+                                   {"bytes before the first page", junk_first}, {"a page lost", lost_page},
+                                   {"the last page cut short", cut_short}, {"bytes after the last page", junk_last}};
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.what);
+        const auto read = testing_support::read_ogg(row.bytes);
+        std::vector<Bytes> expected;
+        for (std::size_t i = 3; i < read.packets.size(); ++i)
+            if (!read.packets[i].data.empty()) expected.push_back(read.packets[i].data);
+        const Opened opened = read_all(row.bytes);
+        ASSERT_TRUE(opened.ok) << opened.error;
+        EXPECT_TRUE(opened.error.empty()) << opened.error;
+        std::vector<Bytes> got;
+        for (const auto& packet : opened.packets) got.push_back(packet.data);
+        EXPECT_LT(got.size(), fixture.packet_ends.size() + 1);
+        EXPECT_EQ(got, expected);
+    }
+}
+
 TEST(OggSource, RefusesAChainedFile) {
     testing_support::VorbisParams b;
     b.serial = 4321;

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "mux/ogm/vorbis_timing.h"
+#include "ogg/packet_samples.h"
 #include "support/ogg_fixtures.h"
 #include "support/ogg_table.h"
 
@@ -65,6 +66,46 @@ TEST(VorbisTiming, RefusesWhatIsNoVorbisHeaderAndSkipsEmptyPackets) {
     EXPECT_FALSE(timing.read_header(0, read.packets[0].data.data(), read.packets[0].data.size()));
     const std::uint8_t nothing = 0;
     EXPECT_EQ(timing.samples(&nothing, 0), -1);
+}
+
+// The block size is asked of libvorbis once per first byte: packets of
+// every first byte, in an order that meets each byte again after others,
+// count as libvorbis counts each of them, stream modes of one and of many.
+TEST(VorbisTiming, EveryFirstByteCountsAsLibvorbisCountsIt) {
+    for (long rate : {44100L, 8000L}) {
+        testing_support::VorbisParams params;
+        params.rate = rate;
+        const auto fixture = testing_support::encode_vorbis(params);
+        const auto read = testing_support::read_ogg(fixture.bytes);
+        mux::graph::VorbisTiming timing(installed_ogg_table());
+        vorbis_info info;
+        vorbis_comment comment;
+        const ogg::OggFunctionTable& lib = installed_ogg_table();
+        lib.vorbis_info_init(&info);
+        lib.vorbis_comment_init(&comment);
+        for (int h = 0; h < 3; ++h) {
+            ASSERT_TRUE(timing.read_header(h, read.packets[h].data.data(), read.packets[h].data.size()));
+            ogg_packet header{};
+            header.packet = const_cast<unsigned char*>(read.packets[h].data.data());
+            header.bytes = static_cast<long>(read.packets[h].data.size());
+            header.b_o_s = h == 0;
+            header.packetno = h;
+            ASSERT_EQ(lib.vorbis_synthesis_headerin(&info, &comment, &header), 0);
+        }
+        std::int32_t previous = 0;
+        for (int round = 0; round < 3; ++round)
+            for (int first = 0; first < 256; ++first) {
+                std::uint8_t data[3] = {static_cast<std::uint8_t>((first * 7 + round) & 0xFF), 0x55, 0xAA};
+                ogg_packet packet{};
+                packet.packet = data;
+                packet.bytes = sizeof data;
+                packet.packetno = 3;
+                const std::int32_t expected = ogg::packet_samples(lib, &info, previous, &packet);
+                EXPECT_EQ(timing.samples(data, sizeof data), expected) << "first byte " << int(data[0]);
+            }
+        lib.vorbis_comment_clear(&comment);
+        lib.vorbis_info_clear(&info);
+    }
 }
 
 }  // namespace

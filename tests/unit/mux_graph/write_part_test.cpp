@@ -5,9 +5,11 @@
 #include <ogg/ogg.h>
 
 #include <cstdio>
+#include <filesystem>
 #include <map>
 #include <string>
 
+#include "info/ogm_facts.h"
 #include "mux/parts/write_part.h"
 #include "support/files.h"
 #include "support/ogg_fixtures.h"
@@ -102,6 +104,34 @@ TEST_F(WritePart, TheWholeMaterial) {
     for (const auto& [serial, count] : written.packets) {
         EXPECT_TRUE(written.ended.at(serial));
         EXPECT_EQ(count, serial == 0x4f474d00 ? 2u + 30u : 3 + audio.packet_ends.size());
+    }
+}
+
+// The tool reports an output from what its writer counted: the same facts
+// that a reader of its pages finds, for whole films and both parts of a
+// split, one inside the audio and one past its end.
+TEST_F(WritePart, TheReportHoldsWhatAReaderOfTheOutputFinds) {
+    CountingVideo video(30);
+    std::vector<mux::graph::PartRange> ranges = {mux::graph::whole_range(1)};
+    for (const std::int64_t split : {std::int64_t{5000000}, std::int64_t{20000000}}) {
+        mux::graph::SplitPlan plan;
+        ASSERT_TRUE(mux::graph::plan_split(video, {44100}, split, plan));
+        ranges.push_back(mux::graph::part_before(plan));
+        ranges.push_back(mux::graph::part_from(plan));
+    }
+    for (std::size_t r = 0; r < ranges.size(); ++r) {
+        SCOPED_TRACE(r);
+        const Written written = write(video, ranges[r], out, ogg);
+        ASSERT_TRUE(written.ok) << written.report.error;
+        info::OgmFacts facts;
+        ASSERT_TRUE(info::read_ogm_facts(out, facts));
+        EXPECT_EQ(written.report.bytes, std::filesystem::file_size(out));
+        EXPECT_EQ(written.report.frames, facts.frames);
+        EXPECT_EQ(written.report.frame_unit, facts.frame_unit);
+        ASSERT_EQ(written.report.samples.size(), facts.audio.size());
+        EXPECT_EQ(written.report.samples[0], facts.audio[0].samples);
+        EXPECT_EQ(written.report.rates[0], facts.audio[0].rate);
+        EXPECT_EQ(written.report.seconds(), facts.seconds());
     }
 }
 

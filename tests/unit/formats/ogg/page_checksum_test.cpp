@@ -1,6 +1,6 @@
 // The page checksum's fast forms against its bytewise definition and
-// against libogg, over every length around the folding's steps and at
-// every alignment.
+// against libogg, over every length around the folding's steps (64 bytes,
+// and 256 where 512-bit registers fold) and at every alignment.
 #include <gtest/gtest.h>
 
 #include <ogg/ogg.h>
@@ -29,7 +29,7 @@ std::vector<unsigned char> noise(std::size_t size, std::uint32_t seed) {
 TEST(PageChecksum, EveryLengthAndAlignmentGivesTheBytewiseValue) {
     const std::vector<unsigned char> data = noise(4096 + 64, 1);
     for (std::size_t offset = 0; offset < 16; ++offset)
-        for (std::size_t size = 0; size <= 300; ++size)
+        for (std::size_t size = 0; size <= 1100; ++size)
             for (std::uint32_t start : {0u, 0xffffffffu, 0x12345678u})
                 ASSERT_EQ(page_crc(start, data.data() + offset, size), page_crc_bytewise(start, data.data() + offset, size))
                     << "offset " << offset << ", size " << size << ", from " << start;
