@@ -756,6 +756,13 @@ CONVKIT_API const char* convkit_mux_left_out(const convkit_mux* mux, size_t inde
 /* Every warning of the job and the run, in the order the sink got them. */
 CONVKIT_API size_t convkit_mux_warning_count(const convkit_mux* mux);
 CONVKIT_API const char* convkit_mux_warning(const convkit_mux* mux, size_t index);
+/* Where the export's one split was asked for (a job of an Ogg file, one
+ * split time or frame, nothing else: the record's split_at and
+ * split_at_frame): the time in seconds (a frame's where it begins at the
+ * true rate, in milliseconds rounded up) and the frame asked for. Each
+ * returns 0 and leaves its result for any other job. */
+CONVKIT_API int convkit_mux_split_at(const convkit_mux* mux, double* seconds);
+CONVKIT_API int convkit_mux_split_at_frame(const convkit_mux* mux, int64_t* frame);
 /* The record as `convkit --json mux` writes it for the same inputs and
  * options (schema 1.0), "input", "ogg" and the outputs' "file" being the
  * names as given to convkit_mux_job_new. */

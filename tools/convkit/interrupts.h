@@ -63,24 +63,6 @@ private:
     std::atomic<bool> returned_{false};
 };
 
-// What a run writes under the names `outputs`: on an interrupt, the
-// temporary files the library's writers make for them beside them
-// (NAME.<pid>.part, and NAME.<pid>.part.<pid>.part where a writer fills
-// another's temporary file by its name; the short names that stand for
-// names too long for them) are removed. A set of files that a writer puts
-// in place together (a split's parts, a cut's halves) is put in place
-// whole before an interrupt acts (platform/commit_section.h), so the names
-// hold either all the old files or all the new ones. Devices, pipes and
-// standard output are written directly and never removed.
-class OutputsOnInterrupt {
-public:
-    explicit OutputsOnInterrupt(const std::vector<std::string>& outputs);
-
-private:
-    std::vector<std::string> removed_;
-    OnInterrupt removal_;
-};
-
 }  // namespace cli
 
 #endif

@@ -49,25 +49,6 @@ Progress::Progress(const char* label, bool quiet) : label_(label), json_(progres
     });
 }
 
-Progress::Progress(const char* label, bool quiet, std::int64_t total, std::function<std::int64_t()> written)
-    : label_(label), json_(progress_json.load()) {
-    if (json_) {
-        // A call that reports no steps of its own: each look at its outputs is one.
-        watcher_ = std::thread([this, total, written = std::move(written)] {
-            do {
-                step(written(), total);
-                std::this_thread::sleep_for(std::chrono::milliseconds(200));
-            } while (!finished_.load());
-            step(written(), total);
-        });
-        return;
-    }
-    if (quiet || isatty(STDERR_FILENO) != 1 || total <= 0) return;
-    start([total, written = std::move(written)] {
-        return static_cast<double>(written()) / static_cast<double>(total);
-    });
-}
-
 void Progress::step(std::int64_t done, std::int64_t total) {
     done_.store(done);
     total_.store(total);
