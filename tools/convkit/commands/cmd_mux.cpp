@@ -398,6 +398,26 @@ bool holds_ogg_audio(const std::string& name) {
     return false;
 }
 
+// The export's one split at a frame is where that frame begins, in
+// milliseconds of 32 bits: a frame past them is a usage error, said in the
+// tool's words before anything is read further. An AVI whose rate cannot be
+// read is left to the mux's own refusal.
+void require_split_frame_in_range(const std::string& avi_path, std::int64_t frame, const std::string& given) {
+    convkit_context* ctx = convkit_context_new();  // without a sink: nothing of the read is said
+    if (ctx == nullptr) throw std::bad_alloc();
+    convkit_avi* read = nullptr;
+    const convkit_status status = convkit_avi_read(ctx, avi_path.c_str(), &read);
+    convkit_context_free(ctx);
+    if (status == CONVKIT_ERROR_MEMORY) throw std::bad_alloc();
+    if (status != CONVKIT_OK) return;
+    const Handle<convkit_avi, convkit_avi_free> avi(read);
+    double fps = 0;
+    if (convkit_avi_frame_rate(avi.get(), &fps) && fps > 0 &&
+        std::ceil(static_cast<double>(frame) * 1000 / fps) > static_cast<double>(INT32_MAX))
+        throw UsageError{compose("frame {} begins after {}, the latest split the library takes", given,
+                                 format_time(INT32_MAX / 1000.0, 3))};
+}
+
 void run_mux(const Arguments& args, Report& report) {
     // AVI OGG OUT, or AVI OUT with the audio all from --audio: the count
     // of names says which.
@@ -432,6 +452,12 @@ void run_mux(const Arguments& args, Report& report) {
     const SeekableInput avi(avi_name, avi_input());
     std::optional<SeekableInput> ogg;
     if (has_ogg) ogg.emplace(ogg_name, ogg_input());
+    const SplitRequest& split = options.split;
+    const bool exported = has_ogg && split.max_parts == 0 && options.tags.empty() && !options.chapters &&
+                          options.subtitles.empty() && options.syncs.empty() && options.audio.empty() &&
+                          !options.avi_audio;
+    if (exported && split.kind == SplitRequest::Kind::frames && split.frames.size() == 1)
+        require_split_frame_in_range(avi.path(), split.frames.front(), args.value(kSplitAtFrame).value_or(""));
     run_library_mux(avi_name, has_ogg ? std::optional<std::string>(ogg_name) : std::nullopt, out, out_word, avi.path(),
                     ogg ? ogg->path() : "", options, audio_paths, report);
 }
