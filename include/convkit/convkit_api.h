@@ -740,8 +740,13 @@ CONVKIT_API const char* convkit_mux_plan_note(const convkit_mux_plan* plan, size
  * progress in video frames (done out of the film's) and honours
  * cancellation: a failed or cancelled run leaves every file of the outputs'
  * names as it was and creates none (an output that is a device or standard
- * output is written directly). Each warning goes to the sink at
- * CONVKIT_LEVEL_WARNING as it arises and into the record. On CONVKIT_OK,
+ * output is written directly). A job of the export's shape (an Ogg file,
+ * at most one split time or frame, nothing else asked) is written by the
+ * muxer of combine_avi_ogg, as the export writes it (its bytes, its
+ * temporary names, "the mux failed: ..." for what it cannot write), its
+ * progress given on the calling thread as its frames are written. Each
+ * warning goes to the sink at CONVKIT_LEVEL_WARNING as it arises and into
+ * the record. On CONVKIT_OK,
  * *mux (when `mux` is not null) is a new handle to free with convkit_mux_free. */
 CONVKIT_API convkit_status convkit_mux_run(convkit_context* ctx, const convkit_mux_job* job, convkit_mux** mux);
 CONVKIT_API void convkit_mux_free(convkit_mux* mux);

@@ -6,7 +6,7 @@
 // was) and waits a moment for them to return, stops the process's other
 // threads where they stand (a call blocked on a pipe that no one reads
 // among them), runs the actions registered at that
-// moment (removing a run's temporary files, wiping the progress line), and
+// moment (removing the copy of a piped input, wiping the progress line), and
 // ends the process by the same signal, which a shell
 // reports as 130, 143 or 129 and which stops a script's loop as Ctrl-C
 // should. A signal ignored when the tool starts (nohup, a background job of
