@@ -24,6 +24,14 @@
  *
  * Names are UTF-8 and passed to the system as they are (POSIX).
  *
+ * Outputs. A call that writes a file writes it under a temporary name beside
+ * it and gives it its name once it is complete; a device, a pipe or a
+ * descriptor's name (/dev/fd/3) is written directly. Before it reads
+ * anything it refuses (CONVKIT_ERROR_OPEN) a link that the kernel's rule
+ * for shared folders forbids to follow, and an existing file in a folder
+ * where no file can be made, which a failure would destroy; the message
+ * names the way to write over it in place on purpose (/dev/fd/3 3>NAME).
+ *
  * Strings the library returns stay valid while the handle they came from
  * lives; the caller never frees them. */
 #ifndef CONVKIT_CONVKIT_API_H
@@ -199,7 +207,9 @@ typedef struct convkit_wav convkit_wav;
  * touched; otherwise both are written as given (bit rate 0 or more, channels
  * 0 to 65535; one given alone is CONVKIT_ERROR_ARGUMENT). A source too long
  * for the header's 32-bit sizes gets 0xFFFFFFFF ("unknown") in both.
- * `output` may not name the source (CONVKIT_ERROR_ARGUMENT). Reports
+ * `output` may not name the source (CONVKIT_ERROR_ARGUMENT), and is refused
+ * before anything is read (CONVKIT_ERROR_OPEN) where it could not be written
+ * whole first: see "Outputs" above. Reports
  * progress after the header and after each MiB copied (bytes of the source)
  * and honours cancellation. `output` takes its name only when it is written
  * whole: a failed or cancelled wrap leaves a file of that name as it was and
@@ -225,7 +235,8 @@ typedef struct convkit_cut convkit_cut;
  * before it, `second` the audio from it on, both with the input's headers,
  * decoding sample-exact. The outputs take their names only when both are
  * written: a failed, refused or cancelled cut leaves files of those names as
- * they were and creates none. A cut point at or past the stream's end is a
+ * they were and creates none. Each output is checked as "Outputs" above
+ * says before the input is read. A cut point at or past the stream's end is a
  * failure (CONVKIT_ERROR_ARGUMENT), as it is in the tool. Reports progress
  * and honours cancellation. libogg, libvorbis and libvorbisenc are loaded
  * by the first cut of the process and stay loaded until it ends, so that
@@ -247,6 +258,11 @@ CONVKIT_API int64_t convkit_cut_point(const convkit_cut* cut);
  * regular file (a device), whose size tells nothing. */
 CONVKIT_API int64_t convkit_cut_first_size(const convkit_cut* cut);
 CONVKIT_API int64_t convkit_cut_second_size(const convkit_cut* cut);
+/* The streams beside the first that neither half holds (the video of a
+ * film), by codec name ("theora"), in the file's order; a warning naming
+ * them has gone to the sink. The name at `index` is null past the last. */
+CONVKIT_API size_t convkit_cut_left_out_count(const convkit_cut* cut);
+CONVKIT_API const char* convkit_cut_left_out(const convkit_cut* cut, size_t index);
 /* The cut's record as `convkit --json ogg-cut` writes it (schema 1.0),
  * with `input`, `first` and `second` as given. */
 CONVKIT_API const char* convkit_cut_json(const convkit_cut* cut);
@@ -321,6 +337,9 @@ CONVKIT_API int convkit_keyframe_key_frame_seconds(const convkit_keyframe* keyfr
 CONVKIT_API int convkit_keyframe_true_rate_target_frame(const convkit_keyframe* keyframe, int64_t* frame);
 CONVKIT_API int convkit_keyframe_true_rate_key_frame(const convkit_keyframe* keyframe, int64_t* frame);
 CONVKIT_API int convkit_keyframe_true_rate_key_frame_seconds(const convkit_keyframe* keyframe, double* seconds);
+/* The warning of a stream without a true rate when `true_rate` was
+ * non-zero (it has gone to the sink as well); null when there is none. */
+CONVKIT_API const char* convkit_keyframe_warning(const convkit_keyframe* keyframe);
 /* The record as `convkit --json keyframe` writes it (schema 1.0; with
  * --true-rate when `true_rate` was non-zero), "input" being `path` as given. */
 CONVKIT_API const char* convkit_keyframe_json(const convkit_keyframe* keyframe);
@@ -394,6 +413,34 @@ CONVKIT_API const char* convkit_codecs_name(const convkit_codecs* codecs, size_t
 /* The record as `convkit --json codecs` writes it (schema 1.0; with
  * --graph when `graph` was non-zero). */
 CONVKIT_API const char* convkit_codecs_json(const convkit_codecs* codecs);
+
+/* ---- Versions (convkit --version) ------------------------------------- */
+
+typedef struct convkit_versions convkit_versions;
+
+/* The library's version and licence and the libraries it loads at run time
+ * (libogg, libvorbis, libavcodec, in that order) as this machine resolves
+ * them: each is loaded, asked its version and released again, as `convkit
+ * --version` reports them. Reads no media: no progress; cancelled only
+ * before it begins. On CONVKIT_OK, *versions is a new handle to free with
+ * convkit_versions_free. */
+CONVKIT_API convkit_status convkit_versions_read(convkit_context* ctx, convkit_versions** versions);
+CONVKIT_API void convkit_versions_free(convkit_versions* versions);
+/* The library's version as get_version gives it ("0.15"). */
+CONVKIT_API const char* convkit_versions_library(const convkit_versions* versions);
+/* Its licence as an SPDX name ("MIT"). */
+CONVKIT_API const char* convkit_versions_licence(const convkit_versions* versions);
+/* The run-time libraries. */
+CONVKIT_API size_t convkit_versions_count(const convkit_versions* versions);
+/* The name of the one at `index` ("libvorbis"); null past the last. */
+CONVKIT_API const char* convkit_versions_name(const convkit_versions* versions, size_t index);
+/* What was found of it: the version it reports and the file it was loaded
+ * from ("Xiph.Org libVorbis 1.3.7 (/usr/lib/.../libvorbis.so.0.4.9)"),
+ * "found" for one that reports none, "not found", or "not used by this
+ * build"; null past the last. */
+CONVKIT_API const char* convkit_versions_found(const convkit_versions* versions, size_t index);
+/* The record as `convkit --json --version` writes it (schema 1.0). */
+CONVKIT_API const char* convkit_versions_json(const convkit_versions* versions);
 
 #ifdef __cplusplus
 }

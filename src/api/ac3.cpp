@@ -8,6 +8,7 @@
 #include "api/context.h"
 #include "api/json_text.h"
 #include "platform/file_kind.h"
+#include "platform/output_check.h"
 
 struct convkit_ac3 {
     AC3_INFO info{};
@@ -105,6 +106,7 @@ convkit_status convkit_ac3_to_wav(convkit_context* ctx, const char* source, cons
                                                      "65535 (without both, the source is probed)");
         if (ctx->cancel_requested.exchange(false)) return ctx->fail(CONVKIT_ERROR_CANCELLED, "cancelled");
         const std::string name = source, output_name = output;
+        if (const auto refusal = platform::output_refusal(output_name)) return ctx->fail(CONVKIT_ERROR_OPEN, *refusal);
         AC3_INFO info{};
         if (given) {
             info.bitrate = bitrate_kbps;

@@ -21,9 +21,11 @@
 #include "ogg/ogg_function_table.h"
 #include "platform/byte_order.h"
 #include "platform/file_kind.h"
+#include "platform/output_check.h"
 
 struct convkit_cut {
     std::int64_t rate = 0, cut_point = 0, first_size = 0, second_size = 0;
+    std::vector<std::string> left_out;
     std::string json;
 };
 
@@ -83,10 +85,10 @@ public:
     CutMessages(platform::MessageSink& to, const bool& stopped) : to_(to), stopped_(stopped) {}
     void message(platform::MessageLevel level, std::string_view text) override {
         if (stopped_) return;
-        if (level == platform::MessageLevel::error) last_error = std::string(text);
+        said.emplace_back(text);
         to_.message(level, text);
     }
-    std::string last_error;
+    std::vector<std::string> said;
 
 private:
     platform::MessageSink& to_;
@@ -102,6 +104,19 @@ bool watch_step(void* user, std::int64_t done, std::int64_t total) {
     Watch& watch = *static_cast<Watch*>(user);
     if (!watch.ctx->step(done, total)) watch.stopped = true;
     return !watch.stopped;
+}
+
+// Why a cut failed, from the stages' messages on which file it was and
+// errno (`error`) on why; "" when the messages name no file.
+std::string cut_failure(const std::vector<std::string>& said, const std::string& input, const std::string& first,
+                        const std::string& second, int error) {
+    const std::string reason = error != 0 ? ": " + std::generic_category().message(error) : "";
+    for (const std::string& message : said) {
+        if (message.find("first output") != std::string::npos) return "cannot write '" + first + "'" + reason;
+        if (message.find("second output") != std::string::npos) return "cannot write '" + second + "'" + reason;
+        if (message.find("input") != std::string::npos) return "cannot read '" + input + "'" + reason;
+    }
+    return "";
 }
 
 // An output's size, -1 when it is no regular file (a device has no size
@@ -125,6 +140,8 @@ convkit_status cut(convkit_context* ctx, const char* input, const char* first, c
         if (ctx->cancel_requested.exchange(false)) return ctx->fail(CONVKIT_ERROR_CANCELLED, "cancelled");
         auto answer = std::make_unique<convkit_cut>();
         try {
+            for (const char* output : {first, second})
+                if (const auto refusal = platform::output_refusal(output)) throw Refusal{CONVKIT_ERROR_OPEN, *refusal};
             answer->rate = vorbis_rate(input);
             if (samples != nullptr) {
                 if (*samples < 1 || *samples > 0x7fffffff)
@@ -147,16 +164,20 @@ convkit_status cut(convkit_context* ctx, const char* input, const char* first, c
         } catch (const Refusal& refusal) {
             return ctx->fail(refusal.status, refusal.message);
         }
-        const std::vector<std::string> left_out = info::streams_beside_first(input);
+        answer->left_out = info::streams_beside_first(input);
+        const std::vector<std::string>& left_out = answer->left_out;
         Watch watch{ctx};
         const ogg::CutWatch cut_watch{watch_step, &watch};
         CutMessages messages(ctx->sink, watch.stopped);
         ogg::CutOutcome outcome;
+        int error = 0;
         {
             platform::MessageScope scope(&messages);
+            errno = 0;
             outcome = ogg::cut_file_outcome(ogg::ogg_function_table(), input, first, second,
                                             static_cast<long>(answer->cut_point), ogg::PastTheEnd::keep_nothing,
                                             &cut_watch);
+            error = errno;
         }
         if (outcome == ogg::CutOutcome::cancelled) {
             ctx->cancel_requested.store(false);
@@ -166,9 +187,11 @@ convkit_status cut(convkit_context* ctx, const char* input, const char* first, c
             return ctx->fail(CONVKIT_ERROR_ARGUMENT, "the cut point " + std::to_string(answer->cut_point) +
                                                          " is at or past the stream's end, so the second half would "
                                                          "be empty; nothing written");
-        if (outcome != ogg::CutOutcome::cut)
-            return ctx->fail(CONVKIT_ERROR_FORMAT,
-                             "the cut failed" + (messages.last_error.empty() ? std::string() : ": " + messages.last_error));
+        if (outcome != ogg::CutOutcome::cut) {
+            const std::string why = cut_failure(messages.said, input, first, second, error);
+            return ctx->fail(CONVKIT_ERROR_FORMAT, why.empty() ? "the cut failed (the library's messages say why)"
+                                                               : "the cut failed: " + why);
+        }
         answer->first_size = size_of(first);
         answer->second_size = size_of(second);
         std::vector<std::string> warnings;
@@ -215,6 +238,10 @@ int64_t convkit_cut_samplerate(const convkit_cut* cut) { return cut ? cut->rate 
 int64_t convkit_cut_point(const convkit_cut* cut) { return cut ? cut->cut_point : 0; }
 int64_t convkit_cut_first_size(const convkit_cut* cut) { return cut ? cut->first_size : 0; }
 int64_t convkit_cut_second_size(const convkit_cut* cut) { return cut ? cut->second_size : 0; }
+size_t convkit_cut_left_out_count(const convkit_cut* cut) { return cut ? cut->left_out.size() : 0; }
+const char* convkit_cut_left_out(const convkit_cut* cut, size_t index) {
+    return cut && index < cut->left_out.size() ? cut->left_out[index].c_str() : nullptr;
+}
 const char* convkit_cut_json(const convkit_cut* cut) { return cut ? cut->json.c_str() : ""; }
 
 }  // extern "C"

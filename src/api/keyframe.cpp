@@ -98,6 +98,9 @@ int convkit_keyframe_true_rate_key_frame(const convkit_keyframe* k, int64_t* fra
 int convkit_keyframe_true_rate_key_frame_seconds(const convkit_keyframe* k, double* seconds) {
     return k ? optional_figure(k->answer.true_rate_key_frame_seconds, seconds) : 0;
 }
+const char* convkit_keyframe_warning(const convkit_keyframe* k) {
+    return k && k->answer.warning ? k->answer.warning->c_str() : nullptr;
+}
 const char* convkit_keyframe_json(const convkit_keyframe* k) { return k ? k->json.c_str() : ""; }
 
 }  // extern "C"

@@ -249,7 +249,9 @@ static int keyframe(const char* file, const char* seconds, int true_rate) {
     print_optional_integer(stdout, "true_rate_key_frame", has, frame);
     has = convkit_keyframe_true_rate_key_frame_seconds(answer, &value);
     print_number(stdout, "true_rate_key_frame_seconds", has, value);
-    fputs("}\n", stdout);
+    fputs(", \"warnings\": [", stdout);
+    if (convkit_keyframe_warning(answer) != NULL) print_text(stdout, convkit_keyframe_warning(answer));
+    fputs("]}\n", stdout);
     convkit_keyframe_free(answer);
     convkit_context_free(ctx);
     return messages == warned ? 0 : 2;
@@ -321,6 +323,7 @@ static int cut(const char* input, const char* first, const char* second, const c
         convkit_cut_first_size(result) < -1 || convkit_cut_second_size(result) < -1 ||
         convkit_cut_first_size(result) == 0 || convkit_cut_second_size(result) == 0)
         return 2;
+    if (convkit_cut_left_out(result, convkit_cut_left_out_count(result)) != NULL) return 2;
     printf("%s\n", convkit_cut_json(result));
     convkit_cut_free(result);
     convkit_context_free(ctx);
@@ -462,6 +465,31 @@ static int codecs(int graph) {
     return messages == 0 ? 0 : 2;
 }
 
+static int versions(void) {
+    convkit_context* ctx = convkit_context_new();
+    convkit_versions* found = NULL;
+    int messages = 0;
+    size_t i;
+    if (ctx == NULL) return 2;
+    convkit_set_message_sink(ctx, to_stdout, &messages);
+    if (convkit_versions_read(ctx, &found) != CONVKIT_OK) return 1;
+    printf("%s\n{\"version\": ", convkit_versions_json(found));
+    print_text(stdout, convkit_versions_library(found));
+    fputs(", \"licence\": ", stdout);
+    print_text(stdout, convkit_versions_licence(found));
+    for (i = 0; i < convkit_versions_count(found); ++i) {
+        fputs(", ", stdout);
+        print_text(stdout, convkit_versions_name(found, i));
+        fputs(": ", stdout);
+        print_text(stdout, convkit_versions_found(found, i));
+    }
+    fputs("}\n", stdout);
+    if (convkit_versions_name(found, i) != NULL || convkit_versions_found(found, i) != NULL) return 2;
+    convkit_versions_free(found);
+    convkit_context_free(ctx);
+    return messages == 0 ? 0 : 2;
+}
+
 int main(int argc, char** argv) {
     if (convkit_api_version() != 10000) return 2;
     if (argc >= 5 && strcmp(argv[1], "info") == 0) return info(argv[2], argv[3], argc - 4, argv + 4);
@@ -475,6 +503,7 @@ int main(int argc, char** argv) {
     if ((argc == 4 || argc == 6) && strcmp(argv[1], "wav") == 0)
         return wav(argv[2], argv[3], argc == 6 ? atoi(argv[4]) : -1, argc == 6 ? atoi(argv[5]) : -1);
     if (argc == 5 && strcmp(argv[1], "wav-cancel") == 0) return wav_cancel(argv[2], argv[3], argv[4]);
+    if (argc == 2 && strcmp(argv[1], "versions") == 0) return versions();
     if (argc == 3 && strcmp(argv[1], "codecs") == 0) return codecs(strcmp(argv[2], "graph") == 0);
     if (argc == 6 && strcmp(argv[1], "cut") == 0) return cut(argv[2], argv[3], argv[4], argv[5]);
     if (argc == 7 && strcmp(argv[1], "cancel") == 0) return cancel(argv[2], argv[3], argv[4], argv[5], argv[6]);

@@ -15,9 +15,8 @@
 #include "ac3/sync_search.h"
 #include "message.h"
 #include "platform/file_identity.h"
-#include "platform/output_place.h"
+#include "platform/output_check.h"
 #include "platform/owned_file.h"
-#include "platform/safe_output.h"
 
 namespace cli {
 namespace {
@@ -154,31 +153,7 @@ bool resolve_standard_streams(const Command& command, const Arguments& args) {
 void require_readable(const std::string& name) { close(open_readable(name)); }
 
 void require_safe_output(const std::string& name) {
-    const platform::OutputPlace place = platform::output_place(name.c_str());
-    if (place.refusal == EACCES)
-        throw OperationFailed{
-            compose("'{}' is a link in a shared folder (sticky, writable by all) that belongs neither to you nor to "
-                    "the folder's owner, and is not followed; nothing written",
-                    name)};
-    if (place.refusal != 0) throw OperationFailed{compose("'{}': {}", name, std::strerror(place.refusal))};
-    if (place.direct) return;
-    bool reserved = false;
-    int error = 0;
-    // The reservation made and removed again, so that an interrupt never
-    // finds it made but not yet removed.
-    OnInterrupt::without_interrupts([&] {
-        platform::SafeOutput trial;
-        reserved = trial.reserve(name.c_str());
-        error = errno;
-    });
-    platform::FileIdentity identity;
-    if (reserved || platform::identify_path(place.path.c_str(), identity) != platform::PathLookup::found) return;
-    if (error == EACCES || error == EPERM || error == EROFS)
-        throw OperationFailed{
-            compose("'{}' is not replaced: no file can be made in its folder ({}) to write it under until it is "
-                    "complete, so a failure would destroy it; to write over it in place on purpose, name a descriptor "
-                    "of the shell's instead: /dev/fd/3 3>'{}'",
-                    name, std::strerror(error), name)};
+    if (const auto refusal = platform::output_refusal(name)) throw OperationFailed{*refusal};
 }
 
 InputKind avi_input() { return {"an AVI file", 12, begins_as_avi}; }

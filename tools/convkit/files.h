@@ -35,14 +35,9 @@ std::string cannot_write(const std::string& name, int error);
 // the user which it was.
 void require_readable(const std::string& name);
 
-// Throws OperationFailed unless the library's writers can write `name` as
-// they mean to: a device, a pipe or a descriptor's name (/dev/fd/3)
-// directly, anything else under a temporary name beside it that takes the
-// name once complete. Refused: a link that the kernel's rule for shared
-// folders forbids to follow, and an existing file in a folder where no file
-// can be made, which a failed write would destroy; the message names the
-// way to write over it in place on purpose, through a descriptor of the
-// shell's (/dev/fd/3 3>NAME).
+// Throws OperationFailed with the library's refusal of `name` as an output
+// (platform/output_check.h), for the commands that write past the C
+// interface, whose writing calls make the check themselves.
 void require_safe_output(const std::string& name);
 
 // What a command can read, told from the first bytes of a pipe before more

@@ -14,6 +14,7 @@
 #include <mutex>
 #include <thread>
 
+#include "convkit/convkit_api.h"
 #include "platform/commit_section.h"
 #include "platform/safe_output.h"
 
@@ -23,9 +24,15 @@ namespace {
 // What stops the other threads before the removal.
 const int kParkSignal = SIGRTMIN;
 
+struct LibraryCall {
+    convkit_context* ctx;
+    const std::atomic<bool>* returned;
+};
+
 struct Registry {
     std::recursive_mutex mutex;
     std::map<std::uint64_t, std::function<void()>> actions;
+    std::map<std::uint64_t, LibraryCall> calls;
     std::uint64_t next_id = 0;
 };
 
@@ -33,6 +40,47 @@ struct Registry {
 Registry& registry() {
     static Registry* const instance = new Registry;
     return *instance;
+}
+
+// How long an interrupt waits for the cancelled calls: a call checks for a
+// cancel at every step of its reading and writing, far more often than this.
+constexpr int kCancelWaitMilliseconds = 2000;
+
+// What wakes a thread from a system call that would wait for ever (opening
+// a pipe that no one opens, writing to one that no one reads): its handler
+// does nothing and does not restart the call, which then fails with EINTR,
+// so that the library call fails, removes what it began and returns.
+const int kWakeSignal = SIGRTMIN + 1;
+
+void wake(int) {}
+
+int other_threads(pid_t* tids, int room);
+
+void wake_other_threads() {
+    pid_t tids[256];
+    const int count = other_threads(tids, 256);
+    for (int i = 0; i < count; ++i) syscall(SYS_tgkill, getpid(), tids[i], kWakeSignal);
+}
+
+// Cancels every call under way and waits until each has returned, or for
+// kCancelWaitMilliseconds at most, waking the threads from waiting system
+// calls now and then (a write to a full pipe that is woken after a part of
+// it was written is made again for the rest, and waits again). Called with
+// the registry held, so the calls' flags stay there.
+void cancel_library_calls() {
+    if (registry().calls.empty()) return;
+    for (auto& entry : registry().calls) convkit_cancel(entry.second.ctx);
+    struct sigaction action {};
+    action.sa_handler = wake;  // no SA_RESTART
+    sigemptyset(&action.sa_mask);
+    const bool can_wake = sigaction(kWakeSignal, &action, nullptr) == 0;
+    for (int wait = 0; wait < kCancelWaitMilliseconds; ++wait) {
+        bool all_returned = true;
+        for (auto& entry : registry().calls) all_returned = all_returned && entry.second.returned->load();
+        if (all_returned) return;
+        if (can_wake && wait % 20 == 10) wake_other_threads();
+        usleep(1000);
+    }
 }
 
 std::atomic<int> parked_threads{0};
@@ -81,6 +129,9 @@ void park_other_threads() {
     // Held from here on: nothing registers or unregisters any more, and no
     // set of files that a commit puts in place is left half put.
     registry().mutex.lock();
+    // Before commits are held: a call that is committing its outputs
+    // must be able to finish the commit and return.
+    cancel_library_calls();
     platform::hold_commits();
     park_other_threads();
     for (auto& entry : registry().actions) entry.second();
@@ -125,6 +176,19 @@ OnInterrupt::OnInterrupt(std::function<void()> action) {
 OnInterrupt::~OnInterrupt() {
     std::lock_guard<std::recursive_mutex> lock(registry().mutex);
     registry().actions.erase(id_);
+}
+
+CancelOnInterrupt::CancelOnInterrupt(convkit_context* ctx) {
+    std::lock_guard<std::recursive_mutex> lock(registry().mutex);
+    id_ = registry().next_id++;
+    registry().calls.emplace(id_, LibraryCall{ctx, &returned_});
+}
+
+CancelOnInterrupt::~CancelOnInterrupt() {
+    // Told first, without the registry: an interrupt holds it while it waits.
+    returned_.store(true);
+    std::lock_guard<std::recursive_mutex> lock(registry().mutex);
+    registry().calls.erase(id_);
 }
 
 void OnInterrupt::without_interrupts(const std::function<void()>& step) {

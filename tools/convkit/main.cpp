@@ -255,7 +255,7 @@ int main(int argc, char** argv) {
         }
     }
     if (version) {
-        cli::print_version(json);
+        if (!cli::print_version(json)) return cli::kFailed;
         if (stdout_written()) return cli::kSuccess;
         std::fprintf(stderr, "convkit: cannot write to standard output\n");
         return cli::kFailed;

@@ -4,13 +4,10 @@
 #include <optional>
 #include <string>
 
-#include "ac3/add_wave_header.h"
-#include "ac3/stream_check.h"
 #include "cli.h"
-#include "message.h"
-#include "convkit/convkit.h"
+#include "convkit/convkit_api.h"
 #include "files.h"
-#include "interrupts.h"
+#include "library_context.h"
 #include "units.h"
 
 namespace cli {
@@ -21,9 +18,10 @@ const OptionEntry kBitrate{"bitrate", ValueKind::integer,
 const OptionEntry kChannels{"channels", ValueKind::integer,
                             {{"N", "the header's channel count, as given (with --bitrate)"}}};
 
-// The header's values as given; none: probed from the source.
+// The header's values as given; -1 for both: probed from the source.
 struct Ac3ToWavOptions {
-    std::optional<AC3_INFO> header;
+    int bitrate_kbps = -1;
+    int channels = -1;
 };
 
 Ac3ToWavOptions ac3_to_wav_options(const Arguments& args) {
@@ -31,60 +29,49 @@ Ac3ToWavOptions ac3_to_wav_options(const Arguments& args) {
         throw UsageError{"--bitrate and --channels go together (without both, the source is probed)"};
     Ac3ToWavOptions options;
     if (args.has(kBitrate)) {
-        AC3_INFO info{};
-        info.bitrate = static_cast<int>(*args.integer(kBitrate, 0, std::numeric_limits<std::int32_t>::max(), "bit rate"));
-        info.channels = static_cast<int>(*args.integer(kChannels, 0, 65535, "channel count"));
-        options.header = info;
+        options.bitrate_kbps =
+            static_cast<int>(*args.integer(kBitrate, 0, std::numeric_limits<std::int32_t>::max(), "bit rate"));
+        options.channels = static_cast<int>(*args.integer(kChannels, 0, 65535, "channel count"));
     }
     return options;
-}
-
-// The stream's facts as GetAc3Info gives them; throws when the file holds
-// no AC-3 stream, saying what it holds instead where that can be told.
-AC3_INFO require_stream(const std::string& name, const std::string& path) {
-    const ac3::StreamCheck check = ac3::check_stream(path.c_str());
-    switch (check.kind) {
-        case ac3::StreamKind::ac3: return check.info;
-        case ac3::StreamKind::enhanced_ac3:
-            throw OperationFailed{compose("'{}' holds an E-AC-3 stream, which this tool does not read", name)};
-        case ac3::StreamKind::unopened:
-            throw OperationFailed{compose("cannot open '{}'", name)};
-        case ac3::StreamKind::none: break;
-    }
-    throw OperationFailed{compose("no AC-3 stream found in '{}'", name)};
 }
 
 void run_ac3_info(const Arguments& args, Report& report) {
     const std::string name = args.positional[0];
     const SeekableInput input(name, ac3_input(true));
-    const AC3_INFO info = require_stream(name, input.path());
+    LibraryContext library(report);
+    library.name(input.path(), name);
+    convkit_ac3* ac3 = nullptr;
+    library.run(nullptr, [&](convkit_context* ctx) { return convkit_ac3_read(ctx, input.path().c_str(), &ac3); });
     report.add("input", name);
-    report.add("bitrate_kbps", static_cast<std::int64_t>(info.bitrate));
-    report.add("channels", static_cast<std::int64_t>(info.channels));
-    report.add("samplerate_hz", static_cast<std::int64_t>(info.samplerate));
+    report.add("bitrate_kbps", static_cast<std::int64_t>(convkit_ac3_bitrate_kbps(ac3)));
+    report.add("channels", static_cast<std::int64_t>(convkit_ac3_channels(ac3)));
+    report.add("samplerate_hz", static_cast<std::int64_t>(convkit_ac3_samplerate_hz(ac3)));
+    convkit_ac3_free(ac3);
 }
 
+// The library refuses an output it cannot write whole first, probes the
+// source before OUTPUT is touched, and leaves OUTPUT as it was when the
+// wrap fails or an interrupt cancels it.
 void run_ac3_to_wav(const Arguments& args, Report& report) {
     const std::string source = args.positional[0], output = args.positional[1];
     const Ac3ToWavOptions options = ac3_to_wav_options(args);
-    AC3_INFO info = options.header.value_or(AC3_INFO{});
     const std::string output_file = output_path(output);
-    require_safe_output(output_file);
     const SeekableInput input(source, ac3_input(false));
-    // Probed here, before OUTPUT is touched: the library would wrap a file
-    // without a stream all the same.
-    if (!options.header) info = require_stream(source, input.path());
-    const ac3::WrapResult wrap = [&] {
-        const OutputsOnInterrupt removal({output_file});
-        return ac3::add_wave_header(input.path().c_str(), output_file.c_str(), &info);
-    }();
-    if (wrap.outcome != ac3::WrapOutcome::written) throw OperationFailed{ac3::wrap_failure(wrap, source, output)};
-    const ac3::WaveFigures figures = ac3::wave_figures(wrap.header);
+    LibraryContext library(report);
+    library.name(input.path(), source);
+    library.name(output_file, output);
+    convkit_wav* wav = nullptr;
+    library.run("wrapping", [&](convkit_context* ctx) {
+        return convkit_ac3_to_wav(ctx, input.path().c_str(), output_file.c_str(), options.bitrate_kbps,
+                                  options.channels, &wav);
+    });
     report.add("input", source);
     report.add("output", output);
-    report.add("channels", figures.channels);
-    report.add("bytes_per_second", figures.bytes_per_second);
-    report.add("data_size_bytes", figures.data_size_bytes);
+    report.add("channels", convkit_wav_channels(wav));
+    report.add("bytes_per_second", convkit_wav_bytes_per_second(wav));
+    report.add("data_size_bytes", convkit_wav_data_size(wav));
+    convkit_wav_free(wav);
 }
 
 }  // namespace

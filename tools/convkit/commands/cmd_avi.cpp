@@ -1,18 +1,15 @@
 // convkit avi-info, convkit keyframe, convkit size-to-frame
-#include <algorithm>
 #include <climits>
 #include <cmath>
+#include <cstdint>
 #include <optional>
 #include <string>
 
-#include "avi/avi_info.h"
-#include "avi/true_rate_answers.h"
-#include "avi/video_check.h"
-#include "avi/video_rate.h"
 #include "cli.h"
-#include "message.h"
-#include "convkit/convkit.h"
+#include "convkit/convkit_api.h"
 #include "files.h"
+#include "library_context.h"
+#include "message.h"
 #include "units.h"
 
 namespace cli {
@@ -33,36 +30,55 @@ struct TrueRateOptions {
     bool true_rate = false;
 };
 
-// The exports answer a file that is no AVI, or has no video, with figures
-// that look like answers; the file service itself tells. It reads the file's
-// headers once, and get_avi_info's answers follow from the facts it read.
-avi::VideoCheck require_video(const std::string& name, const std::string& path) {
-    const avi::VideoCheck check = avi::check_video(avi::default_file_service(), path.c_str());
-    if (check.status == avi::VideoStatus::not_avi) throw OperationFailed{compose("'{}' is not an AVI file", name)};
-    if (check.status == avi::VideoStatus::no_video) throw OperationFailed{compose("'{}' has no video stream", name)};
-    return check;
+// A figure that a getter gives only where it is there.
+template <typename T, typename Handle>
+std::optional<T> figure(int (*get)(const Handle*, T*), const Handle* handle) {
+    T value{};
+    if (get(handle, &value) == 0) return std::nullopt;
+    return value;
+}
+
+void add_optional(Report& report, const std::string& key, const std::optional<std::int64_t>& value) {
+    if (value) report.add(key, *value);
+    else report.add_null(key);
 }
 
 // The true frame rate (the stream's rate/scale) under frame_rate, null
 // without one, the library's whole number beside it under frame_rate_whole.
-void add_frame_rates(Report& report, const std::optional<double>& rate, double whole_rate) {
+void add_frame_rates(Report& report, const std::optional<double>& rate, std::int64_t whole_rate) {
     if (rate) report.add("frame_rate", *rate, 6);
     else report.add_null("frame_rate");
-    report.add("frame_rate_whole", static_cast<std::int64_t>(whole_rate));
+    report.add("frame_rate_whole", whole_rate);
 }
 
-// A file cut short is reported with the frames it holds, and a warning.
+// The library refuses a file that is no AVI or has no video; a file cut
+// short is reported with the frames it holds, and a warning.
 void run_avi_info(const Arguments& args, Report& report) {
     const std::string name = args.positional[0];
     const SeekableInput input(name, avi_input());
-    const avi::VideoCheck check = require_video(name, input.path());
-    const avi::TrueRateInfo info = avi::true_rate_info(check, name, input.path());
-    if (info.warning) report.warn(*info.warning);
+    LibraryContext library(report);
+    library.name(input.path(), name);
+    convkit_avi* avi = nullptr;
+    library.run(nullptr, [&](convkit_context* ctx) { return convkit_avi_read(ctx, input.path().c_str(), &avi); });
+    if (convkit_avi_warning(avi) != nullptr) library.warn(convkit_avi_warning(avi));
     report.add("input", name);
-    add_frame_rates(report, info.frame_rate, info.frame_rate_whole);
-    report.add("frame_count", static_cast<std::int64_t>(info.frame_count));
-    add_time(report, "duration", info.duration_seconds);
-    report.add("duration_whole_seconds", static_cast<std::int64_t>(info.duration_whole_seconds));
+    add_frame_rates(report, figure(convkit_avi_frame_rate, avi), convkit_avi_frame_rate_whole(avi));
+    report.add("frame_count", convkit_avi_frame_count(avi));
+    add_time(report, "duration", figure(convkit_avi_duration, avi));
+    report.add("duration_whole_seconds", convkit_avi_duration_whole_seconds(avi));
+    convkit_avi_free(avi);
+}
+
+// The whole-number frame rate of the AVI file `path`, which the library
+// counts a time in; 0 when it cannot be read.
+std::int64_t whole_frame_rate(const std::string& path) {
+    convkit_context* ctx = convkit_context_new();  // without a sink: asked for a message only
+    convkit_avi* avi = nullptr;
+    std::int64_t rate = 0;
+    if (ctx != nullptr && convkit_avi_read(ctx, path.c_str(), &avi) == CONVKIT_OK) rate = convkit_avi_frame_rate_whole(avi);
+    convkit_avi_free(avi);
+    convkit_context_free(ctx);
+    return rate;
 }
 
 void run_keyframe(const Arguments& args, Report& report) {
@@ -72,32 +88,44 @@ void run_keyframe(const Arguments& args, Report& report) {
     if (time != std::floor(time) || time > INT_MAX)
         throw UsageError{compose("the time must be whole seconds up to {}: '{}'", INT_MAX, args.positional[1])};
     const SeekableInput input(name, avi_input());
-    std::string path = input.path();
-    const avi::VideoCheck check = require_video(name, path);
-    // The library counts the time in frames of 32 bits: past them its
-    // target frame wraps, and the answer would be a frame near the start.
-    const double target = time * check.facts.frame_rate;
-    if (target > INT32_MAX)
+    LibraryContext library(report);
+    library.name(input.path(), name);
+    convkit_keyframe* answer = nullptr;
+    const convkit_status status = library.run_status(nullptr, [&](convkit_context* ctx) {
+        return convkit_avi_keyframe(ctx, input.path().c_str(), static_cast<std::int64_t>(time), options.true_rate,
+                                    &answer);
+    });
+    // The library counts the time in frames of 32 bits and refuses one past
+    // them (the seconds it was given are whole and in range): the time
+    // named as the user wrote it.
+    if (status == CONVKIT_ERROR_ARGUMENT) {
+        const std::int64_t rate = whole_frame_rate(input.path());
         throw UsageError{
             compose("the time {} is frame {} at {} frames a second, past the last frame number an AVI can have ({})",
-                    args.positional[1], static_cast<std::int64_t>(target),
-                    static_cast<std::int64_t>(check.facts.frame_rate), INT32_MAX)};
-    const avi::KeyFrameAnswer answer =
-        avi::key_frame_answer(name, path, static_cast<std::int32_t>(time), options.true_rate);
-    if (answer.failure) throw OperationFailed{*answer.failure};
-    if (answer.warning) report.warn(*answer.warning);
+                    args.positional[1], static_cast<std::int64_t>(time * static_cast<double>(rate)), rate,
+                    INT32_MAX)};
+    }
+    if (status != CONVKIT_OK) throw OperationFailed{library.error()};
+    if (convkit_keyframe_warning(answer) != nullptr) library.warn(convkit_keyframe_warning(answer));
     report.add("input", name);
     report.add("target_seconds", static_cast<std::int64_t>(time));
     // Where the library searches from: the seconds counted at its whole-number rate.
-    report.add("target_frame", answer.target_frame);
-    add_frame_rates(report, answer.frame_rate, answer.frame_rate_whole);
-    report.add("key_frame", answer.key_frame);
-    add_time(report, "key_frame", answer.key_frame_seconds);
-    if (answer.true_rate_target_frame) report.add("true_rate_target_frame", *answer.true_rate_target_frame);
-    else report.add_null("true_rate_target_frame");
-    if (answer.true_rate_key_frame) report.add("true_rate_key_frame", *answer.true_rate_key_frame);
-    else report.add_null("true_rate_key_frame");
-    add_time(report, "true_rate_key_frame", answer.true_rate_key_frame_seconds);
+    report.add("target_frame", convkit_keyframe_target_frame(answer));
+    add_frame_rates(report, figure(convkit_keyframe_frame_rate, answer), convkit_keyframe_frame_rate_whole(answer));
+    report.add("key_frame", convkit_keyframe_key_frame(answer));
+    add_time(report, "key_frame", figure(convkit_keyframe_key_frame_seconds, answer));
+    add_optional(report, "true_rate_target_frame", figure(convkit_keyframe_true_rate_target_frame, answer));
+    add_optional(report, "true_rate_key_frame", figure(convkit_keyframe_true_rate_key_frame, answer));
+    add_time(report, "true_rate_key_frame", figure(convkit_keyframe_true_rate_key_frame_seconds, answer));
+    convkit_keyframe_free(answer);
+}
+
+// The library quotes the size in bytes at the end of its messages; the
+// tool as the user wrote it (700MiB).
+std::string in_size_words(const std::string& text, std::int64_t size, const std::string& given) {
+    const std::string bytes = " in " + std::to_string(size);
+    if (text.size() < bytes.size() || text.compare(text.size() - bytes.size(), bytes.size(), bytes) != 0) return text;
+    return text.substr(0, text.size() - bytes.size()) + " in " + given;
 }
 
 void run_size_to_frame(const Arguments& args, Report& report) {
@@ -107,26 +135,31 @@ void run_size_to_frame(const Arguments& args, Report& report) {
     if (size > LONG_MAX) throw UsageError{compose("size too large: '{}'", args.positional[1])};
     const std::int64_t audio_kbps = parse_integer(args.positional[2], 0, INT_MAX, "audio bit rate (kbit/s)");
     const SeekableInput input(name, avi_input());
-    std::string path = input.path();
-    const avi::VideoCheck check = require_video(name, path);
-    const avi::SizeAnswer answer = avi::size_answer(check, name, path, size, args.positional[1],
-                                                    static_cast<std::int32_t>(audio_kbps), options.true_rate);
-    if (answer.failure) throw OperationFailed{*answer.failure};
-    for (const std::string& warning : answer.warnings) report.warn(warning);
+    LibraryContext library(report);
+    library.name(input.path(), name);
+    convkit_budget* answer = nullptr;
+    const convkit_status status = library.run_status(nullptr, [&](convkit_context* ctx) {
+        return convkit_avi_size_to_frame(ctx, input.path().c_str(), size, static_cast<int>(audio_kbps),
+                                         options.true_rate, &answer);
+    });
+    if (status != CONVKIT_OK) throw OperationFailed{in_size_words(library.error(), size, args.positional[1])};
+    for (std::size_t at = 0; at < convkit_budget_warning_count(answer); ++at) {
+        const std::string warning = convkit_budget_warning(answer, at);
+        library.warn(warning, in_size_words(library.in_user_words(warning), size, args.positional[1]));
+    }
     report.add("input", name);
     report.add("size_limit_bytes", size);
     report.add("audio_kbps", audio_kbps);
-    add_frame_rates(report, answer.frame_rate, answer.frame_rate_whole);
-    report.add("frame_count", static_cast<std::int64_t>(answer.frame_count));
-    report.add_flag("fits", answer.fits);
-    if (answer.frame) report.add("frame", *answer.frame);
-    else report.add_null("frame");
-    add_time(report, "frame", answer.frame_seconds);
-    if (answer.true_rate_fits) report.add_flag("true_rate_fits", *answer.true_rate_fits);
+    add_frame_rates(report, figure(convkit_budget_frame_rate, answer), convkit_budget_frame_rate_whole(answer));
+    report.add("frame_count", convkit_budget_frame_count(answer));
+    report.add_flag("fits", convkit_budget_fits(answer) != 0);
+    add_optional(report, "frame", figure(convkit_budget_frame, answer));
+    add_time(report, "frame", figure(convkit_budget_frame_seconds, answer));
+    if (const auto fits = figure(convkit_budget_true_rate_fits, answer)) report.add_flag("true_rate_fits", *fits != 0);
     else report.add_null("true_rate_fits");
-    if (answer.true_rate_frame) report.add("true_rate_frame", *answer.true_rate_frame);
-    else report.add_null("true_rate_frame");
-    add_time(report, "true_rate_frame", answer.true_rate_frame_seconds);
+    add_optional(report, "true_rate_frame", figure(convkit_budget_true_rate_frame, answer));
+    add_time(report, "true_rate_frame", figure(convkit_budget_true_rate_frame_seconds, answer));
+    convkit_budget_free(answer);
 }
 
 }  // namespace

@@ -3,8 +3,8 @@
 #include <vector>
 
 #include "cli.h"
-#include "codecs/codec_lists.h"
-#include "convkit/convkit.h"
+#include "convkit/convkit_api.h"
+#include "library_context.h"
 
 namespace cli {
 namespace {
@@ -20,7 +20,12 @@ CodecsOptions codecs_options(const Arguments& args) { return {args.has(kGraph)};
 
 void run_codecs(const Arguments& args, Report& report) {
     const bool graph = codecs_options(args).graph;
-    const std::vector<std::string> names = codecs::compressor_names(graph);
+    LibraryContext library(report);
+    convkit_codecs* list = nullptr;
+    library.run(nullptr, [&](convkit_context* ctx) { return convkit_codecs_list(ctx, graph, &list); });
+    std::vector<std::string> names;
+    for (std::size_t at = 0; at < convkit_codecs_count(list); ++at) names.push_back(convkit_codecs_name(list, at));
+    convkit_codecs_free(list);
     report.add_flag("graph", graph);
     // "count" is schema 1.0's first name for it, kept beside the name every count has.
     report.add("count", static_cast<std::int64_t>(names.size()));

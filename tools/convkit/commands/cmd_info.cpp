@@ -1,25 +1,32 @@
 // convkit info FILE...
+#include <cstdint>
 #include <optional>
 #include <string>
-#include <type_traits>
 #include <vector>
 
 #include "cli.h"
-#include "message.h"
+#include "convkit/convkit_api.h"
 #include "files.h"
-#include "info/avi_media.h"
-#include "info/media_facts.h"
-#include "info/ogg_media.h"
+#include "library_context.h"
+#include "message.h"
 #include "units.h"
 
 namespace cli {
 namespace {
 
 template <typename T>
-void add_optional(Report& report, const std::string& key, const std::optional<T>& value) {
-    if (!value) report.add_null(key);
-    else if constexpr (std::is_same_v<T, std::string>) report.add(key, *value);
-    else report.add(key, static_cast<std::int64_t>(*value));
+std::optional<T> figure(int has, T value) {
+    return has ? std::optional<T>(value) : std::nullopt;
+}
+
+void add_optional(Report& report, const std::string& key, const std::optional<std::int64_t>& value) {
+    if (value) report.add(key, *value);
+    else report.add_null(key);
+}
+
+void add_optional(Report& report, const std::string& key, const char* text) {
+    if (text != nullptr) report.add(key, std::string(text));
+    else report.add_null(key);
 }
 
 void add_optional_number(Report& report, const std::string& key, const std::optional<double>& value, int decimals) {
@@ -27,48 +34,67 @@ void add_optional_number(Report& report, const std::string& key, const std::opti
     else report.add_null(key);
 }
 
-Report stream_report(const info::StreamFacts& stream, std::size_t index) {
+// The bit rate of `bytes` over `seconds` in kbit/s; none without a running time.
+std::optional<double> bitrate_kbps(const std::optional<std::int64_t>& bytes, const std::optional<double>& seconds) {
+    if (!bytes || !seconds || *seconds <= 0) return std::nullopt;
+    return static_cast<double>(*bytes) * 8 / *seconds / 1000;
+}
+
+Report stream_report(const convkit_stream_facts& stream, std::size_t index) {
+    const std::optional<double> seconds = figure(stream.has_seconds, stream.seconds);
+    const std::optional<std::int64_t> size_bytes = figure(stream.has_size_bytes, stream.size_bytes);
     Report report;
     report.add("index", static_cast<std::int64_t>(index));
-    report.add("kind", stream.kind);
-    report.add("codec", stream.codec);
-    add_optional(report, "frame_count", stream.frame_count);
-    add_optional(report, "packet_count", stream.packet_count);
-    add_time(report, "duration", stream.seconds);
-    add_optional_number(report, "frame_rate", stream.frame_rate, 6);
-    add_optional(report, "width", stream.width);
-    add_optional(report, "height", stream.height);
-    add_optional(report, "channels", stream.channels);
-    add_optional(report, "samplerate_hz", stream.samplerate_hz);
-    add_optional(report, "size_bytes", stream.size_bytes);
-    add_optional_number(report, "bitrate_kbps", stream.bitrate_kbps(), 3);
+    report.add("kind", std::string(stream.kind));
+    report.add("codec", std::string(stream.codec));
+    add_optional(report, "frame_count", figure(stream.has_frame_count, stream.frame_count));
+    add_optional(report, "packet_count", figure(stream.has_packet_count, stream.packet_count));
+    add_time(report, "duration", seconds);
+    add_optional_number(report, "frame_rate", figure(stream.has_frame_rate, stream.frame_rate), 6);
+    add_optional(report, "width", figure(stream.has_size, stream.width));
+    add_optional(report, "height", figure(stream.has_size, stream.height));
+    add_optional(report, "channels", figure(stream.has_channels, stream.channels));
+    add_optional(report, "samplerate_hz", figure(stream.has_samplerate, stream.samplerate_hz));
+    add_optional(report, "size_bytes", size_bytes);
+    add_optional_number(report, "bitrate_kbps", bitrate_kbps(size_bytes, seconds), 3);
     add_optional(report, "language", stream.language);
     add_optional(report, "title", stream.title);
     return report;
 }
 
 // One file's record; throws OperationFailed for a file that is neither.
-Report file_report(const std::string& name, Report& run) {
+Report file_report(const std::string& name, LibraryContext& library) {
     const SeekableInput input(name, avi_or_ogg_input());
-    info::MediaFacts facts;
-    if (!info::read_avi_media(input.path(), facts) && !info::read_ogg_media(input.path(), facts))
-        throw OperationFailed{compose("'{}' is neither an AVI nor an Ogg file", name)};
+    library.name(input.path(), name);
+    convkit_media* media = nullptr;
+    library.run(nullptr, [&](convkit_context* ctx) { return convkit_media_read(ctx, input.path().c_str(), &media); });
     // In the lines the run's warnings name the file; in JSON each record carries its own.
-    for (const std::string& warning : facts.warnings) run.warn(compose("'{}': {}", name, warning));
+    std::vector<std::string> warnings;
+    for (std::size_t at = 0; at < convkit_media_warning_count(media); ++at) {
+        warnings.push_back(convkit_media_warning(media, at));
+        library.warn(compose("'{}': {}", input.path(), warnings.back()));
+    }
     Report report;
     report.add("input", name);
-    report.add("format", facts.format);
-    report.add("size_bytes", facts.size_bytes);
-    const std::optional<double> seconds = facts.seconds();
+    report.add("format", std::string(convkit_media_format(media)));
+    const std::int64_t size = convkit_media_size_bytes(media);
+    report.add("size_bytes", size);
+    double duration = 0;
+    const int has_duration = convkit_media_duration(media, &duration);
+    const std::optional<double> seconds = figure(has_duration, duration);
     add_time(report, "duration", seconds);
     add_optional_number(report, "bitrate_kbps",
-                        seconds && *seconds > 0 ? std::optional<double>(facts.size_bytes * 8.0 / *seconds / 1000)
-                                                : std::nullopt,
+                        seconds && *seconds > 0 ? std::optional<double>(size * 8.0 / *seconds / 1000) : std::nullopt,
                         3);
     std::vector<Report> streams;
-    for (std::size_t i = 0; i < facts.streams.size(); ++i) streams.push_back(stream_report(facts.streams[i], i));
+    for (std::size_t i = 0; i < convkit_media_stream_count(media); ++i) {
+        convkit_stream_facts stream{};
+        convkit_media_stream(media, i, &stream);
+        streams.push_back(stream_report(stream, i));
+    }
+    convkit_media_free(media);
     report.add_objects("streams", streams);
-    report.add_list("warnings", facts.warnings);
+    report.add_list("warnings", warnings);
     // Nothing in info calls the library's exports, which alone write messages.
     report.add_list("messages", {});
     return report;
@@ -77,9 +103,10 @@ Report file_report(const std::string& name, Report& run) {
 void run_info(const Arguments& args, Report& report) {
     // Every file gets its record; one that cannot be read is named with why,
     // and the run fails once all are done.
+    LibraryContext library(report);
     for (const std::string& name : args.positional) {
         try {
-            report.add_record(file_report(name, report));
+            report.add_record(file_report(name, library));
         } catch (const OperationFailed& failure) {
             report.fail_input(failure.message);
             Report error, record;

@@ -1,28 +1,15 @@
 // convkit ogg-cut
-#include <cerrno>
 #include <cmath>
-#include <cstring>
-#include <cstdio>
-#include <filesystem>
+#include <cstdint>
 #include <optional>
 #include <string>
 #include <vector>
 
 #include "cli.h"
-#include "message.h"
-#include "convkit/convkit.h"
-#include "formats/ogg/page_fields.h"
-#include "formats/ogg/stream_codec.h"
-#include "platform/byte_order.h"
+#include "convkit/convkit_api.h"
 #include "files.h"
-#include "interrupts.h"
-#include "library_messages.h"
-#include "ogg/cut_ogg_file.h"
-#include "ogg/ogg_function_table.h"
-#include "info/ogg_streams.h"
-#include "platform/owned_file.h"
-#include "progress.h"
-#include "platform/safe_output.h"
+#include "library_context.h"
+#include "message.h"
 #include "units.h"
 
 namespace cli {
@@ -45,138 +32,85 @@ OggCutOptions ogg_cut_options(const Arguments& args) {
     return {args.integer(kAt, 1, 0x7fffffff, "sample count"), args.time(kAtTime), args.value(kAtTime).value_or("")};
 }
 
-// The sampling rate from the Vorbis identification header, which is the
-// first packet on the file's first page: "OggS" page header, segment
-// table, then 0x01 "vorbis", version (4 bytes), channels (1), rate (4, LE).
-// A file that begins with another codec's stream (the Theora of a film) is
-// refused naming it: the cut takes the first stream, and only Vorbis.
-long read_vorbis_rate(const std::string& name, const std::string& path) {
-    unsigned char head[formats::ogg::kPageHeaderBytes + 255 + 16];
-    std::size_t got = 0;
-    {
-        const platform::OwnedFile file = platform::open_file(path.c_str(), "rb");
-        if (file == nullptr) throw OperationFailed{compose("cannot open '{}': {}", name, std::strerror(errno))};
-        got = std::fread(head, 1, sizeof head, file.get());
-    }
-    const auto fail = [&]() -> long { throw OperationFailed{compose("'{}' is not an Ogg Vorbis file", name)}; };
-    if (got < formats::ogg::kPageHeaderBytes || !formats::ogg::has_capture_pattern(head)) return fail();
-    const std::size_t packet = formats::ogg::header_length(head);
-    if (got <= packet) return fail();
-    const formats::ogg::StreamCodec codec = formats::ogg::stream_codec(head + packet, got - packet);
-    if (std::string(codec.id) != "vorbis" && std::string(codec.id) != "unknown")
-        throw OperationFailed{compose(
-            "the first stream of '{}' is {}; ogg-cut takes files whose first stream is Vorbis", name, codec.name)};
-    if (got < packet + 16 || std::string(codec.id) != "vorbis") return fail();
-    const long value = static_cast<long>(platform::read_le32(head + packet + 12));
-    if (value <= 0) return fail();
-    return value;
+// The rate of the file's first stream when it is Vorbis, as the cut reads
+// it; none otherwise, and the cut itself then says what the file is.
+std::optional<std::int64_t> vorbis_rate(const std::string& path) {
+    convkit_context* ctx = convkit_context_new();  // without a sink: the cut tells what went wrong
+    convkit_media* media = nullptr;
+    std::optional<std::int64_t> rate;
+    convkit_stream_facts first{};
+    if (ctx != nullptr && convkit_media_read(ctx, path.c_str(), &media) == CONVKIT_OK &&
+        convkit_media_stream(media, 0, &first) == CONVKIT_OK && std::string(first.codec) == "vorbis" &&
+        first.has_samplerate && first.samplerate_hz > 0)
+        rate = first.samplerate_hz;
+    convkit_media_free(media);
+    convkit_context_free(ctx);
+    return rate;
 }
 
-// Bytes written so far to an output of this process: each is written under
-// a temporary name until it is complete.
-std::int64_t output_size_so_far(const std::string& name) {
-    return size_or_zero(platform::pending_output_name(name.c_str()));
+// The sample that --at-time names at the stream's rate, rounded to the
+// nearest (0.35 s at 44100 Hz is 15435); none when the file is no Vorbis.
+std::optional<std::int64_t> time_to_sample(const OggCutOptions& options, const std::string& path) {
+    const std::optional<std::int64_t> rate = vorbis_rate(path);
+    if (!rate) return std::nullopt;
+    const double samples = std::round(*options.at_time * static_cast<double>(*rate));
+    if (samples < 1)
+        throw UsageError{compose("cut time '{}' comes before sample 1, where a cut starts at the earliest",
+                                 options.at_time_given)};
+    if (samples > 0x7fffffff)
+        throw UsageError{
+            compose("cut time '{}' is outside what a 32-bit sample position can hold", options.at_time_given)};
+    return static_cast<std::int64_t>(samples);
 }
 
 // An output's size; null for standard output or a device, which are not
 // read back (a pipe's size says nothing of what went through it).
-void add_output_size(Report& report, const std::string& key, const std::string& name) {
-    std::error_code error;
-    if (std::filesystem::is_regular_file(name, error)) report.add(key, size_or_zero(name));
+void add_output_size(Report& report, const std::string& key, std::int64_t size) {
+    if (size >= 0) report.add(key, size);
     else report.add_null(key);
 }
 
-// Why a cut failed, from the library's message on which file it was and
-// errno (`error`) on why; "" when the messages name no file.
-std::string cut_failure(const Report& report, const Arguments& args, int error) {
-    for (const std::string& message : report.library_messages()) {
-        if (message.find("first output") != std::string::npos) return cannot_write(args.positional[1], error);
-        if (message.find("second output") != std::string::npos) return cannot_write(args.positional[2], error);
-        if (message.find("input") != std::string::npos)
-            return error != 0 ? compose("cannot read '{}': {}", args.positional[0], std::strerror(error))
-                              : compose("cannot read '{}'", args.positional[0]);
-    }
-    return "";
-}
-
+// The library refuses outputs it cannot write whole first, and a failed or
+// cancelled cut leaves files of the outputs' names as they were, a cut
+// point at or past the end among the failures.
 void run_ogg_cut(const Arguments& args, Report& report) {
     // The whole command line is read before any input is opened or copied.
     const OggCutOptions options = ogg_cut_options(args);
-    std::int64_t cut_point = options.at.value_or(0);
     const SeekableInput seekable(args.positional[0], ogg_input());
-    std::string input = seekable.path(), first = output_path(args.positional[1]),
-                second = output_path(args.positional[2]);
-    require_safe_output(first);
-    require_safe_output(second);
-    OggLibraryHandles handles{};
-    if (Kel_Init_Ogg_dll(&handles) != 0)
-        throw OperationFailed{"cannot load libogg, libvorbis and libvorbisenc"};
-    long rate = 0;
-    try {
-        rate = read_vorbis_rate(args.positional[0], input);
-        if (options.at_time) {
-            // Rounded to the nearest sample: 0.35 s at 44100 Hz is 15435.
-            const double samples = std::round(*options.at_time * static_cast<double>(rate));
-            if (samples < 1)
-                throw UsageError{compose("cut time '{}' comes before sample 1, where a cut starts at the earliest",
-                                         options.at_time_given)};
-            if (samples > 0x7fffffff)
-                throw UsageError{
-                    compose("cut time '{}' is outside what a 32-bit sample position can hold", options.at_time_given)};
-            cut_point = static_cast<std::int64_t>(samples);
-        }
-    } catch (...) {
-        Kel_Close_Ogg_dll(&handles);
-        throw;
-    }
+    const std::string input = seekable.path(), first = output_path(args.positional[1]),
+                      second = output_path(args.positional[2]);
+    std::optional<std::int64_t> cut_point = options.at;
+    if (options.at_time) cut_point = time_to_sample(options, input);
+    LibraryContext library(report);
+    library.name(input, args.positional[0]);
+    library.name(first, args.positional[1]);
+    library.name(second, args.positional[2]);
+    convkit_cut* cut = nullptr;
+    library.run("cutting", [&](convkit_context* ctx) {
+        // Without a rate (no Vorbis file), the cut at the time refuses the file in its words.
+        return cut_point ? convkit_ogg_cut(ctx, input.c_str(), first.c_str(), second.c_str(), *cut_point, &cut)
+                         : convkit_ogg_cut_at_time(ctx, input.c_str(), first.c_str(), second.c_str(),
+                                                   *options.at_time, &cut);
+    });
     // The library cuts the first logical stream; others beside it (the
     // video of a film) are in neither half.
-    const std::vector<std::string> left_out = info::streams_beside_first(input);
-    for (std::size_t word : {1, 2}) {
-        std::error_code error;
-        if (std::filesystem::is_directory(args.positional[word], error)) {
-            Kel_Close_Ogg_dll(&handles);
-            throw OperationFailed{cannot_write(args.positional[word], EISDIR)};
-        }
-    }
-    ogg::CutOutcome outcome;
-    int error = 0;
-    {
-        Progress progress("cutting", report.quiet(), size_or_zero(input),
-                          [&] { return output_size_so_far(first) + output_size_so_far(second); });
-        const OutputsOnInterrupt removal({first, second});
-        LibraryMessages messages(report);
-        // A cut point at or past the end is a failure of the tool's, which
-        // leaves files of the outputs' names as they were.
-        errno = 0;
-        outcome = ogg::cut_file_outcome(ogg::ogg_function_table(), input.c_str(), first.c_str(), second.c_str(),
-                                        static_cast<long>(cut_point), ogg::PastTheEnd::keep_nothing);
-        error = errno;
-    }
-    Kel_Close_Ogg_dll(&handles);
-    if (outcome == ogg::CutOutcome::nothing_past_the_end)
-        throw OperationFailed{compose(
-            "the cut point {} is at or past the stream's end, so the second half would be empty; nothing written",
-            cut_point)};
-    if (outcome != ogg::CutOutcome::cut) {
-        const std::string why = cut_failure(report, args, error);
-        throw OperationFailed{why.empty() ? std::string("the cut failed (the library's messages say why)")
-                                          : compose("the cut failed: {}", why)};
-    }
+    std::vector<std::string> left_out;
+    for (std::size_t at = 0; at < convkit_cut_left_out_count(cut); ++at) left_out.push_back(convkit_cut_left_out(cut, at));
     if (!left_out.empty()) {
         std::string names;
         for (const std::string& codec : left_out) names += (names.empty() ? "" : ", ") + codec;
-        report.warn(compose("only the first stream was cut; left out: {}", names));
+        library.warn(compose("only the first stream was cut; left out: {}", names));
     }
     report.add("input", args.positional[0]);
-    report.add("samplerate_hz", static_cast<std::int64_t>(rate));
-    report.add("cut_point_samples", cut_point);
-    add_time(report, "cut", static_cast<double>(cut_point) / rate);
+    report.add("samplerate_hz", convkit_cut_samplerate(cut));
+    report.add("cut_point_samples", convkit_cut_point(cut));
+    add_time(report, "cut", static_cast<double>(convkit_cut_point(cut)) / static_cast<double>(convkit_cut_samplerate(cut)));
     report.add("first", args.positional[1]);
-    add_output_size(report, "first_size_bytes", first);
+    add_output_size(report, "first_size_bytes", convkit_cut_first_size(cut));
     report.add("second", args.positional[2]);
-    add_output_size(report, "second_size_bytes", second);
+    add_output_size(report, "second_size_bytes", convkit_cut_second_size(cut));
     report.add_list("left_out_streams", left_out);
+    convkit_cut_free(cut);
 }
 
 }  // namespace

@@ -32,43 +32,66 @@ std::size_t terminal_columns() {
 
 }  // namespace
 
+Progress::Progress(const char* label, bool quiet) : label_(label) {
+    if (quiet || isatty(STDERR_FILENO) != 1) return;
+    // No share until a step tells the total.
+    start([this] {
+        const std::int64_t total = total_.load();
+        return total > 0 ? static_cast<double>(done_.load()) / static_cast<double>(total) : -1.0;
+    });
+}
+
 Progress::Progress(const char* label, bool quiet, std::int64_t total, std::function<std::int64_t()> written)
     : label_(label) {
     if (quiet || isatty(STDERR_FILENO) != 1 || total <= 0) return;
+    start([total, written = std::move(written)] {
+        return static_cast<double>(written()) / static_cast<double>(total);
+    });
+}
+
+void Progress::step(std::int64_t done, std::int64_t total) {
+    done_.store(done);
+    total_.store(total);
+}
+
+void Progress::start(std::function<double()> share_now) {
     // Before the first line is drawn: an interrupt that comes right after
     // it must find the line's wipe already there. The drawing thread is
     // stopped by the time the wipe runs, and the process ends right after.
     wipe_on_interrupt_ = std::make_unique<OnInterrupt>([this] { wipe(); });
-    watcher_ = std::thread([this, total, written = std::move(written)] {
+    watcher_ = std::thread([this, share_now = std::move(share_now)] {
         // Drawn at least once, however soon the run ends: a busy machine may
         // start this thread only after a short run is over.
         do {
-            const double share = std::fmin(static_cast<double>(written()) / static_cast<double>(total), 1.0);
-            // A line as wide as the terminal would wrap, and every redraw
-            // then leaves one behind: at most its width less one column.
-            // "LABEL [BAR] 100%" is the label and 8 columns beside the bar.
-            const std::size_t room = terminal_columns() - 1, beside = label_.size() + 8;
-            const std::size_t width = room > beside ? std::min<std::size_t>(room - beside, 30) : 0;
-            char line[256];
-            int length;
-            if (width >= 5) {
-                const std::string bar(static_cast<std::size_t>(share * static_cast<double>(width)), '#');
-                length = std::snprintf(line, sizeof line, "\r%s [%-*s] %3.0f%%", label_.c_str(),
-                                       static_cast<int>(width), bar.c_str(), share * 100);
-            } else {
-                length = std::snprintf(line, sizeof line, "\r%3.0f%%", share * 100);
+            const double known = share_now();
+            if (known >= 0) {
+                const double share = std::fmin(known, 1.0);
+                // A line as wide as the terminal would wrap, and every redraw
+                // then leaves one behind: at most its width less one column.
+                // "LABEL [BAR] 100%" is the label and 8 columns beside the bar.
+                const std::size_t room = terminal_columns() - 1, beside = label_.size() + 8;
+                const std::size_t width = room > beside ? std::min<std::size_t>(room - beside, 30) : 0;
+                char line[256];
+                int length;
+                if (width >= 5) {
+                    const std::string bar(static_cast<std::size_t>(share * static_cast<double>(width)), '#');
+                    length = std::snprintf(line, sizeof line, "\r%s [%-*s] %3.0f%%", label_.c_str(),
+                                           static_cast<int>(width), bar.c_str(), share * 100);
+                } else {
+                    length = std::snprintf(line, sizeof line, "\r%3.0f%%", share * 100);
+                }
+                drawn_ = std::max(drawn_.load(), length - 1);
+                show(line, length);
             }
-            drawn_ = std::max(drawn_.load(), length - 1);
-            show(line, length);
             std::this_thread::sleep_for(std::chrono::milliseconds(200));
-        } while (!done_.load());
+        } while (!finished_.load());
     });
 }
 
 Progress::~Progress() {
     if (!watcher_.joinable()) return;
     wipe_on_interrupt_.reset();
-    done_ = true;
+    finished_ = true;
     watcher_.join();
     wipe();
 }

@@ -1,5 +1,5 @@
 // While a library call blocks the tool, a line on a terminal's stderr
-// showing how far its outputs have grown against the inputs' size.
+// showing how far it has come.
 #ifndef CONVKIT_TOOL_PROGRESS_H
 #define CONVKIT_TOOL_PROGRESS_H
 
@@ -16,21 +16,30 @@ namespace cli {
 
 class Progress {
 public:
-    // From construction to destruction, `written` is asked five times a
-    // second for the bytes written so far, shown as a share of `total`
-    // after `label` ("cutting") on the tool's stderr. Nothing
-    // is shown for a quiet run, when that is no terminal or when `total` is
-    // not positive; the line is wiped at the end.
+    // From construction to destruction, the line after `label` ("cutting")
+    // on the tool's stderr, redrawn five times a second with the share of
+    // the last step(). Nothing is shown for a quiet run or when that is no
+    // terminal; the line is wiped at the end.
+    Progress(const char* label, bool quiet);
+    // The same, with `written` asked at each redraw for the bytes written
+    // so far, shown as a share of `total`; nothing when `total` is not
+    // positive.
     Progress(const char* label, bool quiet, std::int64_t total, std::function<std::int64_t()> written);
     ~Progress();
     Progress(const Progress&) = delete;
     Progress& operator=(const Progress&) = delete;
 
+    // A step of the call: `done` out of `total` (0 when not known). Cheap,
+    // for the library's progress callback.
+    void step(std::int64_t done, std::int64_t total);
+
 private:
+    void start(std::function<double()> share);
     void wipe();
 
     std::string label_;
-    std::atomic<bool> done_{false};
+    std::atomic<std::int64_t> done_{0}, total_{0};
+    std::atomic<bool> finished_{false};
     std::atomic<int> drawn_{0};  // the widest line drawn, which a wipe blanks
     std::thread watcher_;
     std::unique_ptr<OnInterrupt> wipe_on_interrupt_;

@@ -1,5 +1,5 @@
-// convkit --version's library lines over a module loader that offers what a
-// case tells it to.
+// The run-time libraries that convkit --version and convkit_versions_read
+// report, over a module loader that offers what a case tells it to.
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "codecs/posix/libavcodec_module.h"
-#include "library_versions.h"
+#include "library/runtime_libraries.h"
 
 namespace {
 
@@ -43,7 +43,7 @@ public:
     void release(void* module) override { held.erase(held.find(*static_cast<std::string*>(module))); }
 };
 
-TEST(LibraryVersions, EachLibrarysVersionFileOrAbsence) {
+TEST(RuntimeLibraries, EachLibrarysVersionFileOrAbsence) {
     if (codecs::libavcodec_module_name() == nullptr) GTEST_SKIP() << "a build without libavcodec";
     const std::string avcodec = codecs::libavcodec_module_name();
     // The fakes live in this program, so that is the file they come from.
@@ -67,7 +67,7 @@ TEST(LibraryVersions, EachLibrarysVersionFileOrAbsence) {
         FakeLoader loader;
         loader.present = c.present;
         loader.missing_symbols = c.missing_symbols;
-        const auto libraries = cli::runtime_libraries(loader);
+        const auto libraries = library::runtime_libraries(loader);
         ASSERT_EQ(libraries.size(), 3u);
         const char* names[] = {"libogg", "libvorbis", "libavcodec"};
         for (std::size_t k = 0; k < 3; ++k) {

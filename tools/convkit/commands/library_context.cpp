@@ -1,0 +1,73 @@
+#include "library_context.h"
+
+#include <new>
+#include <optional>
+
+#include "interrupts.h"
+#include "progress.h"
+
+namespace cli {
+
+LibraryContext::LibraryContext(Report& report) : report_(report), messages_(report), ctx_(convkit_context_new()) {
+    if (ctx_ == nullptr) throw std::bad_alloc();
+    convkit_set_message_sink(ctx_, receive, this);
+    convkit_set_progress(ctx_, progress_step, this);
+}
+
+LibraryContext::~LibraryContext() { convkit_context_free(ctx_); }
+
+void LibraryContext::name(const std::string& path, const std::string& word) {
+    if (path != word) names_.emplace_back(path, word);
+}
+
+std::string LibraryContext::in_user_words(std::string text) const {
+    for (const auto& [path, word] : names_) {
+        const std::string quoted = "'" + path + "'", replacement = "'" + word + "'";
+        for (std::size_t at = text.find(quoted); at != std::string::npos;
+             at = text.find(quoted, at + replacement.size()))
+            text.replace(at, quoted.size(), replacement);
+    }
+    return text;
+}
+
+void LibraryContext::receive(void* user, convkit_level, const char* text) {
+    auto& context = *static_cast<LibraryContext*>(user);
+    context.messages_.add(context.in_user_words(text));
+}
+
+int LibraryContext::progress_step(void* user, int64_t done, int64_t total) {
+    auto& context = *static_cast<LibraryContext*>(user);
+    if (context.progress_ != nullptr) context.progress_->step(done, total);
+    return 0;
+}
+
+convkit_status LibraryContext::run_status(const char* label,
+                                         const std::function<convkit_status(convkit_context*)>& call) {
+    convkit_status status;
+    {
+        std::optional<Progress> line;
+        if (label != nullptr) line.emplace(label, report_.quiet());
+        progress_ = line ? &*line : nullptr;
+        const CancelOnInterrupt cancel(ctx_);
+        status = call(ctx_);
+        progress_ = nullptr;
+    }
+    error_.clear();
+    if (status != CONVKIT_OK) {
+        error_ = in_user_words(convkit_last_error(ctx_));
+        messages_.take(error_);
+    }
+    return status;
+}
+
+void LibraryContext::run(const char* label, const std::function<convkit_status(convkit_context*)>& call) {
+    if (run_status(label, call) != CONVKIT_OK) throw OperationFailed{error_};
+}
+
+void LibraryContext::warn(const std::string& text, const std::string& shown) {
+    const std::string warning = in_user_words(text);
+    messages_.take(warning);
+    report_.warn(shown.empty() ? warning : shown);
+}
+
+}  // namespace cli
