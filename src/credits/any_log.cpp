@@ -121,7 +121,8 @@ Detection detect_end_credits_in_encoder_log(std::FILE* log, LogKind kind, std::i
         }
     };
     if (length >= 0 && worth_stretches(0, length)) {
-        for_each_in_stretches<EncoderFrame>(log, 0, length, parse, take);
+        for_each_in_stretches<EncoderFrame>(
+            log, 0, length, static_cast<std::size_t>(kStretchBytes) / shortest_frame_line(kind) + 1, parse, take);
     } else {
         const char* begin;
         const char* end;

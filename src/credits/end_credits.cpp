@@ -63,8 +63,10 @@ double read_blocks(LogReader& reader, BlockTable& table, BlockDetails* details) 
 
 double read_blocks(std::FILE* log, std::int64_t from, std::int64_t length, BlockTable& table, BlockDetails* details) {
     BlockSums sums(table, details);
+    // A stretch holds a line that begins before it and the frame lines that
+    // begin in it, each at least the shortest frame line long.
     for_each_in_stretches<FrameLine>(
-        log, from, length,
+        log, from, length, static_cast<std::size_t>(kStretchBytes / kShortestFrameLine + 1),
         [](LogReader& reader, std::vector<FrameLine>& lines) {
             FrameLine line;
             while (reader.next_frame_line(line)) lines.push_back(line);

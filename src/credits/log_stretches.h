@@ -1,10 +1,11 @@
-// A log's lines from an offset to its end, parsed in stretches of about a
-// MiB on a few threads and handed on in order: reading a log's lines is what
+// A log's lines from an offset to its end, parsed in stretches of 256 KiB
+// on a few threads and handed on in order: reading a log's lines is what
 // a detection spends its time on, and a log has no line whose meaning
 // depends on the lines before it (the sums over them are made afterwards,
 // in order, by the caller).
 //
-// Stretch i holds the lines that begin in [from + i MiB, from + (i + 1) MiB):
+// Stretch i holds the lines that begin in [from + i S, from + (i + 1) S),
+// S being kStretchBytes:
 // it begins after the first line end at or after its first byte's place
 // less one (the first stretch at `from` itself) and each of its readers
 // stops before the first line that begins at or past its end, so that every
@@ -22,9 +23,9 @@
 
 namespace credits {
 
-constexpr std::int64_t kStretchBytes = std::int64_t{1} << 20;
+constexpr std::int64_t kStretchBytes = std::int64_t{256} << 10;
 constexpr unsigned kStretchThreads = 4;
-constexpr std::size_t kStretchesAhead = 8;
+constexpr std::size_t kStretchesAhead = 16;
 
 // Whether the lines from `from` to `length` are worth parsing in stretches
 // on threads: more than one stretch of them, on a platform whose streams
@@ -42,12 +43,15 @@ inline bool worth_stretches(std::int64_t from, std::int64_t length) {
 
 // Parses the lines of `log` from `from` to `length` stretch by stretch:
 // parse(reader, items) reads one stretch's lines with `reader` (by
-// position, stopping before the next stretch) into `items`, and take(item)
+// position, stopping before the next stretch) into `items`, at most
+// `most_items` (room for them is made here, once, so that the threads
+// allocate nothing), and take(item)
 // is given every item in the order of the lines; once it returns false no
 // more are given. A stretch whose parse threw on a thread (memory) is
 // parsed again on the caller's, where its exception goes on.
 template <typename Item, typename Parse, typename Take>
-void for_each_in_stretches(std::FILE* log, std::int64_t from, std::int64_t length, Parse parse, Take take) {
+void for_each_in_stretches(std::FILE* log, std::int64_t from, std::int64_t length, std::size_t most_items, Parse parse,
+                           Take take) {
     struct Stretch {
         std::vector<Item> items;
         bool failed = false;
@@ -62,6 +66,7 @@ void for_each_in_stretches(std::FILE* log, std::int64_t from, std::int64_t lengt
         parse(reader, stretch.items);
     };
     std::vector<Stretch> stretches(kStretchesAhead);
+    for (Stretch& stretch : stretches) stretch.items.reserve(most_items);
     platform::OrderedTasks tasks(count, kStretchesAhead, platform::OrderedTasks::spare_cores(kStretchThreads),
                                  [&](std::size_t index, std::size_t slot) {
                                      Stretch& stretch = stretches[slot];

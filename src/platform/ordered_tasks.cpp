@@ -68,9 +68,11 @@ void OrderedTasks::wait(std::size_t index) {
     if (has_run(index)) return;
     std::unique_lock<std::mutex> lock(mutex_);
     for (bool looked = false; !has_run(index);) {
-        // A task the threads have not taken yet (they are busy, or there are
-        // none) the consumer runs itself rather than wait for them.
-        if (next_ <= index) {
+        // A task the threads have not taken yet (they are busy, still
+        // starting, or there are none) the consumer runs itself rather than
+        // wait for them: the one it waits for, or a later one while the
+        // threads finish that.
+        if (next_ < count_ && next_ < released_ + slots_) {
             run_next(lock);
         } else if (!looked) {
             // Taken: it ends soon, most often before a sleep would.
