@@ -10,7 +10,7 @@
 
 namespace {
 
-TEST(OrderedTasks, ResultsInOrderWithinTheSlots) {
+TEST(OrderedTasksThreads, ResultsInOrderWithinTheSlots) {
     for (unsigned threads : {0u, 1u, 4u}) {
         SCOPED_TRACE(std::to_string(threads) + " threads");
         constexpr std::size_t kCount = 3000, kSlots = 3;
@@ -38,7 +38,7 @@ TEST(OrderedTasks, ResultsInOrderWithinTheSlots) {
     }
 }
 
-TEST(OrderedTasks, AConsumerThatStopsEarlyEndsTheWork) {
+TEST(OrderedTasksThreads, AConsumerThatStopsEarlyEndsTheWork) {
     std::atomic<std::size_t> ran{0};
     {
         platform::OrderedTasks tasks(1000000, 4, 4, [&](std::size_t, std::size_t) { ++ran; });
