@@ -42,7 +42,8 @@ OrderedTasks::~OrderedTasks() {
 }
 
 unsigned OrderedTasks::spare_cores(unsigned most) {
-    const unsigned cores = std::thread::hardware_concurrency();
+    // Asked once: the C library reads it from the system's files each time.
+    static const unsigned cores = std::thread::hardware_concurrency();
     return cores > 1 ? std::min(cores - 1, most) : 0;
 }
 
