@@ -3,12 +3,13 @@
 # dist/convkit-VERSION-win32, and a zip of it.
 #
 #   README.txt LICENSE.txt NOTICES.txt
-#   include/convkit/convkit.h
-#   bin/        convkit.dll, ogg.dll, vorbis.dll, vorbisenc.dll, stripped
+#   include/convkit/convkit.h, convkit_api.h
+#   bin/        convkit.dll, convkitapi-1.dll, ogg.dll, vorbis.dll, vorbisenc.dll, stripped
 #   bin/.debug/ their debug information, each named by its DLL's debuglink
-#   lib/        convkit.def (decorated names and ordinals)
-#   lib/mingw/  the import library for MinGW, as libconvkit.dll.a and libconvkit.a
-#   lib/msvc/   convkit.lib, the import library for MSVC
+#   lib/        convkit.def (decorated names and ordinals), convkitapi.def
+#   lib/mingw/  the import libraries for MinGW, as libconvkit.dll.a and
+#               libconvkit.a, libconvkitapi.dll.a and libconvkitapi.a
+#   lib/msvc/   convkit.lib and convkitapi.lib, the import libraries for MSVC
 #
 # The import libraries have folders of their own: in one folder, `-static
 # -lconvkit` (which looks for libconvkit.a and convkit.lib only) would take
@@ -42,7 +43,22 @@ add_custom_command(OUTPUT ${msvc_import_library}
   COMMAND ${CONVKIT_LLVM_DLLTOOL} -m i386 -d convkit.def -l convkit.lib
   WORKING_DIRECTORY ${kit_work}
   DEPENDS ${kit_work}/convkit.def VERBATIM)
-add_custom_target(import_libraries ALL DEPENDS ${CONVKIT_MINGW_IMPORT_LIBRARY} ${msvc_import_library})
+
+# The C interface's DLL (src/api) is linked with the .def it writes here
+# from its header; the kit ships it and its import libraries are made from it.
+set(CONVKIT_API_DEF ${kit_work}/convkitapi.def)
+set(CONVKIT_API_MINGW_IMPORT_LIBRARY ${kit_work}/libconvkitapi.dll.a)
+set(api_msvc_import_library ${kit_work}/convkitapi.lib)
+add_custom_command(OUTPUT ${CONVKIT_API_MINGW_IMPORT_LIBRARY}
+  COMMAND ${CONVKIT_MINGW_DLLTOOL} -d convkitapi.def -l libconvkitapi.dll.a --temp-prefix libconvkitapi
+  WORKING_DIRECTORY ${kit_work}
+  DEPENDS ${kit_work}/convkitapi.def VERBATIM)
+add_custom_command(OUTPUT ${api_msvc_import_library}
+  COMMAND ${CONVKIT_LLVM_DLLTOOL} -m i386 -d convkitapi.def -l convkitapi.lib
+  WORKING_DIRECTORY ${kit_work}
+  DEPENDS ${kit_work}/convkitapi.def VERBATIM)
+add_custom_target(import_libraries ALL DEPENDS ${CONVKIT_MINGW_IMPORT_LIBRARY} ${msvc_import_library}
+                  ${CONVKIT_API_MINGW_IMPORT_LIBRARY} ${api_msvc_import_library})
 
 set(CONVKIT_XIPH_VERSIONS "libogg ${CONVKIT_OGG_VERSION} and libvorbis ${CONVKIT_VORBIS_VERSION}, built from Debian's
                      source packages (${CONVKIT_OGG_DEBIAN_VERSION} and ${CONVKIT_VORBIS_DEBIAN_VERSION})")
@@ -67,13 +83,15 @@ endif()
 set(kit_name convkit-${PROJECT_VERSION}-win32)
 set(kit_dir ${PROJECT_BINARY_DIR}/dist/${kit_name})
 set(kit_zip ${kit_dir}.zip)
-set(kit_dlls $<TARGET_FILE:convkit> ${CONVKIT_OGG_MODULES})
+set(kit_dlls $<TARGET_FILE:convkit> $<TARGET_FILE:convkitapi> ${CONVKIT_OGG_MODULES})
 # Each DLL: its debug sections into bin/.debug/NAME.debug, then a stripped
 # copy in bin/ that names that file in its .gnu_debuglink (GDB looks for it
 # in the DLL's folder and in .debug/ there).
 set(strip_commands "")
 foreach(dll IN LISTS kit_dlls)
-  if(dll MATCHES "TARGET_FILE")
+  if(dll MATCHES "TARGET_FILE:convkitapi")
+    set(name convkitapi-1.dll)
+  elseif(dll MATCHES "TARGET_FILE")
     set(name convkit.dll)
   else()
     get_filename_component(name ${dll} NAME)
@@ -94,17 +112,24 @@ add_custom_command(OUTPUT ${kit_zip}
           ${kit_dir}/lib/mingw ${kit_dir}/lib/msvc
   COMMAND ${CMAKE_COMMAND} -E copy ${kit_work}/README.txt ${kit_work}/NOTICES.txt ${kit_dir}
   COMMAND ${CMAKE_COMMAND} -E copy ${PROJECT_SOURCE_DIR}/LICENSE ${kit_dir}/LICENSE.txt
-  COMMAND ${CMAKE_COMMAND} -E copy ${PROJECT_SOURCE_DIR}/include/convkit/convkit.h ${kit_dir}/include/convkit
+  COMMAND ${CMAKE_COMMAND} -E copy ${PROJECT_SOURCE_DIR}/include/convkit/convkit.h
+          ${PROJECT_SOURCE_DIR}/include/convkit/convkit_api.h ${kit_dir}/include/convkit
   ${strip_commands}
   COMMAND ${CMAKE_COMMAND} -E copy ${kit_work}/convkit.def ${kit_dir}/lib
   COMMAND ${CMAKE_COMMAND} -E copy ${CONVKIT_MINGW_IMPORT_LIBRARY} ${kit_dir}/lib/mingw/libconvkit.dll.a
   COMMAND ${CMAKE_COMMAND} -E copy ${CONVKIT_MINGW_IMPORT_LIBRARY} ${kit_dir}/lib/mingw/libconvkit.a
   COMMAND ${CMAKE_COMMAND} -E copy ${msvc_import_library} ${kit_dir}/lib/msvc
+  COMMAND ${CMAKE_COMMAND} -E copy ${kit_work}/convkitapi.def ${kit_dir}/lib
+  COMMAND ${CMAKE_COMMAND} -E copy ${CONVKIT_API_MINGW_IMPORT_LIBRARY} ${kit_dir}/lib/mingw/libconvkitapi.dll.a
+  COMMAND ${CMAKE_COMMAND} -E copy ${CONVKIT_API_MINGW_IMPORT_LIBRARY} ${kit_dir}/lib/mingw/libconvkitapi.a
+  COMMAND ${CMAKE_COMMAND} -E copy ${api_msvc_import_library} ${kit_dir}/lib/msvc
   COMMAND ${CONVKIT_PYTHON3} ${kit_tools}/zip-kit ${kit_name} ${kit_zip} ${CONVKIT_KIT_EPOCH}
   WORKING_DIRECTORY ${PROJECT_BINARY_DIR}/dist
-  DEPENDS convkit ogg_modules import_libraries ${kit_dlls} ${kit_work}/README.txt ${kit_work}/NOTICES.txt
+  DEPENDS convkit convkitapi ogg_modules import_libraries ${kit_dlls} ${kit_work}/README.txt ${kit_work}/NOTICES.txt
           ${PROJECT_SOURCE_DIR}/LICENSE ${PROJECT_SOURCE_DIR}/include/convkit/convkit.h
-          ${kit_work}/convkit.def ${CONVKIT_MINGW_IMPORT_LIBRARY} ${msvc_import_library} ${kit_tools}/zip-kit
+          ${PROJECT_SOURCE_DIR}/include/convkit/convkit_api.h
+          ${kit_work}/convkit.def ${CONVKIT_MINGW_IMPORT_LIBRARY} ${msvc_import_library}
+          ${kit_work}/convkitapi.def ${CONVKIT_API_MINGW_IMPORT_LIBRARY} ${api_msvc_import_library} ${kit_tools}/zip-kit
   COMMENT "The Windows kit: ${kit_dir} and ${kit_name}.zip" VERBATIM)
 add_custom_target(dist-win32 ALL DEPENDS ${kit_zip})
 set(CONVKIT_KIT_ZIP ${kit_zip})

@@ -3,8 +3,8 @@
 #include <cstdint>
 #include <cstdio>
 
-#include "avi/posix/frame_table.h"
-#include "avi/posix/riff_avi_file_service.h"
+#include "avi/riff/frame_table.h"
+#include "avi/riff/riff_avi_file_service.h"
 #include "formats/riff/avi_headers.h"
 #include "formats/riff/movi_walk.h"
 #include "formats/riff/riff_file.h"

@@ -13,7 +13,12 @@
  * One context is used by one thread at a time. The process-wide state is
  * the Ogg libraries the first cut loads (convkit_ogg_cut) and the
  * compressor lists' libavcodec with what it lists, read by the first
- * convkit_codecs_list. The library
+ * convkit_codecs_list (libavcodec alone stays loaded by the first
+ * convkit_versions_read too), and libavformat, which the first film read for
+ * its credits loads (convkit_credits_from_film); while any call reads a
+ * film or probes the compressors' devices, FFmpeg's log level is held at
+ * AV_LOG_QUIET for the process, the host's level given back when the last
+ * such call ends. The library
  * prints nothing: each
  * diagnostic goes to the context's sink (or nowhere when none is set).
  *
@@ -22,7 +27,10 @@
  * call on the context; the sink has received it as an error as well,
  * except for CONVKIT_ERROR_CANCELLED ("cancelled"), which the caller asked for.
  *
- * Names are UTF-8 and passed to the system as they are (POSIX).
+ * Names are UTF-8 on every platform. On POSIX they pass to the system as
+ * they are; on Windows (convkitapi-1.dll) they are converted to UTF-16 and
+ * opened with the wide calls, so any name opens, absolute paths past 259
+ * characters included.
  *
  * Outputs. A call that writes a file writes it under a temporary name beside
  * it and gives it its name once it is complete; a device, a pipe or a
@@ -40,7 +48,9 @@
 #include <stddef.h>
 #include <stdint.h>
 
-#if defined(__GNUC__)
+#if defined(_WIN32)
+#define CONVKIT_API /* exported through convkitapi.def, by name */
+#elif defined(__GNUC__)
 #define CONVKIT_API __attribute__((visibility("default")))
 #else
 #define CONVKIT_API
@@ -112,6 +122,34 @@ CONVKIT_API const char* convkit_last_error(const convkit_context* ctx);
 
 /* The status of the last call on `ctx` (CONVKIT_OK before any). */
 CONVKIT_API convkit_status convkit_last_status(const convkit_context* ctx);
+
+/* Refuses `name` as every call that writes refuses an output before it
+ * reads anything ("Outputs" above): CONVKIT_OK when it can be written,
+ * else CONVKIT_ERROR_OPEN with the refusal in the tool's words. Leaves
+ * nothing behind, for a caller that asks before it begins. */
+CONVKIT_API convkit_status convkit_check_output(convkit_context* ctx, const char* name);
+
+/* ---- The library's version and a file's size (convkit version, filesize) */
+
+/* get_version's text ("0.15"), the version of the library of the fourteen
+ * exports this interface is built with. No context; any thread. */
+CONVKIT_API const char* convkit_library_version(void);
+/* The record as `convkit --json version` writes it (schema 1.0). */
+CONVKIT_API const char* convkit_library_version_json(void);
+
+typedef struct convkit_filesize convkit_filesize;
+
+/* The size of the file `path` as getfilesize and `convkit filesize` answer
+ * it: its length in bytes, -1 for a file of 2 GiB or more, which 32 bits do
+ * not hold. A pipe, which has no size, a folder and a file that does not
+ * open are CONVKIT_ERROR_OPEN. No progress; cancelled only before it begins.
+ * On CONVKIT_OK, *size is a new handle to free with convkit_filesize_free. */
+CONVKIT_API convkit_status convkit_filesize_read(convkit_context* ctx, const char* path, convkit_filesize** size);
+CONVKIT_API void convkit_filesize_free(convkit_filesize* size);
+CONVKIT_API int64_t convkit_filesize_bytes(const convkit_filesize* size);
+/* The record as `convkit --json filesize` writes it (schema 1.0), "input"
+ * being `path` as given. */
+CONVKIT_API const char* convkit_filesize_json(const convkit_filesize* size);
 
 /* ---- What a media file holds (convkit info) ---------------------------- */
 
@@ -194,6 +232,20 @@ CONVKIT_API int convkit_ac3_channels(const convkit_ac3* ac3);
 CONVKIT_API int convkit_ac3_samplerate_hz(const convkit_ac3* ac3);
 /* The record as `convkit --json ac3-info` writes it (schema 1.0). */
 CONVKIT_API const char* convkit_ac3_json(const convkit_ac3* ac3);
+
+/* How far past where it begins convkit_ac3_read's search looks for a
+ * syncframe (a stream holds one every 3840 bytes at most), and the bytes
+ * that a syncframe and the sync word after it take at most, with one for a
+ * sync word that begins within a byte. */
+enum { CONVKIT_AC3_SEARCH_BYTES = 4 << 20, CONVKIT_AC3_FRAME_REACH = 1920 * 2 + 2 + 1 };
+
+/* 1 when the first `size` bytes of a stream hold a syncframe where
+ * convkit_ac3_read's search takes one (within its first 4 MiB), with the
+ * whole frame and the sync word after it among them; else 0. For a caller
+ * that reads a pipe and judges its first bytes before it keeps more of it
+ * (`yes | convkit ac3-info -` copies next to nothing). No context: it
+ * reads only `head`, on any thread. */
+CONVKIT_API int convkit_ac3_head_holds_stream(const void* head, size_t size);
 
 /* ---- The WAVE wrap of AC-3 (convkit ac3-to-wav) ----------------------- */
 
@@ -344,6 +396,21 @@ CONVKIT_API const char* convkit_keyframe_warning(const convkit_keyframe* keyfram
  * --true-rate when `true_rate` was non-zero), "input" being `path` as given. */
 CONVKIT_API const char* convkit_keyframe_json(const convkit_keyframe* keyframe);
 
+/* The key frame at or before `frame` (counted from 0) of the AVI file
+ * `path`: where a split at that frame lands (`convkit mux --split-at-frame`),
+ * or, for a frame before the first key frame, the first key frame. The
+ * answer comes in a convkit_keyframe: convkit_keyframe_target_frame gives
+ * `frame`, convkit_keyframe_key_frame the key frame and
+ * convkit_keyframe_key_frame_seconds where it begins at the true rate; the
+ * answers at the true rate are absent, a frame number being the same at any
+ * rate. Its record has the keyframe record's fields without target_seconds
+ * and those at the true rate. A negative frame, or one past the frames the
+ * file holds, is CONVKIT_ERROR_ARGUMENT; a file that is no AVI, has no
+ * video or no key frame, CONVKIT_ERROR_FORMAT. Reads headers and the index:
+ * no progress; cancelled only before it begins. */
+CONVKIT_API convkit_status convkit_avi_keyframe_at_frame(convkit_context* ctx, const char* path, int64_t frame,
+                                                         convkit_keyframe** keyframe);
+
 /* ---- The size budget (convkit size-to-frame) -------------------------- */
 
 typedef struct convkit_budget convkit_budget;
@@ -414,14 +481,295 @@ CONVKIT_API const char* convkit_codecs_name(const convkit_codecs* codecs, size_t
  * --graph when `graph` was non-zero). */
 CONVKIT_API const char* convkit_codecs_json(const convkit_codecs* codecs);
 
+/* ---- End credits (convkit credits) ----------------------------------- */
+
+typedef struct convkit_credits convkit_credits;
+
+/* What a credits call is given beside its input. Filled with the defaults
+ * by convkit_credits_default_settings; a null settings pointer stands for
+ * them. */
+typedef struct convkit_credits_settings {
+    /* A log's: above 10, runs of 3 blocks; 10 or less, runs of 5 (default 10). */
+    int32_t run_selector;
+    /* A log's: frames a second, to give its frames as times too (0.01 to
+     * 1000); 0 (default) for none. A film's rate is its own. */
+    double fps;
+    /* A film's: its first-pass log, to give the answer in the log's frame
+     * numbers and as second-pass zones; null (default) for none. */
+    const char* log;
+    /* The SVG plot to write: a log's block values, the threshold and the
+     * credits start, or the text a film's pictures showed and thumbnails of
+     * the answer; null (default) for none. Written under a temporary name
+     * that takes `plot` once complete (a device or pipe is written
+     * directly): a failed or cancelled call leaves a file of that name as it
+     * was and creates none. It may not name the input or the log
+     * (CONVKIT_ERROR_ARGUMENT); a link that the rule for shared folders
+     * forbids to follow, or an existing file in a folder where no file can
+     * be made, is refused before anything is read (CONVKIT_ERROR_OPEN). */
+    const char* plot;
+    /* How the messages, the record and the plot's title name the input, the
+     * log and the plot (a front end that hands over a copy of a pipe names
+     * what the user gave); null (default): as given. */
+    const char* input_name;
+    const char* log_name;
+    const char* plot_name;
+} convkit_credits_settings;
+
+CONVKIT_API void convkit_credits_default_settings(convkit_credits_settings* settings);
+
+/* Whether `path` is read as a film's pictures (*film 1) or as a first-pass
+ * log (*film 0), as `convkit credits` tells them: a file whose first 4 KiB
+ * are text is a log; any other a film when libavformat opens it (or when
+ * the build or the machine lacks it, so that the film's call says so), else
+ * a log, maybe a damaged one. A file that cannot be opened is a log, whose
+ * call then says why. Reads the file's start: no progress. */
+CONVKIT_API convkit_status convkit_credits_is_film(convkit_context* ctx, const char* path, int* film);
+
+/* Where end credits begin, from the first-pass log `log` (a regular file):
+ * the statistics log that get_endcredits_pos reads, or the first-pass log
+ * of ffmpeg's own encoders, x264, x265 or Xvid, told apart by their
+ * content. The frames are summed in blocks of 25 and scanned back as
+ * get_endcredits_pos does (credits_start); beside it, the drop: where the
+ * quiet ending begins, its contrast with the film before, and whether that
+ * makes credits (credits_found, with its reason). A log without a frame
+ * line is CONVKIT_ERROR_FORMAT; settings with a log of their own are
+ * CONVKIT_ERROR_ARGUMENT. The read is quick: no progress; cancelled only
+ * before it begins. On CONVKIT_OK, *credits is a new handle to free with
+ * convkit_credits_free. */
+CONVKIT_API convkit_status convkit_credits_from_log(convkit_context* ctx, const char* log,
+                                                    const convkit_credits_settings* settings,
+                                                    convkit_credits** credits);
+
+/* Where end credits begin and end, from the pictures of the film `film`
+ * (any file libavformat opens), read from the end backwards at reduced
+ * size: the last long run of light text lines on a dark ground. With a log
+ * in the settings, the answer in the log's frame numbers too, and the zones
+ * that give the credits fewer bits in a second pass. libavformat,
+ * libavcodec and libavutil are loaded by the first film of the process and
+ * stay loaded (CONVKIT_ERROR_INTERNAL without them, and in a build without
+ * them). A file that is no film, or has no video that decodes, is
+ * CONVKIT_ERROR_FORMAT; settings with an fps or a run selector other than
+ * the defaults CONVKIT_ERROR_ARGUMENT. Reports progress after each picture
+ * read, in pictures out of those of the longest search (the last 20 minutes,
+ * or the whole of a shorter film), and when it stops sooner, having found
+ * the credits, once more with done equal to total; honours cancellation. On
+ * CONVKIT_OK, *credits is a new handle to free with convkit_credits_free. */
+CONVKIT_API convkit_status convkit_credits_from_film(convkit_context* ctx, const char* film,
+                                                     const convkit_credits_settings* settings,
+                                                     convkit_credits** credits);
+
+CONVKIT_API void convkit_credits_free(convkit_credits* credits);
+
+/* An answer's figures, as the record names them. A figure the answer does
+ * not have is marked absent by its has_ flag (0) and its value is 0; a text
+ * it does not have is null. */
+typedef struct convkit_credits_facts {
+    const char* source;     /* "log" or "film" */
+    const char* log_format; /* "statistics", "ffmpeg", "x264", "x265" or "xvid"; null for a film without a log */
+    int has_frame_rate;
+    double frame_rate; /* the film's, or a log's fps as given */
+    int64_t last_frame;
+    int credits_found;
+    int has_credits_start;
+    int64_t credits_start; /* a log's always: its last frame where the scan finds no credits */
+    /* A log's: */
+    const char* credits_found_reason; /* "no_drop", "too_short", "not_clear", "calm_scene",
+                                         "credits_texture" or "cannot_tell" */
+    int has_drop;
+    int64_t drop_block, drop_frame;
+    double drop_contrast;
+    int64_t run_length, block_count;
+    int has_threshold;
+    int64_t threshold;
+    /* A film's: */
+    const char* film_codec; /* the decoder's short name */
+    int64_t width, height;
+    double confidence;        /* 0 to 1 */
+    const char* credits_kind; /* "rolling", "cards" or "unknown"; null without credits */
+    int has_credits_end;
+    int64_t credits_end;
+    double searched_from_seconds; /* the pictures read lie after this time */
+    int64_t pictures_read;
+    /* A film's with a log: */
+    int has_log_last_frame;
+    int64_t log_last_frame;
+    int has_log_credits;
+    int64_t log_credits_start, log_credits_end;
+    const char* zone_x264; /* the second pass's options; null without credits */
+    const char* zone_x265;
+    const char* zone_xvid;
+    const char* zone_ffmpeg;
+    const char* plot; /* the plot written, as named; null without one */
+} convkit_credits_facts;
+
+/* Fills *facts (its strings live as long as `credits`). */
+CONVKIT_API convkit_status convkit_credits_get_facts(const convkit_credits* credits, convkit_credits_facts* facts);
+CONVKIT_API size_t convkit_credits_warning_count(const convkit_credits* credits);
+/* The warning at `index`, null past the last; each went to the sink too. */
+CONVKIT_API const char* convkit_credits_warning(const convkit_credits* credits, size_t index);
+/* The record as `convkit --json credits` writes it (schema 1.0), the input,
+ * log and plot named as the settings name them. */
+CONVKIT_API const char* convkit_credits_json(const convkit_credits* credits);
+
+/* ---- OGM authoring (convkit mux) ------------------------------------- */
+
+typedef struct convkit_mux_job convkit_mux_job;
+typedef struct convkit_mux_plan convkit_mux_plan;
+typedef struct convkit_mux convkit_mux;
+
+/* A new job that muxes the AVI file `avi`'s video (MPEG-4 Part 2 or
+ * MS-MPEG-4 v3, its packets as stored) and the Vorbis streams of the Ogg
+ * file `ogg` into the OGM file `output`. `ogg` may be null: the audio is then
+ * all from convkit_mux_job_add_audio and convkit_mux_job_keep_avi_audio,
+ * one of which a run then needs. A split writes parts named after `output`
+ * with the part's number before its extension (film.ogm: film0.ogm,
+ * film1.ogm...). Nothing is read until a plan or a run. On CONVKIT_OK, *job
+ * is a new handle to free with convkit_mux_job_free; a job may be planned and
+ * run any number of times, on one thread at a time. */
+CONVKIT_API convkit_status convkit_mux_job_new(convkit_context* ctx, const char* avi, const char* ogg,
+                                               const char* output, convkit_mux_job** job);
+CONVKIT_API void convkit_mux_job_free(convkit_mux_job* job);
+
+/* Tracks count in the output's order: 0 the video, then the Ogg file's
+ * Vorbis streams, then the AVI's own audio kept, then the audio files'
+ * streams, then the subtitle tracks. A track number past the output's is
+ * refused by the plan and the run. */
+
+/* More audio: another Ogg file's Vorbis streams, or a raw AC-3, MP3 or
+ * WAVE (PCM) file as an OGM audio stream, its kind told by its first bytes.
+ * A file that is none of them is refused by the plan and the run. */
+CONVKIT_API convkit_status convkit_mux_job_add_audio(convkit_context* ctx, convkit_mux_job* job, const char* path);
+/* With `keep` non-zero, the AVI's own MP3, AC-3 and PCM audio streams as
+ * audio tracks after the Ogg file's (a start the AVI gives one delays it);
+ * those of other codecs are left out with a warning. */
+CONVKIT_API convkit_status convkit_mux_job_keep_avi_audio(convkit_context* ctx, convkit_mux_job* job, int keep);
+
+/* Tags in a track's comment header: its language (LANGUAGE=, letters,
+ * digits and '-': "eng", "pt-BR"), its title (TITLE=), a comment for the
+ * file (COMMENT=, with the video), all UTF-8 (CONVKIT_ERROR_ARGUMENT
+ * otherwise). Each call adds one tag. */
+CONVKIT_API convkit_status convkit_mux_job_set_language(convkit_context* ctx, convkit_mux_job* job, size_t track,
+                                                        const char* language);
+CONVKIT_API convkit_status convkit_mux_job_set_title(convkit_context* ctx, convkit_mux_job* job, size_t track,
+                                                     const char* title);
+CONVKIT_API convkit_status convkit_mux_job_add_comment(convkit_context* ctx, convkit_mux_job* job, const char* text);
+
+/* Chapters, as CHAPTERnn= and CHAPTERnnNAME= in the video's comments, each
+ * part getting those within it timed from its start; those at or after the
+ * film's end are left out with a warning. A chapter at `seconds` (0 or
+ * more) named `name` (UTF-8), or those of an OGM chapter file
+ * (CHAPTER01=00:00:00.000, CHAPTER01NAME=Opening; read now, refused with
+ * the line that is not one). They are kept in time order. */
+CONVKIT_API convkit_status convkit_mux_job_add_chapter(convkit_context* ctx, convkit_mux_job* job, double seconds,
+                                                       const char* name);
+CONVKIT_API convkit_status convkit_mux_job_read_chapters(convkit_context* ctx, convkit_mux_job* job, const char* path);
+
+/* A SubRip file as a text track after the audio, read now: in `charset`
+ * as iconv names it (CP1252, ISO-8859-2, UTF-16...; null: UTF-8), a byte
+ * order mark winning over it; an unknown charset is CONVKIT_ERROR_ARGUMENT,
+ * text that is not in it or no SubRip CONVKIT_ERROR_FORMAT. A block that is
+ * no cue is left out with a warning to the sink naming its line, which the
+ * run's record keeps. */
+CONVKIT_API convkit_status convkit_mux_job_add_subtitles(convkit_context* ctx, convkit_mux_job* job, const char* path,
+                                                         const char* charset);
+
+/* Delays audio or subtitle track `track` by `ms` milliseconds (-86400000 to
+ * 86400000), as ogmmerge's sync: positive, it starts later; negative, its
+ * first ms are cut off (audio to the sample). */
+CONVKIT_API convkit_status convkit_mux_job_set_sync(convkit_context* ctx, convkit_mux_job* job, size_t track,
+                                                    int64_t ms);
+
+/* The split; each call replaces the one before, and none is no split.
+ * Every part begins at a key frame and at time 0, its audio cut at the same
+ * instant to the sample. At times (milliseconds, 1 to 2147483647 each) or
+ * at frames (from 0; 1 to 2147483647): at the last key frame at or before
+ * each, one past the end or on a split already made splitting nothing (a
+ * note says so; but a single time or frame past the end, in a job of no
+ * tags, chapters, subtitles, syncs or more audio, writes the output whole
+ * without a warning, as the tool's one split does). By size: as many parts as needed, each file at most
+ * `bytes` (1 or more) with every header and page counted. By parts: `parts`
+ * (1 to 100000) of about equal size. */
+CONVKIT_API convkit_status convkit_mux_job_split_at_times(convkit_context* ctx, convkit_mux_job* job,
+                                                          const int64_t* ms, size_t count);
+CONVKIT_API convkit_status convkit_mux_job_split_at_frames(convkit_context* ctx, convkit_mux_job* job,
+                                                           const int64_t* frames, size_t count);
+CONVKIT_API convkit_status convkit_mux_job_split_by_size(convkit_context* ctx, convkit_mux_job* job, uint64_t bytes);
+CONVKIT_API convkit_status convkit_mux_job_split_into_parts(convkit_context* ctx, convkit_mux_job* job, int parts);
+/* No more than `parts` parts (1 to 100000; 0: any): with times or frames the
+ * last part holds the rest; by size a film that so many cannot hold is
+ * refused. Without a split it changes nothing (a warning says so). */
+CONVKIT_API convkit_status convkit_mux_job_set_max_parts(convkit_context* ctx, convkit_mux_job* job, int parts);
+
+/* Plans the job as a run would, reading the inputs' headers, the AVI's
+ * index and the audio's packets, and writing nothing: the parts with their
+ * names, frames, times and most bytes, and the notes and warnings. It
+ * refuses what the run refuses before writing (an input that cannot be
+ * muxed, an output that is an input or a folder, a split that cannot be
+ * made), with the same message. Reports no progress; cancelled only before
+ * it begins. On CONVKIT_OK, *plan is a new handle to free with
+ * convkit_mux_plan_free. */
+CONVKIT_API convkit_status convkit_mux_plan_job(convkit_context* ctx, const convkit_mux_job* job,
+                                                convkit_mux_plan** plan);
+CONVKIT_API void convkit_mux_plan_free(convkit_mux_plan* plan);
+CONVKIT_API size_t convkit_mux_plan_part_count(const convkit_mux_plan* plan);
+
+/* One part, planned or written. The figures a part lacks are 0. */
+typedef struct convkit_mux_part {
+    const char* name;         /* the file it is written to */
+    int64_t first_frame;      /* of the AVI's video */
+    int64_t frame_count;      /* video frames, dropped ones included (written: read back) */
+    double start_seconds;     /* where it begins and ends in the film */
+    double end_seconds;
+    int64_t most_bytes;       /* planned: at most the bytes of its file */
+    int64_t size_bytes;       /* written: its size, -1 for a device or standard output */
+    double duration_seconds;  /* written: read back from it */
+    int64_t audio_stream_count;
+} convkit_mux_part;
+
+/* Fills *part with the planned part `index` (its name lives as long as the
+ * plan); CONVKIT_ERROR_ARGUMENT past the last. */
+CONVKIT_API convkit_status convkit_mux_plan_part(const convkit_mux_plan* plan, size_t index, convkit_mux_part* part);
+/* Where the split does not go as asked (a time past the end), then the
+ * warnings (chapters or cues past the film's end, AVI streams left out). */
+CONVKIT_API size_t convkit_mux_plan_note_count(const convkit_mux_plan* plan);
+CONVKIT_API const char* convkit_mux_plan_note(const convkit_mux_plan* plan, size_t index);
+
+/* Runs the job: every part written in one pass over the inputs under a
+ * temporary name of its own, all put in place together once every one is
+ * complete, in the parts the plan gives. Refuses as the plan does. Reports
+ * progress in video frames (done out of the film's) and honours
+ * cancellation: a failed or cancelled run leaves every file of the outputs'
+ * names as it was and creates none (an output that is a device or standard
+ * output is written directly). Each warning goes to the sink at
+ * CONVKIT_LEVEL_WARNING as it arises and into the record. On CONVKIT_OK,
+ * *mux (when `mux` is not null) is a new handle to free with convkit_mux_free. */
+CONVKIT_API convkit_status convkit_mux_run(convkit_context* ctx, const convkit_mux_job* job, convkit_mux** mux);
+CONVKIT_API void convkit_mux_free(convkit_mux* mux);
+CONVKIT_API size_t convkit_mux_output_count(const convkit_mux* mux);
+/* Fills *part with the written part `index`: the plan's figures and those read
+ * back from the file. CONVKIT_ERROR_ARGUMENT past the last. */
+CONVKIT_API convkit_status convkit_mux_output(const convkit_mux* mux, size_t index, convkit_mux_part* part);
+/* The streams of the inputs left out, by codec ("opus", "theora"), as the
+ * record's left_out_streams. */
+CONVKIT_API size_t convkit_mux_left_out_count(const convkit_mux* mux);
+CONVKIT_API const char* convkit_mux_left_out(const convkit_mux* mux, size_t index);
+/* Every warning of the job and the run, in the order the sink got them. */
+CONVKIT_API size_t convkit_mux_warning_count(const convkit_mux* mux);
+CONVKIT_API const char* convkit_mux_warning(const convkit_mux* mux, size_t index);
+/* The record as `convkit --json mux` writes it for the same inputs and
+ * options (schema 1.0), "input", "ogg" and the outputs' "file" being the
+ * names as given to convkit_mux_job_new. */
+CONVKIT_API const char* convkit_mux_json(const convkit_mux* mux);
+
 /* ---- Versions (convkit --version) ------------------------------------- */
 
 typedef struct convkit_versions convkit_versions;
 
 /* The library's version and licence and the libraries it loads at run time
  * (libogg, libvorbis, libavcodec, in that order) as this machine resolves
- * them: each is loaded, asked its version and released again, as `convkit
- * --version` reports them. Reads no media: no progress; cancelled only
+ * them: each is loaded and asked its version, as `convkit --version`
+ * reports them; libogg and libvorbis are released again, libavcodec stays
+ * loaded for the process, as the compressor lists keep it. Reads no media: no progress; cancelled only
  * before it begins. On CONVKIT_OK, *versions is a new handle to free with
  * convkit_versions_free. */
 CONVKIT_API convkit_status convkit_versions_read(convkit_context* ctx, convkit_versions** versions);

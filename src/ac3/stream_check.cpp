@@ -4,8 +4,11 @@
 #include <vector>
 
 #include "ac3/ac3_info.h"
+#include "ac3/bit_reader.h"
+#include "ac3/sync_search.h"
 #include "formats/ac3/ac3_tables.h"
 #include "platform/large_file.h"
+#include "platform/memory_stream.h"
 #include "platform/owned_file.h"
 
 namespace ac3 {
@@ -61,6 +64,18 @@ StreamCheck check_stream(const char* name) {
         check.kind = StreamKind::ac3;
     }
     return check;
+}
+
+// The longest syncframe and the sync word after it, which the search looks
+// at before it takes a pattern for a syncframe's (CONVKIT_AC3_FRAME_REACH).
+constexpr std::size_t kFrameAndSyncReach = 1920 * 2 + 2 + 1;
+static_assert(kSearchLimitBytes == std::int64_t{4} << 20, "convkit_api.h states the bound as CONVKIT_AC3_SEARCH_BYTES");
+
+bool head_holds_stream(const std::uint8_t* head, std::size_t size) {
+    const platform::OwnedFile memory = platform::open_memory_stream(head, size);
+    if (memory == nullptr) return true;  // the probe decides, on the whole stream
+    BitReader reader(memory.get());
+    return find_sync_word(reader) && static_cast<std::uint64_t>(reader.position() / 8) + kFrameAndSyncReach <= size;
 }
 
 }  // namespace ac3

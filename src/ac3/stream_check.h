@@ -4,6 +4,9 @@
 #ifndef CONVKIT_AC3_STREAM_CHECK_H
 #define CONVKIT_AC3_STREAM_CHECK_H
 
+#include <cstddef>
+#include <cstdint>
+
 #include "convkit/convkit.h"
 
 namespace ac3 {
@@ -24,6 +27,12 @@ struct StreamCheck {
 // (E-AC-3 keeps it where AC-3 has it) is followed at its frame size by
 // another, or is the whole file; otherwise GetAc3Info decides.
 StreamCheck check_stream(const char* name);
+
+// Whether the first `size` bytes of a stream hold a syncframe where the
+// probe's search would take one (at most kSearchLimitBytes in), with the
+// whole frame and the sync word after it among them: what a caller that
+// reads a pipe judges before it copies more of it.
+bool head_holds_stream(const std::uint8_t* head, std::size_t size);
 
 }  // namespace ac3
 

@@ -94,6 +94,15 @@ int convkit_ac3_channels(const convkit_ac3* ac3) { return ac3 ? static_cast<int>
 int convkit_ac3_samplerate_hz(const convkit_ac3* ac3) { return ac3 ? static_cast<int>(ac3->info.samplerate) : 0; }
 const char* convkit_ac3_json(const convkit_ac3* ac3) { return ac3 ? ac3->json.c_str() : ""; }
 
+int convkit_ac3_head_holds_stream(const void* head, size_t size) {
+    if (head == nullptr && size > 0) return 0;
+    try {
+        return ac3::head_holds_stream(static_cast<const std::uint8_t*>(head), size) ? 1 : 0;
+    } catch (...) {
+        return 1;  // the probe decides, on the whole stream
+    }
+}
+
 convkit_status convkit_ac3_to_wav(convkit_context* ctx, const char* source, const char* output, int bitrate_kbps,
                                   int channels, convkit_wav** wav) {
     if (wav != nullptr) *wav = nullptr;

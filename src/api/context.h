@@ -10,6 +10,7 @@
 #include <cstdint>
 
 #include "convkit/convkit_api.h"
+#include "platform/file_names.h"
 #include "platform/messages.h"
 
 namespace api {
@@ -35,12 +36,13 @@ struct convkit_context {
     std::string error;
 
     // Runs one call: its diagnostics go to the sink, never to standard
-    // error, and nothing it throws crosses into C.
+    // error, its names are UTF-8, and nothing it throws crosses into C.
     template <typename Call>
     convkit_status run(Call&& call) {
         status = CONVKIT_OK;
         error.clear();
         platform::MessageScope scope(&sink);
+        platform::NameFormScope names(platform::NameForm::utf8);
         try {
             return status = call();
         } catch (const std::bad_alloc&) {

@@ -3,7 +3,6 @@
 #include <cerrno>
 #include <cmath>
 #include <cstdio>
-#include <filesystem>
 #include <memory>
 #include <mutex>
 #include <optional>
@@ -21,6 +20,7 @@
 #include "ogg/ogg_function_table.h"
 #include "platform/byte_order.h"
 #include "platform/file_kind.h"
+#include "platform/file_names.h"
 #include "platform/output_check.h"
 
 struct convkit_cut {
@@ -121,12 +121,7 @@ std::string cut_failure(const std::vector<std::string>& said, const std::string&
 
 // An output's size, -1 when it is no regular file (a device has no size
 // that tells what went through it).
-std::int64_t size_of(const char* name) {
-    std::error_code error;
-    if (!std::filesystem::is_regular_file(name, error)) return -1;
-    const std::uintmax_t size = std::filesystem::file_size(name, error);
-    return error ? -1 : static_cast<std::int64_t>(size);
-}
+std::int64_t size_of(const char* name) { return platform::regular_file_size(name); }
 
 std::optional<std::int64_t> known(std::int64_t size) { return size < 0 ? std::nullopt : std::optional<std::int64_t>(size); }
 
@@ -156,8 +151,7 @@ convkit_status cut(convkit_context* ctx, const char* input, const char* first, c
                 answer->cut_point = static_cast<std::int64_t>(at);
             }
             for (const char* output : {first, second}) {
-                std::error_code error;
-                if (std::filesystem::is_directory(output, error))
+                if (platform::path_kind(output) == platform::FileKind::folder)
                     throw Refusal{CONVKIT_ERROR_OPEN, "cannot write '" + std::string(output) + "': " + std::generic_category().message(EISDIR)};
             }
             if (!bind_ogg()) throw Refusal{CONVKIT_ERROR_INTERNAL, "cannot load libogg, libvorbis and libvorbisenc"};

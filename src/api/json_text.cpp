@@ -27,6 +27,11 @@ void JsonObject::integer(const std::string& name, std::optional<std::int64_t> va
     fields_ += value ? std::to_string(*value) : "null";
 }
 
+void JsonObject::flag(const std::string& name, bool value) {
+    key(name);
+    fields_ += value ? "true" : "false";
+}
+
 void JsonObject::number(const std::string& name, std::optional<double> value, int decimals) {
     key(name);
     // JSON has no NaN or infinity.

@@ -16,6 +16,7 @@ public:
     void text(const std::string& key, const std::string& value);
     void text(const std::string& key, const std::optional<std::string>& value);
     void integer(const std::string& key, std::optional<std::int64_t> value);
+    void flag(const std::string& key, bool value);
     void number(const std::string& key, std::optional<double> value, int decimals);
     // KEY_seconds and KEY_time ("H:MM:SS.mmm").
     void time(const std::string& key, std::optional<double> seconds);

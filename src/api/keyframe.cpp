@@ -1,6 +1,7 @@
 // convkit_keyframe_*: the key frame of an AVI file at a time, as `convkit
 // keyframe` reports it: the library's answer at the whole-number rate, its
 // time at the true rate, and on request the answer at the true rate.
+#include <algorithm>
 #include <climits>
 #include <memory>
 #include <optional>
@@ -36,6 +37,32 @@ std::string keyframe_json(const std::string& name, std::int64_t seconds, const a
     return out.str();
 }
 
+// The record of the key frame at a frame, in the keyframe record's words:
+// no seconds, and nothing at the true rate, a frame number being the same at any rate.
+std::string frame_keyframe_json(const std::string& name, const avi::KeyFrameAnswer& answer) {
+    api::JsonObject out;
+    out.text("input", name);
+    out.integer("target_frame", answer.target_frame);
+    out.number("frame_rate", answer.frame_rate, 6);
+    out.integer("frame_rate_whole", static_cast<std::int64_t>(answer.frame_rate_whole));
+    out.integer("key_frame", answer.key_frame);
+    out.time("key_frame", answer.key_frame_seconds);
+    out.texts("warnings", {});
+    out.texts("messages", {});
+    return out.str();
+}
+
+// The file's video, or the failure recorded in the tool's words.
+convkit_status require_video(convkit_context* ctx, const std::string& name, avi::VideoCheck& check) {
+    if (ctx->require_readable(name) != CONVKIT_OK) return ctx->status;
+    check = avi::check_video(avi::default_file_service(), name.c_str());
+    if (check.status == avi::VideoStatus::not_avi)
+        return ctx->fail(CONVKIT_ERROR_FORMAT, "'" + name + "' is not an AVI file");
+    if (check.status == avi::VideoStatus::no_video)
+        return ctx->fail(CONVKIT_ERROR_FORMAT, "'" + name + "' has no video stream");
+    return CONVKIT_OK;
+}
+
 }  // namespace
 
 extern "C" {
@@ -51,12 +78,8 @@ convkit_status convkit_avi_keyframe(convkit_context* ctx, const char* path, int6
                                                          ": '" + std::to_string(seconds) + "'");
         if (ctx->cancel_requested.exchange(false)) return ctx->fail(CONVKIT_ERROR_CANCELLED, "cancelled");
         const std::string name = path;
-        if (ctx->require_readable(name) != CONVKIT_OK) return ctx->status;
-        const avi::VideoCheck check = avi::check_video(avi::default_file_service(), path);
-        if (check.status == avi::VideoStatus::not_avi)
-            return ctx->fail(CONVKIT_ERROR_FORMAT, "'" + name + "' is not an AVI file");
-        if (check.status == avi::VideoStatus::no_video)
-            return ctx->fail(CONVKIT_ERROR_FORMAT, "'" + name + "' has no video stream");
+        avi::VideoCheck check;
+        if (require_video(ctx, name, check) != CONVKIT_OK) return ctx->status;
         // The library counts the time in frames of 32 bits: past them its
         // target frame wraps, and the answer would be a frame near the start.
         const double target = static_cast<double>(seconds) * check.facts.frame_rate;
@@ -72,6 +95,30 @@ convkit_status convkit_avi_keyframe(convkit_context* ctx, const char* path, int6
         if (result->answer.failure) return ctx->fail(CONVKIT_ERROR_FORMAT, *result->answer.failure);
         if (result->answer.warning) ctx->sink.message(platform::MessageLevel::warning, *result->answer.warning);
         result->json = keyframe_json(name, seconds, result->answer);
+        *keyframe = result.release();
+        return CONVKIT_OK;
+    });
+}
+
+convkit_status convkit_avi_keyframe_at_frame(convkit_context* ctx, const char* path, int64_t frame,
+                                             convkit_keyframe** keyframe) {
+    if (keyframe != nullptr) *keyframe = nullptr;
+    if (ctx == nullptr) return CONVKIT_ERROR_ARGUMENT;
+    return ctx->run([&] {
+        if (path == nullptr || keyframe == nullptr) return ctx->fail(CONVKIT_ERROR_ARGUMENT, "no file name or no result");
+        if (frame < 0) return ctx->fail(CONVKIT_ERROR_ARGUMENT, "a frame number counts from 0: '" + std::to_string(frame) + "'");
+        if (ctx->cancel_requested.exchange(false)) return ctx->fail(CONVKIT_ERROR_CANCELLED, "cancelled");
+        const std::string name = path;
+        avi::VideoCheck check;
+        if (require_video(ctx, name, check) != CONVKIT_OK) return ctx->status;
+        const std::int64_t frames = std::min<std::int64_t>(check.facts.frame_count, check.frames_present);
+        if (frame >= frames)
+            return ctx->fail(CONVKIT_ERROR_ARGUMENT, "frame " + std::to_string(frame) + " is past the last frame (" +
+                                                         std::to_string(frames - 1) + ") of '" + name + "'");
+        auto result = std::make_unique<convkit_keyframe>();
+        result->answer = avi::key_frame_at_frame_answer(check, name, name, frame);
+        if (result->answer.failure) return ctx->fail(CONVKIT_ERROR_FORMAT, *result->answer.failure);
+        result->json = frame_keyframe_json(name, result->answer);
         *keyframe = result.release();
         return CONVKIT_OK;
     });

@@ -122,6 +122,40 @@ KeyFrameAnswer key_frame_answer(const std::string& name, const std::string& path
     return answer;
 }
 
+KeyFrameAnswer key_frame_at_frame_answer(const VideoCheck& check, const std::string& name, const std::string& path,
+                                         std::int64_t frame) {
+    KeyFrameAnswer answer;
+    AviFileService& service = default_file_service();
+    service.init();
+    std::int64_t key_frame = -1;
+    AviStream* stream = nullptr;
+    const bool opened = service.open_video_stream(path.c_str(), &stream) == 0;
+    if (opened) {
+        const std::int32_t at = static_cast<std::int32_t>(std::min<std::int64_t>(frame, INT32_MAX));
+        key_frame = service.find_key_frame(stream, at, KeyFrameSearch::at_or_before);
+        // Frames before the first key frame cannot be split at: the split
+        // lands on the first key frame.
+        if (key_frame < 0) key_frame = service.find_key_frame(stream, at, KeyFrameSearch::at_or_after);
+        service.release_stream(stream);
+    }
+    service.exit();
+    if (!opened) {
+        answer.failure = "'" + name + "' has no video stream that opens";
+        return answer;
+    }
+    if (key_frame < 0) {
+        answer.failure = "'" + name + "' has no key frame";
+        return answer;
+    }
+    const std::optional<VideoRate> rate = read_video_rate(path);
+    answer.target_frame = frame;
+    if (rate) answer.frame_rate = rate->frames_per_second();
+    answer.frame_rate_whole = avi_info_figures(check.facts).frame_rate;
+    answer.key_frame = key_frame;
+    if (rate) answer.key_frame_seconds = rate->frame_start_seconds(key_frame);
+    return answer;
+}
+
 SizeAnswer size_answer(const VideoCheck& check, const std::string& name, const std::string& path,
                        std::int64_t size, const std::string& size_text, std::int32_t audio_kbps, bool true_rate) {
     SizeAnswer answer;

@@ -37,6 +37,14 @@ struct KeyFrameAnswer {
 KeyFrameAnswer key_frame_answer(const std::string& name, const std::string& path,
                                 std::int32_t seconds, bool true_rate);
 
+// The key frame at or before `frame` of a file that avi::check_video found
+// to hold video, where a split at that frame lands (mux --split-at-frame):
+// target_frame is `frame`, key_frame that key frame (none before the first
+// key frame: the first one), its time at the true rate; the answers at the
+// true rate are absent, a frame number being the same at any rate.
+KeyFrameAnswer key_frame_at_frame_answer(const VideoCheck& check, const std::string& name, const std::string& path,
+                                         std::int64_t frame);
+
 struct SizeAnswer {
     // Set when there is no answer: the file's words for why.
     std::optional<std::string> failure;

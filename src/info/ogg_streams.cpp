@@ -2,11 +2,11 @@
 
 #include <algorithm>
 #include <cstdio>
-#include <filesystem>
 
 #include "formats/ogg/page_fields.h"
 #include "formats/ogg/page_reader.h"
 #include "formats/ogg/stream_codec.h"
+#include "platform/file_kind.h"
 #include "platform/owned_file.h"
 
 namespace info {
@@ -19,8 +19,7 @@ using namespace formats::ogg;
 std::vector<std::string> stream_codecs(const std::string& name) {
     std::vector<std::string> codecs;
     // A pipe read here would lose its start to the cut.
-    std::error_code error;
-    if (!std::filesystem::is_regular_file(name, error)) return codecs;
+    if (platform::path_kind(name.c_str()) != platform::FileKind::regular) return codecs;
     const platform::OwnedFile owned = platform::open_file(name.c_str(), "rb");
     if (!owned) return codecs;
     std::FILE* const file = owned.get();

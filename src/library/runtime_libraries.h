@@ -20,7 +20,9 @@ struct FoundLibrary {
 };
 
 // libogg, libvorbis and libavcodec, each loaded through `loader` under the
-// module name the families use, asked, and released again.
+// module name the families use and asked; libogg and libvorbis are released
+// again, libavcodec stays loaded for the process, as the compressor lists
+// keep it.
 std::vector<FoundLibrary> runtime_libraries(platform::ModuleLoader& loader);
 
 // The file that holds `address` (a loaded module's function), its links

@@ -7,6 +7,7 @@
 #include "mux/graph_results.h"
 #include "mux/part_file.h"
 #include "platform/file_identity.h"
+#include "platform/file_names.h"
 #include "platform/output_place.h"
 #include "platform/safe_output.h"
 
@@ -61,7 +62,7 @@ class RunOutput {
 public:
     explicit RunOutput(const char* name) : name_(name), created_(absent(name)) {}
     void discard() const {
-        if (created_) std::remove(name_);
+        if (created_) platform::remove_named_file(name_);
     }
 
 private:

@@ -1,8 +1,8 @@
 #include "ogg/cut_ogg_file.h"
 
+#include <algorithm>
 #include <cstdint>
 #include <cstdio>
-#include <filesystem>
 #include <memory>
 #include <system_error>
 
@@ -13,6 +13,7 @@
 #include "platform/export_guard.h"
 #include "platform/failure.h"
 #include "platform/file_identity.h"
+#include "platform/file_names.h"
 #include "platform/owned_file.h"
 #include "platform/safe_output.h"
 
@@ -96,11 +97,7 @@ CutOutcome cut_or_fail(const OggFunctionTable& lib, const char* input, const cha
     // The interface's cut point is 32 bits wide; -1 stays -1.
     OwnedCutState state = create_cut_state(lib, in.get(), nullptr, nullptr, static_cast<std::int32_t>(cut_point));
     state->watch = watch;
-    if (watch != nullptr) {
-        std::error_code error;
-        const std::uintmax_t size = std::filesystem::file_size(input, error);
-        state->input_bytes = error ? 0 : static_cast<std::int64_t>(size);
-    }
+    if (watch != nullptr) state->input_bytes = std::max<std::int64_t>(platform::regular_file_size(input), 0);
     // Outputs are opened only for an input whose headers were read, so
     // that a file that is no Ogg Vorbis leaves files of those names alone.
     int result = read_cut_headers(state.get());

@@ -1,12 +1,14 @@
 // The exports are called through a C interface, where an exception that
 // leaves one ends the host. Each export runs its work through guard_export,
 // which is also where the call's messages find their sink
-// (platform/messages.h).
+// (platform/messages.h) and its names their form: the system's, also when
+// a host calls an export from inside a call of the C interface (a sink).
 #ifndef CONVKIT_PLATFORM_EXPORT_GUARD_H
 #define CONVKIT_PLATFORM_EXPORT_GUARD_H
 
 #include <new>
 
+#include "platform/file_names.h"
 #include "platform/messages.h"
 
 namespace platform {
@@ -17,6 +19,7 @@ namespace platform {
 template <typename Result, typename Work>
 Result guard_export(Result failure, Work&& work, const char* out_of_memory = nullptr) noexcept {
     const ExportMessages messages;
+    const NameFormScope names(NameForm::system);
     try {
         return work();
     } catch (const std::bad_alloc&) {
@@ -37,6 +40,7 @@ Result guard_export(Result failure, Work&& work, const char* out_of_memory = nul
 template <typename Work>
 void guard_export(Work&& work) noexcept {
     const ExportMessages messages;
+    const NameFormScope names(NameForm::system);
     try {
         work();
     } catch (...) {

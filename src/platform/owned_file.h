@@ -8,6 +8,8 @@
 #include <cstdio>
 #include <memory>
 
+#include "platform/file_names.h"
+
 namespace platform {
 
 struct FileCloser {
@@ -16,8 +18,9 @@ struct FileCloser {
 
 using OwnedFile = std::unique_ptr<std::FILE, FileCloser>;
 
-// std::fopen's stream, null when it cannot be opened.
-inline OwnedFile open_file(const char* name, const char* mode) { return OwnedFile(std::fopen(name, mode)); }
+// fopen's stream of a name in the running call's form (file_names.h), null
+// when it cannot be opened.
+inline OwnedFile open_file(const char* name, const char* mode) { return OwnedFile(open_named_file(name, mode)); }
 
 }  // namespace platform
 

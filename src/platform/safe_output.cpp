@@ -8,6 +8,7 @@
 
 #include "platform/commit_section.h"
 #include "platform/file_identity.h"
+#include "platform/file_names.h"
 #include "platform/output_place.h"
 #include "platform/path_separators.h"
 #include "platform/replace_file.h"
@@ -78,7 +79,7 @@ bool SafeOutput::open(const char* name) {
         return false;
     }
     if (!place.direct) return open_temporary(place);
-    file_ = std::fopen(name, "wb");
+    file_ = open_named_file(name, "wb");
     if (file_ == nullptr) return false;
     target_ = name;
     buffer_stream();
@@ -143,7 +144,7 @@ void SafeOutput::abandon() {
     if (file_ != nullptr) std::fclose(file_);
     buffer_.reset();
     file_ = nullptr;
-    if (!temporary_.empty()) std::remove(temporary_.c_str());
+    if (!temporary_.empty()) remove_named_file(temporary_.c_str());
     temporary_.clear();
 }
 
@@ -184,14 +185,14 @@ bool SafeOutput::commit_together(SafeOutput* const* outputs, std::size_t count, 
             SafeOutput& output = *outputs[i];
             if (i < placed && !output.temporary_.empty()) {
                 if (kept[i].name.empty())
-                    std::remove(output.target_.c_str());
+                    remove_named_file(output.target_.c_str());
                 else
                     replace_file(kept[i].name.c_str(), output.target_.c_str());
             } else if (!kept[i].name.empty()) {
                 if (kept[i].renamed)
                     replace_file(kept[i].name.c_str(), output.target_.c_str());
                 else
-                    std::remove(kept[i].name.c_str());
+                    remove_named_file(kept[i].name.c_str());
             }
         }
         for (std::size_t i = 0; i < count; ++i) {
@@ -229,7 +230,7 @@ bool SafeOutput::commit_together(SafeOutput* const* outputs, std::size_t count, 
         }
     }
     for (std::size_t i = 0; i < count; ++i) {
-        if (!kept[i].name.empty()) std::remove(kept[i].name.c_str());
+        if (!kept[i].name.empty()) remove_named_file(kept[i].name.c_str());
         outputs[i]->temporary_.clear();
         outputs[i]->abandon();
     }

@@ -30,7 +30,19 @@
  *   api_host cancel callback|thread INPUT FIRST SECOND SAMPLES
  *       cuts, stopped half way through the input by the progress
  *       callback's answer or by convkit_cancel from another thread; expects
- *       CONVKIT_ERROR_CANCELLED, progress seen before, no message. */
+ *       CONVKIT_ERROR_CANCELLED, progress seen before, no message. *   api_host mux AVI OGG|- OUT [OPTION VALUE...]
+ *       muxes as `convkit mux AVI [OGG] OUT` with the tool's options
+ *       (--split-at seconds, --split-at-frame, --split-size bytes, --parts,
+ *       --max-parts, --language, --title, --comment, --chapters, --subtitles
+ *       and --subtitle-charset (one for all), --sync, --audio; --avi-audio
+ *       takes the value 1; --chapter SECONDS=NAME adds one chapter); prints
+ *       the sink's messages as "fail" does, then
+ *       the record, then the typed values as a JSON object.
+ *   api_host mux-plan AVI OGG|- OUT [OPTION VALUE...]
+ *       plans the same job and prints its parts and notes as a JSON object.
+ *   api_host mux-cancel callback|thread AVI OGG OUT
+ *       muxes, stopped half way through the video as "cancel" does, the
+ *       progress checked to rise one frame a step. */
 #include <pthread.h>
 #include <stdio.h>
 #include <stdlib.h>
@@ -490,6 +502,226 @@ static int versions(void) {
     return messages == 0 ? 0 : 2;
 }
 
+static int check_output(const char* name) {
+    convkit_context* ctx = convkit_context_new();
+    int messages = 0;
+    convkit_status status;
+    if (ctx == NULL) return 2;
+    convkit_set_message_sink(ctx, to_stdout, &messages);
+    status = convkit_check_output(ctx, name);
+    printf("status: %d\nlast_error: %s\n", (int)status, convkit_last_error(ctx));
+    convkit_context_free(ctx);
+    return status == CONVKIT_OK ? (messages == 0 ? 0 : 2) : (messages == 1 ? 1 : 2);
+}
+
+/* Whether the first `count` bytes of `file` hold an AC-3 stream's start. */
+static int ac3_head(const char* file, const char* count) {
+    static unsigned char head[8 << 20];
+    FILE* in = fopen(file, "rb");
+    size_t got;
+    if (in == NULL) return 2;
+    got = fread(head, 1, (size_t)atol(count) < sizeof head ? (size_t)atol(count) : sizeof head, in);
+    fclose(in);
+    printf("%d\n", convkit_ac3_head_holds_stream(head, got));
+    return 0;
+}
+
+/* Builds the job that `convkit mux` builds from the same words. */
+static convkit_mux_job* mux_job(convkit_context* ctx, int argc, char** argv) {
+    convkit_mux_job* job = NULL;
+    const char* charset = NULL;
+    int i;
+    for (i = 3; i + 1 < argc; i += 2)
+        if (strcmp(argv[i], "--subtitle-charset") == 0) charset = argv[i + 1];
+    if (convkit_mux_job_new(ctx, argv[0], strcmp(argv[1], "-") == 0 ? NULL : argv[1], argv[2], &job) != CONVKIT_OK)
+        return NULL;
+    for (i = 3; i + 1 < argc; i += 2) {
+        const char* option = argv[i];
+        const char* value = argv[i + 1];
+        const char* equals = strchr(value, '=');
+        size_t track = (size_t)atol(value);
+        convkit_status status = CONVKIT_OK;
+        int64_t list[64];
+        size_t count = 0;
+        if (strcmp(option, "--split-at") == 0 || strcmp(option, "--split-at-frame") == 0) {
+            const char* at = value;
+            int frames = strcmp(option, "--split-at-frame") == 0;
+            while (count < 64) {
+                list[count++] = frames ? (int64_t)atoll(at) : (int64_t)(strtod(at, NULL) * 1000 + 0.5);
+                at = strchr(at, ',');
+                if (at == NULL) break;
+                ++at;
+            }
+            status = frames ? convkit_mux_job_split_at_frames(ctx, job, list, count)
+                            : convkit_mux_job_split_at_times(ctx, job, list, count);
+        } else if (strcmp(option, "--split-size") == 0) {
+            status = convkit_mux_job_split_by_size(ctx, job, (uint64_t)atoll(value));
+        } else if (strcmp(option, "--parts") == 0) {
+            status = convkit_mux_job_split_into_parts(ctx, job, atoi(value));
+        } else if (strcmp(option, "--max-parts") == 0) {
+            status = convkit_mux_job_set_max_parts(ctx, job, atoi(value));
+        } else if (strcmp(option, "--language") == 0 && equals) {
+            status = convkit_mux_job_set_language(ctx, job, track, equals + 1);
+        } else if (strcmp(option, "--title") == 0 && equals) {
+            status = convkit_mux_job_set_title(ctx, job, track, equals + 1);
+        } else if (strcmp(option, "--comment") == 0) {
+            status = convkit_mux_job_add_comment(ctx, job, value);
+        } else if (strcmp(option, "--chapters") == 0) {
+            status = convkit_mux_job_read_chapters(ctx, job, value);
+        } else if (strcmp(option, "--chapter") == 0 && equals) {
+            status = convkit_mux_job_add_chapter(ctx, job, strtod(value, NULL), equals + 1);
+        } else if (strcmp(option, "--subtitles") == 0) {
+            status = convkit_mux_job_add_subtitles(ctx, job, value, charset);
+        } else if (strcmp(option, "--sync") == 0 && equals) {
+            status = convkit_mux_job_set_sync(ctx, job, track, (int64_t)atoll(equals + 1));
+        } else if (strcmp(option, "--audio") == 0) {
+            status = convkit_mux_job_add_audio(ctx, job, value);
+        } else if (strcmp(option, "--avi-audio") == 0) {
+            status = convkit_mux_job_keep_avi_audio(ctx, job, atoi(value));
+        } else if (strcmp(option, "--subtitle-charset") != 0) {
+            status = CONVKIT_ERROR_ARGUMENT;
+        }
+        if (status != CONVKIT_OK) {
+            convkit_mux_job_free(job);
+            return NULL;
+        }
+    }
+    return job;
+}
+
+static void print_part(const convkit_mux_part* part, int written) {
+    fputs("{\"file\": ", stdout);
+    print_text(stdout, part->name);
+    printf(", \"first_frame\": %lld, \"frame_count\": %lld, \"start_seconds\": %.17g, \"end_seconds\": %.17g",
+           (long long)part->first_frame, (long long)part->frame_count, part->start_seconds, part->end_seconds);
+    if (written)
+        printf(", \"size_bytes\": %lld, \"duration_seconds\": %.17g, \"audio_stream_count\": %lld}",
+               (long long)part->size_bytes, part->duration_seconds, (long long)part->audio_stream_count);
+    else
+        printf(", \"most_bytes\": %lld}", (long long)part->most_bytes);
+}
+
+static int mux(int argc, char** argv) {
+    convkit_context* ctx = convkit_context_new();
+    convkit_mux_job* job;
+    convkit_mux* result = NULL;
+    convkit_mux_part part;
+    int messages = 0;
+    size_t i;
+    if (ctx == NULL) return 2;
+    convkit_set_message_sink(ctx, to_stdout, &messages);
+    job = mux_job(ctx, argc, argv);
+    if (job == NULL || convkit_mux_run(ctx, job, &result) != CONVKIT_OK) {
+        if (result != NULL || messages == 0) return 2;
+        printf("status: %d\nlast_error: %s\n", (int)convkit_last_status(ctx), convkit_last_error(ctx));
+        convkit_mux_job_free(job);
+        convkit_context_free(ctx);
+        return 1;
+    }
+    printf("%s\n{\"outputs\": [", convkit_mux_json(result));
+    for (i = 0; i < convkit_mux_output_count(result); ++i) {
+        if (convkit_mux_output(result, i, &part) != CONVKIT_OK) return 2;
+        fputs(i ? ", " : "", stdout);
+        print_part(&part, 1);
+    }
+    if (convkit_mux_output(result, i, &part) != CONVKIT_ERROR_ARGUMENT) return 2;
+    fputs("], \"left_out_streams\": [", stdout);
+    for (i = 0; i < convkit_mux_left_out_count(result); ++i) {
+        fputs(i ? ", " : "", stdout);
+        print_text(stdout, convkit_mux_left_out(result, i));
+    }
+    fputs("], \"warnings\": [", stdout);
+    for (i = 0; i < convkit_mux_warning_count(result); ++i) {
+        fputs(i ? ", " : "", stdout);
+        print_text(stdout, convkit_mux_warning(result, i));
+    }
+    fputs("]}\n", stdout);
+    convkit_mux_free(result);
+    convkit_mux_job_free(job);
+    convkit_context_free(ctx);
+    return 0;
+}
+
+static int mux_plan(int argc, char** argv) {
+    convkit_context* ctx = convkit_context_new();
+    convkit_mux_job* job;
+    convkit_mux_plan* plan = NULL;
+    convkit_mux_part part;
+    int messages = 0;
+    size_t i;
+    if (ctx == NULL) return 2;
+    convkit_set_message_sink(ctx, to_stdout, &messages);
+    job = mux_job(ctx, argc, argv);
+    messages = 0;
+    if (job == NULL || convkit_mux_plan_job(ctx, job, &plan) != CONVKIT_OK) {
+        printf("status: %d\nlast_error: %s\n", (int)convkit_last_status(ctx), convkit_last_error(ctx));
+        return 1;
+    }
+    fputs("{\"parts\": [", stdout);
+    for (i = 0; i < convkit_mux_plan_part_count(plan); ++i) {
+        if (convkit_mux_plan_part(plan, i, &part) != CONVKIT_OK) return 2;
+        fputs(i ? ", " : "", stdout);
+        print_part(&part, 0);
+    }
+    fputs("], \"notes\": [", stdout);
+    for (i = 0; i < convkit_mux_plan_note_count(plan); ++i) {
+        fputs(i ? ", " : "", stdout);
+        print_text(stdout, convkit_mux_plan_note(plan, i));
+    }
+    fputs("]}\n", stdout);
+    convkit_mux_plan_free(plan);
+    convkit_mux_job_free(job);
+    convkit_context_free(ctx);
+    /* Planning says nothing to the sink: its notes are the plan's. */
+    return messages == 0 ? 0 : 2;
+}
+
+struct frame_steps {
+    struct canceller* c;
+    int64_t last, total;
+    int unsteady;
+};
+
+/* Each step one frame on from the one before, out of the same total. */
+static int on_mux_progress(void* user, int64_t done, int64_t total) {
+    struct frame_steps* s = (struct frame_steps*)user;
+    if (done != s->last + 1 || (s->total != 0 && total != s->total)) s->unsteady = 1;
+    s->last = done;
+    s->total = total;
+    return on_progress(s->c, done, total);
+}
+
+static int mux_cancel(const char* how, char** names) {
+    struct canceller c;
+    struct frame_steps steps;
+    pthread_t thread;
+    convkit_mux_job* job = NULL;
+    convkit_mux* result = (convkit_mux*)&result;
+    int messages = 0;
+    convkit_status status;
+    memset(&c, 0, sizeof c);
+    memset(&steps, 0, sizeof steps);
+    steps.c = &c;
+    c.ctx = convkit_context_new();
+    c.by_thread = strcmp(how, "thread") == 0;
+    pthread_mutex_init(&c.lock, NULL);
+    pthread_cond_init(&c.changed, NULL);
+    if (c.ctx == NULL) return 2;
+    convkit_set_message_sink(c.ctx, to_stdout, &messages);
+    if (convkit_mux_job_new(c.ctx, names[0], names[1], names[2], &job) != CONVKIT_OK) return 2;
+    convkit_set_progress(c.ctx, on_mux_progress, &steps);
+    if (c.by_thread && pthread_create(&thread, NULL, cancel_thread, &c) != 0) return 2;
+    status = convkit_mux_run(c.ctx, job, &result);
+    if (c.by_thread) pthread_join(thread, NULL);
+    printf("status: %d, after %d steps, stopped at frame %lld of %lld\n", (int)status, c.steps,
+           (long long)c.stopped_at, (long long)steps.total);
+    if (status != CONVKIT_ERROR_CANCELLED || result != NULL || c.stopped_at == 0 || messages != 0 || steps.unsteady)
+        return 1;
+    convkit_mux_job_free(job);
+    convkit_context_free(c.ctx);
+    return 0;
+}
+
 int main(int argc, char** argv) {
     if (convkit_api_version() != 10000) return 2;
     if (argc >= 5 && strcmp(argv[1], "info") == 0) return info(argv[2], argv[3], argc - 4, argv + 4);
@@ -504,8 +736,13 @@ int main(int argc, char** argv) {
         return wav(argv[2], argv[3], argc == 6 ? atoi(argv[4]) : -1, argc == 6 ? atoi(argv[5]) : -1);
     if (argc == 5 && strcmp(argv[1], "wav-cancel") == 0) return wav_cancel(argv[2], argv[3], argv[4]);
     if (argc == 2 && strcmp(argv[1], "versions") == 0) return versions();
+    if (argc == 3 && strcmp(argv[1], "check-output") == 0) return check_output(argv[2]);
+    if (argc == 4 && strcmp(argv[1], "ac3-head") == 0) return ac3_head(argv[2], argv[3]);
     if (argc == 3 && strcmp(argv[1], "codecs") == 0) return codecs(strcmp(argv[2], "graph") == 0);
     if (argc == 6 && strcmp(argv[1], "cut") == 0) return cut(argv[2], argv[3], argv[4], argv[5]);
+    if (argc >= 5 && strcmp(argv[1], "mux") == 0) return mux(argc - 2, argv + 2);
+    if (argc >= 5 && strcmp(argv[1], "mux-plan") == 0) return mux_plan(argc - 2, argv + 2);
+    if (argc == 6 && strcmp(argv[1], "mux-cancel") == 0) return mux_cancel(argv[2], argv + 3);
     if (argc == 7 && strcmp(argv[1], "cancel") == 0) return cancel(argv[2], argv[3], argv[4], argv[5], argv[6]);
     fputs("usage: api_host info RECORDS VALUES FILE... | fail FILE | ac3 FILE | avi FILE\n"
           "     | keyframe FILE S [true-rate] | budget FILE SIZE KBPS [true-rate]\n"

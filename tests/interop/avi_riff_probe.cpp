@@ -7,7 +7,7 @@
 #include <tuple>
 #include <sstream>
 
-#include "avi/posix/riff_avi_file_service.h"
+#include "avi/riff/riff_avi_file_service.h"
 #include "formats/riff/avi_headers.h"
 #include "formats/riff/frame_reader.h"
 #include "formats/riff/movi_walk.h"

@@ -14,7 +14,7 @@
 
 #include "avi/avi_file_service.h"
 #include "avi/int32_math.h"
-#include "avi/posix/riff_avi_file_service.h"
+#include "avi/riff/riff_avi_file_service.h"
 #include "formats/riff/avi_headers.h"
 #include "formats/riff/frame_reader.h"
 #include "formats/riff/idx1_index.h"

@@ -9,14 +9,11 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <new>
 #include <vector>
 
-#include "ac3/bit_reader.h"
-#include "ac3/sync_search.h"
+#include "convkit/convkit_api.h"
 #include "message.h"
-#include "platform/file_identity.h"
-#include "platform/output_check.h"
-#include "platform/owned_file.h"
 
 namespace cli {
 namespace {
@@ -68,18 +65,9 @@ bool begins_as_avi_or_ogg(const std::uint8_t* head, std::size_t size) {
     return begins_as_avi(head, size) || begins_as_ogg(head, size);
 }
 
-// The longest syncframe and the sync word after it, which the search looks
-// at before it takes a pattern for a syncframe's.
-constexpr std::size_t kAc3FrameReach = 1920 * 2 + 2 + 1;
-
 // The library's own search over the head: a pattern counts where the probe
 // would take it, with its frame and the next sync word inside the head.
-bool begins_as_ac3(const std::uint8_t* head, std::size_t size) {
-    const platform::OwnedFile memory(fmemopen(const_cast<std::uint8_t*>(head), size, "rb"));
-    if (memory == nullptr) return true;  // the library decides, on the copy
-    ac3::BitReader reader(memory.get());
-    return ac3::find_sync_word(reader) && static_cast<std::uint64_t>(reader.position() / 8) + kAc3FrameReach <= size;
-}
+bool begins_as_ac3(const std::uint8_t* head, std::size_t size) { return convkit_ac3_head_holds_stream(head, size) != 0; }
 
 // What the muxer's audio readers take from the first bytes: an Ogg page, a
 // RIFF WAVE header, an AC-3 syncframe, an ID3v2 tag or an MPEG audio frame's
@@ -118,9 +106,11 @@ constexpr const char* kStandardStream = "-";
 
 bool is_standard_output(const std::string& name) {
     if (name == kStandardStream || name == "/dev/stdout" || name == "/dev/fd/1" || name == "/proc/self/fd/1") return true;
-    platform::FileIdentity output, standard_output;
-    return platform::identify_path(name.c_str(), output) == platform::PathLookup::found &&
-           platform::identify_stream(stdout, standard_output) && output == standard_output;
+    // By the file system's identity, never by the name: a link to the file
+    // that stdout writes is that file.
+    struct stat output {}, standard_output {};
+    return stat(name.c_str(), &output) == 0 && fstat(STDOUT_FILENO, &standard_output) == 0 &&
+           output.st_dev == standard_output.st_dev && output.st_ino == standard_output.st_ino;
 }
 
 std::string output_path(const std::string& word) { return word == kStandardStream ? "/dev/stdout" : word; }
@@ -153,7 +143,13 @@ bool resolve_standard_streams(const Command& command, const Arguments& args) {
 void require_readable(const std::string& name) { close(open_readable(name)); }
 
 void require_safe_output(const std::string& name) {
-    if (const auto refusal = platform::output_refusal(name)) throw OperationFailed{*refusal};
+    convkit_context* ctx = convkit_context_new();  // without a sink: the refusal is thrown
+    if (ctx == nullptr) throw std::bad_alloc();
+    const convkit_status status = convkit_check_output(ctx, name.c_str());
+    const std::string refusal = convkit_last_error(ctx);
+    convkit_context_free(ctx);
+    if (status == CONVKIT_ERROR_MEMORY) throw std::bad_alloc();
+    if (status != CONVKIT_OK) throw OperationFailed{refusal};
 }
 
 InputKind avi_input() { return {"an AVI file", 12, begins_as_avi}; }
@@ -161,11 +157,12 @@ InputKind ogg_input() { return {"an Ogg file", 4, begins_as_ogg}; }
 InputKind avi_or_ogg_input() { return {"an AVI or an Ogg file", 12, begins_as_avi_or_ogg}; }
 
 InputKind ac3_input(bool probe_only) {
-    const std::size_t head = static_cast<std::size_t>(ac3::kSearchLimitBytes) + 2 * kAc3FrameReach;
+    const std::size_t head = std::size_t{CONVKIT_AC3_SEARCH_BYTES} + 2 * std::size_t{CONVKIT_AC3_FRAME_REACH};
     // The probe reads three syncframes, each within the search's bound of
     // the one before, and the E-AC-3 check the first 64 KiB. A stream to
     // wrap has no bound: a raw AC-3 stream carries no length of its own.
-    const std::uint64_t probe = 3 * (static_cast<std::uint64_t>(ac3::kSearchLimitBytes) + kAc3FrameReach) + (64 << 10);
+    const std::uint64_t probe =
+        3 * (std::uint64_t{CONVKIT_AC3_SEARCH_BYTES} + std::uint64_t{CONVKIT_AC3_FRAME_REACH}) + (64 << 10);
     return {"a raw AC-3 stream", head, begins_as_ac3, probe_only ? probe : 0};
 }
 

@@ -36,8 +36,8 @@ std::string cannot_write(const std::string& name, int error);
 void require_readable(const std::string& name);
 
 // Throws OperationFailed with the library's refusal of `name` as an output
-// (platform/output_check.h), for the commands that write past the C
-// interface, whose writing calls make the check themselves.
+// (convkit_check_output), for an output that the tool writes past the
+// interface's writing calls, which make the check themselves.
 void require_safe_output(const std::string& name);
 
 // What a command can read, told from the first bytes of a pipe before more

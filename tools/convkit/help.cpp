@@ -1,11 +1,20 @@
 #include "help.h"
 
+#include <cstring>
+
 namespace cli {
 
 const char* const kToolSummary = "Media facts and file operations for video conversion.";
 const char* const kStandardStreamsText =
     "A file named - is standard input where a command reads a file and standard output where it writes one; "
     "with an output on standard output the report goes to stderr.";
+
+const char* const kProgressJsonText =
+    "With --progress=json a cut, a wrap, a mux or a film's credits write one line of JSON on stderr for each "
+    "of their steps, "
+    "also with --quiet, and no progress line: {\"done\": 4096, \"total\": 21159, \"rate\": 2048000, "
+    "\"elapsed\": 0.002}, the bytes done and in all (total null when not known), the bytes a second so far "
+    "and the seconds since the call began.";
 
 const std::vector<ExitStatus>& exit_statuses() {
     static const std::vector<ExitStatus> statuses = {
@@ -18,12 +27,13 @@ const std::vector<ExitStatus>& exit_statuses() {
 
 const std::vector<GlobalOption>& global_options() {
     static const std::vector<GlobalOption> options = {
-        {"--json", "print the result as one JSON object, also for a failure"},
-        {"--quiet", "(or -q) show no progress, warnings or library messages"},
-        {"--force", "(or -f) write an output's data to standard output on a terminal"},
-        {"--version", "the library's version and the libraries found at run time"},
-        {"--help", "this text"},
-        {"--", "the words after it are arguments, not options"},
+        {"--json", "print the result as one JSON object, also for a failure", true},
+        {"--quiet", "(or -q) show no progress, warnings or library messages", true},
+        {"--force", "(or -f) write an output's data to standard output on a terminal", true},
+        {"--progress=json", "one JSON line on stderr for each step of a long call (below)", true},
+        {"--version", "the library's version and the libraries found at run time", false},
+        {"--help", "this text", true},
+        {"--", "the words after it are arguments, not options", false},
     };
     return options;
 }
@@ -36,13 +46,18 @@ std::string usage_line(const Command& command) {
 
 void print_overview(std::FILE* out) {
     std::fprintf(out,
-                 "usage: convkit [--json] [--quiet] [--force] COMMAND [ARGS...]\n"
+                 "usage: convkit [--json] [--quiet] [--force] [--progress=json] COMMAND [ARGS...]\n"
                  "       convkit COMMAND --help\n\n"
                  "%s\n\ncommands:\n",
                  kToolSummary);
     for (const auto& command : commands()) std::fprintf(out, "  %-14s %s\n", command.name, command.summary);
     std::fprintf(out, "\noptions:\n");
-    for (const auto& option : global_options()) std::fprintf(out, "  %-14s %s\n", option.name, option.summary);
+    // A name wider than the column puts its text on the next line, in the column.
+    for (const auto& option : global_options()) {
+        if (std::strlen(option.name) <= 14) std::fprintf(out, "  %-14s %s\n", option.name, option.summary);
+        else std::fprintf(out, "  %s\n  %-14s %s\n", option.name, "", option.summary);
+    }
+    std::fprintf(out, "\n%s", wrap(kProgressJsonText).c_str());
     std::fprintf(out, "\n%s",
                  wrap("Each option is given once, unless a command's help says it may be given more than once; a "
                       "value that looks like an option (-q, --json) is given as --NAME=VALUE.")

@@ -15,6 +15,7 @@ namespace cli {
 struct GlobalOption {
     const char* name;  // with its dashes
     const char* summary;
+    bool after_command;  // may also follow the command's name, as the completion offers it
 };
 const std::vector<GlobalOption>& global_options();
 
@@ -22,6 +23,8 @@ const std::vector<GlobalOption>& global_options();
 extern const char* const kToolSummary;
 // What "-" stands for among the file names.
 extern const char* const kStandardStreamsText;
+// What --progress=json writes.
+extern const char* const kProgressJsonText;
 // What each exit code means; the overview ends with them.
 struct ExitStatus {
     ExitCode code;

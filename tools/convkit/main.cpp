@@ -1,6 +1,6 @@
 // convkit: the library's functions from the command line.
 //
-//   convkit [--json] [-q] [-f] COMMAND [ARGS...] [-- ARGS...]
+//   convkit [--json] [-q] [-f] [--progress=json] COMMAND [ARGS...] [-- ARGS...]
 //
 // Results go to stdout as "key: value" lines (or one JSON object with
 // --json, also for a failure), errors to stderr; stdout is left to the data
@@ -24,6 +24,7 @@
 #include "interrupts.h"
 #include "help.h"
 #include "library_versions.h"
+#include "commands/progress.h"
 
 namespace {
 
@@ -99,6 +100,13 @@ bool takes_separate_value(const cli::Command& command, const std::string& word) 
 bool is_help(const char* word) { return std::strcmp(word, "--help") == 0 || std::strcmp(word, "-h") == 0; }
 bool is_quiet(const char* word) { return std::strcmp(word, "--quiet") == 0 || std::strcmp(word, "-q") == 0; }
 bool is_force(const char* word) { return std::strcmp(word, "--force") == 0 || std::strcmp(word, "-f") == 0; }
+// --progress=json; any other --progress is refused by its caller.
+bool is_progress(const char* word) { return std::strncmp(word, "--progress", 10) == 0 && (word[10] == '\0' || word[10] == '='); }
+// The refusal of a --progress that is not --progress=json, or none.
+std::string progress_refusal(const char* word) {
+    if (std::strcmp(word, "--progress=json") == 0) return "";
+    return cli::compose("--progress takes one form, --progress=json: '{}'", word);
+}
 
 // Help that cannot reach its reader (stdout on /dev/full) is a failure too.
 int help_written() {
@@ -231,7 +239,7 @@ int main(int argc, char** argv) {
     // A write past a file size limit (ulimit -f) fails with EFBIG instead of
     // ending the tool, so that the run cleans up as after a full disk.
     std::signal(SIGXFSZ, SIG_IGN);
-    bool json = false, quiet = false, version = false, force = false;
+    bool json = false, quiet = false, version = false, force = false, progress_json = false;
     bool options_end = false;
     int at = 1;
     for (; at < argc && argv[at][0] == '-'; ++at) {
@@ -241,8 +249,10 @@ int main(int argc, char** argv) {
             break;
         }
         const bool is_json = std::strcmp(argv[at], "--json") == 0;
-        if (is_json || is_quiet(argv[at]) || is_force(argv[at])) {
-            bool& flag = is_json ? json : is_quiet(argv[at]) ? quiet : force;
+        if (is_json || is_quiet(argv[at]) || is_force(argv[at]) || is_progress(argv[at])) {
+            if (is_progress(argv[at]) && !progress_refusal(argv[at]).empty())
+                return usage_failure(json, progress_refusal(argv[at]));
+            bool& flag = is_json ? json : is_quiet(argv[at]) ? quiet : is_progress(argv[at]) ? progress_json : force;
             if (flag) return usage_failure(json, cli::compose("{} is given twice", argv[at]));
             flag = true;
         } else if (is_help(argv[at])) {
@@ -275,17 +285,20 @@ int main(int argc, char** argv) {
             cli::print_command_help(*command, stdout);
             return help_written();
         }
-        const bool is_json = std::strcmp(argv[i], "--json") == 0, forced = is_force(argv[i]);
-        if (!is_json && !forced && !is_quiet(argv[i])) continue;
+        const bool is_json = std::strcmp(argv[i], "--json") == 0, forced = is_force(argv[i]),
+                   progress = is_progress(argv[i]);
+        if (!is_json && !forced && !progress && !is_quiet(argv[i])) continue;
         // The word after an option that takes a value is that value, which
         // the parse refuses when it looks like an option.
         if (i > at + 1 && takes_separate_value(*command, argv[i - 1])) continue;
-        bool& flag = is_json ? json : forced ? force : quiet;
+        bool& flag = is_json ? json : forced ? force : progress ? progress_json : quiet;
+        if (progress && refused.empty()) refused = progress_refusal(argv[i]);
         if (flag && refused.empty()) refused = cli::compose("{} is given twice", argv[i]);
         flag = true;
         for (int j = i; j + 1 < argc; ++j) argv[j] = argv[j + 1];
         --argc;
         --i;
     }
+    cli::set_progress_json(progress_json);
     return run_command(*command, argc, argv, at + 1, options_end, json, quiet, force, refused);
 }

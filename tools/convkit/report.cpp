@@ -3,8 +3,7 @@
 #include <cstdio>
 
 #include "cli.h"
-#include "platform/report_text.h"
-#include "platform/utf16.h"
+#include "report_text.h"
 #include "units.h"
 
 namespace cli {
@@ -101,14 +100,7 @@ void Report::set_failure(const std::optional<std::string>& input, const std::str
     failure_ = message;
 }
 
-// Through UTF-16, where malformed bytes become U+FFFD, and back.
-std::string valid_utf8(const std::string& text) {
-    return platform::utf8_from_utf16(platform::utf16_from_utf8(text).c_str());
-}
-
 namespace {
-
-using platform::json_string;
 
 std::string json_list(const std::vector<std::string>& texts) {
     std::string out = "[";

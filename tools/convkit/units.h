@@ -6,7 +6,7 @@
 #include <optional>
 #include <string>
 
-#include "platform/report_text.h"
+#include "report_text.h"
 
 namespace cli {
 
@@ -35,8 +35,7 @@ std::int64_t parse_integer(const std::string& text, std::int64_t min, std::int64
 // A number with an optional fraction within [min, max]; throws UsageError otherwise.
 double parse_number(const std::string& text, double min, double max, const char* what);
 
-// "1:23:45.50": hours, minutes, seconds with `decimals` places.
-using platform::format_time;
+// "1:23:45.50": hours, minutes, seconds with `decimals` places (report_text.h's format_time).
 
 class Report;
 

@@ -9,7 +9,10 @@
 #include <string>
 
 #include "avi/avi_file_service.h"
+#include "avi/riff/riff_avi_file_service.h"
 #include "avi/win32/avifile_guard.h"
+#include "platform/file_names.h"
+#include "platform/win32/wide_names.h"
 
 namespace avi {
 namespace {
@@ -39,17 +42,22 @@ std::int32_t refusal(AvifileVerdict verdict) {
 // Wine's AVIFile names each stream "<file's base name> <type> #<n>" in a
 // record of 64 characters without checking the length, and a longer base
 // name overwrites the stream's pointers. A long name goes to AVIFile in
-// its short 8.3 form where the file system has one.
-constexpr int kLongestSafeBaseName = 40;
+// its short 8.3 form where the file system has one. Names are of the system
+// form here (default_file_service), in UTF-16 as the ANSI call makes them.
+constexpr std::size_t kLongestSafeBaseName = 40;
 
-std::string avifile_name(const char* name) {
-    const char* base = name;
-    for (const char* c = name; *c != '\0'; c = CharNextA(c))
-        if (*c == '\\' || *c == '/' || *c == ':') base = c + 1;
-    if (MultiByteToWideChar(CP_ACP, 0, base, -1, nullptr, 0) - 1 <= kLongestSafeBaseName) return name;
-    char shorter[MAX_PATH];
-    const DWORD length = GetShortPathNameA(name, shorter, MAX_PATH);
-    return length > 0 && length < MAX_PATH ? std::string(shorter, length) : std::string(name);
+std::wstring avifile_name(const char* name) {
+    const std::wstring wide = platform::wide_name(name);
+    const std::size_t separator = wide.find_last_of(L"\\/:");
+    const std::size_t base = separator == std::wstring::npos ? 0 : separator + 1;
+    if (wide.size() - base <= kLongestSafeBaseName) return wide;
+    const DWORD needed = GetShortPathNameW(wide.c_str(), nullptr, 0);
+    if (needed == 0) return wide;
+    std::wstring shorter(needed, L'\0');
+    const DWORD length = GetShortPathNameW(wide.c_str(), shorter.data(), needed);
+    if (length == 0 || length >= needed) return wide;
+    shorter.resize(length);
+    return shorter;
 }
 
 // The frames of [0, end) that AVIFile's own index holds. Its index can be
@@ -98,7 +106,7 @@ public:
         const AvifileVerdict verdict = opened.check.verdict;
         if (verdict != AvifileVerdict::accepted && verdict != AvifileVerdict::no_timing) return refusal(verdict);
         if (verdict == AvifileVerdict::accepted) {
-            const HRESULT status = AVIFileOpenA(&opened.file, avifile_name(name).c_str(), OF_READ, nullptr);
+            const HRESULT status = AVIFileOpenW(&opened.file, avifile_name(name).c_str(), OF_READ, nullptr);
             if (status != 0) return static_cast<std::int32_t>(status);
         }
         *file = reinterpret_cast<AviFile*>(new GuardedFile(opened));
@@ -137,7 +145,7 @@ public:
         const AvifileCheck check = check_for_avifile(name);
         if (check.verdict != AvifileVerdict::accepted) return refusal(check.verdict);
         PAVISTREAM opened = nullptr;
-        const HRESULT status = AVIStreamOpenFromFileA(&opened, avifile_name(name).c_str(), streamtypeVIDEO, 0, OF_SHARE_DENY_WRITE, nullptr);
+        const HRESULT status = AVIStreamOpenFromFileW(&opened, avifile_name(name).c_str(), streamtypeVIDEO, 0, OF_SHARE_DENY_WRITE, nullptr);
         if (status == 0) *stream = guard_stream(opened, check);
         return static_cast<std::int32_t>(status);
     }
@@ -182,7 +190,13 @@ public:
 
 }  // namespace
 
+// AVIFile opens files through mmio, which takes names in the ANSI code page
+// within MAX_PATH (it converts a UTF-16 name back): a call whose names are
+// UTF-8, which may hold what the code page cannot or reach past MAX_PATH,
+// reads with convkit's own reader, which opens through the wide calls, and
+// answers as the POSIX build does.
 AviFileService& default_file_service() {
+    if (platform::current_name_form() == platform::NameForm::utf8) return riff_file_service();
     static AvifileService service;
     return service;
 }

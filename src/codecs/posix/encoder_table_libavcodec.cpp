@@ -8,6 +8,7 @@
 #include "codecs/posix/encoder_catalog.h"
 #include "codecs/posix/encoder_table.h"
 #include "codecs/posix/libavcodec_functions.h"
+#include "platform/quiet_library_log.h"
 
 namespace codecs {
 namespace {
@@ -68,15 +69,14 @@ public:
             if (is_hardware(codec)) for_each_device_type(codec, [&](AVHWDeviceType type) { wanted.insert(type); });
         }
         const LibavcodecFunctions& av = *libavcodec_functions();
-        const int level = av.av_log_get_level();
-        av.av_log_set_level(AV_LOG_QUIET);
+        // Silenced together with a film read on another thread.
+        const platform::QuietLibraryLog quiet(av.av_log_get_level, av.av_log_set_level, AV_LOG_QUIET);
         for (int type : wanted) {
             AVBufferRef* device = nullptr;
             if (av.av_hwdevice_ctx_create(&device, static_cast<AVHWDeviceType>(type), nullptr, nullptr, 0) == 0)
                 available_.insert(type);
             av.av_buffer_unref(&device);
         }
-        av.av_log_set_level(level);
     }
 
     bool available(AVHWDeviceType type) const { return available_.count(type) != 0; }

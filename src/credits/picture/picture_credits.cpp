@@ -119,6 +119,13 @@ PictureCredits find_credits_in_pictures(FilmFrames& film, const PictureSearch& s
     std::optional<Run> run;
     double to = facts.duration_seconds + 1.0;  // past the end: the last picture whatever the stream's rounding
     double from = to;
+    // The pictures of the windows read when no run is found: the most the
+    // search reads but for credits longer than the search itself.
+    const double windows = std::ceil((search.longest_search_seconds + 1.0) / search.window_seconds);
+    const std::int64_t most = std::max<std::int64_t>(
+        1, std::min(facts.frame_count,
+                    static_cast<std::int64_t>(std::llround(windows * search.window_seconds * facts.fps))));
+    std::int64_t read_so_far = 0;
     while (from > 0) {
         from = std::max(0.0, from - search.window_seconds);
         std::vector<Record> window;
@@ -133,8 +140,11 @@ PictureCredits find_credits_in_pictures(FilmFrames& film, const PictureSearch& s
             record.faint = features.faint_text;
             record.row_ink = features.row_ink;
             window.push_back(std::move(record));
-            return true;
+            ++read_so_far;
+            if (search.step && !search.step(std::min(read_so_far, most), most)) result.cancelled = true;
+            return !result.cancelled;
         });
+        if (result.cancelled) return result;
         result.read_failed = result.read_failed || !read;
         // A reader may hand over a picture twice where a seek lands inside
         // the previous window; the later window's own pictures win.
@@ -148,6 +158,11 @@ PictureCredits find_credits_in_pictures(FilmFrames& film, const PictureSearch& s
             records[run->first].sample.seconds - records.front().sample.seconds >= search.film_before_seconds)
             break;
         if (!run && facts.duration_seconds - from >= search.longest_search_seconds) break;
+    }
+    // A search that stops sooner, having found its run, is done all the same.
+    if (search.step && read_so_far < most && !search.step(most, most)) {
+        result.cancelled = true;
+        return result;
     }
     result.pictures_read = static_cast<std::int64_t>(records.size());
     if (run) {

@@ -5,6 +5,7 @@
 #define CONVKIT_CREDITS_PICTURE_PICTURE_CREDITS_H
 
 #include <cstdint>
+#include <functional>
 #include <optional>
 #include <vector>
 
@@ -37,6 +38,7 @@ struct PictureCredits {
     bool read_failed = false;          // the film could not be read somewhere in the span searched
     std::int64_t pictures_read = 0;
     std::vector<PictureSample> samples;  // in display order
+    bool cancelled = false;              // `step` said stop: the rest means nothing
 };
 
 struct PictureSearch {
@@ -48,6 +50,11 @@ struct PictureSearch {
     // Where no run is found, the search stops this far from the end.
     double longest_search_seconds = 20 * 60;
     double window_seconds = 60;
+    // Told after each picture read: the pictures read so far, out of those
+    // of the longest search's windows (or of the whole film), and at the end
+    // with both the most when the search stopped sooner. False stops the
+    // search.
+    std::function<bool(std::int64_t done, std::int64_t total)> step;
 };
 
 PictureCredits find_credits_in_pictures(FilmFrames& film, const PictureSearch& search = {});

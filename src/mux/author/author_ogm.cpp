@@ -4,7 +4,6 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
-#include <filesystem>
 #include <map>
 #include <memory>
 
@@ -16,6 +15,7 @@
 #include "mux/ogm/ogm_writer.h"
 #include "mux/part_file.h"
 #include "platform/file_identity.h"
+#include "platform/file_kind.h"
 #include "platform/output_place.h"
 #include "platform/safe_output.h"
 
@@ -88,10 +88,11 @@ bool check_outputs(const AuthorJob& job, const std::vector<std::string>& names, 
     std::map<platform::FileDestination, std::string> reached;
     if (names.size() > 1) reached.emplace(platform::file_destination(platform::output_place(job.out.c_str()).path.c_str()), job.out);
     for (const std::string& name : names) {
-        std::error_code error;
-        const std::filesystem::file_status status = std::filesystem::status(name, error);
-        if (std::filesystem::is_directory(status)) return fail(result, "'" + name + "' is a folder");
-        if (names.size() > 1 && std::filesystem::exists(status) && !std::filesystem::is_regular_file(status))
+        const platform::FileKind kind = platform::path_kind(name.c_str());
+        if (kind == platform::FileKind::folder) return fail(result, "'" + name + "' is a folder");
+        platform::FileIdentity identity;
+        if (names.size() > 1 && kind != platform::FileKind::regular &&
+            platform::identify_path(name.c_str(), identity) != platform::PathLookup::absent)
             return fail(result, "'" + name + "' is no regular file; a split writes its parts only as files of their own; nothing written");
         const platform::OutputPlace place = platform::output_place(name.c_str());
         if (place.refusal != 0)
@@ -317,29 +318,49 @@ std::vector<std::string> authored_names(const std::string& out, std::size_t part
     return names;
 }
 
-bool author_ogm(platform::ModuleLoader& loader, const AuthorJob& job, AuthorResult& result) {
+namespace {
+
+// What a mux reads and plans before it writes, shared by the plan and the
+// mux itself so that the one equals the other.
+struct Prepared {
+    explicit Prepared(platform::ModuleLoader& loader, const AuthorJob& job)
+        : libraries(loader), video(job.avi.c_str()) {}
+    OggLibraries libraries;
+    AviVideoInput video;
+    AviAudioStreams avi_audio;
+    MergedSources audio;
+    std::vector<VorbisStream> streams;
+    std::vector<long> rates;
+    std::vector<std::int64_t> delays;
+    std::vector<std::vector<Cue>> subtitles;
+    std::vector<Chapter> chapters;
+    std::vector<PartRange> ranges;
+    std::vector<std::string> names;
+};
+
+// `every_size`: the sizes are read through for any split, so that each
+// planned part's most bytes are known.
+bool prepare(const AuthorJob& job, bool every_size, Prepared& p, AuthorResult& result) {
     result = AuthorResult{};
-    OggLibraries libraries(loader);
-    if (!libraries.ok()) return fail(result, libraries.error());
-    const ogg::OggFunctionTable& lib = libraries.table();
-    AviVideoInput video(job.avi.c_str());
+    if (!p.libraries.ok()) return fail(result, p.libraries.error());
+    const ogg::OggFunctionTable& lib = p.libraries.table();
+    AviVideoInput& video = p.video;
     if (!video.ok()) return fail(result, "'" + job.avi + "' is not an AVI file with a video stream");
     if (video.frame_count() == 0) return fail(result, "'" + job.avi + "' has no video frames");
 
     // The audio's streams; a split by size reads their packets through
     // to plan it, and the parts are written from them read anew.
-    AviAudioStreams avi_audio;
     std::vector<std::int64_t> avi_starts;
-    if (!avi_audio_streams(job, video.headers(), avi_audio, avi_starts, result)) return false;
-    result.avi_audio = avi_audio.streams.size();
-    MergedSources audio;
-    if (!audio.open(lib, job.ogg, job.audio, avi_audio)) return fail(result, audio.error());
-    const std::vector<VorbisStream> streams = audio.streams();
-    std::vector<long> rates;
-    for (const VorbisStream& stream : streams) rates.push_back(stream.rate);
+    if (!avi_audio_streams(job, video.headers(), p.avi_audio, avi_starts, result)) return false;
+    result.avi_audio = p.avi_audio.streams.size();
+    MergedSources& audio = p.audio;
+    if (!audio.open(lib, job.ogg, job.audio, p.avi_audio)) return fail(result, audio.error());
+    p.streams = audio.streams();
+    std::vector<long>& rates = p.rates;
+    for (const VorbisStream& stream : p.streams) rates.push_back(stream.rate);
     PartSizes sizes;
     const bool sized = job.split.kind == SplitRequest::Kind::size || job.split.kind == SplitRequest::Kind::parts;
-    if (sized && !sizes.build(video, audio)) return fail(result, sizes.error());
+    if ((sized || every_size) && !sizes.build(video, audio)) return fail(result, sizes.error());
     for (const TrackSync& sync : job.syncs)
         if (sync.track == 0 || sync.track > rates.size() + job.subtitles.size())
             return fail(result, "track " + std::to_string(sync.track) +
@@ -350,33 +371,73 @@ bool author_ogm(platform::ModuleLoader& loader, const AuthorJob& job, AuthorResu
             return fail(result, "there is no track " + std::to_string(tag.track) + ": the output has the video (0), " +
                                     std::to_string(rates.size()) + " audio and " +
                                     std::to_string(job.subtitles.size()) + " subtitle tracks");
-    std::vector<std::int64_t> delays = audio_delays(rates, job.syncs);
+    p.delays = audio_delays(rates, job.syncs);
     // A start the AVI gives one of its streams delays it as a sync would.
-    for (std::size_t i = 0; i < avi_starts.size(); ++i) delays[audio.avi_audio_first() + i] += avi_starts[i];
-    std::vector<std::vector<Cue>> subtitles = job.subtitles;
-    delay_subtitles(subtitles, rates.size(), job.syncs);
-    std::vector<Chapter> chapters = job.chapters;
-    end_with_the_film(frame_time(video.format(), video.frame_count()), rates.size(), subtitles, chapters,
+    for (std::size_t i = 0; i < avi_starts.size(); ++i) p.delays[audio.avi_audio_first() + i] += avi_starts[i];
+    p.subtitles = job.subtitles;
+    delay_subtitles(p.subtitles, rates.size(), job.syncs);
+    p.chapters = job.chapters;
+    end_with_the_film(frame_time(video.format(), video.frame_count()), rates.size(), p.subtitles, p.chapters,
                       result.warnings);
-    if (sized) {
-        sizes.add_header_bytes(tag_bytes(job, chapters));
-        add_timed_bytes(chapters, subtitles, sizes);
-        sizes.set_delays(delays);
+    if (sized || every_size) {
+        sizes.add_header_bytes(tag_bytes(job, p.chapters));
+        add_timed_bytes(p.chapters, p.subtitles, sizes);
+        sizes.set_delays(p.delays);
     }
-    std::vector<PartRange> ranges;
-    if (!plan_parts(job.split, video, rates, sized ? &sizes : nullptr, ranges, result.notes, result.error))
+    if (!plan_parts(job.split, video, rates, sized ? &sizes : nullptr, p.ranges, result.notes, result.error))
         return false;
 
-    const std::vector<std::string> names = authored_names(job.out, ranges.size());
-    if (!check_outputs(job, names, result)) return false;
+    p.names = authored_names(job.out, p.ranges.size());
+    if (!check_outputs(job, p.names, result)) return false;
+    const std::vector<std::int32_t>& points = sizes.points();
+    const auto point = [&](std::int32_t frame) {
+        return static_cast<std::size_t>(std::lower_bound(points.begin(), points.end(), frame) - points.begin());
+    };
+    for (std::size_t i = 0; i < p.ranges.size(); ++i) {
+        const PartRange& range = p.ranges[i];
+        PlannedPart part;
+        part.name = p.names[i];
+        part.first_frame = range.first_frame;
+        const std::int32_t end = range.end_frame < 0 ? video.frame_count() : range.end_frame;
+        part.frames = end - range.first_frame;
+        part.start = frame_time(video.format(), range.first_frame);
+        part.end = frame_time(video.format(), end);
+        const std::size_t from = point(range.first_frame), to = point(end);
+        if ((sized || every_size) && to < points.size() && from < to) part.most_bytes = sizes.part_bytes(from, to);
+        result.planned.push_back(std::move(part));
+    }
+    return true;
+}
+
+}  // namespace
+
+bool plan_ogm(platform::ModuleLoader& loader, const AuthorJob& job, AuthorResult& result) {
+    Prepared prepared(loader, job);
+    return prepare(job, true, prepared, result);
+}
+
+bool author_ogm(platform::ModuleLoader& loader, const AuthorJob& job, AuthorResult& result) {
+    Prepared p(loader, job);
+    if (!prepare(job, false, p, result)) return false;
+    const std::vector<std::string>& names = p.names;
     if (job.planned) job.planned(names);
     SafeParts outputs(names);
     std::vector<PartReport> reports;
-    delay_audio(ranges, delays);
-    align_to_frames(ranges, streams);
-    PartContent content{part_tags(job, chapters, video.format(), rates.size(), ranges), std::move(subtitles), job.audio,
-                        job.avi, avi_audio.streams};
-    if (!write_parts(lib, video, job.ogg.c_str(), ranges, outputs, reports, content)) {
+    std::vector<PartRange>& ranges = p.ranges;
+    delay_audio(ranges, p.delays);
+    align_to_frames(ranges, p.streams);
+    PartContent content{part_tags(job, p.chapters, p.video.format(), p.rates.size(), ranges), std::move(p.subtitles),
+                        job.audio, job.avi, p.avi_audio.streams};
+    WriteWatch watch;
+    if (job.step) {
+        const std::int64_t total = p.video.frame_count();
+        watch = [&job, total](std::int64_t frames) { return job.step(frames, total); };
+    }
+    if (!write_parts(p.libraries.table(), p.video, job.ogg.c_str(), ranges, outputs, reports, content, watch)) {
+        if (reports.back().stopped) {
+            result.cancelled = true;
+            return fail(result, "cancelled");
+        }
         const std::string unwritable = outputs.write_failure();
         return fail(result, !unwritable.empty() ? unwritable : reports.back().error);
     }

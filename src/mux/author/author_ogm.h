@@ -54,6 +54,20 @@ struct AuthorJob {
     // Called once the split is planned and its names checked, before any
     // part is created, with the names the parts take.
     std::function<void(const std::vector<std::string>& names)> planned;
+    // Called as the parts are written, with the video frames written and
+    // the film's; a false answer stops the mux (AuthorResult::cancelled).
+    std::function<bool(std::int64_t done, std::int64_t total)> step;
+};
+
+// A part as planned, before anything is written.
+struct PlannedPart {
+    std::string name;
+    std::int32_t first_frame = 0;
+    std::int32_t frames = 0;
+    std::int64_t start = 0, end = 0;  // 100 ns units from the film's start
+    // At most the bytes of its file, every header and page counted; 0 when
+    // the plan was made without the sizes (a mux split by time or frame).
+    std::uint64_t most_bytes = 0;
 };
 
 struct AuthoredPart {
@@ -62,12 +76,14 @@ struct AuthoredPart {
 };
 
 struct AuthorResult {
+    std::vector<PlannedPart> planned;  // the parts as the plan has them
     std::vector<AuthoredPart> parts;  // one: the whole file under `out`
     std::vector<PlanNote> notes;      // where the split did not go as asked; tracks left empty
     std::size_t avi_audio = 0;        // the AVI's audio streams muxed
     std::size_t avi_audio_left_out = 0;
     std::vector<std::string> warnings;  // the AVI's audio streams left out, and why
     std::string error;                // why it failed
+    bool cancelled = false;           // stopped by the job's step
 };
 
 // The names the parts of `out` take: `out` itself for a single part, else
@@ -78,6 +94,11 @@ std::vector<std::string> authored_names(const std::string& out, std::size_t part
 // the split cannot be made as asked, or an output cannot be written; no
 // output has then been put in place and existing files are as they were.
 bool author_ogm(platform::ModuleLoader& loader, const AuthorJob& job, AuthorResult& result);
+
+// The parts author_ogm would write, with their names, frames, times and
+// most bytes, and its notes and warnings, read from the inputs and checked
+// as it does, writing nothing. False as author_ogm is before it writes.
+bool plan_ogm(platform::ModuleLoader& loader, const AuthorJob& job, AuthorResult& result);
 
 }  // namespace mux::graph
 

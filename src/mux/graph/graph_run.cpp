@@ -11,6 +11,7 @@
 #include "formats/reference_time.h"
 #include "mux/ogm/wide_product.h"
 #include "mux/parts/write_part.h"
+#include "platform/file_names.h"
 #include "platform/messages.h"
 
 namespace mux::graph {
@@ -141,11 +142,14 @@ GraphResult GraphRun::start(RunInputs inputs, const PartRange& range) {
     done_ = false;
     event_ = 0;
     cancel_ = false;
-    // The streaming speaks to the sink of the call that started it.
+    // The streaming speaks to the sink of the call that started it, and
+    // reads its names in that call's form.
     platform::MessageSink* const sink = platform::current_sink();
+    const platform::NameForm names = platform::current_name_form();
     try {
-        thread_ = std::thread([this, sink] {
+        thread_ = std::thread([this, sink, names] {
             const platform::MessageScope messages(sink);
+            const platform::NameFormScope name_form(names);
             stream();
         });
     } catch (const std::system_error& error) {

@@ -1,7 +1,5 @@
 #include "mux/input/audio_file_source.h"
 
-#include <filesystem>
-
 #include "formats/riff/wave_format.h"
 #include "formats/wave/wave_layout.h"
 #include "mux/audio/ac3_input.h"
@@ -12,6 +10,8 @@
 #include "mux/ogm/comment_header.h"
 #include "mux/ogm/ogm_writer.h"
 #include "mux/ogm/wide_product.h"
+#include "platform/file_identity.h"
+#include "platform/file_kind.h"
 
 namespace mux::graph {
 namespace {
@@ -55,9 +55,9 @@ bool AudioFileSource::open(const char* path) {
     auto file = std::make_unique<formats::FileBytes>();
     if (!file->open(path)) {
         // Its frames are found by seeking, which a pipe or a device cannot.
-        std::error_code error;
-        const std::filesystem::file_status status = std::filesystem::status(path, error);
-        error_ = std::filesystem::exists(status) && !std::filesystem::is_regular_file(status)
+        platform::FileIdentity identity;
+        error_ = platform::path_kind(path) != platform::FileKind::regular &&
+                         platform::identify_path(path, identity) != platform::PathLookup::absent
                      ? "'" + std::string(path) + "' is no regular file: an audio file is read by seeking in it"
                      : "'" + std::string(path) + "' cannot be read";
         return false;

@@ -113,7 +113,8 @@ bool add_texts(PartWriter& part, std::vector<PartText>& texts, std::int64_t time
 
 bool write_one(const ogg::OggFunctionTable& lib, VideoInput& video, const std::vector<VorbisStream>& input,
                PacketFeed& feed, const PartRange& range, const PartRange* next, const PartTags* tags,
-               const std::vector<std::vector<formats::text::Cue>>& subtitles, std::FILE* out, PartReport& report) {
+               const std::vector<std::vector<formats::text::Cue>>& subtitles, std::FILE* out, PartReport& report,
+               const WriteWatch& watch, std::int64_t& frames_written) {
     std::vector<VorbisStream> streams;
     if (!tagged_streams(input, tags, streams, report)) return false;
     static const std::vector<CommentTag> no_tags;
@@ -163,6 +164,10 @@ bool write_one(const ogg::OggFunctionTable& lib, VideoInput& video, const std::v
             if (!part.take_frame(frame_bytes, video.is_key(frame))) return fail(report, part.error());
             ++frame;
             clock.advance();
+            if (watch && !watch(++frames_written)) {
+                report.stopped = true;
+                return fail(report, "stopped");
+            }
         } else {
             have_packet = false;
             if (!part.add_packet(packet)) return fail(report, part.error());
@@ -182,7 +187,7 @@ bool write_one(const ogg::OggFunctionTable& lib, VideoInput& video, const std::v
 
 bool write_parts(const ogg::OggFunctionTable& lib, VideoInput& video, const char* ogg_path,
                  const std::vector<PartRange>& ranges, PartOutputs& outputs, std::vector<PartReport>& reports,
-                 const PartContent& content) {
+                 const PartContent& content, const WriteWatch& watch) {
     reports.clear();
     reports.emplace_back();
     MergedSources source;
@@ -193,6 +198,7 @@ bool write_parts(const ogg::OggFunctionTable& lib, VideoInput& video, const char
         if (range.audio_begin.size() != streams.size() || range.audio_end.size() != streams.size())
             return fail(reports.back(), "the part does not cover every audio stream");
     PacketFeed feed{source, {}, 0, {}};
+    std::int64_t frames_written = 0;
     for (std::size_t i = 0; i < ranges.size(); ++i) {
         if (i > 0) reports.emplace_back();
         const PartRange* next = i + 1 < ranges.size() ? &ranges[i + 1] : nullptr;
@@ -200,7 +206,8 @@ bool write_parts(const ogg::OggFunctionTable& lib, VideoInput& video, const char
         std::FILE* out = outputs.open(i, why);
         if (out == nullptr) return fail(reports.back(), why);
         const PartTags* part_tags = i < content.tags.size() ? &content.tags[i] : nullptr;
-        if (!write_one(lib, video, streams, feed, ranges[i], next, part_tags, content.subtitles, out, reports.back()))
+        if (!write_one(lib, video, streams, feed, ranges[i], next, part_tags, content.subtitles, out, reports.back(),
+                       watch, frames_written))
             return false;
         if (!outputs.close(i, why)) return fail(reports.back(), why);
     }

@@ -6,6 +6,7 @@
 
 #include <cstdint>
 #include <cstdio>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -22,6 +23,7 @@ struct PartReport {
     std::vector<std::int64_t> samples;       // per audio stream
     std::uint64_t bytes = 0;                 // written to the output
     std::string error;                       // why it failed
+    bool stopped = false;                    // by the writer's watch
 };
 
 // Writes the part `range` of `video` and of the Vorbis streams of the Ogg
@@ -71,13 +73,18 @@ struct PartContent {
     std::vector<std::size_t> avi_audio;
 };
 
+// Told after each video frame written, with the frames written so far in
+// all parts; a false answer stops the writing, which then fails with
+// `PartReport::stopped` set.
+using WriteWatch = std::function<bool(std::int64_t frames_written)>;
+
 // Writes consecutive parts, `ranges[i]` to output i, reading each input
 // once: each range must begin where the one before it ends. `ogg_path`
 // may be null or empty for a mux whose audio is all in audio files. `reports`
 // gets one entry per part begun; on a failure its last entry says why.
 bool write_parts(const ogg::OggFunctionTable& lib, VideoInput& video, const char* ogg_path,
                  const std::vector<PartRange>& ranges, PartOutputs& outputs, std::vector<PartReport>& reports,
-                 const PartContent& content = {});
+                 const PartContent& content = {}, const WriteWatch& watch = {});
 
 }  // namespace mux::graph
 

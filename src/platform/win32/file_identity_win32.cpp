@@ -2,6 +2,7 @@
 #include <windows.h>
 
 #include "platform/file_identity.h"
+#include "platform/win32/wide_names.h"
 
 namespace platform {
 namespace {
@@ -19,7 +20,7 @@ bool identity_of(HANDLE handle, FileIdentity& identity) {
 PathLookup identify_path(const char* path, FileIdentity& identity) {
     // No access rights asked for: this reads only the file's identity, and
     // works on files that others hold open. Folders need the backup flag.
-    HANDLE handle = CreateFileA(path, 0, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+    HANDLE handle = CreateFileW(wide_name(path).c_str(), 0, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
                                 OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
     if (handle == INVALID_HANDLE_VALUE) {
         const DWORD error = GetLastError();

@@ -2,6 +2,8 @@
 #include <windows.h>
 
 #include "platform/file_kind.h"
+#include "platform/file_names.h"
+#include "platform/win32/wide_names.h"
 
 namespace platform {
 
@@ -17,15 +19,14 @@ FileKind file_kind(std::FILE* stream) {
     return (info.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) != 0 ? FileKind::folder : FileKind::regular;
 }
 
-// The name is in the ANSI code page, as the muxer's names are on Windows.
 FileKind path_kind(const char* path) {
-    const DWORD attributes = GetFileAttributesA(path);
+    const DWORD attributes = GetFileAttributesW(wide_name(path).c_str());
     if (attributes == INVALID_FILE_ATTRIBUTES || (attributes & FILE_ATTRIBUTE_DEVICE) != 0) return FileKind::other;
     return (attributes & FILE_ATTRIBUTE_DIRECTORY) != 0 ? FileKind::folder : FileKind::regular;
 }
 
 // Windows has no FIFO in its file system; a named pipe opens only while its
 // server listens, and does not wait.
-std::FILE* open_for_reading(const char* name, const char* mode) { return std::fopen(name, mode); }
+std::FILE* open_for_reading(const char* name, const char* mode) { return open_named_file(name, mode); }
 
 }  // namespace platform

@@ -1,8 +1,11 @@
 #include <windows.h>
 
 #include <cerrno>
+#include <new>
+#include <string>
 
 #include "platform/replace_file.h"
+#include "platform/win32/wide_names.h"
 
 namespace platform {
 namespace {
@@ -12,10 +15,10 @@ namespace {
 // scanner or indexer that opens every new file), MoveFileEx refuses with
 // access denied or a sharing violation: a moment later it succeeds. A
 // folder or a read-only file refuses the same way for good.
-bool refused_for_now(DWORD error, const char* to) {
+bool refused_for_now(DWORD error, const std::wstring& to) {
     if (error != ERROR_ACCESS_DENIED && error != ERROR_SHARING_VIOLATION && error != ERROR_LOCK_VIOLATION)
         return false;
-    const DWORD attributes = GetFileAttributesA(to);
+    const DWORD attributes = GetFileAttributesW(to.c_str());
     return attributes == INVALID_FILE_ATTRIBUTES ||
            (attributes & (FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_READONLY)) == 0;
 }
@@ -41,10 +44,20 @@ bool replace_file(const char* from, const char* to) {
     // About three seconds in all, in waits that grow from 1 ms to 100 ms.
     constexpr int kAttempts = 40;
     DWORD wait_ms = 1;
+    std::wstring wide_from, wide_to;
+    try {
+        wide_from = wide_name(from);
+        wide_to = wide_name(to);
+    } catch (const std::bad_alloc&) {
+        // A commit that fails puts old files back through here: it goes on
+        // with the others.
+        errno = ENOMEM;
+        return false;
+    }
     for (int attempt = 1;; ++attempt) {
-        if (MoveFileExA(from, to, MOVEFILE_REPLACE_EXISTING) != 0) return true;
+        if (MoveFileExW(wide_from.c_str(), wide_to.c_str(), MOVEFILE_REPLACE_EXISTING) != 0) return true;
         const DWORD error = GetLastError();
-        if (attempt == kAttempts || !refused_for_now(error, to)) {
+        if (attempt == kAttempts || !refused_for_now(error, wide_to)) {
             // Callers report the failure with strerror(errno).
             errno = errno_of(error);
             return false;

@@ -11,8 +11,11 @@ extern "C" {
 }
 
 #include <algorithm>
+#include <condition_variable>
+#include <mutex>
 #include <set>
 #include <string>
+#include <thread>
 #include <vector>
 
 namespace {
@@ -107,6 +110,55 @@ TEST(LibavFilmFrames, ReadsTheSpanAskedForAtReducedSize) {
         const credits::OpenedFilm none = credits::open_film(name);
         EXPECT_EQ(none.outcome, credits::FilmOpening::not_a_film) << name;
     }
+}
+
+// libav's log level is one for the process. Two films read on two threads,
+// the first read ending while the second is inside its own: the second still
+// reads with the log silenced, and once both are done the host's level is
+// back.
+TEST(LibavFilmFrames, ReadsOnTwoThreadsKeepTheLogSilencedAndGiveTheLevelBack) {
+    platform::ModuleLoader& loader = platform::default_module_loader();
+    void* avutil = loader.load(kAvutil.c_str());
+    ASSERT_NE(avutil, nullptr);
+    const auto get_level = reinterpret_cast<int (*)()>(loader.symbol(avutil, "av_log_get_level"));
+    ASSERT_NE(get_level, nullptr);
+    const int host_level = get_level();
+    ASSERT_NE(host_level, AV_LOG_QUIET);
+    credits::OpenedFilm first = credits::open_film(CONVKIT_FILM_SAMPLE);
+    credits::OpenedFilm second = credits::open_film(CONVKIT_FILM_SAMPLE);
+    ASSERT_EQ(first.outcome, credits::FilmOpening::opened);
+    ASSERT_EQ(second.outcome, credits::FilmOpening::opened);
+    std::mutex lock;
+    std::condition_variable changed;
+    int stage = 0;  // 1: the first is inside its read; 2: the second too; 3: the first has ended
+    const auto wait_for = [&](int wanted) {
+        std::unique_lock<std::mutex> hold(lock);
+        changed.wait(hold, [&] { return stage >= wanted; });
+    };
+    const auto reach = [&](int next) {
+        const std::lock_guard<std::mutex> hold(lock);
+        stage = next;
+        changed.notify_all();
+    };
+    std::thread reader([&] {
+        first.frames->read(0, 1, [&](std::int64_t, const credits::Picture&) {
+            reach(1);
+            wait_for(2);
+            return false;
+        });
+        reach(3);
+    });
+    int level_inside = host_level;
+    wait_for(1);
+    second.frames->read(0, 1, [&](std::int64_t, const credits::Picture&) {
+        reach(2);
+        wait_for(3);
+        level_inside = get_level();
+        return false;
+    });
+    reader.join();
+    EXPECT_EQ(level_inside, AV_LOG_QUIET);
+    EXPECT_EQ(get_level(), host_level);
 }
 
 }  // namespace

@@ -228,6 +228,36 @@ TEST(PictureCredits, ReadsOnlyTheEndOfALongFilm) {
     EXPECT_LE(film.pictures_decoded(), 25 * 400);
 }
 
+// The search tells how far it got after each picture, within the most it
+// may read (about 3 minutes here), and stops where told: no more pictures decoded,
+// its answer marked void.
+TEST(PictureCredits, TellsItsStepsAndStopsWhenTold) {
+    const Case c{"a busy quarter of an hour", 25, 15 * 60, 0, nullptr, 0, false};
+    FakeFilm whole = film_of(c);
+    credits::PictureSearch search;
+    search.longest_search_seconds = 3 * 60;
+    std::int64_t steps = 0, last = 0, total = 0;
+    search.step = [&](std::int64_t done, std::int64_t most) {
+        EXPECT_TRUE(done == last + 1 || done == most) << done;
+        last = done;
+        total = most;
+        ++steps;
+        return true;
+    };
+    const credits::PictureCredits found = credits::find_credits_in_pictures(whole, search);
+    EXPECT_FALSE(found.cancelled);
+    // 4 windows of a minute: 3 minutes from the end, the first one ending past the last picture.
+    EXPECT_EQ(total, 25 * 4 * 60);
+    EXPECT_EQ(last, total);
+    EXPECT_GE(steps, found.pictures_read);
+
+    FakeFilm stopped = film_of(c);
+    search.step = [](std::int64_t done, std::int64_t most) { return done * 2 < most; };
+    const credits::PictureCredits half = credits::find_credits_in_pictures(stopped, search);
+    EXPECT_TRUE(half.cancelled);
+    EXPECT_EQ(stopped.pictures_decoded(), 25 * 4 * 60 / 2);
+}
+
 TEST(PictureFeatures, TextLinesOnDarkGroundAreTextAndDenseCellsAreNot) {
     Picture names = filled(kBlack);
     text_line(names, 40, 30, 18, 1);

@@ -75,7 +75,10 @@ TEST(RuntimeLibraries, EachLibrarysVersionFileOrAbsence) {
             EXPECT_EQ(libraries[k].found, c.found[k]) << names[k];
         }
         EXPECT_EQ(loader.loads, (std::vector<std::string>{"ogg.dll", "vorbis.dll", avcodec}));
-        EXPECT_TRUE(loader.held.empty()) << "a module was not released";
+        // libavcodec stays loaded, as the compressor lists keep it; the rest go.
+        std::multiset<std::string> kept;
+        if (c.present.count(avcodec)) kept.insert(avcodec);
+        EXPECT_EQ(loader.held, kept);
     }
 }
 

@@ -1,7 +1,8 @@
 // The C interface on several threads at once: each thread its own context
 // and sink, reading what files hold (whole ones, a cut-short one with
-// warnings, one that is no media file), must give each answer and each
-// message that the same read gives alone. The tsan preset runs it.
+// warnings, one that is no media file), cutting, wrapping, finding credits,
+// must give each answer and each message that the same call gives alone.
+// The tsan preset runs it.
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -149,6 +150,138 @@ TEST(ApiOnThreads, AviAnswersListsAndWrapsOnTheirOwnContexts) {
     EXPECT_NE(alone.find("\"key_frame\": "), std::string::npos) << alone;
     EXPECT_NE(alone.find("\"compressors\": "), std::string::npos) << alone;
     for (int t = 0; t < kThreads; ++t) EXPECT_EQ(answers[static_cast<std::size_t>(t)], alone) << "thread " << t;
+}
+
+// End credits from a log and from a film, each with its plot, the key
+// frame at a frame and a file's size on threads at once, the first
+// thread's film search cancelled from its progress callback: the records
+// and plots they give alone, and the cancelled search leaves no plot.
+TEST(ApiOnThreads, CreditsAndFramesOnTheirOwnContexts) {
+    testing_support::TempDir dir;
+    const std::string samples = CONVKIT_SAMPLES_DIR;
+    const std::string film = samples + "film.avi", log = samples + "credits.log";
+    const auto replaced = [](std::string text, const std::string& from, const std::string& to) {
+        for (std::size_t at = text.find(from); at != std::string::npos; at = text.find(from, at + to.size()))
+            text.replace(at, from.size(), to);
+        return text;
+    };
+    auto records = [&](const std::string& name, bool cancel) {
+        convkit_context* ctx = convkit_context_new();
+        std::string answer;
+        convkit_credits_settings settings;
+        convkit_credits_default_settings(&settings);
+        const std::string plot = dir.file(name + ".svg");
+        settings.plot = plot.c_str();
+        settings.fps = 25;
+        convkit_credits* credits = nullptr;
+        if (convkit_credits_from_log(ctx, log.c_str(), &settings, &credits) == CONVKIT_OK)
+            answer += replaced(convkit_credits_json(credits), plot, "PLOT") +
+                      std::to_string(testing_support::read_file(plot).size());
+        convkit_credits_free(credits);
+        std::filesystem::remove(plot);
+        settings.fps = 0;
+        if (cancel)
+            convkit_set_progress(ctx, [](void*, int64_t done, int64_t total) { return done * 2 >= total ? 1 : 0; },
+                                 nullptr);
+        const convkit_status status = convkit_credits_from_film(ctx, film.c_str(), &settings, &credits);
+        answer += std::to_string(status);
+        if (status == CONVKIT_OK)
+            answer += replaced(convkit_credits_json(credits), plot, "PLOT") +
+                      std::to_string(testing_support::read_file(plot).size());
+        answer += std::filesystem::exists(plot) ? " plot" : " none";
+        convkit_credits_free(credits);
+        std::filesystem::remove(plot);
+        convkit_set_progress(ctx, nullptr, nullptr);
+        convkit_keyframe* keyframe = nullptr;
+        if (convkit_avi_keyframe_at_frame(ctx, film.c_str(), 30, &keyframe) == CONVKIT_OK)
+            answer += convkit_keyframe_json(keyframe);
+        convkit_keyframe_free(keyframe);
+        convkit_filesize* size = nullptr;
+        if (convkit_filesize_read(ctx, film.c_str(), &size) == CONVKIT_OK) answer += convkit_filesize_json(size);
+        convkit_filesize_free(size);
+        convkit_context_free(ctx);
+        return answer;
+    };
+    std::vector<std::string> answers(kThreads);
+    std::vector<std::thread> threads;
+    for (int t = 0; t < kThreads; ++t)
+        threads.emplace_back([&, t] { answers[static_cast<std::size_t>(t)] = records("t" + std::to_string(t), t == 0); });
+    for (auto& thread : threads) thread.join();
+    const std::string alone = records("alone", false);
+    EXPECT_NE(alone.find("\"log_format\": \"statistics\""), std::string::npos) << alone;
+    EXPECT_NE(alone.find("\"source\": \"film\""), std::string::npos) << alone;
+    EXPECT_NE(alone.find("\"size_bytes\": "), std::string::npos) << alone;
+    const std::string cancelled = std::to_string(CONVKIT_ERROR_CANCELLED) + " none";
+    EXPECT_NE(answers[0].find(cancelled), std::string::npos) << answers[0];
+    for (int t = 1; t < kThreads; ++t) EXPECT_EQ(answers[static_cast<std::size_t>(t)], alone) << "thread " << t;
+}
+
+}  // namespace
+
+namespace {
+
+// OGM authoring jobs and reads of what files hold on threads at once, each
+// thread its own context and outputs, one job cancelled from its progress
+// callback: the records, bytes and messages of each as alone, and the
+// cancelled one leaves nothing.
+TEST(ApiOnThreads, AuthoringJobsAndReadsOnTheirOwnContexts) {
+    testing_support::TempDir dir;
+    const std::string samples = CONVKIT_SAMPLES_DIR;
+    const std::string film = samples + "film.avi", tones = samples + "tones.ogg";
+    const std::string srt = dir.file("film.srt");
+    testing_support::write_file(srt, std::string("1\n00:00:01,000 --> 00:00:02,000\nhello\n\nno cue\n"));
+    const auto author = [&](const std::string& name, bool cancel) {
+        convkit_context* ctx = convkit_context_new();
+        std::string messages;
+        convkit_set_message_sink(ctx, collect, &messages);
+        if (cancel)
+            convkit_set_progress(ctx, [](void*, int64_t done, int64_t total) { return done * 2 >= total ? 1 : 0; },
+                                 nullptr);
+        const std::filesystem::path folder = dir.path() / name;
+        std::filesystem::create_directory(folder);
+        const std::string out = (folder / "film.ogm").string();
+        convkit_mux_job* job = nullptr;
+        std::string answer;
+        if (convkit_mux_job_new(ctx, film.c_str(), tones.c_str(), out.c_str(), &job) == CONVKIT_OK &&
+            convkit_mux_job_set_language(ctx, job, 1, "eng") == CONVKIT_OK &&
+            convkit_mux_job_add_subtitles(ctx, job, srt.c_str(), nullptr) == CONVKIT_OK &&
+            convkit_mux_job_split_into_parts(ctx, job, 2) == CONVKIT_OK) {
+            convkit_mux_plan* plan = nullptr;
+            if (convkit_mux_plan_job(ctx, job, &plan) == CONVKIT_OK)
+                answer += std::to_string(convkit_mux_plan_part_count(plan)) + " planned\n";
+            convkit_mux_plan_free(plan);
+            convkit_mux* mux = nullptr;
+            answer += std::to_string(convkit_mux_run(ctx, job, &mux)) + "\n";
+            for (std::size_t i = 0; i < convkit_mux_output_count(mux); ++i) {
+                convkit_mux_part part{};
+                convkit_mux_output(mux, i, &part);
+                answer += std::to_string(part.frame_count) + " " +
+                          std::to_string(testing_support::read_file(part.name).size()) + "\n";
+                std::filesystem::remove(part.name);
+            }
+            convkit_mux_free(mux);
+        }
+        convkit_mux_job_free(job);
+        convkit_media* media = nullptr;
+        if (convkit_media_read(ctx, film.c_str(), &media) == CONVKIT_OK) answer += convkit_media_json(media);
+        convkit_media_free(media);
+        convkit_context_free(ctx);
+        const bool left = !std::filesystem::is_empty(folder);
+        return answer + "\n" + messages + (left ? "files left" : "");
+    };
+    std::vector<std::string> answers(kThreads);
+    std::vector<std::thread> threads;
+    for (int t = 0; t < kThreads; ++t)
+        threads.emplace_back(
+            [&, t] { answers[static_cast<std::size_t>(t)] = author("t" + std::to_string(t), t == 0); });
+    for (auto& thread : threads) thread.join();
+    const std::string alone = author("alone", false);
+    EXPECT_NE(alone.find("2 planned\n0\n100 "), std::string::npos) << alone;
+    EXPECT_NE(alone.find("\n1 '" + srt + "': "), std::string::npos) << alone;
+    EXPECT_NE(answers[0].find("2 planned\n" + std::to_string(CONVKIT_ERROR_CANCELLED) + "\n{"), std::string::npos)
+        << answers[0];
+    EXPECT_EQ(answers[0].find("files left"), std::string::npos) << answers[0];
+    for (int t = 1; t < kThreads; ++t) EXPECT_EQ(answers[static_cast<std::size_t>(t)], alone) << "thread " << t;
 }
 
 }  // namespace

@@ -43,11 +43,11 @@ void run_ac3_info(const Arguments& args, Report& report) {
     library.name(input.path(), name);
     convkit_ac3* ac3 = nullptr;
     library.run(nullptr, [&](convkit_context* ctx) { return convkit_ac3_read(ctx, input.path().c_str(), &ac3); });
+    const Handle<convkit_ac3, convkit_ac3_free> owned_ac3(ac3);
     report.add("input", name);
     report.add("bitrate_kbps", static_cast<std::int64_t>(convkit_ac3_bitrate_kbps(ac3)));
     report.add("channels", static_cast<std::int64_t>(convkit_ac3_channels(ac3)));
     report.add("samplerate_hz", static_cast<std::int64_t>(convkit_ac3_samplerate_hz(ac3)));
-    convkit_ac3_free(ac3);
 }
 
 // The library refuses an output it cannot write whole first, probes the
@@ -66,12 +66,12 @@ void run_ac3_to_wav(const Arguments& args, Report& report) {
         return convkit_ac3_to_wav(ctx, input.path().c_str(), output_file.c_str(), options.bitrate_kbps,
                                   options.channels, &wav);
     });
+    const Handle<convkit_wav, convkit_wav_free> owned_wav(wav);
     report.add("input", source);
     report.add("output", output);
     report.add("channels", convkit_wav_channels(wav));
     report.add("bytes_per_second", convkit_wav_bytes_per_second(wav));
     report.add("data_size_bytes", convkit_wav_data_size(wav));
-    convkit_wav_free(wav);
 }
 
 }  // namespace

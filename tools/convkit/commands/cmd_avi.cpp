@@ -60,13 +60,13 @@ void run_avi_info(const Arguments& args, Report& report) {
     library.name(input.path(), name);
     convkit_avi* avi = nullptr;
     library.run(nullptr, [&](convkit_context* ctx) { return convkit_avi_read(ctx, input.path().c_str(), &avi); });
+    const Handle<convkit_avi, convkit_avi_free> owned_avi(avi);
     if (convkit_avi_warning(avi) != nullptr) library.warn(convkit_avi_warning(avi));
     report.add("input", name);
     add_frame_rates(report, figure(convkit_avi_frame_rate, avi), convkit_avi_frame_rate_whole(avi));
     report.add("frame_count", convkit_avi_frame_count(avi));
     add_time(report, "duration", figure(convkit_avi_duration, avi));
     report.add("duration_whole_seconds", convkit_avi_duration_whole_seconds(avi));
-    convkit_avi_free(avi);
 }
 
 // The whole-number frame rate of the AVI file `path`, which the library
@@ -106,6 +106,7 @@ void run_keyframe(const Arguments& args, Report& report) {
                     INT32_MAX)};
     }
     if (status != CONVKIT_OK) throw OperationFailed{library.error()};
+    const Handle<convkit_keyframe, convkit_keyframe_free> owned_answer(answer);
     if (convkit_keyframe_warning(answer) != nullptr) library.warn(convkit_keyframe_warning(answer));
     report.add("input", name);
     report.add("target_seconds", static_cast<std::int64_t>(time));
@@ -117,7 +118,6 @@ void run_keyframe(const Arguments& args, Report& report) {
     add_optional(report, "true_rate_target_frame", figure(convkit_keyframe_true_rate_target_frame, answer));
     add_optional(report, "true_rate_key_frame", figure(convkit_keyframe_true_rate_key_frame, answer));
     add_time(report, "true_rate_key_frame", figure(convkit_keyframe_true_rate_key_frame_seconds, answer));
-    convkit_keyframe_free(answer);
 }
 
 // The library quotes the size in bytes at the end of its messages; the
@@ -143,6 +143,7 @@ void run_size_to_frame(const Arguments& args, Report& report) {
                                          options.true_rate, &answer);
     });
     if (status != CONVKIT_OK) throw OperationFailed{in_size_words(library.error(), size, args.positional[1])};
+    const Handle<convkit_budget, convkit_budget_free> owned_answer(answer);
     for (std::size_t at = 0; at < convkit_budget_warning_count(answer); ++at) {
         const std::string warning = convkit_budget_warning(answer, at);
         library.warn(warning, in_size_words(library.in_user_words(warning), size, args.positional[1]));
@@ -159,7 +160,6 @@ void run_size_to_frame(const Arguments& args, Report& report) {
     else report.add_null("true_rate_fits");
     add_optional(report, "true_rate_frame", figure(convkit_budget_true_rate_frame, answer));
     add_time(report, "true_rate_frame", figure(convkit_budget_true_rate_frame_seconds, answer));
-    convkit_budget_free(answer);
 }
 
 }  // namespace

@@ -23,9 +23,9 @@ void run_codecs(const Arguments& args, Report& report) {
     LibraryContext library(report);
     convkit_codecs* list = nullptr;
     library.run(nullptr, [&](convkit_context* ctx) { return convkit_codecs_list(ctx, graph, &list); });
+    const Handle<convkit_codecs, convkit_codecs_free> owned_list(list);
     std::vector<std::string> names;
     for (std::size_t at = 0; at < convkit_codecs_count(list); ++at) names.push_back(convkit_codecs_name(list, at));
-    convkit_codecs_free(list);
     report.add_flag("graph", graph);
     // "count" is schema 1.0's first name for it, kept beside the name every count has.
     report.add("count", static_cast<std::int64_t>(names.size()));

@@ -1,24 +1,15 @@
 // convkit credits LOG|FILM [--log LOG] [--run-selector N] [--fps F] [--plot FILE.svg]
-#include <cerrno>
 #include <climits>
-#include <cmath>
-#include <cstdlib>
-#include <cstdio>
-#include <fstream>
+#include <memory>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "cli.h"
+#include "convkit/convkit_api.h"
 #include "message.h"
-#include "credits/any_log.h"
-#include "credits/credits_drop.h"
-#include "credits/picture/film_frames.h"
-#include "credits/picture/picture_credits.h"
-#include "credits_plot.h"
 #include "files.h"
-#include "interrupts.h"
-#include "platform/file_identity.h"
-#include "platform/owned_file.h"
+#include "library_context.h"
 #include "units.h"
 
 namespace cli {
@@ -76,204 +67,90 @@ CreditsOptions credits_options(const Arguments& args) {
     return options;
 }
 
-void run_credits_log(const std::string& log, const CreditsOptions& options, Report& report, const std::string& path) {
-    const std::int32_t run_selector = options.run_selector.value_or(10);
-    const double fps = options.fps.value_or(0);
-    const auto& plot = options.plot;
-    if (plot && platform::same_file(log.c_str(), plot->c_str()))
-        throw OperationFailed{compose("'{}' is the log itself; nothing written", *plot)};
-    if (plot) require_safe_output(output_path(*plot));
-
-    // The detection, kept with its block table for the plot: on a statistics
-    // log the library's own, on an encoder's log the same rule over its frames.
-    credits::BlockTable table;
-    credits::BlockDetails details;
-    const auto found = credits::detect_end_credits_in_any_log(path.c_str(), run_selector, table, &details);
-    if (!found) throw OperationFailed{compose("cannot open '{}'", log)};
-    const credits::Detection& detection = found->detection;
-    // The library answers 0 for both; there is nothing to answer for.
-    if (!detection.frame_lines) throw OperationFailed{compose("no frame lines in '{}'", log)};
-    const credits::CreditsDrop drop = credits::measure_drop(details);
-
-    report.add("input", log);
-    report.add("log_format", std::string(credits::log_kind_name(found->kind)));
-    report.add("last_frame", static_cast<std::int64_t>(detection.last_frame));
-    report.add("credits_start", static_cast<std::int64_t>(detection.credits_start));
-    // Times only where the frame rate is given.
-    const auto at_fps = [&](std::int64_t frame) {
-        return fps > 0 ? std::optional<double>(static_cast<double>(frame) / fps) : std::nullopt;
-    };
-    // "fps" is schema 1.0's first name for it, kept beside the name every
-    // other command gives a frame rate.
-    for (const char* key : {"fps", "frame_rate"}) {
-        if (fps > 0) report.add(key, fps, 6);
+// The interface's figures in the tool's report, field for field as its record.
+void report_credits(const convkit_credits* credits, LibraryContext& library, Report& report,
+                    const std::string& input, const std::optional<std::string>& log) {
+    convkit_credits_facts f{};
+    convkit_credits_get_facts(credits, &f);
+    for (std::size_t i = 0; i < convkit_credits_warning_count(credits); ++i)
+        library.warn(convkit_credits_warning(credits, i));
+    const auto number = [&](const char* key, int has, double value, int decimals) {
+        if (has) report.add(key, value, decimals);
         else report.add_null(key);
+    };
+    const auto integer = [&](const char* key, int has, std::int64_t value) {
+        if (has) report.add(key, value);
+        else report.add_null(key);
+    };
+    const auto text = [&](const char* key, const char* value) {
+        if (value) report.add(key, std::string(value));
+        else report.add_null(key);
+    };
+    // Times only where there is a frame rate.
+    const auto at_rate = [&](int has, std::int64_t frame) {
+        return has && f.has_frame_rate ? std::optional<double>(static_cast<double>(frame) / f.frame_rate)
+                                       : std::nullopt;
+    };
+    const bool film = std::string(f.source) == "film";
+    report.add("input", input);
+    if (!film) {
+        report.add("log_format", std::string(f.log_format));
+        report.add("last_frame", f.last_frame);
+        report.add("credits_start", f.credits_start);
+        // "fps" is schema 1.0's first name for it, kept beside the name every
+        // other command gives a frame rate.
+        number("fps", f.has_frame_rate, f.frame_rate, 6);
+        number("frame_rate", f.has_frame_rate, f.frame_rate, 6);
+        add_time(report, "last_frame", at_rate(1, f.last_frame));
+        add_time(report, "credits_start", at_rate(1, f.credits_start));
+        report.add_flag("credits_found", f.credits_found != 0);
+        report.add("credits_found_reason", std::string(f.credits_found_reason));
+        integer("drop_block", f.has_drop, f.drop_block);
+        integer("drop_frame", f.has_drop, f.drop_frame);
+        number("drop_contrast", f.has_drop, f.drop_contrast, 2);
+        add_time(report, "drop", at_rate(f.has_drop, f.drop_frame));
+        report.add("run_length", f.run_length);
+        report.add("block_count", f.block_count);
+        integer("threshold", f.has_threshold, f.threshold);
+        text("plot", f.plot);
+        report.add("source", std::string("log"));
+        return;
     }
-    add_time(report, "last_frame", at_fps(detection.last_frame));
-    add_time(report, "credits_start", at_fps(detection.credits_start));
-    report.add_flag("credits_found", drop.clear);
-    report.add("credits_found_reason", std::string(credits::drop_reason_name(drop.reason)));
-    const bool dropped = drop.block >= 0;
-    if (dropped) {
-        report.add("drop_block", static_cast<std::int64_t>(drop.block));
-        report.add("drop_frame", drop.first_frame);
-        report.add("drop_contrast", drop.contrast, 2);
-    } else {
-        report.add_null("drop_block");
-        report.add_null("drop_frame");
-        report.add_null("drop_contrast");
-    }
-    add_time(report, "drop", dropped ? at_fps(drop.first_frame) : std::nullopt);
-    report.add("run_length", static_cast<std::int64_t>(detection.run_length));
-    report.add("block_count", static_cast<std::int64_t>(table.count()));
-    if (detection.scanned) report.add("threshold", static_cast<std::int64_t>(detection.threshold));
-    else report.add_null("threshold");
-    if (plot) {
-        const std::string plot_file = output_path(*plot);
-        const OutputsOnInterrupt removal({plot_file});
-        write_credits_plot(plot_file, *plot, log, table, detection, drop, fps);
-        report.add("plot", *plot);
-    } else {
-        report.add_null("plot");
-    }
-}
-
-
-// A first-pass log is text; every container libavformat opens starts with
-// binary bytes (sizes, NULs, black luma at 0x10) within its first kilobytes.
-// YUV4MPEG2 starts with a text header, so it is named.
-bool looks_like_log(const std::string& name) {
-    const platform::OwnedFile file = platform::open_file(name.c_str(), "rb");
-    if (!file) return true;
-    unsigned char head[4096];
-    const std::size_t got = std::fread(head, 1, sizeof head, file.get());
-    if (got >= 9 && std::string(reinterpret_cast<const char*>(head), 9) == "YUV4MPEG2") return false;
-    std::size_t control = 0;
-    for (std::size_t i = 0; i < got; ++i) {
-        const unsigned char c = head[i];
-        if (c == 0) return false;
-        if (c < 0x20 && c != '\t' && c != '\n' && c != '\r' && c != '\f' && c != '\v') ++control;
-    }
-    return control * 100 <= got;
-}
-
-// The frame number a log gives the film's frame `frame`: the statistics log
-// counts from 1, the encoders' logs from 0.
-std::int64_t log_frame(credits::LogKind kind, std::int64_t frame) {
-    return kind == credits::LogKind::statistics ? frame + 1 : frame;
-}
-
-void run_credits_film(const CreditsOptions& options, Report& report, const std::string& film,
-                      credits::OpenedFilm opened) {
-    const auto& plot = options.plot;
-    if (plot && platform::same_file(film.c_str(), plot->c_str()))
-        throw OperationFailed{compose("'{}' is the film itself; nothing written", *plot)};
-    if (options.fps) throw UsageError{"--fps is for a log: a film's frame rate is its own"};
-    if (options.run_selector) throw UsageError{"--run-selector is for a log alone"};
-    switch (opened.outcome) {
-        case credits::FilmOpening::opened: break;
-        case credits::FilmOpening::unavailable:
-            throw OperationFailed{compose("cannot read the pictures of '{}': {}", film, opened.detail)};
-        case credits::FilmOpening::libraries_missing:
-            throw OperationFailed{
-                compose("cannot read the pictures of '{}': {} (install FFmpeg's libraries of those major versions)",
-                        film, opened.detail)};
-        case credits::FilmOpening::not_a_film:
-        case credits::FilmOpening::no_video:
-            throw OperationFailed{compose("cannot read the pictures of '{}': {}", film, opened.detail)};
-    }
-    credits::FilmFrames& frames = *opened.frames;
-    const credits::FilmFacts facts = frames.facts();
-    if (!(facts.fps > 0) || !(facts.duration_seconds > 0))
-        throw OperationFailed{compose("'{}' tells neither its frame rate nor its length", film)};
-    const credits::PictureCredits found = credits::find_credits_in_pictures(frames);
-    if (found.pictures_read == 0) throw OperationFailed{compose("no picture of '{}' could be decoded", film)};
-    if (found.read_failed) report.warn("the film could not be read everywhere in its last part");
-
-    const double fps = facts.fps;
-    const auto at = [&](std::int64_t frame) { return std::optional<double>(static_cast<double>(frame) / fps); };
-    const std::int64_t last_frame = found.samples.back().frame;
-    report.add("input", film);
     report.add("source", std::string("film"));
-    report.add("film_codec", facts.codec);
-    report.add("width", static_cast<std::int64_t>(facts.width));
-    report.add("height", static_cast<std::int64_t>(facts.height));
-    report.add("fps", fps, 6);
-    report.add("frame_rate", fps, 6);
-    report.add("last_frame", last_frame);
-    add_time(report, "last_frame", at(last_frame));
-    report.add_flag("credits_found", found.found);
-    report.add("confidence", found.confidence, 2);
-    if (found.found) {
-        report.add("credits_kind", std::string(credits::credits_kind_name(found.kind)));
-        report.add("credits_start", found.first_frame);
-        report.add("credits_end", found.last_frame);
-    } else {
-        report.add_null("credits_kind");
-        report.add_null("credits_start");
-        report.add_null("credits_end");
-    }
-    add_time(report, "credits_start", found.found ? at(found.first_frame) : std::nullopt);
-    add_time(report, "credits_end", found.found ? at(found.last_frame) : std::nullopt);
-    add_time(report, "searched_from", std::optional<double>(found.searched_from_seconds));
-    report.add("pictures_read", found.pictures_read);
-
-    if (const auto& log = options.log) {
-        const SeekableInput log_input(*log, credits_log_input());
-        credits::BlockTable table;
-        const auto read = credits::detect_end_credits_in_any_log(log_input.path().c_str(), 10, table);
-        if (!read) throw OperationFailed{compose("cannot open '{}'", *log)};
-        if (!read->detection.frame_lines) throw OperationFailed{compose("no frame lines in '{}'", *log)};
-        const credits::LogKind kind = read->kind;
-        const std::int64_t log_last = read->detection.last_frame;
-        report.add("log", *log);
-        report.add("log_format", std::string(credits::log_kind_name(kind)));
-        report.add("log_last_frame", log_last);
-        if (std::llabs(log_frame(kind, last_frame) - log_last) > 1)
-            report.warn(compose(
-                "the log ends at frame {}, the film at frame {} of the log's numbering: not a pass over this film?",
-                log_last, log_frame(kind, last_frame)));
-        if (found.found) {
-            const std::int64_t start = log_frame(kind, found.first_frame);
-            const std::int64_t end = std::max(start, std::min<std::int64_t>(log_frame(kind, found.last_frame), log_last));
-            report.add("log_credits_start", start);
-            report.add("log_credits_end", end);
-            // A fifth of the bits: credits stay legible at a much higher quantiser.
+    report.add("film_codec", std::string(f.film_codec));
+    report.add("width", f.width);
+    report.add("height", f.height);
+    report.add("fps", f.frame_rate, 6);
+    report.add("frame_rate", f.frame_rate, 6);
+    report.add("last_frame", f.last_frame);
+    add_time(report, "last_frame", at_rate(1, f.last_frame));
+    report.add_flag("credits_found", f.credits_found != 0);
+    report.add("confidence", f.confidence, 2);
+    text("credits_kind", f.credits_kind);
+    integer("credits_start", f.has_credits_start, f.credits_start);
+    integer("credits_end", f.has_credits_end, f.credits_end);
+    add_time(report, "credits_start", at_rate(f.has_credits_start, f.credits_start));
+    add_time(report, "credits_end", at_rate(f.has_credits_end, f.credits_end));
+    add_time(report, "searched_from", std::optional<double>(f.searched_from_seconds));
+    report.add("pictures_read", f.pictures_read);
+    if (f.has_log_last_frame) {
+        report.add("log", log.value_or(""));
+        report.add("log_format", std::string(f.log_format));
+        report.add("log_last_frame", f.log_last_frame);
+        integer("log_credits_start", f.has_log_credits, f.log_credits_start);
+        integer("log_credits_end", f.has_log_credits, f.log_credits_end);
+        if (f.has_log_credits) {
             Report zones;
-            const std::string range = std::to_string(start) + "," + std::to_string(end);
-            zones.add("x264", "--zones " + range + ",b=0.2");
-            zones.add("x265", "--zones " + range + ",b=0.2");
-            zones.add("xvid", "-zones " + std::to_string(start) + ",w,0.2/" + std::to_string(end + 1) + ",w,1.0");
-            zones.add("ffmpeg", "-rc_override " + range + ",-20");
+            zones.add("x264", std::string(f.zone_x264));
+            zones.add("x265", std::string(f.zone_x265));
+            zones.add("xvid", std::string(f.zone_xvid));
+            zones.add("ffmpeg", std::string(f.zone_ffmpeg));
             report.add_object("zones", zones);
         } else {
-            report.add_null("log_credits_start");
-            report.add_null("log_credits_end");
             report.add_null("zones");
         }
     }
-
-    if (plot) {
-        const std::string plot_file = output_path(*plot);
-        const OutputsOnInterrupt removal({plot_file});
-        std::vector<FilmThumbnail> thumbnails;
-        if (found.found) {
-            const std::int64_t inside = std::min<std::int64_t>(found.last_frame, found.first_frame + std::llround(2 * fps));
-            const std::pair<std::int64_t, const char*> wanted[] = {{found.first_frame - 1, "the last film frame"},
-                                                                    {found.first_frame, "the first credits frame"},
-                                                                    {inside, "inside the credits"}};
-            for (const auto& [frame, label] : wanted) {
-                if (frame < 0) continue;
-                if (auto picture = credits::picture_at(frames, frame)) thumbnails.push_back({frame, label, std::move(*picture)});
-            }
-        } else if (auto picture = credits::picture_at(frames, last_frame)) {
-            thumbnails.push_back({last_frame, "the last frame", std::move(*picture)});
-        }
-        write_film_credits_plot(plot_file, *plot, film, found, fps, thumbnails);
-        report.add("plot", *plot);
-    } else {
-        report.add_null("plot");
-    }
+    text("plot", f.plot);
 }
 
 void run_credits(const Arguments& args, Report& report) {
@@ -281,16 +158,45 @@ void run_credits(const Arguments& args, Report& report) {
     const CreditsOptions options = credits_options(args);
     // Read once when it is a pipe: told apart, then read again as a film or a log.
     const SeekableInput input(name);
-    if (options.log || !looks_like_log(input.path())) {
-        credits::OpenedFilm opened = credits::open_film(input.path().c_str());
-        // Binary bytes that no demuxer takes may still be a damaged log.
-        if (options.log || opened.outcome != credits::FilmOpening::not_a_film) {
-            run_credits_film(options, report, name, std::move(opened));
-            return;
-        }
+    const std::string path = input.path();
+    LibraryContext library(report);
+    library.name(path, name);
+    int film = 1;
+    if (!options.log)
+        library.run(nullptr, [&](convkit_context* ctx) { return convkit_credits_is_film(ctx, path.c_str(), &film); });
+    convkit_credits_settings settings;
+    convkit_credits_default_settings(&settings);
+    settings.input_name = name.c_str();
+    std::string plot_file;
+    if (options.plot) {
+        plot_file = output_path(*options.plot);
+        settings.plot = plot_file.c_str();
+        settings.plot_name = options.plot->c_str();
     }
-    run_credits_log(name, options, report, input.path());
-    report.add("source", std::string("log"));
+    std::unique_ptr<SeekableInput> log_input;
+    if (film) {
+        if (options.fps) throw UsageError{"--fps is for a log: a film's frame rate is its own"};
+        if (options.run_selector) throw UsageError{"--run-selector is for a log alone"};
+        if (options.log) {
+            log_input = std::make_unique<SeekableInput>(*options.log, credits_log_input());
+            library.name(log_input->path(), *options.log);
+            settings.log = log_input->path().c_str();
+            settings.log_name = options.log->c_str();
+        }
+    } else {
+        settings.run_selector = options.run_selector.value_or(10);
+        settings.fps = options.fps.value_or(0);
+    }
+    // The library refuses a plot it cannot write whole before it reads, and
+    // leaves the plot's name as it was when the call fails or an interrupt
+    // cancels it.
+    convkit_credits* credits = nullptr;
+    library.run(film ? "reading pictures" : nullptr, [&](convkit_context* ctx) {
+        return film ? convkit_credits_from_film(ctx, path.c_str(), &settings, &credits)
+                    : convkit_credits_from_log(ctx, path.c_str(), &settings, &credits);
+    });
+    const std::unique_ptr<convkit_credits, void (*)(convkit_credits*)> answer(credits, convkit_credits_free);
+    report_credits(credits, library, report, name, options.log);
 }
 
 }  // namespace

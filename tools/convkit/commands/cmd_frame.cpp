@@ -6,34 +6,31 @@
 
 #include "cli.h"
 #include "message.h"
-#include "convkit/convkit.h"
-#include "files.h"
-#include "platform/file_kind.h"
+#include "convkit/convkit_api.h"
+#include "library_context.h"
 
 namespace cli {
 namespace {
 
-void run_version(const Arguments&, Report& report) { report.add("version", std::string(get_version())); }
+void run_version(const Arguments&, Report& report) { report.add("version", std::string(convkit_library_version())); }
 
 void run_filesize(const Arguments& args, Report& report) {
     const std::string name = args.positional[0];
     // Standard input is told by its descriptor, which a socket's is too:
-    // it opens again by no name.
+    // it opens again by no name. The library refuses a named pipe alike.
     const bool standard_input = name == "-";
     struct stat info {};
-    const bool pipe = standard_input
-                          ? fstat(STDIN_FILENO, &info) == 0 && (S_ISFIFO(info.st_mode) || S_ISSOCK(info.st_mode))
-                          : platform::path_kind(name.c_str()) == platform::FileKind::pipe;
-    // A pipe has no size, and a FIFO is not even opened: that would wait
-    // for a writer, or let one that waits write into a pipe closed at once.
-    if (pipe) throw OperationFailed{compose("'{}' is a pipe, which has no size", name)};
-    std::string path = standard_input ? "/dev/stdin" : name;
-    // A folder opens and has a size of its own on POSIX: no answer to give.
-    require_readable(path);
-    long size = 0;
-    if (getfilesize(path.data(), &size) != 0) throw OperationFailed{compose("cannot open '{}'", name)};
+    if (standard_input && fstat(STDIN_FILENO, &info) == 0 && (S_ISFIFO(info.st_mode) || S_ISSOCK(info.st_mode)))
+        throw OperationFailed{compose("'{}' is a pipe, which has no size", name)};
+    const std::string path = standard_input ? "/dev/stdin" : name;
+    LibraryContext library(report);
+    library.name(path, name);
+    convkit_filesize* size = nullptr;
+    library.run(nullptr, [&](convkit_context* ctx) { return convkit_filesize_read(ctx, path.c_str(), &size); });
+    const std::int64_t bytes = convkit_filesize_bytes(size);
+    convkit_filesize_free(size);
     report.add("input", name);
-    report.add("size_bytes", static_cast<std::int64_t>(size));
+    report.add("size_bytes", bytes);
 }
 
 }  // namespace

@@ -68,6 +68,7 @@ Report file_report(const std::string& name, LibraryContext& library) {
     library.name(input.path(), name);
     convkit_media* media = nullptr;
     library.run(nullptr, [&](convkit_context* ctx) { return convkit_media_read(ctx, input.path().c_str(), &media); });
+    const Handle<convkit_media, convkit_media_free> owned_media(media);
     // In the lines the run's warnings name the file; in JSON each record carries its own.
     std::vector<std::string> warnings;
     for (std::size_t at = 0; at < convkit_media_warning_count(media); ++at) {
@@ -92,7 +93,6 @@ Report file_report(const std::string& name, LibraryContext& library) {
         convkit_media_stream(media, i, &stream);
         streams.push_back(stream_report(stream, i));
     }
-    convkit_media_free(media);
     report.add_objects("streams", streams);
     report.add_list("warnings", warnings);
     // Nothing in info calls the library's exports, which alone write messages.

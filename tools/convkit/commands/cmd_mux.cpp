@@ -34,7 +34,8 @@
 #include "platform/module_loader.h"
 #include "platform/output_place.h"
 #include "platform/safe_output.h"
-#include "text_charset.h"
+#include "convkit/convkit_api.h"
+#include "library_context.h"
 #include "units.h"
 #include "avi/video_rate.h"
 
@@ -163,20 +164,6 @@ std::vector<std::string> require_vorbis(const std::string& name, const std::stri
     return others;
 }
 
-// The codecs that the Ogg files among the audio files hold beside Vorbis,
-// which the mux leaves out as it does the OGG file's; the files of other
-// kinds the engine reads by their first bytes.
-std::vector<std::string> require_audio_files(const std::vector<std::string>& names) {
-    std::vector<std::string> left_out;
-    for (const std::string& name : names) {
-        if (!formats::ogg::begins_as_ogg(name)) continue;
-        const std::vector<std::string> others =
-            require_vorbis(name, name, "--audio takes Ogg Vorbis, AC-3, MP3 and WAVE files");
-        left_out.insert(left_out.end(), others.begin(), others.end());
-    }
-    return left_out;
-}
-
 // The outputs a run may write: OUT, and the two parts of a split.
 std::vector<std::string> output_names(const std::string& out, bool split) {
     std::vector<std::string> names = {out};
@@ -210,13 +197,6 @@ void refuse_inputs_as_outputs(const std::vector<std::string>& outputs, const std
                     compose("'{}' and '{}' lead to one file; nothing written", output, outputs[before])};
         if (outputs.size() == 1 || at > 0) require_safe_output(output);
     }
-}
-
-std::vector<std::string> mux_inputs(const mux::graph::AuthorJob& job, const std::string& avi, const std::string& ogg) {
-    std::vector<std::string> inputs = {avi, ogg};
-    inputs.insert(inputs.end(), job.audio.begin(), job.audio.end());
-    inputs.insert(inputs.end(), job.other_inputs.begin(), job.other_inputs.end());
-    return inputs;
 }
 
 // Why the mux failed. The muxer's own refusals come before the graph is
@@ -308,17 +288,6 @@ mux::graph::SplitRequest split_request(const Arguments& args) {
     return request;
 }
 
-// The names a split's parts take, those of this process still being written included.
-std::int64_t parts_written(const std::string& out) {
-    std::int64_t written = size_or_zero(out) + size_or_zero(platform::pending_output_name(out.c_str()));
-    for (int part = 0;; ++part) {
-        const std::string name = mux::part_file_name(out.c_str(), part);
-        const std::int64_t pending = size_or_zero(platform::pending_output_name(name.c_str()));
-        if (pending == 0 && part > 1) return written;
-        written += pending;
-    }
-}
-
 // "N=TEXT": a track number of the output and a text for it, valid UTF-8.
 mux::graph::TrackTag track_tag(const std::string& option, const std::string& given, const char* key) {
     const std::size_t equals = given.find('=');
@@ -400,56 +369,6 @@ MuxOptions mux_options(const Arguments& args, bool has_ogg) {
     return options;
 }
 
-std::vector<formats::text::Chapter> read_chapters(const std::string& name) {
-    std::vector<formats::text::Chapter> chapters;
-    std::string error;
-    if (!formats::text::parse_chapters(read_text_file(name, 16u << 20), chapters, error))
-        throw OperationFailed{compose("'{}': {}", name, error)};
-    return chapters;
-}
-
-// The subtitle files the options name: "auto" is the SRT file of the AVI's
-// base name beside it, which a player would show with it; none there, a
-// warning says so. --subtitle-charset given once is every file's
-// character set; given more often, each is the one of the --subtitles
-// file in the same place. A file's byte order mark wins over it. A block
-// that is no cue is left out with a warning naming its line.
-std::vector<std::vector<formats::text::Cue>> read_subtitles(const MuxOptions& options, const std::string& avi_name,
-                                                         Report& report, std::vector<std::string>& files) {
-    std::vector<std::vector<formats::text::Cue>> tracks;
-    const std::vector<std::string>& names = options.subtitles;
-    const std::vector<std::string>& charsets = options.subtitle_charsets;
-    for (std::size_t i = 0; i < names.size(); ++i) {
-        std::string name = names[i];
-        const std::string* charset = charsets.empty() ? nullptr : &charsets[charsets.size() == 1 ? 0 : i];
-        if (name == "auto") {
-            const std::filesystem::path beside = std::filesystem::path(avi_name).replace_extension(".srt");
-            std::error_code error;
-            if (!std::filesystem::is_regular_file(beside, error)) {
-                report.warn(compose("no subtitle file '{}' beside the AVI", beside.string()));
-                continue;
-            }
-            name = beside.string();
-        }
-        files.push_back(name);
-        const std::string bytes = read_text_file(name, 64u << 20);
-        const std::string text = utf8_text(bytes, charset, compose("'{}'", name));
-        std::vector<formats::text::Cue> cues;
-        std::vector<std::string> skipped;
-        std::string error;
-        if (!formats::text::read_srt(text, cues, error, &skipped)) {
-            // Only text that is not UTF-8 may be in another character set.
-            const bool other_charset = charset == nullptr && text == bytes && valid_utf8(text) != text;
-            throw OperationFailed{
-                compose("'{}': {}{}", name, error,
-                        (other_charset ? "; another character set can be named with --subtitle-charset" : ""))};
-        }
-        for (const std::string& why : skipped) report.warn(compose("'{}': {}", name, why));
-        tracks.push_back(std::move(cues));
-    }
-    return tracks;
-}
-
 // The streams of the inputs that no mux takes.
 void warn_left_out(Report& report, std::size_t avi_left_out, const std::vector<std::string>& left_out) {
     if (avi_left_out > 0)
@@ -472,63 +391,133 @@ void warn_left_out(Report& report, std::size_t avi_left_out, const std::vector<s
     }
 }
 
-// A mux beyond the export's one split: planned and written by the engine
-// in one pass, every part put in place only once all are complete.
+// A call of the interface on `lib` that must succeed: its error as the
+// tool's failure, UsageError when `usage` is its status, and the tool's own
+// words for memory that runs out.
+void require(LibraryContext& lib, const std::function<convkit_status(convkit_context*)>& call,
+             convkit_status usage = CONVKIT_OK) {
+    const convkit_status status = lib.run_status(nullptr, call);
+    if (status == CONVKIT_OK) return;
+    if (status == CONVKIT_ERROR_MEMORY) throw std::bad_alloc();
+    if (usage != CONVKIT_OK && status == usage) throw UsageError{lib.error()};
+    throw OperationFailed{lib.error()};
+}
+
+// A mux beyond the export's one split, through the C interface: the job
+// built from the options, planned, then written in one pass, every part put
+// in place only once all are complete.
 void run_authored_mux(const std::string& avi_name, const std::optional<std::string>& ogg_name, const std::string& out,
-                      const std::string& out_word,
-                      const std::string& avi_path, const std::string& ogg_path, mux::graph::AuthorJob job,
-                      std::size_t avi_left_out, const std::vector<std::string>& left_out, Report& report) {
-    job.avi = avi_path;
-    job.ogg = ogg_path;
-    job.out = out;
-    std::int64_t input_bytes = size_or_zero(avi_path) + size_or_zero(ogg_path);
-    for (const std::string& audio : job.audio) input_bytes += size_or_zero(audio);
-    mux::graph::AuthorResult result;
-    bool written = false;
-    {
-        // Every part is written under a temporary name of its own until all
-        // are complete, which an interrupt removes; all then take their
-        // names at once, which an interrupt does not cut short. The names
-        // are known once the split is planned, before anything is written:
-        // a split that cannot be made (`--split-size 1`) is refused before
-        // its clean-up is prepared.
-        std::unique_ptr<OutputsOnInterrupt> removal;
-        job.planned = [&](const std::vector<std::string>& names) {
-            std::vector<std::string> outputs = names.size() > 1 ? names : std::vector<std::string>{};
-            outputs.push_back(out);
-            removal = std::make_unique<OutputsOnInterrupt>(outputs);
-        };
-        Progress progress("muxing", report.quiet(), input_bytes, [&] { return parts_written(out); });
-        written = mux::graph::author_ogm(platform::default_module_loader(), job, result);
+                      const std::string& out_word, const std::string& avi_path, const std::string& ogg_path,
+                      const MuxOptions& options, const std::vector<std::string>& audio_paths, Report& report) {
+    using Kind = mux::graph::SplitRequest::Kind;
+    LibraryContext lib(report);
+    lib.name(avi_path, avi_name);
+    if (ogg_name) lib.name(ogg_path, *ogg_name);
+    for (std::size_t i = 0; i < audio_paths.size(); ++i) lib.name(audio_paths[i], options.audio[i]);
+    lib.name(out, out_word);
+    convkit_mux_job* made = nullptr;
+    require(lib, [&](convkit_context* ctx) {
+        return convkit_mux_job_new(ctx, avi_path.c_str(), ogg_name ? ogg_path.c_str() : nullptr, out.c_str(), &made);
+    });
+    const std::unique_ptr<convkit_mux_job, void (*)(convkit_mux_job*)> owned(made, convkit_mux_job_free);
+    convkit_mux_job* job = owned.get();
+    const mux::graph::SplitRequest& split = options.split;
+    std::vector<int64_t> points;
+    if (split.kind == Kind::times)
+        for (const std::int64_t time : split.times) points.push_back(time / formats::kUnitsPerMs);
+    if (split.kind == Kind::frames) points.assign(split.frames.begin(), split.frames.end());
+    require(lib, [&](convkit_context* ctx) {
+        switch (split.kind) {
+            case Kind::times: return convkit_mux_job_split_at_times(ctx, job, points.data(), points.size());
+            case Kind::frames: return convkit_mux_job_split_at_frames(ctx, job, points.data(), points.size());
+            case Kind::size: return convkit_mux_job_split_by_size(ctx, job, split.size);
+            case Kind::parts: return convkit_mux_job_split_into_parts(ctx, job, split.parts);
+            case Kind::none: break;
+        }
+        return CONVKIT_OK;
+    });
+    require(lib, [&](convkit_context* ctx) { return convkit_mux_job_set_max_parts(ctx, job, split.max_parts); });
+    for (const mux::graph::TrackTag& tag : options.tags)
+        require(lib, [&](convkit_context* ctx) {
+            const char* value = tag.tag.value.c_str();
+            if (tag.tag.key == "LANGUAGE") return convkit_mux_job_set_language(ctx, job, tag.track, value);
+            if (tag.tag.key == "TITLE") return convkit_mux_job_set_title(ctx, job, tag.track, value);
+            return convkit_mux_job_add_comment(ctx, job, value);
+        });
+    for (const mux::graph::TrackSync& sync : options.syncs)
+        require(lib, [&](convkit_context* ctx) { return convkit_mux_job_set_sync(ctx, job, sync.track, sync.ms); });
+    if (options.chapters)
+        require(lib, [&](convkit_context* ctx) { return convkit_mux_job_read_chapters(ctx, job, options.chapters->c_str()); });
+    // "auto" is the SRT file of the AVI's base name beside it, which a
+    // player would show with it; none there, a warning says so.
+    // --subtitle-charset given once is every file's character set; given
+    // more often, each is the one of the --subtitles file in the same place.
+    const std::vector<std::string>& charsets = options.subtitle_charsets;
+    for (std::size_t i = 0; i < options.subtitles.size(); ++i) {
+        std::string name = options.subtitles[i];
+        const std::string* charset = charsets.empty() ? nullptr : &charsets[charsets.size() == 1 ? 0 : i];
+        if (name == "auto") {
+            const std::filesystem::path beside = std::filesystem::path(avi_name).replace_extension(".srt");
+            std::error_code error;
+            if (!std::filesystem::is_regular_file(beside, error)) {
+                report.warn(compose("no subtitle file '{}' beside the AVI", beside.string()));
+                continue;
+            }
+            name = beside.string();
+        }
+        require(
+            lib,
+            [&](convkit_context* ctx) {
+                return convkit_mux_job_add_subtitles(ctx, job, name.c_str(), charset ? charset->c_str() : nullptr);
+            },
+            CONVKIT_ERROR_ARGUMENT);
     }
-    for (const mux::graph::PlanNote& note : result.notes)
-        report.warn(note.text);
-    if (!written) throw OperationFailed{compose("the mux failed: {}", result.error)};
-    if (job.split.kind == mux::graph::SplitRequest::Kind::parts &&
-        result.parts.size() < static_cast<std::size_t>(job.split.parts))
-        report.warn(
-            compose("--parts {} made {} part{}: each part begins at a key frame of its own, and the video has no more "
-                    "to begin at",
-                    job.split.parts, result.parts.size(), (result.parts.size() == 1 ? "" : "s")));
-    for (const std::string& warning : result.warnings) report.warn(warning);
-    // The AVI's audio streams left out are named above, each with its reason.
-    warn_left_out(report, avi_left_out - std::min(avi_left_out, result.avi_audio + result.avi_audio_left_out),
-                  left_out);
+    for (const std::string& audio : audio_paths)
+        require(lib, [&](convkit_context* ctx) { return convkit_mux_job_add_audio(ctx, job, audio.c_str()); });
+    require(lib, [&](convkit_context* ctx) { return convkit_mux_job_keep_avi_audio(ctx, job, options.avi_audio); });
+
+    // Every part is written under a temporary name of its own until all
+    // are complete, and all then take their names at once; an interrupt
+    // cancels the run, which leaves every file as it was.
+    convkit_mux* done = nullptr;
+    const convkit_status status =
+        lib.run_status("muxing", [&](convkit_context* ctx) { return convkit_mux_run(ctx, job, &done); });
+    if (status == CONVKIT_ERROR_MEMORY) throw std::bad_alloc();
+    if (status != CONVKIT_OK) throw OperationFailed{lib.error()};
+    const std::unique_ptr<convkit_mux, void (*)(convkit_mux*)> result(done, convkit_mux_free);
+    for (std::size_t i = 0; i < convkit_mux_warning_count(result.get()); ++i)
+        lib.warn(convkit_mux_warning(result.get(), i));
     report.add("input", avi_name);
     if (ogg_name) report.add("ogg", *ogg_name);
     else report.add_null("ogg");
     // Many split points, or a size: no one time or frame stands for them.
     add_time(report, "split_at", std::nullopt);
     report.add_null("split_at_frame");
-    report.add_flag("split", result.parts.size() > 1);
+    const std::size_t parts = convkit_mux_output_count(result.get());
+    report.add_flag("split", parts > 1);
+    std::vector<std::string> left_out;
+    for (std::size_t i = 0; i < convkit_mux_left_out_count(result.get()); ++i)
+        left_out.push_back(convkit_mux_left_out(result.get(), i));
     report.add_list("left_out_streams", left_out);
-    std::vector<Report> written_parts;
-    if (result.parts.size() == 1) {
-        written_parts.push_back(output_facts(report, out, out_word));
-    } else {
-        for (const mux::graph::AuthoredPart& part : result.parts) written_parts.push_back(output_facts(report, part.name, part.name));
+    std::vector<Report> written;
+    for (std::size_t i = 0; i < parts; ++i) {
+        convkit_mux_part part{};
+        convkit_mux_output(result.get(), i, &part);
+        Report output;
+        output.add("file", parts == 1 ? out_word : std::string(part.name));
+        // A device or standard output is not read back.
+        if (part.size_bytes < 0) {
+            for (const char* key : {"size_bytes", "frame_count", "duration_seconds", "duration_time", "audio_stream_count"})
+                output.add_null(key);
+        } else {
+            output.add("size_bytes", static_cast<std::int64_t>(part.size_bytes));
+            output.add("frame_count", static_cast<std::int64_t>(part.frame_count));
+            add_time(output, "duration", part.duration_seconds);
+            output.add("audio_stream_count", static_cast<std::int64_t>(part.audio_stream_count));
+        }
+        written.push_back(std::move(output));
     }
-    report.add_objects("outputs", written_parts);
+    report.add_objects("outputs", written);
 }
 
 // The split as the library takes it, in milliseconds: --split-at's time, or
@@ -559,19 +548,12 @@ void run_mux(const Arguments& args, Report& report) {
                       out_word = args.positional.back(), out = output_path(out_word);
     // The whole command line is read before any input is opened or copied.
     const MuxOptions options = mux_options(args, has_ogg);
-    mux::graph::AuthorJob job;
-    job.split = options.split;
-    job.tags = options.tags;
-    job.syncs = options.syncs;
     // "-" is standard input among the audio files too, when no other input is.
     int from_stdin = avi_name == "-" || ogg_name == "-";
     for (const std::string& given : options.audio)
         if (given == "-" && ++from_stdin > 1) throw UsageError{"only one input can come from standard input"};
-    if (job.split.kind != mux::graph::SplitRequest::Kind::none && is_standard_output(out))
+    if (options.split.kind != mux::graph::SplitRequest::Kind::none && is_standard_output(out))
         throw UsageError{"a split writes files named after OUT, which cannot be standard output then"};
-    if (job.split.kind == mux::graph::SplitRequest::Kind::none && job.split.max_parts > 0)
-        report.warn("--max-parts changes nothing without a split (--split-at, --split-at-frame, --split-size or "
-                    "--parts)");
     if (!has_ogg) {
         // AVI OGG with OUT forgotten would write over the audio: an Ogg
         // file of audio alone (no OGM video stream) is no output to replace.
@@ -583,50 +565,40 @@ void run_mux(const Arguments& args, Report& report) {
                         "OUT), or another OUT",
                         out_word)};
     }
-    if (options.chapters) {
-        job.chapters = read_chapters(*options.chapters);
-        job.other_inputs.push_back(*options.chapters);
-    }
-    job.subtitles = read_subtitles(options, avi_name, report, job.other_inputs);
-    job.avi_audio = options.avi_audio;
     // Each audio file is read more than once (its headers, a size split's
     // plan, the mux): a pipe is copied to a file first.
     std::vector<std::unique_ptr<SeekableInput>> audio_inputs;
+    std::vector<std::string> audio_paths;
     for (const std::string& given : options.audio) {
         audio_inputs.push_back(std::make_unique<SeekableInput>(given, audio_input()));
-        job.audio.push_back(audio_inputs.back()->path());
+        audio_paths.push_back(audio_inputs.back()->path());
     }
-    const std::vector<std::string> audio_left_out = require_audio_files(job.audio);
-    const mux::graph::SplitRequest& request = job.split;
+    const mux::graph::SplitRequest& request = options.split;
     // One split time alone, and nothing else asked, is the export's own
     // two-part split.
     using Kind = mux::graph::SplitRequest::Kind;
     const bool one_split = (request.kind == Kind::times && request.times.size() == 1) ||
                            (request.kind == Kind::frames && request.frames.size() == 1);
-    const bool exported = (request.kind == Kind::none || (one_split && request.max_parts == 0)) &&
-                          job.tags.empty() && !options.chapters && options.subtitles.empty() &&
-                          options.syncs.empty() && options.audio.empty() && !job.avi_audio;
+    const bool exported = has_ogg && (request.kind == Kind::none || (one_split && request.max_parts == 0)) &&
+                          options.tags.empty() && !options.chapters && options.subtitles.empty() &&
+                          options.syncs.empty() && options.audio.empty() && !options.avi_audio;
     const SeekableInput avi(avi_name, avi_input());
-    const std::size_t avi_left_out = require_muxable_video(avi_name, avi.path());
-    if (!has_ogg) {
-        refuse_inputs_as_outputs(output_names(out, request.kind != Kind::none), mux_inputs(job, avi.path(), ""));
-        run_authored_mux(avi_name, std::nullopt, out, out_word, avi.path(), "", job, avi_left_out, audio_left_out, report);
+    if (!exported) {
+        std::optional<SeekableInput> ogg;
+        if (has_ogg) ogg.emplace(ogg_name, ogg_input());
+        run_authored_mux(avi_name, has_ogg ? std::optional<std::string>(ogg_name) : std::nullopt, out, out_word,
+                         avi.path(), ogg ? ogg->path() : "", options, audio_paths, report);
         return;
     }
+    if (request.kind == Kind::none && request.max_parts > 0)
+        report.warn("--max-parts changes nothing without a split (--split-at, --split-at-frame, --split-size or "
+                    "--parts)");
+    const std::size_t avi_left_out = require_muxable_video(avi_name, avi.path());
     const SeekableInput ogg(ogg_name, ogg_input());
     std::vector<std::string> left_out = require_vorbis(ogg_name, ogg.path());
-    if (!exported) {
-        // OUT and the first parts' names, as for the export's split; the
-        // engine checks every part's name itself before it writes.
-        refuse_inputs_as_outputs(output_names(out, request.kind != mux::graph::SplitRequest::Kind::none),
-                                 mux_inputs(job, avi.path(), ogg.path()));
-        left_out.insert(left_out.end(), audio_left_out.begin(), audio_left_out.end());
-        run_authored_mux(avi_name, ogg_name, out, out_word, avi.path(), ogg.path(), job, avi_left_out, left_out, report);
-        return;
-    }
     const std::int64_t split_ms = split_milliseconds(options, avi_name, avi.path());
     const std::vector<std::string> outputs = output_names(out, split_ms > 0);
-    refuse_inputs_as_outputs(outputs, mux_inputs(job, avi.path(), ogg.path()));
+    refuse_inputs_as_outputs(outputs, {avi.path(), ogg.path()});
 
     std::string avi_path = avi.path(), ogg_path = ogg.path(), out_path = out;
     int result = 0;

@@ -92,6 +92,7 @@ void run_ogg_cut(const Arguments& args, Report& report) {
                          : convkit_ogg_cut_at_time(ctx, input.c_str(), first.c_str(), second.c_str(),
                                                    *options.at_time, &cut);
     });
+    const Handle<convkit_cut, convkit_cut_free> owned_cut(cut);
     // The library cuts the first logical stream; others beside it (the
     // video of a film) are in neither half.
     std::vector<std::string> left_out;
@@ -110,7 +111,6 @@ void run_ogg_cut(const Arguments& args, Report& report) {
     report.add("second", args.positional[2]);
     add_output_size(report, "second_size_bytes", convkit_cut_second_size(cut));
     report.add_list("left_out_streams", left_out);
-    convkit_cut_free(cut);
 }
 
 }  // namespace

@@ -5,6 +5,7 @@
 #define CONVKIT_TOOL_LIBRARY_CONTEXT_H
 
 #include <functional>
+#include <memory>
 #include <string>
 #include <utility>
 #include <vector>
@@ -16,6 +17,15 @@
 namespace cli {
 
 class Progress;
+
+// A result handle of the interface, freed with its free function however
+// the command ends (a report that runs out of memory throws).
+template <typename T, void (*Free)(T*)>
+struct HandleFree {
+    void operator()(T* handle) const { Free(handle); }
+};
+template <typename T, void (*Free)(T*)>
+using Handle = std::unique_ptr<T, HandleFree<T, Free>>;
 
 class LibraryContext {
 public:

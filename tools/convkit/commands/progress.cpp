@@ -32,8 +32,16 @@ std::size_t terminal_columns() {
 
 }  // namespace
 
-Progress::Progress(const char* label, bool quiet) : label_(label) {
-    if (quiet || isatty(STDERR_FILENO) != 1) return;
+namespace {
+
+std::atomic<bool> progress_json{false};
+
+}  // namespace
+
+void set_progress_json(bool json) { progress_json.store(json); }
+
+Progress::Progress(const char* label, bool quiet) : label_(label), json_(progress_json.load()) {
+    if (json_ || quiet || isatty(STDERR_FILENO) != 1) return;
     // No share until a step tells the total.
     start([this] {
         const std::int64_t total = total_.load();
@@ -42,7 +50,18 @@ Progress::Progress(const char* label, bool quiet) : label_(label) {
 }
 
 Progress::Progress(const char* label, bool quiet, std::int64_t total, std::function<std::int64_t()> written)
-    : label_(label) {
+    : label_(label), json_(progress_json.load()) {
+    if (json_) {
+        // A call that reports no steps of its own: each look at its outputs is one.
+        watcher_ = std::thread([this, total, written = std::move(written)] {
+            do {
+                step(written(), total);
+                std::this_thread::sleep_for(std::chrono::milliseconds(200));
+            } while (!finished_.load());
+            step(written(), total);
+        });
+        return;
+    }
     if (quiet || isatty(STDERR_FILENO) != 1 || total <= 0) return;
     start([total, written = std::move(written)] {
         return static_cast<double>(written()) / static_cast<double>(total);
@@ -52,6 +71,15 @@ Progress::Progress(const char* label, bool quiet, std::int64_t total, std::funct
 void Progress::step(std::int64_t done, std::int64_t total) {
     done_.store(done);
     total_.store(total);
+    if (!json_) return;
+    const double elapsed = std::chrono::duration<double>(std::chrono::steady_clock::now() - began_).count();
+    const double rate = elapsed > 0 ? static_cast<double>(done) / elapsed : 0;
+    char total_text[32] = "null";
+    if (total > 0) std::snprintf(total_text, sizeof total_text, "%lld", static_cast<long long>(total));
+    // One write a line, so that a reader never sees half of one.
+    char line[160];
+    show(line, std::snprintf(line, sizeof line, "{\"done\": %lld, \"total\": %s, \"rate\": %.0f, \"elapsed\": %.3f}\n",
+                             static_cast<long long>(done), total_text, rate, elapsed));
 }
 
 void Progress::start(std::function<double()> share_now) {
@@ -93,7 +121,7 @@ Progress::~Progress() {
     wipe_on_interrupt_.reset();
     finished_ = true;
     watcher_.join();
-    wipe();
+    if (!json_) wipe();
 }
 
 void Progress::wipe() {

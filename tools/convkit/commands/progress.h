@@ -1,9 +1,11 @@
 // While a library call blocks the tool, a line on a terminal's stderr
-// showing how far it has come.
+// showing how far it has come; with --progress=json, one JSON line on
+// stderr for each of its steps instead, for a program that drives the tool.
 #ifndef CONVKIT_TOOL_PROGRESS_H
 #define CONVKIT_TOOL_PROGRESS_H
 
 #include <atomic>
+#include <chrono>
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -14,16 +16,23 @@
 
 namespace cli {
 
+// Whether --progress=json was given: set once by main, before any command runs.
+void set_progress_json(bool json);
+
 class Progress {
 public:
     // From construction to destruction, the line after `label` ("cutting")
     // on the tool's stderr, redrawn five times a second with the share of
     // the last step(). Nothing is shown for a quiet run or when that is no
-    // terminal; the line is wiped at the end.
+    // terminal; the line is wiped at the end. With --progress=json, quiet or
+    // not, each step() writes {"done": D, "total": T, "rate": R, "elapsed":
+    // E} instead: bytes done and in all (null when not known), bytes a
+    // second so far, and seconds since the call began.
     Progress(const char* label, bool quiet);
     // The same, with `written` asked at each redraw for the bytes written
     // so far, shown as a share of `total`; nothing when `total` is not
-    // positive.
+    // positive. With --progress=json each look (five a second, and one at
+    // the end) is a step.
     Progress(const char* label, bool quiet, std::int64_t total, std::function<std::int64_t()> written);
     ~Progress();
     Progress(const Progress&) = delete;
@@ -38,6 +47,8 @@ private:
     void wipe();
 
     std::string label_;
+    bool json_ = false;
+    std::chrono::steady_clock::time_point began_ = std::chrono::steady_clock::now();
     std::atomic<std::int64_t> done_{0}, total_{0};
     std::atomic<bool> finished_{false};
     std::atomic<int> drawn_{0};  // the widest line drawn, which a wipe blanks

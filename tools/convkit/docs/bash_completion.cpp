@@ -1,6 +1,7 @@
 #include "docs/bash_completion.h"
 
 #include <algorithm>
+#include <cstring>
 #include <string>
 
 #include "help.h"
@@ -83,7 +84,9 @@ void write_bash_completion(std::FILE* out) {
     first_words.pop_back();
     std::fprintf(out, kHead, first_words.c_str());
     for (const auto& command : cli::commands()) {
-        std::string options = "--help --json --quiet --force", valued, files;
+        std::string options = "--help", valued, files;
+        for (const auto& option : cli::global_options())
+            if (option.after_command && std::strcmp(option.name, "--help") != 0) options += " " + std::string(option.name);
         for (const cli::OptionEntry* option : command.options) {
             const std::string name = std::string("--") + option->name;
             options += " " + name;

@@ -1,8 +1,6 @@
 // Writes the manual page or the bash completion of convkit to stdout:
 //   convkit_docs man DATE | bash
 // DATE (YYYY-MM-DD) is the manual page's date.
-#include <convkit/convkit.h>
-
 #include <cstdio>
 #include <cstring>
 
@@ -11,7 +9,7 @@
 
 int main(int argc, char** argv) {
     if (argc == 3 && std::strcmp(argv[1], "man") == 0) {
-        docs::write_manual_page(stdout, get_version(), argv[2]);
+        docs::write_manual_page(stdout, CONVKIT_DOCS_VERSION, argv[2]);
     } else if (argc == 2 && std::strcmp(argv[1], "bash") == 0) {
         docs::write_bash_completion(stdout);
     } else {

@@ -4,7 +4,6 @@
 #include <string>
 
 #include "help.h"
-#include "library/version_text.h"
 
 namespace docs {
 namespace {
@@ -63,7 +62,7 @@ void write_manual_page(std::FILE* out, const char* version, const char* date) {
     std::fprintf(out, ".nh\n");
     std::fprintf(out, ".SH NAME\nconvkit \\- %s\n", roff(cli::kToolSummary).c_str());
     std::fprintf(out,
-                 ".SH SYNOPSIS\n.B convkit\n[\\fB\\-\\-json\\fR] [\\fB\\-\\-quiet\\fR] \\fICOMMAND\\fR "
+                 ".SH SYNOPSIS\n.B convkit\n[\\fB\\-\\-json\\fR] [\\fB\\-\\-quiet\\fR] [\\fB\\-\\-progress=json\\fR] \\fICOMMAND\\fR "
                  "[\\fIARGS\\fR...]\n.br\n"
                  ".B convkit\n\\fICOMMAND\\fR \\fB\\-\\-help\\fR\n.br\n.B convkit \\-\\-version\n");
     std::fprintf(out, ".SH DESCRIPTION\n%s\nEach command prints its result as \\(lqkey: value\\(rq lines, "
@@ -79,6 +78,7 @@ void write_manual_page(std::FILE* out, const char* version, const char* date) {
     std::fprintf(out, ".SH OPTIONS\n");
     for (const auto& option : cli::global_options())
         std::fprintf(out, ".TP\n.B %s\n%s\n", roff(option.name).c_str(), roff(option.summary).c_str());
+    std::fprintf(out, ".PP\n%s\n", roff(cli::kProgressJsonText).c_str());
     std::fprintf(out, ".SH EXIT STATUS\n");
     for (const auto& status : cli::exit_statuses())
         std::fprintf(out, ".TP\n.B %d\n%s\n", static_cast<int>(status.code), roff(status.meaning).c_str());
@@ -97,7 +97,7 @@ void write_manual_page(std::FILE* out, const char* version, const char* date) {
     std::fprintf(out,
                  ".SH COPYRIGHT\nconvkit is released under the %s licence; the licence text comes with "
                  "convkit\n(on Debian in /usr/share/doc/convkit/copyright).\n",
-                 CONVKIT_LICENCE);
+                 CONVKIT_DOCS_LICENCE);
     std::fprintf(out, ".SH SEE ALSO\n.BR ffprobe (1),\n.BR ogmmerge (1),\n.BR vcut (1),\n.BR mkvmerge (1)\n");
 }
 

@@ -17,6 +17,7 @@ extern "C" {
 #include <string>
 
 #include "credits/picture/posix/libav_film_frames.h"
+#include "platform/quiet_library_log.h"
 
 namespace credits {
 namespace {
@@ -102,17 +103,14 @@ private:
 };
 
 // libav's messages would go to stderr, which the library never writes on:
-// they are silenced for the length of each call into it.
+// they are silenced for the length of each call into it, together with any
+// other thread's calls.
 class QuietLog {
 public:
-    explicit QuietLog(const LibavFunctions& f) : f_(f), level_(f.av_log_get_level()) { f_.av_log_set_level(AV_LOG_QUIET); }
-    ~QuietLog() { f_.av_log_set_level(level_); }
-    QuietLog(const QuietLog&) = delete;
-    QuietLog& operator=(const QuietLog&) = delete;
+    explicit QuietLog(const LibavFunctions& f) : quiet_(f.av_log_get_level, f.av_log_set_level, AV_LOG_QUIET) {}
 
 private:
-    const LibavFunctions& f_;
-    int level_;
+    platform::QuietLibraryLog quiet_;
 };
 
 // The analysis needs letters a few pixels wide, not more.

@@ -6,7 +6,7 @@
 #include <chrono>
 #include <filesystem>
 
-#include "avi/posix/riff_avi_file_service.h"
+#include "avi/riff/riff_avi_file_service.h"
 #include "formats/riff/avi_headers.h"
 #include "formats/riff/chunk.h"
 #include "formats/riff/movi_walk.h"

@@ -1,4 +1,4 @@
-#include "avi/posix/frame_table.h"
+#include "avi/riff/frame_table.h"
 
 #include <algorithm>
 #include <limits>

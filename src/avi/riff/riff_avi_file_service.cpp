@@ -1,4 +1,4 @@
-#include "avi/posix/riff_avi_file_service.h"
+#include "avi/riff/riff_avi_file_service.h"
 
 #include <algorithm>
 #include <limits>
@@ -144,7 +144,7 @@ std::int32_t RiffAviFileService::frame_size(AviStream* stream, std::int32_t posi
 
 void RiffAviFileService::release_stream(AviStream* stream) { delete open_stream_of(stream); }
 
-AviFileService& default_file_service() {
+AviFileService& riff_file_service() {
     static RiffAviFileService service;
     return service;
 }

@@ -1,7 +1,7 @@
 // Sizes and key frames of one video stream, as compact as the service's
 // questions allow: 4 bytes per frame plus 4 per key frame.
-#ifndef CONVKIT_AVI_POSIX_FRAME_TABLE_H
-#define CONVKIT_AVI_POSIX_FRAME_TABLE_H
+#ifndef CONVKIT_AVI_RIFF_FRAME_TABLE_H
+#define CONVKIT_AVI_RIFF_FRAME_TABLE_H
 
 #include <cstdint>
 #include <vector>

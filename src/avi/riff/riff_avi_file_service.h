@@ -1,13 +1,15 @@
 // convkit's own AVI file service: answers the AVIFile operations from the
 // headers and indexes of the file, read by the RIFF/OpenDML format layer.
-#ifndef CONVKIT_AVI_POSIX_RIFF_AVI_FILE_SERVICE_H
-#define CONVKIT_AVI_POSIX_RIFF_AVI_FILE_SERVICE_H
+// Built in every build: the default outside Windows, and in the DLL the
+// service of the calls whose names are UTF-8, which AVIFile cannot take.
+#ifndef CONVKIT_AVI_RIFF_RIFF_AVI_FILE_SERVICE_H
+#define CONVKIT_AVI_RIFF_RIFF_AVI_FILE_SERVICE_H
 
 #include <cstdint>
 
 #include "avi/avi_file_service.h"
 #include "formats/riff/avi_headers.h"
-#include "avi/posix/frame_table.h"
+#include "avi/riff/frame_table.h"
 #include "formats/riff/riff_file.h"
 
 namespace avi {
@@ -30,6 +32,11 @@ AviFileInfo video_file_info(formats::riff::RiffFile& file, const formats::riff::
 // The first video stream's frames from its index; false when the file has
 // no video stream.
 bool read_video_frames(formats::riff::RiffFile& file, const formats::riff::AviHeaders& headers, FrameTable& frames);
+
+class RiffAviFileService;
+
+// The process's one RiffAviFileService (it keeps nothing between calls).
+AviFileService& riff_file_service();
 
 class RiffAviFileService : public AviFileService {
 public:

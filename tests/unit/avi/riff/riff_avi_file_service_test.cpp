@@ -6,7 +6,7 @@
 #include <functional>
 #include <limits>
 
-#include "avi/posix/riff_avi_file_service.h"
+#include "avi/riff/riff_avi_file_service.h"
 #include "support/ac3_fixtures.h"
 #include "support/avi_fixtures.h"
 #include "support/temp_dir.h"

@@ -10,7 +10,7 @@
 #include <cstring>
 #include <filesystem>
 
-#include "avi/posix/riff_avi_file_service.h"
+#include "avi/riff/riff_avi_file_service.h"
 #include "support/avi_fixtures.h"
 #include "support/files.h"
 #include "support/temp_dir.h"

@@ -1,10 +1,10 @@
-#include "grey_png.h"
+#include "credits/plot/grey_png.h"
 
 #include <algorithm>
 #include <cstdint>
 #include <vector>
 
-namespace cli {
+namespace credits {
 namespace {
 
 std::uint32_t crc32_of(const std::string& bytes) {
@@ -36,7 +36,7 @@ void png_chunk(std::string& out, const char* type, const std::string& data) {
 
 }  // namespace
 
-std::string grey_png(const credits::Picture& picture) {
+std::string grey_png(const Picture& picture) {
     // Scan lines, each behind filter byte 0, in stored deflate blocks of at
     // most 65535 bytes; Adler-32 over the raw lines closes the zlib stream.
     std::string raw;
@@ -95,4 +95,4 @@ std::string base64(const std::string& bytes) {
     return out;
 }
 
-}  // namespace cli
+}  // namespace credits

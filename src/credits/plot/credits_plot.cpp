@@ -1,21 +1,19 @@
-#include "credits_plot.h"
+#include "credits/plot/credits_plot.h"
 
 #include <algorithm>
-#include <cerrno>
 #include <cmath>
 #include <cstdio>
 #include <sstream>
 #include <vector>
 
-#include "cli.h"
-#include "credits/credits_drop.h"
-#include "grey_png.h"
-#include "files.h"
-#include "platform/safe_output.h"
-#include "units.h"
+#include "credits/plot/grey_png.h"
+#include "platform/report_text.h"
+#include "platform/utf16.h"
 
-namespace cli {
+namespace credits {
 namespace {
+
+using platform::format_time;
 
 constexpr double kWidth = 960;
 constexpr double kLeft = 80, kRight = 20;
@@ -37,18 +35,10 @@ const char* const kDropColour = "#208040";
 const char* const kScannedColour = "#eef4ff";
 const char* const kUnscannedColour = "#f2f2f2";
 
-// An existing picture is replaced only by a whole new one.
-void write_svg(const std::string& path, const std::string& shown, const std::string& text) {
-    platform::SafeOutput out;
-    errno = 0;
-    if (!out.open(path.c_str())) throw OperationFailed{cannot_write(shown, errno)};
-    const bool written = std::fwrite(text.data(), 1, text.size(), out.file()) == text.size();
-    if (!written || !out.commit()) throw OperationFailed{cannot_write(shown, errno)};
-}
-
 std::string xml_text(const std::string& text) {
     std::string out;
-    for (char c : valid_utf8(text)) {
+    // Bytes that are no UTF-8 become U+FFFD: XML text is UTF-8.
+    for (char c : platform::utf8_from_utf16(platform::utf16_from_utf8(text).c_str())) {
         switch (c) {
             case '&':
                 out += "&amp;";
@@ -149,8 +139,8 @@ void vertical_mark(std::ostringstream& svg, const Panel& panel, double block, co
 }
 
 // Everything of one detection that falls into the panel, and its axes.
-void draw_panel(std::ostringstream& svg, const Panel& panel, const credits::BlockTable& table,
-                const credits::Detection& detection, const credits::CreditsDrop& drop, double fps) {
+void draw_panel(std::ostringstream& svg, const Panel& panel, const BlockTable& table,
+                const Detection& detection, const CreditsDrop& drop, double fps) {
     const std::size_t count = table.count();
     // The blocks the scan looks at (1 to block count - 60), and the end it never reaches.
     if (detection.scanned) shaded_range(svg, panel, 1, detection.start_index + 1, kScannedColour);
@@ -245,8 +235,8 @@ std::string frame_text(double frame, double fps) {
     return text;
 }
 
-void draw_legend(std::ostringstream& svg, double y, const credits::BlockTable& table,
-                 const credits::Detection& detection, const credits::CreditsDrop& drop, double fps) {
+void draw_legend(std::ostringstream& svg, double y, const BlockTable& table,
+                 const Detection& detection, const CreditsDrop& drop, double fps) {
     const double left = kLeft, right = kLeft + (kWidth - kLeft - kRight) / 2;
     const auto line = [](const char* colour, const char* dash) {
         return std::string("<line x1=\"0\" y1=\"0\" x2=\"24\" y2=\"0\" stroke=\"") + colour +
@@ -289,22 +279,22 @@ void draw_legend(std::ostringstream& svg, double y, const credits::BlockTable& t
                      : "credits start: " + frame_text(detection.credits_start, fps) + ", the last frame: no run");
     std::string verdict;
     switch (drop.reason) {
-        case credits::DropReason::credits_texture:
+        case DropReason::credits_texture:
             verdict = "credits found: quiet to the end, its few coded blocks as sharp as text";
             break;
-        case credits::DropReason::cannot_tell:
+        case DropReason::cannot_tell:
             verdict = "credits found by the drop; this log cannot tell them from a calm dark scene";
             break;
-        case credits::DropReason::calm_scene:
+        case DropReason::calm_scene:
             verdict = "no credits found: the quiet ending's coded blocks are a calm scene's smooth shading";
             break;
-        case credits::DropReason::not_clear:
+        case DropReason::not_clear:
             verdict = "no credits found: the film is less than twice as busy as its ending";
             break;
-        case credits::DropReason::too_short:
+        case DropReason::too_short:
             verdict = "no credits found: the quiet ending is shorter than credits";
             break;
-        case credits::DropReason::no_drop:
+        case DropReason::no_drop:
             verdict = "no credits found: nothing at the end is quieter than the film";
             break;
     }
@@ -340,7 +330,7 @@ namespace {
 // Linear from 0 past the highest value; logarithmic where spikes dominate:
 // the highest value is 20 or more times the 90th percentile, so that on a
 // linear axis nine blocks of ten would lie in its bottom twentieth.
-ValueAxis value_axis(const credits::BlockTable& table, const credits::Detection& detection) {
+ValueAxis value_axis(const BlockTable& table, const Detection& detection) {
     std::vector<double> values;
     values.reserve(table.count());
     for (std::size_t i = 0; i < table.count(); ++i) values.push_back(table[i]);
@@ -369,9 +359,8 @@ ValueAxis value_axis(const credits::BlockTable& table, const credits::Detection&
 
 }  // namespace
 
-void write_credits_plot(const std::string& path, const std::string& shown, const std::string& title,
-                        const credits::BlockTable& table, const credits::Detection& detection,
-                        const credits::CreditsDrop& drop, double fps) {
+std::string credits_plot_svg(const std::string& title, const BlockTable& table, const Detection& detection,
+                             const CreditsDrop& drop, double fps) {
     const std::size_t count = table.count();
     const ValueAxis axis = value_axis(table, detection);
 
@@ -412,7 +401,7 @@ void write_credits_plot(const std::string& path, const std::string& shown, const
     }
     svg << "</svg>\n";
 
-    write_svg(path, shown, svg.str());
+    return svg.str();
 }
 
 namespace {
@@ -422,9 +411,8 @@ const char* const kCreditsColour = "#eef4ff";
 
 }  // namespace
 
-void write_film_credits_plot(const std::string& path, const std::string& shown, const std::string& title,
-                             const credits::PictureCredits& found, double fps,
-                             const std::vector<FilmThumbnail>& thumbnails) {
+std::string film_credits_plot_svg(const std::string& title, const PictureCredits& found, double fps,
+                                  const std::vector<FilmThumbnail>& thumbnails) {
     constexpr double kPlotTop = 110, kPlotHeight = 260, kThumbTop = kPlotTop + kPlotHeight + 60;
     constexpr double kThumbWidth = 280;
     double thumb_height = 0;
@@ -435,7 +423,7 @@ void write_film_credits_plot(const std::string& path, const std::string& shown, 
     const double from = found.samples.empty() ? 0 : found.samples.front().seconds;
     const double to = found.samples.empty() ? 1 : std::max(from + 1, found.samples.back().seconds);
     int top_ink = 1;
-    for (const credits::PictureSample& sample : found.samples) top_ink = std::max(top_ink, sample.text_ink);
+    for (const PictureSample& sample : found.samples) top_ink = std::max(top_ink, sample.text_ink);
     const double ink_top = round_step(top_ink, 4) * std::ceil(top_ink / round_step(top_ink, 4));
     const double plot_width = kWidth - kLeft - kRight;
     const auto x_of = [&](double seconds) { return kLeft + (seconds - from) / (to - from) * plot_width; };
@@ -451,7 +439,7 @@ void write_film_credits_plot(const std::string& path, const std::string& shown, 
         << "<text x=\"" << kLeft << "\" y=\"24\" font-size=\"15\">" << xml_text(title) << "</text>\n";
     std::ostringstream legend;
     if (found.found)
-        legend << "credits (" << credits::credits_kind_name(found.kind) << ") from frame " << found.first_frame << " ("
+        legend << "credits (" << credits_kind_name(found.kind) << ") from frame " << found.first_frame << " ("
                << clock_text(found.first_seconds, 0.001) << ") to frame " << found.last_frame << " ("
                << clock_text(found.last_seconds, 0.001) << "), confidence " << one_decimal(found.confidence);
     else
@@ -507,7 +495,27 @@ void write_film_credits_plot(const std::string& path, const std::string& shown, 
     }
     svg << "</g>\n</svg>\n";
 
-    write_svg(path, shown, svg.str());
+    return svg.str();
 }
 
-}  // namespace cli
+std::vector<FilmThumbnail> film_thumbnails(FilmFrames& film, const PictureCredits& found, double fps,
+                                           const std::function<bool()>& go_on) {
+    std::vector<std::pair<std::int64_t, const char*>> wanted;
+    if (found.found) {
+        const std::int64_t inside = std::min<std::int64_t>(found.last_frame, found.first_frame + std::llround(2 * fps));
+        wanted = {{found.first_frame - 1, "the last film frame"},
+                  {found.first_frame, "the first credits frame"},
+                  {inside, "inside the credits"}};
+    } else if (!found.samples.empty()) {
+        wanted = {{found.samples.back().frame, "the last frame"}};
+    }
+    std::vector<FilmThumbnail> thumbnails;
+    for (const auto& [frame, label] : wanted) {
+        if (frame < 0) continue;
+        if (!go_on()) break;
+        if (auto picture = picture_at(film, frame)) thumbnails.push_back({frame, label, std::move(*picture)});
+    }
+    return thumbnails;
+}
+
+}  // namespace credits
