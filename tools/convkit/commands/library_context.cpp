@@ -50,11 +50,8 @@ convkit_status LibraryContext::run_status(const char* label,
     convkit_status status;
     {
         std::optional<Progress> line;
-        if (label != nullptr) line.emplace(label, report_.quiet());
+        if (label != nullptr) line.emplace(label, report_.quiet(), share_of_);
         progress_ = line ? &*line : nullptr;
-        // Steps shown as a share of bytes known before the call begin at 0,
-        // however late the call's first step comes.
-        if (line && share_of_ > 0) line->step(0, share_of_);
         const CancelOnInterrupt cancel(ctx_);
         status = call(ctx_);
         progress_ = nullptr;

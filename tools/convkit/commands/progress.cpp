@@ -40,7 +40,9 @@ std::atomic<bool> progress_json{false};
 
 void set_progress_json(bool json) { progress_json.store(json); }
 
-Progress::Progress(const char* label, bool quiet) : label_(label), json_(progress_json.load()) {
+Progress::Progress(const char* label, bool quiet, std::int64_t total) : label_(label), json_(progress_json.load()) {
+    total_.store(total);
+    if (json_ && total > 0) step(0, total);
     if (json_ || quiet || isatty(STDERR_FILENO) != 1) return;
     // No share until a step tells the total.
     start([this] {

@@ -28,7 +28,10 @@ public:
     // not, each step() writes {"done": D, "total": T, "rate": R, "elapsed":
     // E} instead: bytes done and in all (null when not known), bytes a
     // second so far, and seconds since the call began.
-    Progress(const char* label, bool quiet);
+    // With a `total` known before the call (a mux's inputs' bytes), the
+    // line shows 0 % from the start, and --progress=json begins with a
+    // step of 0 out of it.
+    Progress(const char* label, bool quiet, std::int64_t total = 0);
     ~Progress();
     Progress(const Progress&) = delete;
     Progress& operator=(const Progress&) = delete;
