@@ -124,8 +124,9 @@ CONVKIT_API const char* convkit_last_error(const convkit_context* ctx);
 CONVKIT_API convkit_status convkit_last_status(const convkit_context* ctx);
 
 /* Refuses `name` as every call that writes refuses an output before it
- * reads anything ("Outputs" above): CONVKIT_OK when it can be written,
- * else CONVKIT_ERROR_OPEN with the refusal in the tool's words. Leaves
+ * reads anything ("Outputs" above), and a folder, which they refuse as
+ * well: CONVKIT_OK when it can be written, else CONVKIT_ERROR_OPEN with the
+ * refusal in the tool's words. Leaves
  * nothing behind, for a caller that asks before it begins. */
 CONVKIT_API convkit_status convkit_check_output(convkit_context* ctx, const char* name);
 
@@ -289,7 +290,9 @@ typedef struct convkit_cut convkit_cut;
  * written: a failed, refused or cancelled cut leaves files of those names as
  * they were and creates none. Each output is checked as "Outputs" above
  * says before the input is read. A cut point at or past the stream's end is a
- * failure (CONVKIT_ERROR_ARGUMENT), as it is in the tool. Reports progress
+ * failure (CONVKIT_ERROR_ARGUMENT), as it is in the tool, and so is an output
+ * that names the input or two outputs that name one file; an output that
+ * cannot be written (a full disk) is CONVKIT_ERROR_INTERNAL, as in the wrap. Reports progress
  * and honours cancellation. libogg, libvorbis and libvorbisenc are loaded
  * by the first cut of the process and stay loaded until it ends, so that
  * cuts on several threads share them (CONVKIT_ERROR_INTERNAL without them). On CONVKIT_OK, *cut
