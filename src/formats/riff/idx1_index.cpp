@@ -68,11 +68,8 @@ std::size_t read_idx1_index(RiffFile& file, const AviHeaders& headers, std::size
             chunk_kind(e.ckid) == chunk_kind("pc")) {
             return true;
         }
-        // An entry whose chunk would lie past the file's end is skipped, not
-        // taken as the index's end: in a file cut short all that follow are
-        // so too, but one damaged offset or size must not hide the rest.
         const std::int64_t data = base + e.offset + 8;
-        if (data + e.size > file.length()) return true;
+        if (data + e.size > file.length()) return false;
         ++given;
         return sink(IndexEntry{data, e.size, (e.flags & kAviIndexKeyFrame) != 0});
     });

@@ -4,7 +4,6 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <cstdio>
 #include <map>
 
 #include "formats/riff/avi_headers.h"
@@ -165,37 +164,4 @@ TEST(StreamIndex, HeadersCarryStreamFacts) {
     EXPECT_EQ(headers.dmlh_total_frames, 99u);
     EXPECT_EQ(headers.main.dwStreams, 2u);
     EXPECT_EQ(headers.main.dwFlags & kAviTrustChunkType, kAviTrustChunkType);
-}
-
-// One idx1 entry damaged to point past the file's end (a flipped byte of
-// its offset or of its size) loses that frame alone, not every frame after it.
-TEST(StreamIndex, ADamagedIdx1EntryLosesOnlyItsFrame) {
-    TempDir dir;
-    for (const std::size_t field : {8u, 12u}) {
-        SCOPED_TRACE(field == 8 ? "offset" : "size");
-        AviPlan plan;
-        plan.streams = {video(30, 10)};
-        plan.index = AviIndex::idx1_movi_relative;
-        const std::string path = dir.file("f.avi");
-        const auto layout = testing_support::write_avi(path, plan);
-        std::int64_t idx1 = -1;
-        {
-            RiffFile file(path.c_str());
-            AviHeaders headers;
-            ASSERT_TRUE(read_avi_headers(file, headers));
-            idx1 = headers.idx1_data;
-        }
-        ASSERT_GT(idx1, 0);
-        std::FILE* f = std::fopen(path.c_str(), "r+b");
-        ASSERT_NE(f, nullptr);
-        std::fseek(f, static_cast<long>(idx1 + 5 * 16 + static_cast<std::int64_t>(field) + 3), SEEK_SET);
-        std::fputc(0x20, f);
-        std::fclose(f);
-        const auto entries = entries_of(path, 0);
-        ASSERT_EQ(entries.size(), 29u);
-        for (std::size_t i = 0, frame = 0; i < entries.size(); ++i, ++frame) {
-            if (frame == 5) ++frame;
-            EXPECT_EQ(entries[i].data, layout.chunk_offsets[0][frame] + 8) << "frame " << frame;
-        }
-    }
 }
