@@ -80,7 +80,9 @@ typedef enum convkit_level {
 
 /* Receives each diagnostic of a call: one message, UTF-8, without a final
  * line break, valid for the duration of the callback. Called on the thread
- * that made the call, before the call returns. */
+ * that made the call, before the call returns. It may call into the
+ * library, on that call's context too; the call still reports its own
+ * status and message. */
 typedef void (*convkit_message_fn)(void* user, convkit_level level, const char* message);
 
 /* Told of a call's progress as it reads or writes media: `done` out of
