@@ -86,7 +86,8 @@ typedef enum convkit_level {
 typedef void (*convkit_message_fn)(void* user, convkit_level level, const char* message);
 
 /* Told of a call's progress as it reads or writes media: `done` out of
- * `total` (bytes of the input; total is 0 when not known). Called on the
+ * `total` (bytes of the input, or what the call names: a mux's video
+ * frames, a film's pictures; total is 0 when not known). Called on the
  * thread that made the call. A non-zero return stops the call, which
  * returns CONVKIT_ERROR_CANCELLED and leaves every file as it was. */
 typedef int (*convkit_progress_fn)(void* user, int64_t done, int64_t total);
