@@ -263,8 +263,6 @@ typedef struct convkit_wav convkit_wav;
  * touched; otherwise both are written as given (bit rate 0 or more, channels
  * 0 to 65535; one given alone is CONVKIT_ERROR_ARGUMENT). A source too long
  * for the header's 32-bit sizes gets 0xFFFFFFFF ("unknown") in both.
- * A source that is a device, which would be copied for as long as it gives
- * bytes (/dev/zero for ever), is CONVKIT_ERROR_OPEN before `output` is touched.
  * `output` may not name the source (CONVKIT_ERROR_ARGUMENT), and is refused
  * before anything is read (CONVKIT_ERROR_OPEN) where it could not be written
  * whole first: see "Outputs" above. Reports

@@ -1,6 +1,5 @@
 // convkit_ac3_*: an AC-3 stream's facts as `convkit ac3-info` reports them;
 // convkit_wav_*: its WAVE wrap as `convkit ac3-to-wav` writes it.
-#include <cstdio>
 #include <memory>
 #include <string>
 
@@ -61,16 +60,6 @@ convkit_status wrap_status(ac3::WrapOutcome outcome) {
     return CONVKIT_ERROR_INTERNAL;
 }
 
-// A device is copied until it ends, which one such as /dev/zero never does;
-// a name that does not open is left to the wrap to tell of.
-bool is_device(const char* name) {
-    std::FILE* file = platform::open_for_reading(name, "rb");
-    if (file == nullptr) return false;
-    const bool device = platform::file_kind(file) == platform::FileKind::other;
-    std::fclose(file);
-    return device;
-}
-
 }  // namespace
 
 extern "C" {
@@ -127,8 +116,6 @@ convkit_status convkit_ac3_to_wav(convkit_context* ctx, const char* source, cons
         if (ctx->cancel_requested.exchange(false)) return ctx->fail(CONVKIT_ERROR_CANCELLED, "cancelled");
         const std::string name = source, output_name = output;
         if (const auto refusal = platform::output_refusal(output_name)) return ctx->fail(CONVKIT_ERROR_OPEN, *refusal);
-        if (is_device(source))
-            return ctx->fail(CONVKIT_ERROR_OPEN, "'" + name + "' is no regular file: the wrap copies a file to its end");
         AC3_INFO info{};
         if (given) {
             info.bitrate = bitrate_kbps;
