@@ -80,11 +80,14 @@ typedef enum convkit_level {
 
 /* Receives each diagnostic of a call: one message, UTF-8, without a final
  * line break, valid for the duration of the callback. Called on the thread
- * that made the call, before the call returns. */
+ * that made the call, before the call returns. It may call into the
+ * library, on that call's context too; the call still reports its own
+ * status and message. */
 typedef void (*convkit_message_fn)(void* user, convkit_level level, const char* message);
 
 /* Told of a call's progress as it reads or writes media: `done` out of
- * `total` (bytes of the input; total is 0 when not known). Called on the
+ * `total` (bytes of the input, or what the call names: a mux's video
+ * frames, a film's pictures; total is 0 when not known). Called on the
  * thread that made the call. A non-zero return stops the call, which
  * returns CONVKIT_ERROR_CANCELLED and leaves every file as it was. */
 typedef int (*convkit_progress_fn)(void* user, int64_t done, int64_t total);
@@ -124,8 +127,9 @@ CONVKIT_API const char* convkit_last_error(const convkit_context* ctx);
 CONVKIT_API convkit_status convkit_last_status(const convkit_context* ctx);
 
 /* Refuses `name` as every call that writes refuses an output before it
- * reads anything ("Outputs" above): CONVKIT_OK when it can be written,
- * else CONVKIT_ERROR_OPEN with the refusal in the tool's words. Leaves
+ * reads anything ("Outputs" above), and a folder, which they refuse as
+ * well: CONVKIT_OK when it can be written, else CONVKIT_ERROR_OPEN with the
+ * refusal in the tool's words. Leaves
  * nothing behind, for a caller that asks before it begins. */
 CONVKIT_API convkit_status convkit_check_output(convkit_context* ctx, const char* name);
 
@@ -289,7 +293,9 @@ typedef struct convkit_cut convkit_cut;
  * written: a failed, refused or cancelled cut leaves files of those names as
  * they were and creates none. Each output is checked as "Outputs" above
  * says before the input is read. A cut point at or past the stream's end is a
- * failure (CONVKIT_ERROR_ARGUMENT), as it is in the tool. Reports progress
+ * failure (CONVKIT_ERROR_ARGUMENT), as it is in the tool, and so is an output
+ * that names the input or two outputs that name one file; an output that
+ * cannot be written (a full disk) is CONVKIT_ERROR_INTERNAL, as in the wrap. Reports progress
  * and honours cancellation. libogg, libvorbis and libvorbisenc are loaded
  * by the first cut of the process and stay loaded until it ends, so that
  * cuts on several threads share them (CONVKIT_ERROR_INTERNAL without them). On CONVKIT_OK, *cut
