@@ -21,6 +21,7 @@
 #include "formats/reference_time.h"
 #include "formats/riff/avi_headers.h"
 #include "formats/riff/riff_file.h"
+#include "info/avi_media.h"
 #include "info/ogg_streams.h"
 #include "info/ogm_facts.h"
 #include "mux/combine.h"
@@ -340,6 +341,8 @@ convkit_status convkit_mux_run(convkit_context* ctx, const convkit_mux_job* job,
             if (ctx->status == refusal.status && ctx->error == refusal.message) return refusal.status;
             return ctx->fail(refusal.status, refusal.message);
         }
+        // The muxer reads the AVI's frames from its index, as info counts them.
+        if (std::string warning = info::short_index_warning(asked.avi); !warning.empty()) warn(warning);
         std::vector<std::string> outputs;  // each output's record
         // A device or standard output has no figures, as one that would not
         // be read back.
