@@ -437,8 +437,9 @@ convkit_status convkit_mux_run(convkit_context* ctx, const convkit_mux_job* job,
             }
             for (const mux::graph::PlanNote& note : result.notes) warn(note.text);
             if (!written)
-                return ctx->fail(api::says_unwritten(result.error) ? api::output_status(api::OutputFault::unwritten)
-                                                                    : CONVKIT_ERROR_FORMAT,
+                return ctx->fail(result.output_unopened ? api::output_status(api::OutputFault::unopened)
+                                 : api::says_unwritten(result.error) ? api::output_status(api::OutputFault::unwritten)
+                                                                     : CONVKIT_ERROR_FORMAT,
                                  "the mux failed: " + result.error);
             if (asked.split.kind == Kind::parts && result.parts.size() < static_cast<std::size_t>(asked.split.parts))
                 warn("--parts " + std::to_string(asked.split.parts) + " made " + std::to_string(result.parts.size()) +
