@@ -766,7 +766,9 @@ CONVKIT_API const char* convkit_mux_plan_note(const convkit_mux_plan* plan, size
  * temporary names, "the mux failed: ..." for what it cannot write), its
  * progress given on the calling thread as its frames are written. An
  * output that cannot be written is CONVKIT_ERROR_INTERNAL ("Write failures"
- * above), an input the muxer cannot read CONVKIT_ERROR_FORMAT. Each
+ * above; the export's muxer tells an output it cannot open from one it
+ * cannot write to by no sign, so that is CONVKIT_ERROR_INTERNAL there too),
+ * an input the muxer cannot read CONVKIT_ERROR_FORMAT. Each
  * warning goes to the sink at CONVKIT_LEVEL_WARNING as it arises and into
  * the record. On CONVKIT_OK,
  * *mux (when `mux` is not null) is a new handle to free with convkit_mux_free. */
