@@ -13,7 +13,11 @@
 // Measured on the development machine (86.7 MB of input, warm page cache,
 // machine busy with builds): before the DLL remembered its failed graph,
 // whole 0.070 s against 0.164 s under Wine, 2.35 times as long; after it,
-// 0.069 s against 0.090 s, 1.32 times as long (split 1.43).
+// 0.069 s against 0.090 s, 1.32 times as long (split 1.43). Once the POSIX
+// mux halved, 0.030 s against 0.088 s; with the modules' stack guard seeded
+// without a cryptographic provider, one load of each module a call, the
+// 512-bit checksum and no crtbegin in the modules, 0.031 s against 0.047 s
+// (1.23-1.63, split 1.45-1.78).
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
