@@ -20,22 +20,18 @@ bool PageInterleaver::due_now(std::size_t stream, double time) const {
     return true;
 }
 
-void PageInterleaver::write(const std::uint8_t* header, std::size_t header_bytes, const std::uint8_t* body,
-                            std::size_t body_bytes) {
-    if (!failed_ && (std::fwrite(header, 1, header_bytes, out_) != header_bytes ||
-                     (body_bytes > 0 && std::fwrite(body, 1, body_bytes, out_) != body_bytes)))
-        failed_ = true;
-    written_ += header_bytes + body_bytes;
+void PageInterleaver::write(const std::uint8_t* bytes, std::size_t count) {
+    if (!failed_ && count > 0 && std::fwrite(bytes, 1, count, out_) != count) failed_ = true;
+    written_ += count;
 }
 
-void PageInterleaver::push(std::size_t stream, const ogg_page& page, double time, double next_time) {
+void PageInterleaver::push(std::size_t stream, const PageView& page, double time, double next_time) {
     Queue& queue = streams_[stream];
     queue.next_time = next_time;
-    const std::size_t header = static_cast<std::size_t>(page.header_len);
-    const std::size_t body = static_cast<std::size_t>(page.body_len);
     // Most pages can go out at once, and are not copied.
     if (queue.pages.empty() && due_now(stream, time)) {
-        write(page.header, header, page.body, body);
+        write(page.header, page.header_bytes);
+        for (std::size_t i = 0; i < page.slice_count; ++i) write(page.slices[i].data, page.slices[i].bytes);
         return;
     }
     Page copy{time, {}};
@@ -45,9 +41,10 @@ void PageInterleaver::push(std::size_t stream, const ogg_page& page, double time
         spare_.pop_back();
         copy.bytes.clear();
     }
-    copy.bytes.reserve(header + body);
-    copy.bytes.insert(copy.bytes.end(), page.header, page.header + header);
-    copy.bytes.insert(copy.bytes.end(), page.body, page.body + body);
+    copy.bytes.reserve(page.header_bytes + page.body_bytes);
+    copy.bytes.insert(copy.bytes.end(), page.header, page.header + page.header_bytes);
+    for (std::size_t i = 0; i < page.slice_count; ++i)
+        copy.bytes.insert(copy.bytes.end(), page.slices[i].data, page.slices[i].data + page.slices[i].bytes);
     queued_bytes_ += copy.bytes.size();
     queue.pages.push_back(std::move(copy));
 }
@@ -65,7 +62,7 @@ std::size_t PageInterleaver::earliest() const {
 
 void PageInterleaver::write_earliest(std::size_t stream) {
     Page& page = streams_[stream].pages.front();
-    write(page.bytes.data(), page.bytes.size(), nullptr, 0);
+    write(page.bytes.data(), page.bytes.size());
     queued_bytes_ -= page.bytes.size();
     spare_.push_back(std::move(page.bytes));
     streams_[stream].pages.pop_front();

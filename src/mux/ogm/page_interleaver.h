@@ -10,7 +10,7 @@
 #include <deque>
 #include <vector>
 
-#include <ogg/ogg.h>
+#include "mux/ogm/ogg_pager.h"
 
 namespace mux::graph {
 
@@ -26,7 +26,7 @@ public:
     // next page will be due at `next_time` (neither may decrease). The page
     // goes out at once when no stream can still bring an earlier one, else
     // a copy waits.
-    void push(std::size_t stream, const ogg_page& page, double time, double next_time);
+    void push(std::size_t stream, const PageView& page, double time, double next_time);
     // The next page of `stream` will be due at `next_time`, before any has come.
     void expect(std::size_t stream, double next_time) { streams_[stream].next_time = next_time; }
     // No more pages will come for `stream`.
@@ -54,7 +54,7 @@ private:
     bool due_now(std::size_t stream, double time) const;
     // The stream whose waiting page is due first; `streams_.size()` if none.
     std::size_t earliest() const;
-    void write(const std::uint8_t* header, std::size_t header_bytes, const std::uint8_t* body, std::size_t body_bytes);
+    void write(const std::uint8_t* bytes, std::size_t count);
     void write_earliest(std::size_t stream);
 
     std::FILE* out_;
