@@ -24,10 +24,24 @@ constexpr std::size_t kLeastTakenBytes = 4096;
 constexpr std::size_t kBlockBytes = 64 * 1024;
 // Buffers paged kept for the packets to come; a few pages' worth.
 constexpr std::size_t kMostSpares = 4;
+// Buffers waited on by pages that are looked after for reuse; those past
+// it are simply freed once written.
+constexpr std::size_t kMostLent = 256;
 
 }  // namespace
 
 std::vector<unsigned char> OggPager::spare() {
+    if (spares_.empty()) {
+        // The buffers that waiting pages held and have let go of.
+        std::size_t kept = 0;
+        for (PageBuffer& buffer : lent_) {
+            if (buffer.use_count() == 1)
+                keep_spare(std::move(*buffer));
+            else
+                lent_[kept++] = std::move(buffer);
+        }
+        lent_.resize(kept);
+    }
     if (spares_.empty()) return {};
     std::vector<unsigned char> buffer = std::move(spares_.back());
     spares_.pop_back();
@@ -42,23 +56,29 @@ void OggPager::keep_spare(std::vector<unsigned char>&& buffer) {
 void OggPager::let_go() {
     // What was handed out is let go only now: the last page stays valid
     // until the next call, as libogg's does.
-    while (!pieces_.empty() && pieces_.front().paged == pieces_.front().bytes.size()) {
-        keep_spare(std::move(pieces_.front().bytes));
+    while (!pieces_.empty() && pieces_.front().paged == pieces_.front().bytes->size()) {
+        PageBuffer& buffer = pieces_.front().bytes;
+        if (buffer.use_count() == 1)
+            keep_spare(std::move(*buffer));
+        else if (lent_.size() < kMostLent)
+            lent_.push_back(std::move(buffer));
         pieces_.pop_front();
     }
 }
 
 void OggPager::append(const unsigned char* data, std::size_t bytes) {
     if (bytes == 0) return;
+    // A block is filled only within its capacity, so that the pages that
+    // point into it stay valid.
     if (pieces_.empty() || !pieces_.back().block ||
-        pieces_.back().bytes.size() + bytes > std::max(kBlockBytes, pieces_.back().bytes.capacity())) {
+        pieces_.back().bytes->size() + bytes > pieces_.back().bytes->capacity()) {
         Piece block;
-        block.bytes = spare();
-        block.bytes.reserve(std::max(kBlockBytes, bytes));
+        block.bytes = std::make_shared<std::vector<unsigned char>>(spare());
+        block.bytes->reserve(std::max(kBlockBytes, bytes));
         block.block = true;
         pieces_.push_back(std::move(block));
     }
-    std::vector<unsigned char>& to = pieces_.back().bytes;
+    std::vector<unsigned char>& to = *pieces_.back().bytes;
     to.insert(to.end(), data, data + bytes);
     body_waiting_ += bytes;
 }
@@ -103,7 +123,7 @@ void OggPager::take_packet(const unsigned char* prefix, std::size_t prefix_bytes
     const std::size_t data_bytes = data.size();
     body_waiting_ += data_bytes;
     Piece piece;
-    piece.bytes = std::move(data);
+    piece.bytes = std::make_shared<std::vector<unsigned char>>(std::move(data));
     pieces_.push_back(std::move(piece));
     data = spare();
     queue_lacing(prefix_bytes + data_bytes, granule, last);
@@ -171,10 +191,10 @@ bool OggPager::next_page(PageView& page, bool force) {
     std::size_t left = body_bytes;
     for (std::size_t i = 0; left > 0; ++i) {
         Piece& piece = pieces_[i];
-        const std::size_t taken = std::min(piece.bytes.size() - piece.paged, left);
+        const std::size_t taken = std::min(piece.bytes->size() - piece.paged, left);
         if (taken == 0) continue;
-        const unsigned char* from = piece.bytes.data() + piece.paged;
-        slices_.push_back({from, taken});
+        const unsigned char* from = piece.bytes->data() + piece.paged;
+        slices_.push_back({from, taken, &piece.bytes});
         crc = formats::ogg::page_crc(crc, from, taken);
         piece.paged += taken;
         left -= taken;

@@ -6,24 +6,31 @@
 // Small packets are copied into blocks of the pager's own; a large one
 // (a video frame) can be handed over instead, its buffer kept as it is
 // until its last byte is paged. A page's body is then a list of pieces,
-// written one after another: a frame's bytes are not copied once more
-// only to lie next to each other.
+// written one after another, and a page that must wait for others keeps
+// its pieces' buffers alive rather than a copy of them: a frame's bytes
+// are not copied once more only to lie next to each other or to wait.
 #ifndef CONVKIT_MUX_GRAPH_OGG_PAGER_H
 #define CONVKIT_MUX_GRAPH_OGG_PAGER_H
 
 #include <cstddef>
 #include <cstdint>
 #include <deque>
+#include <memory>
 #include <vector>
 
 #include <ogg/ogg.h>
 
 namespace mux::graph {
 
-// A run of a page's body.
+// A buffer of the pager's, shared with the pages that wait to be written.
+using PageBuffer = std::shared_ptr<std::vector<unsigned char>>;
+
+// A run of a page's body, in the buffer `owner` (the pager's, valid as
+// long as the page is); a copy of `owner` keeps the bytes as they are.
 struct PageSlice {
     const unsigned char* data;
     std::size_t bytes;
+    const PageBuffer* owner;
 };
 
 // A page as the pager gives it: its header and its body in pieces, valid
@@ -82,7 +89,7 @@ private:
     // Bytes of the body, in the order paged: a block of small packets'
     // copies, or one large packet's own buffer.
     struct Piece {
-        std::vector<unsigned char> bytes;
+        PageBuffer bytes;  // never grown past its capacity: pages point into it
         std::size_t paged = 0;  // the leading bytes already on pages
         bool block = false;     // small packets are appended to it
     };
@@ -105,6 +112,9 @@ private:
     std::deque<Piece> pieces_;
     std::size_t body_waiting_ = 0;  // bytes queued and not yet paged
     std::vector<std::vector<unsigned char>> spares_;
+    // Buffers paged to their end that waiting pages still hold; each
+    // becomes a spare once none does.
+    std::vector<PageBuffer> lent_;
     std::vector<PageSlice> slices_;  // of the last page
     std::vector<unsigned char> gathered_;  // the last page's body, for an ogg_page
     std::vector<unsigned> lacing_;

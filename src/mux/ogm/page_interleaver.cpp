@@ -34,19 +34,20 @@ void PageInterleaver::push(std::size_t stream, const PageView& page, double time
         for (std::size_t i = 0; i < page.slice_count; ++i) write(page.slices[i].data, page.slices[i].bytes);
         return;
     }
-    Page copy{time, {}};
-    // The buffer of a page written before: no new allocation for each page.
+    Page waiting;
     if (!spare_.empty()) {
-        copy.bytes = std::move(spare_.back());
+        waiting = std::move(spare_.back());
         spare_.pop_back();
-        copy.bytes.clear();
     }
-    copy.bytes.reserve(page.header_bytes + page.body_bytes);
-    copy.bytes.insert(copy.bytes.end(), page.header, page.header + page.header_bytes);
-    for (std::size_t i = 0; i < page.slice_count; ++i)
-        copy.bytes.insert(copy.bytes.end(), page.slices[i].data, page.slices[i].data + page.slices[i].bytes);
-    queued_bytes_ += copy.bytes.size();
-    queue.pages.push_back(std::move(copy));
+    waiting.time = time;
+    waiting.header.assign(page.header, page.header + page.header_bytes);
+    for (std::size_t i = 0; i < page.slice_count; ++i) {
+        waiting.body.push_back({page.slices[i].data, page.slices[i].bytes, nullptr});
+        waiting.owners.push_back(*page.slices[i].owner);
+    }
+    waiting.bytes = page.header_bytes + page.body_bytes;
+    queued_bytes_ += waiting.bytes;
+    queue.pages.push_back(std::move(waiting));
 }
 
 void PageInterleaver::close(std::size_t stream) { streams_[stream].open = false; }
@@ -62,9 +63,13 @@ std::size_t PageInterleaver::earliest() const {
 
 void PageInterleaver::write_earliest(std::size_t stream) {
     Page& page = streams_[stream].pages.front();
-    write(page.bytes.data(), page.bytes.size());
-    queued_bytes_ -= page.bytes.size();
-    spare_.push_back(std::move(page.bytes));
+    write(page.header.data(), page.header.size());
+    for (const PageSlice& slice : page.body) write(slice.data, slice.bytes);
+    queued_bytes_ -= page.bytes;
+    // The pager's buffers go back to it once no page holds them.
+    page.body.clear();
+    page.owners.clear();
+    spare_.push_back(std::move(page));
     streams_[stream].pages.pop_front();
 }
 

@@ -25,7 +25,8 @@ public:
     // Hands over `page` of `stream`, due at `time` seconds; the stream's
     // next page will be due at `next_time` (neither may decrease). The page
     // goes out at once when no stream can still bring an earlier one, else
-    // a copy waits.
+    // it waits: its header copied, its body left in the pager's buffers,
+    // which it holds.
     void push(std::size_t stream, const PageView& page, double time, double next_time);
     // The next page of `stream` will be due at `next_time`, before any has come.
     void expect(std::size_t stream, double next_time) { streams_[stream].next_time = next_time; }
@@ -41,8 +42,11 @@ public:
 
 private:
     struct Page {
-        double time;
-        std::vector<std::uint8_t> bytes;
+        double time = 0;
+        std::vector<std::uint8_t> header;
+        std::vector<PageSlice> body;
+        std::vector<PageBuffer> owners;  // keep `body` as it was
+        std::size_t bytes = 0;
     };
     struct Queue {
         std::deque<Page> pages;
@@ -59,9 +63,9 @@ private:
 
     std::FILE* out_;
     std::vector<Queue> streams_;
-    // Buffers of pages written, for the next pages that wait; never more
-    // than the queues held at once.
-    std::vector<std::vector<std::uint8_t>> spare_;
+    // Pages written, for the next pages that wait (no new allocation for
+    // each); never more than the queues held at once.
+    std::vector<Page> spare_;
     std::size_t byte_limit_;
     std::size_t queued_bytes_ = 0;
     std::uint64_t written_ = 0;
