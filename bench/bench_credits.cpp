@@ -9,7 +9,8 @@
 //     readers, beside the statistics log's reader.
 //  4. Peak resident memory of a fresh run of this program that detects on the
 //     1 GiB log, beside one that only starts and exits: the difference is
-//     what the detection holds (its block table and its read buffer).
+//     what the detection holds (its block table, its readers' buffers and
+//     the frames of the stretches read ahead).
 #include <unistd.h>
 
 #include <algorithm>
@@ -199,6 +200,7 @@ int main(int argc, char** argv) {
     const double table_kib = (ours.last_frame / 25 + 10) * 4 / 1024.0;
     std::printf("peak RSS detecting on the %.0f MB log: %ld KiB; starting only: %ld KiB; difference %ld KiB\n", big_mb,
                 detect_kib, idle_kib, detect_kib - idle_kib);
-    std::printf("  block table %.0f KiB + read buffer 64 KiB\n", table_kib);
+    // Five readers of 100 KiB (buffer and masks), sixteen stretches' frames of 73 KiB.
+    std::printf("  block table %.0f KiB + readers and stretches about 1670 KiB\n", table_kib);
     return status;
 }

@@ -9,6 +9,7 @@
 
 #include "credits/block_sums.h"
 #include "credits/log_reader.h"
+#include "credits/log_stretches.h"
 #include "platform/large_file.h"
 
 namespace credits {
@@ -88,7 +89,8 @@ Detection detect_end_credits_in_encoder_log(std::FILE* log, LogKind kind, std::i
     detection.run_length = run_length_for(run_selector);
     LogReader reader(log);
     reader.seek(0);
-    if (!table.reserve(encoder_table_entries(kind, platform::length_by_seeking(log)))) return detection;
+    const std::int64_t length = platform::length_by_seeking(log);
+    if (!table.reserve(encoder_table_entries(kind, length))) return detection;
     reader.seek(0);
     detection.table_reserved = true;
 
@@ -98,20 +100,37 @@ Detection detect_end_credits_in_encoder_log(std::FILE* log, LogKind kind, std::i
     const auto sum = [&](const EncoderFrame& frame) {
         return sums.add(frame.number, frame.complexity, frame.coded_blocks, frame.skipped_blocks, frame.texture);
     };
-    const char* begin;
-    const char* end;
-    EncoderFrame frame;
     bool more = true;
-    bool ended = true;
-    // Encoders end every line they write: a last line without its line end
-    // is one cut short (a pass still running, a copy cut off), whose figures
-    // may be cut too.
-    while (more && reader.next_line(begin, end, ended)) {
-        if (!ended || !parse_encoder_line(kind, begin, end, frame)) continue;
+    const auto take = [&](EncoderFrame frame) {
         if (frame.number < 0) frame.number = counted;
         ++counted;
         last = std::max(last, frame.number);
-        more = order.push(frame, sum);
+        return more = order.push(frame, sum);
+    };
+    // Encoders end every line they write: a last line without its line end
+    // is one cut short (a pass still running, a copy cut off), whose figures
+    // may be cut too.
+    // Each line's frame is its own: a line without the block kinds tells none.
+    const auto parse = [kind](LogReader& lines, std::vector<EncoderFrame>& frames) {
+        const char* begin;
+        const char* end;
+        bool ended = true;
+        while (lines.next_line(begin, end, ended)) {
+            EncoderFrame frame;
+            if (ended && parse_encoder_line(kind, begin, end, frame)) frames.push_back(frame);
+        }
+    };
+    if (length >= 0 && worth_stretches(0, length)) {
+        for_each_in_stretches<EncoderFrame>(
+            log, 0, length, static_cast<std::size_t>(kStretchBytes) / shortest_frame_line(kind) + 1, parse, take);
+    } else {
+        const char* begin;
+        const char* end;
+        bool ended = true;
+        while (more && reader.next_line(begin, end, ended)) {
+            EncoderFrame frame;
+            if (ended && parse_encoder_line(kind, begin, end, frame)) take(frame);
+        }
     }
     if (more) order.flush(sum);
     sums.finish();

@@ -1,6 +1,7 @@
 #include "credits/end_credits.h"
 
 #include "credits/block_sums.h"
+#include "credits/log_stretches.h"
 #include "credits/saturate.h"
 #include "platform/file_kind.h"
 #include "platform/large_file.h"
@@ -60,6 +61,21 @@ double read_blocks(LogReader& reader, BlockTable& table, BlockDetails* details) 
     return sums.total();
 }
 
+double read_blocks(std::FILE* log, std::int64_t from, std::int64_t length, BlockTable& table, BlockDetails* details) {
+    BlockSums sums(table, details);
+    // A stretch holds a line that begins before it and the frame lines that
+    // begin in it, each at least the shortest frame line long.
+    for_each_in_stretches<FrameLine>(
+        log, from, length, static_cast<std::size_t>(kStretchBytes / kShortestFrameLine + 1),
+        [](LogReader& reader, std::vector<FrameLine>& lines) {
+            FrameLine line;
+            while (reader.next_frame_line(line)) lines.push_back(line);
+        },
+        [&](const FrameLine& line) { return sums.add(line.frame, line.statistic); });
+    sums.finish();
+    return sums.total();
+}
+
 void scan_for_credits(const BlockTable& table, Detection& detection) {
     const std::int64_t count = static_cast<std::int64_t>(table.count());
     const std::int64_t start = count - kBlocksNotScanned;
@@ -97,7 +113,9 @@ Detection detect_end_credits(std::FILE* log, std::int32_t run_selector, BlockTab
     if (!table.reserve(table_entries(detection.last_frame, length))) return detection;
     detection.table_reserved = true;
     reader.skip_words(kHeaderWords);
-    detection.total = read_blocks(reader, table, details);
+    detection.total = worth_stretches(reader.offset(), length)
+                          ? read_blocks(log, reader.offset(), length, table, details)
+                          : read_blocks(reader, table, details);
     scan_for_credits(table, detection);
     return detection;
 }

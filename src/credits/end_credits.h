@@ -44,6 +44,10 @@ std::size_t table_entries(std::int32_t last_frame, std::int64_t log_length);
 // ends or the table is full. Returns the total of the block values. The
 // blocks go to `details` too when it is given.
 double read_blocks(LogReader& reader, BlockTable& table, BlockDetails* details = nullptr);
+// The same pass over the lines from byte `from` to `length` of `log`, read
+// in stretches on threads (log_stretches.h); the same blocks and total.
+double read_blocks(std::FILE* log, std::int64_t from, std::int64_t length, BlockTable& table,
+                   BlockDetails* details = nullptr);
 
 // The backward scan over the table; reads `run_length`, `last_frame` and
 // `total` of `detection` and fills in the rest.

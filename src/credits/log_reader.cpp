@@ -139,7 +139,13 @@ bool LogReader::seek(std::int64_t offset) {
     begin_ = end_ = 0;
     masks_.marked = 0;
     at_end_ = false;
-    return platform::seek64(file_, offset, SEEK_SET) == 0;
+    buffer_at_ = offset;
+    return by_position_ || platform::seek64(file_, offset, SEEK_SET) == 0;
+}
+
+void LogReader::drop_buffered() {
+    buffer_at_ += static_cast<std::int64_t>(end_);
+    begin_ = end_ = 0;
 }
 
 bool LogReader::refill() {
@@ -147,11 +153,14 @@ bool LogReader::refill() {
     masks_.marked = 0;  // the data moves or grows
     if (begin_ != 0) {
         std::memmove(buffer_, buffer_ + begin_, end_ - begin_);
+        buffer_at_ += static_cast<std::int64_t>(begin_);
         end_ -= begin_;
         begin_ = 0;
     }
     if (end_ == kBufferSize) return false;
-    const std::size_t got = std::fread(buffer_ + end_, 1, kBufferSize - end_, file_);
+    const std::size_t got =
+        by_position_ ? platform::read_at(file_, buffer_at_ + static_cast<std::int64_t>(end_), buffer_ + end_, kBufferSize - end_)
+                     : std::fread(buffer_ + end_, 1, kBufferSize - end_, file_);
     if (got == 0) {
         at_end_ = true;
         return false;
@@ -164,7 +173,7 @@ bool LogReader::read_on() {
     if (at_end_) return false;
     if (begin_ == 0 && end_ == kBufferSize) {
         // A line longer than the whole buffer: passed over, no line to read.
-        begin_ = end_ = 0;
+        drop_buffered();
         skip_past_line_end();
     } else {
         refill();
@@ -179,7 +188,7 @@ void LogReader::skip_past_line_end() {
             begin_ = static_cast<std::size_t>(static_cast<const char*>(line_end) - buffer_) + 1;
             return;
         }
-        begin_ = end_ = 0;
+        drop_buffered();
         if (!refill()) return;
     }
 }
@@ -188,7 +197,7 @@ bool LogReader::skip_run(bool space) {
     for (;;) {
         while (begin_ != end_ && is_space(buffer_[begin_]) == space) ++begin_;
         if (begin_ != end_) return true;
-        begin_ = end_ = 0;
+        drop_buffered();
         if (!refill()) return false;
     }
 }
@@ -201,6 +210,7 @@ void LogReader::skip_words(int count) {
 
 bool LogReader::next_frame_line(FrameLine& line) {
     for (;;) {
+        if (stopped()) return false;
         if (masks_.marked != end_) mark_buffer(buffer_, end_, masks_);
         const std::size_t line_end = next_line_end(masks_, buffer_, begin_, end_);
         if (line_end != end_) {
@@ -222,6 +232,7 @@ bool LogReader::next_frame_line(FrameLine& line) {
 
 bool LogReader::next_line(const char*& begin, const char*& end, bool& ended) {
     for (;;) {
+        if (stopped()) return false;
         const void* line_end = std::memchr(buffer_ + begin_, '\n', end_ - begin_);
         if (line_end != nullptr) {
             begin = buffer_ + begin_;

@@ -22,12 +22,19 @@ bool parse_frame_line(const char* begin, const char* end, FrameLine& line);
 
 // Sequential reading of a log on an open stream. The reader owns no stream;
 // it reads `file` through its own buffer, so the stream's position is the
-// reader's only after seek().
+// reader's only after seek(). A reader made to read from an offset reads by
+// position (platform::read_at) and never moves the stream, so that several
+// may read one log at once, each its own stretch of lines.
+//
+// A line of kBufferSize characters or more is never a frame line, whatever
+// reads it: the log's own rule, which the buffer's size only carries out.
 class LogReader {
 public:
     static constexpr std::size_t kBufferSize = BufferMasks::kMarkedBytes;
 
     explicit LogReader(std::FILE* file) : file_(file) {}
+    // Reads by position from byte `offset` of the log on.
+    LogReader(std::FILE* file, std::int64_t offset) : file_(file), by_position_(true), buffer_at_(offset) {}
     LogReader(const LogReader&) = delete;
     LogReader& operator=(const LogReader&) = delete;
 
@@ -45,8 +52,14 @@ public:
     void skip_words(int count);
 
     // Reads lines until one has the frame-line form. False at the end of the
-    // file with no frame line read.
+    // file (or of the stretch, stop_before) with no frame line read.
     bool next_frame_line(FrameLine& line);
+
+    // The byte of the log that the reader reads next.
+    std::int64_t offset() const { return buffer_at_ + static_cast<std::int64_t>(begin_); }
+    // Lines that begin at `offset` or after are left unread: next_frame_line
+    // and next_line end before them as at the file's end.
+    void stop_before(std::int64_t offset) { stop_ = offset; }
 
     // The next line, without its line end, as [begin, end) in the reader's
     // buffer, valid until the reader is used again, and whether it had its
@@ -64,8 +77,14 @@ private:
     // Passes over characters for as long as is_space(c) == space. False when
     // the file ends first.
     bool skip_run(bool space);
+    // Forgets what the buffer holds, read or not.
+    void drop_buffered();
+    bool stopped() const { return offset() >= stop_; }
 
     std::FILE* file_;
+    bool by_position_ = false;
+    std::int64_t buffer_at_ = 0;  // the log's offset of buffer_[0]
+    std::int64_t stop_ = INT64_MAX;
     // The data, and 16 bytes behind it that the quick line reading may look
     // at (frame_line_masks.h); they are never data.
     char buffer_[kBufferSize + 16] = {};

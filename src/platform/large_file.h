@@ -27,6 +27,14 @@ std::int64_t length_by_seeking(std::FILE* file);
 // when only a hole follows. The stream's position is left as it was.
 std::int64_t next_stored_byte(std::FILE* file, std::int64_t offset);
 
+// Reads up to `size` bytes at `offset` of the file behind `file`, past the
+// stream's buffer, and gives how many it read (fewer at the file's end, 0
+// on an error). Several threads may read one file so at once. The stream's
+// own position is the C library's to keep only where the platform reads by
+// position alone (POSIX): elsewhere it is unknown afterwards, and the
+// stream is sought before it is read again.
+std::size_t read_at(std::FILE* file, std::int64_t offset, void* into, std::size_t size);
+
 }  // namespace platform
 
 #endif

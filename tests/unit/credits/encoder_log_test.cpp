@@ -214,3 +214,27 @@ TEST(EncoderLog, HugeFrameNumbersStayInTheTable) {
     EXPECT_LT(table.capacity(), 2000u);
     EXPECT_LE(found->detection.credits_start, found->detection.last_frame);
 }
+
+// A frame line without the block kinds tells none: its frame is counted in
+// its block's figures but not in the block's kinds, whatever the lines
+// before it said (a damaged x264 log mixes both shapes).
+TEST(EncoderLog, ALineWithoutBlockKindsTellsNone) {
+    testing_support::TempDir dir;
+    const std::string path = dir.file("x264.log");
+    std::string log = "#options: 160x120 fps=25/1\n";
+    for (int frame = 0; frame < 100; ++frame) {
+        log += "in:" + std::to_string(frame) + " out:0 type:P q:12.00 tex:1000 mv:0 misc:0";
+        log += frame % 2 == 0 ? " imb:1 pmb:2 smb:3 ;\n" : " ;\n";
+    }
+    testing_support::write_file(path, testing_support::Bytes(log.begin(), log.end()));
+    credits::BlockTable table;
+    credits::BlockDetails details;
+    ASSERT_TRUE(credits::detect_end_credits_in_any_log(path.c_str(), 11, table, &details));
+    ASSERT_GE(details.blocks().size(), 3u);
+    // Block 1: frames 26-50, of which the even ones (13) have kinds.
+    const credits::BlockDetail& block = details.blocks()[1];
+    EXPECT_EQ(block.frames, 25);
+    EXPECT_EQ(block.kinds_frames, 13);
+    EXPECT_DOUBLE_EQ(block.coded_blocks, 13 * 3.0);
+    EXPECT_DOUBLE_EQ(block.skipped_blocks, 13 * 3.0);
+}

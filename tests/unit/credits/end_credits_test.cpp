@@ -324,3 +324,65 @@ TEST(CreditsDetector, BlockValuesBeyond32BitsAreHeldAtTheBounds) {
         EXPECT_EQ(table_values(table), std::vector<std::int32_t>{statistic});
     }
 }
+
+// A log of several MiBs is read in stretches on threads; the blocks, their
+// total and their details are those of one reader of the whole log, with
+// what lies at each stretch's edge: a line end just before, at or after it,
+// a frame line, a line too long to be one, one of one byte less, a NUL, CR
+// line ends, and no line end at the log's end.
+TEST(CreditsDetector, StretchesReadAsOneReaderDoes) {
+    TempDir dir;
+    const std::vector<std::string> at_edges = {
+        testing_support::credits_frame_line(7, 300),
+        std::string(credits::LogReader::kBufferSize, ' ') + testing_support::credits_frame_line(8, 300),
+        std::string(credits::LogReader::kBufferSize - 1, 'j') + "\n",
+        std::string(3 * credits::LogReader::kBufferSize, 'j') + "\n",
+        "frame 9: kind 0, quant 3, bytes 1, stat\0 40, mv 8, header 5\n",
+        "frame 10: kind 0, quant 3, bytes 1, stat 40, mv 8, header 5\r\n",
+        "\n\n\n",
+    };
+    for (int shift = -1; shift <= 1; ++shift) {
+        SCOPED_TRACE("edges " + std::to_string(shift) + " bytes from a line's start");
+        std::string text = "words of the header spread\nover two\tlines; ";
+        const std::size_t from = text.size() - 1;  // after the eighth word, "lines;"
+        std::uint32_t state = 99;
+        int frame = 1;
+        for (std::size_t edge = 1; edge <= 5; ++edge) {
+            const std::size_t at = from + edge * (std::size_t{1} << 20) + static_cast<std::size_t>(shift + 1) - 1;
+            while (text.size() + 200 < at) {
+                state = state * 1664525u + 1013904223u;
+                text += testing_support::credits_frame_line(frame++, static_cast<std::int32_t>(state >> 22));
+            }
+            text += std::string(at - text.size() - 1, 'x') + "\n";
+            text += at_edges[edge % at_edges.size()];
+            text += at_edges[(edge + 3) % at_edges.size()];
+        }
+        text += testing_support::credits_frame_line(frame, 5);
+        text.pop_back();
+        const std::string path = dir.file("long.log");
+        testing_support::write_file(path, text);
+
+        const platform::OwnedFile log = credits::open_log(path.c_str());
+        ASSERT_TRUE(log);
+        credits::LogReader reader(log.get());
+        reader.seek(0);
+        reader.skip_words(8);
+        ASSERT_EQ(reader.offset(), static_cast<std::int64_t>(from));
+        credits::BlockTable one, stretched;
+        credits::BlockDetails one_details, stretched_details;
+        ASSERT_TRUE(one.reserve(100000) && stretched.reserve(100000));
+        const double total = credits::read_blocks(reader, one, &one_details);
+        EXPECT_EQ(credits::read_blocks(log.get(), static_cast<std::int64_t>(from), static_cast<std::int64_t>(text.size()),
+                                       stretched, &stretched_details),
+                  total);
+        EXPECT_GT(one.count(), 1000u);
+        EXPECT_EQ(table_values(stretched), table_values(one));
+        ASSERT_EQ(stretched_details.blocks().size(), one_details.blocks().size());
+        for (std::size_t i = 0; i < one_details.blocks().size(); ++i) {
+            const credits::BlockDetail &a = one_details.blocks()[i], &b = stretched_details.blocks()[i];
+            EXPECT_EQ(std::vector<double>({double(b.first_frame), double(b.last_frame), double(b.frames), b.sum}),
+                      std::vector<double>({double(a.first_frame), double(a.last_frame), double(a.frames), a.sum}))
+                << "block " << i;
+        }
+    }
+}

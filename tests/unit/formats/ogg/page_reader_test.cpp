@@ -1,6 +1,7 @@
 // The page walk through large blocks gives every page libogg's own sync
 // finds, with its bytes, across block boundaries and pages of the largest
-// size, and stops where the pages stop.
+// size, and stops where the pages stop; so does a walk long enough for its
+// blocks to be read ahead by threads.
 #include <gtest/gtest.h>
 #include <ogg/ogg.h>
 
@@ -19,15 +20,15 @@ using testing_support::Bytes;
 namespace {
 
 // Pages of packets of every size up to several pages' worth, more than
-// three of the walker's blocks in all; `large`: pages of the largest size
-// almost all, which the walker passes over by seeking.
-Bytes varied_pages(bool large = false) {
+// three of the walker's blocks in all (or `bytes`); `large`: pages of the
+// largest size almost all, which the walker passes over by seeking.
+Bytes varied_pages(bool large = false, std::size_t bytes = std::size_t{7} << 19) {
     ogg_stream_state stream;
     ogg_stream_init(&stream, 77);
     std::mt19937 random(5);
     Bytes file;
     Bytes packet;
-    for (long n = 0; file.size() < (std::size_t{7} << 19); ++n) {
+    for (long n = 0; file.size() < bytes; ++n) {
         const std::size_t size = large || n % 40 == 0 ? 200000 : random() % 3000;
         packet.assign(size, static_cast<std::uint8_t>(n));
         ogg_packet op{packet.data(), static_cast<long>(size), n == 0, 0, n, n};
@@ -165,3 +166,34 @@ TEST_P(PageWalkerShapes, APageCutShortIsTheLastWithTheBytesHeld) {
 
 INSTANTIATE_TEST_SUITE_P(PageWalker, PageWalkerShapes, testing::Values(false, true),
                          [](const testing::TestParamInfo<bool>& info) { return info.param ? "LargePages" : "SmallPages"; });
+
+// 24 MiB of small pages and some of the largest: past the first MiBs the
+// blocks are read ahead, and pages lie across their edges at every offset.
+TEST(PageWalkerReadingAhead, GivesEveryPageWithItsBytes) {
+    testing_support::TempDir dir;
+    const Bytes bytes = varied_pages(false, std::size_t{24} << 20);
+    const std::vector<Page> expected = libogg_pages(bytes);
+    testing_support::write_file(dir.file("long.ogg"), bytes);
+    for (bool bodies : {true, false}) {
+        SCOPED_TRACE(bodies ? "bodies read" : "bodies passed over");
+        const Walked walked = walk(dir.file("long.ogg"), bodies);
+        expect_same(walked.pages, expected, bodies);
+        EXPECT_EQ(walked.end, static_cast<std::int64_t>(bytes.size()));
+    }
+    // Cut in the page across the 20th MiB's edge: in its body, in its header.
+    std::size_t across = 0;
+    while (expected[across + 1].offset <= (std::size_t{20} << 20)) ++across;
+    const Page& cut = expected[across];
+    for (std::size_t into : {cut.header.size() + cut.body.size() - 1, std::size_t{20}}) {
+        SCOPED_TRACE("cut " + std::to_string(into) + " bytes into the page");
+        testing_support::write_file(dir.file("cut.ogg"),
+                                    Bytes(bytes.begin(), bytes.begin() + static_cast<long>(cut.offset + into)));
+        const Walked walked = walk(dir.file("cut.ogg"), false);
+        std::vector<Page> before(expected.begin(), expected.begin() + static_cast<long>(across));
+        if (into > cut.header.size()) {
+            before.push_back({cut.offset, cut.header, Bytes(cut.body.begin(), cut.body.end() - 1)});
+            EXPECT_EQ(walked.last_held, cut.body.size() - 1);
+        }
+        expect_same(walked.pages, before, false);
+    }
+}
