@@ -66,7 +66,9 @@ void OggPager::let_go() {
     }
 }
 
-void OggPager::append(const unsigned char* data, std::size_t bytes) {
+void OggPager::append(const unsigned char* prefix, std::size_t prefix_bytes, const unsigned char* data,
+                      std::size_t data_bytes) {
+    const std::size_t bytes = prefix_bytes + data_bytes;
     if (bytes == 0) return;
     // A block is filled only within its capacity, so that the pages that
     // point into it stay valid.
@@ -79,7 +81,8 @@ void OggPager::append(const unsigned char* data, std::size_t bytes) {
         pieces_.push_back(std::move(block));
     }
     std::vector<unsigned char>& to = *pieces_.back().bytes;
-    to.insert(to.end(), data, data + bytes);
+    if (prefix_bytes > 0) to.insert(to.end(), prefix, prefix + prefix_bytes);
+    to.insert(to.end(), data, data + data_bytes);
     body_waiting_ += bytes;
 }
 
@@ -107,8 +110,7 @@ void OggPager::queue_lacing(std::size_t bytes, std::int64_t granule, bool last) 
 void OggPager::packetin(const unsigned char* prefix, std::size_t prefix_bytes, const unsigned char* data,
                         std::size_t data_bytes, std::int64_t granule, bool last) {
     let_go();
-    append(prefix, prefix_bytes);
-    append(data, data_bytes);
+    append(prefix, prefix_bytes, data, data_bytes);
     queue_lacing(prefix_bytes + data_bytes, granule, last);
 }
 
@@ -119,7 +121,7 @@ void OggPager::take_packet(const unsigned char* prefix, std::size_t prefix_bytes
         return;
     }
     let_go();
-    append(prefix, prefix_bytes);
+    append(prefix, prefix_bytes, nullptr, 0);
     const std::size_t data_bytes = data.size();
     body_waiting_ += data_bytes;
     Piece piece;

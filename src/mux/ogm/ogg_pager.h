@@ -100,7 +100,9 @@ private:
     // Lets go of what the last page handed out: pieces paged to their end
     // go back to the spare buffers.
     void let_go();
-    void append(const unsigned char* data, std::size_t bytes);
+    // Copies `prefix` and `data` to the end of the last block, or a new one.
+    void append(const unsigned char* prefix, std::size_t prefix_bytes, const unsigned char* data,
+                std::size_t data_bytes);
     void queue_lacing(std::size_t bytes, std::int64_t granule, bool last);
     std::vector<unsigned char> spare();
     void keep_spare(std::vector<unsigned char>&& buffer);

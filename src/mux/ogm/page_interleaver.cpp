@@ -28,6 +28,7 @@ void PageInterleaver::write(const std::uint8_t* bytes, std::size_t count) {
 void PageInterleaver::push(std::size_t stream, const PageView& page, double time, double next_time) {
     Queue& queue = streams_[stream];
     queue.next_time = next_time;
+    changed_ = true;
     // Most pages can go out at once, and are not copied.
     if (queue.pages.empty() && due_now(stream, time)) {
         write(page.header, page.header_bytes);
@@ -50,7 +51,10 @@ void PageInterleaver::push(std::size_t stream, const PageView& page, double time
     queue.pages.push_back(std::move(waiting));
 }
 
-void PageInterleaver::close(std::size_t stream) { streams_[stream].open = false; }
+void PageInterleaver::close(std::size_t stream) {
+    streams_[stream].open = false;
+    changed_ = true;
+}
 
 std::size_t PageInterleaver::earliest() const {
     std::size_t best = streams_.size();
@@ -75,7 +79,8 @@ void PageInterleaver::write_earliest(std::size_t stream) {
 
 bool PageInterleaver::drain() {
     // Nothing waits: the common case, as most pages go out when pushed.
-    if (queued_bytes_ == 0) return !failed_;
+    if (queued_bytes_ == 0 || !changed_) return !failed_;
+    changed_ = false;
     for (std::size_t stream = earliest(); stream != streams_.size(); stream = earliest()) {
         if (!due_now(stream, streams_[stream].pages.front().time) && queued_bytes_ <= byte_limit_) break;
         write_earliest(stream);

@@ -29,7 +29,10 @@ public:
     // which it holds.
     void push(std::size_t stream, const PageView& page, double time, double next_time);
     // The next page of `stream` will be due at `next_time`, before any has come.
-    void expect(std::size_t stream, double next_time) { streams_[stream].next_time = next_time; }
+    void expect(std::size_t stream, double next_time) {
+        streams_[stream].next_time = next_time;
+        changed_ = true;
+    }
     // No more pages will come for `stream`.
     void close(std::size_t stream);
     // Writes every waiting page whose turn has come. False once a write failed.
@@ -70,6 +73,9 @@ private:
     std::size_t queued_bytes_ = 0;
     std::uint64_t written_ = 0;
     bool failed_ = false;
+    // A page or a stream's time has come or changed since the last drain:
+    // without, a drain would stop where the last one did.
+    bool changed_ = false;
 };
 
 }  // namespace mux::graph
