@@ -19,8 +19,9 @@ namespace mux {
 // otherwise the graph's answer to stopping after one run, 0 when it stopped
 // normally: the output is OUT, also when the graph could not place the
 // split.
+// `watch` (run_graph.h), when given, is asked between slices of the wait.
 GraphResult combine_avi_ogg(MediaGraph& graph, const char* avi_file, const char* ogg_file, const char* out_file,
-                            std::int32_t split_ms);
+                            std::int32_t split_ms, const std::function<bool(std::int64_t frames)>& watch = {});
 
 // What a process has learnt of its first graph. A system on which the Ogg
 // multiplexer filter is not registered can never build that graph, whatever
