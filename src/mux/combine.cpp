@@ -79,16 +79,16 @@ GraphResult combine_avi_ogg(MediaGraph& graph, const char* avi_file, const char*
     return combine_over(graph, avi_file, ogg_file, out_file, split_ms, unbuilt, watch);
 }
 
-GraphResult combine_avi_ogg(MediaGraph& graph, const std::function<MediaGraph*()>& fallback,
+GraphResult combine_avi_ogg(MediaGraph& graph, const std::function<std::shared_ptr<MediaGraph>()>& fallback,
                             FirstGraphRecord& record, const char* avi_file, const char* ogg_file,
                             const char* out_file, std::int32_t split_ms) {
     bool unbuilt = false;
     if (record.unbuildable() && fallback)
-        if (MediaGraph* second = fallback())
+        if (const std::shared_ptr<MediaGraph> second = fallback())
             return combine_over(*second, avi_file, ogg_file, out_file, split_ms, unbuilt);
     const GraphResult result = combine_over(graph, avi_file, ogg_file, out_file, split_ms, unbuilt);
     // The first graph is released and its component model left by now.
-    MediaGraph* second = unbuilt && fallback ? fallback() : nullptr;
+    const std::shared_ptr<MediaGraph> second = unbuilt && fallback ? fallback() : nullptr;
     if (second == nullptr) return result;
     const GraphResult second_result = combine_over(*second, avi_file, ogg_file, out_file, split_ms, unbuilt);
     if (lacks_multiplexer(graph)) record.set_unbuildable();

@@ -33,6 +33,7 @@
 #define CONVKIT_MUX_MEDIA_GRAPH_H
 
 #include <cstdint>
+#include <memory>
 #include <string>
 
 #include "mux/graph_results.h"
@@ -206,7 +207,10 @@ MediaGraph& default_media_graph();
 // graph, or null when there is none: in the DLL, the engine, as long as
 // the Ogg modules it needs load (a system without DivX decoders or an Ogg
 // multiplexer filter still muxes); null where the default is the engine.
-MediaGraph* fallback_media_graph();
+// The call holds what it gives until it returns: in the DLL that holds
+// the modules found loaded, so that the engine's own loads of them only
+// count (each first load of an Ogg module costs milliseconds under Wine).
+std::shared_ptr<MediaGraph> fallback_media_graph();
 
 }  // namespace mux
 
