@@ -52,7 +52,10 @@ inline bool worth_stretches(std::int64_t from, std::int64_t length) {
 template <typename Item, typename Parse, typename TakeAll>
 void for_each_stretch(std::FILE* log, std::int64_t from, std::int64_t length, std::size_t most_items, Parse parse,
                       TakeAll take_all) {
-    struct Stretch {
+    // A line of the cache each: each thread grows its own stretch's items,
+    // and stretches that shared a line would pass it between the cores at
+    // every item.
+    struct alignas(64) Stretch {
         std::vector<Item> items;
         bool failed = false;
     };
