@@ -70,8 +70,14 @@ double read_blocks(std::FILE* log, std::int64_t from, std::int64_t length, Block
     for_each_stretch<FrameLine>(
         log, from, length, static_cast<std::size_t>(kStretchBytes / kShortestFrameLine + 1),
         [](LogReader& reader, std::vector<FrameLine>& lines) {
-            FrameLine line;
-            while (reader.next_frame_line(line)) lines.push_back(line);
+            // Read in place: a line read into a local and copied on is
+            // loaded whole from the two halves just stored, which the core
+            // cannot forward.
+            for (;;) {
+                lines.emplace_back();
+                if (!reader.next_frame_line(lines.back())) break;
+            }
+            lines.pop_back();
         },
         [&](const std::vector<FrameLine>& lines) { return sums.add_lines(lines.data(), lines.size()); });
     sums.finish();
