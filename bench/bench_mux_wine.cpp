@@ -13,7 +13,11 @@
 // Measured on the development machine (86.7 MB of input, warm page cache,
 // machine busy with builds): before the DLL remembered its failed graph,
 // whole 0.070 s against 0.164 s under Wine, 2.35 times as long; after it,
-// 0.069 s against 0.090 s, 1.32 times as long (split 1.43).
+// 0.069 s against 0.090 s, 1.32 times as long (split 1.43). Once the POSIX
+// mux halved, 0.030 s against 0.088 s; with the modules' stack guard seeded
+// without a cryptographic provider, one load of each module a call, the
+// 512-bit checksum and no crtbegin in the modules, 0.031 s against 0.047 s
+// (1.23-1.63, split 1.45-1.78).
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
@@ -49,8 +53,25 @@ std::map<std::string, double> median_calls(const std::string& results) {
     return median;
 }
 
-bool same_bytes(const std::string& a, const std::string& b) {
-    return testing_support::read_file(a) == testing_support::read_file(b);
+// The compared files of a build's run ("@" the build's label), read
+// before its outputs go.
+std::vector<testing_support::Bytes> compared_files(const testing_support::TempDir& dir, const std::string& label) {
+    std::vector<testing_support::Bytes> files;
+    for (const std::string name : {"whole1.@.ogm", "split1.@0.ogm", "split1.@1.ogm"}) {
+        std::string file = name;
+        file.replace(file.find('@'), 1, label);
+        files.push_back(testing_support::read_file(dir.file(file)));
+    }
+    return files;
+}
+
+// Removes a build's outputs, so that the next build's calls write into a
+// page cache holding none of them: otherwise the second build meets the
+// first one's 870 MB still waiting to be written back, and the kernel's
+// throttling of writers, which the first never met.
+void remove_outputs(const testing_support::TempDir& dir) {
+    for (const std::string& name : testing_support::names_in(dir.path().string(), ".ogm"))
+        std::remove(dir.file(name).c_str());
 }
 
 }  // namespace
@@ -79,6 +100,8 @@ int main() {
     testing_support::write_file(dir.file("cases.tsv"), cases.str());
 
     const auto posix = testing_support::run_tool({CONVKIT_MUX_REFERENCE, dir.path().string(), "cases.tsv"});
+    const auto posix_files = posix.exit_status == 0 ? compared_files(dir, "posix") : std::vector<testing_support::Bytes>{};
+    remove_outputs(dir);
     setenv("CONVKIT_WINE_BUILD_DIR", CONVKIT_WINE_BUILD_DIR, 1);
     std::string windows_dir = "Z:" + dir.path().string();
     for (char& c : windows_dir)
@@ -90,9 +113,7 @@ int main() {
         std::printf("bench_mux_wine: a mux failed\n%s%s", posix.err.c_str(), dll.err.c_str());
         return 1;
     }
-    const bool same = same_bytes(dir.file("whole1.posix.ogm"), dir.file("whole1.dll.ogm")) &&
-                      same_bytes(dir.file("split1.posix0.ogm"), dir.file("split1.dll0.ogm")) &&
-                      same_bytes(dir.file("split1.posix1.ogm"), dir.file("split1.dll1.ogm"));
+    const bool same = posix_files == compared_files(dir, "dll");
     const double input_mb =
         static_cast<double>(testing_support::read_file(avi).size() + testing_support::read_file(ogg).size()) / 1e6;
     for (const char* kind : {"whole", "split"})

@@ -48,6 +48,10 @@ install(TARGETS convkitapi EXPORT convkitTargets
         INCLUDES DESTINATION ${CMAKE_INSTALL_INCLUDEDIR})
 install(FILES ${PROJECT_SOURCE_DIR}/include/convkit/convkit_api.h
         DESTINATION ${CMAKE_INSTALL_INCLUDEDIR}/convkit)
+# The tool links libconvkitapi.so.1: installed in any prefix, it finds the
+# one installed beside it, wherever the prefix is moved.
+file(RELATIVE_PATH tool_to_libdir ${CMAKE_INSTALL_FULL_BINDIR} ${CMAKE_INSTALL_FULL_LIBDIR})
+set_target_properties(convkit_tool PROPERTIES INSTALL_RPATH "$ORIGIN/${tool_to_libdir}")
 install(TARGETS convkit_tool RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
 
 # convkit.pc is written when installing, for the prefix installed to

@@ -67,7 +67,19 @@ function(convkit_ogg_module target module def library version debian_version cop
   target_include_directories(${target} PRIVATE ${module_work}/include ${ogg_source}/include
                              ${vorbis_source}/include ${vorbis_source}/lib)
   target_link_options(${target} PRIVATE -static -static-libgcc)
+  # Without GCC's crtbegin.o and crtend.o, whose only work in a DLL is to
+  # register its unwind tables with libgcc's unwinder, asking at each load
+  # and unload whether libgcc_s_dw2-1.dll is loaded (under Wine a search of
+  # the whole DLL path, some 0.6 ms each time, four times a mux for each
+  # module). Nothing unwinds through these C libraries: they throw nothing
+  # and call nothing back.
+  target_link_options(${target} PRIVATE -nostartfiles ${CONVKIT_MINGW_DLL_STARTUP})
 endfunction()
+
+# The C runtime's start-up object of a DLL, which -nostartfiles leaves out
+# with the rest.
+execute_process(COMMAND ${CMAKE_C_COMPILER} -print-file-name=dllcrt2.o OUTPUT_VARIABLE CONVKIT_MINGW_DLL_STARTUP
+                OUTPUT_STRIP_TRAILING_WHITESPACE)
 
 # The one header that libogg's configure writes.
 set(INCLUDE_INTTYPES_H 1)

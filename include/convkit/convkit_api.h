@@ -80,11 +80,14 @@ typedef enum convkit_level {
 
 /* Receives each diagnostic of a call: one message, UTF-8, without a final
  * line break, valid for the duration of the callback. Called on the thread
- * that made the call, before the call returns. */
+ * that made the call, before the call returns. It may call into the
+ * library, on that call's context too; the call still reports its own
+ * status and message. */
 typedef void (*convkit_message_fn)(void* user, convkit_level level, const char* message);
 
 /* Told of a call's progress as it reads or writes media: `done` out of
- * `total` (bytes of the input; total is 0 when not known). Called on the
+ * `total` (bytes of the input, or what the call names: a mux's video
+ * frames, a film's pictures; total is 0 when not known). Called on the
  * thread that made the call. A non-zero return stops the call, which
  * returns CONVKIT_ERROR_CANCELLED and leaves every file as it was. */
 typedef int (*convkit_progress_fn)(void* user, int64_t done, int64_t total);
@@ -124,8 +127,9 @@ CONVKIT_API const char* convkit_last_error(const convkit_context* ctx);
 CONVKIT_API convkit_status convkit_last_status(const convkit_context* ctx);
 
 /* Refuses `name` as every call that writes refuses an output before it
- * reads anything ("Outputs" above): CONVKIT_OK when it can be written,
- * else CONVKIT_ERROR_OPEN with the refusal in the tool's words. Leaves
+ * reads anything ("Outputs" above), and a folder, which they refuse as
+ * well: CONVKIT_OK when it can be written, else CONVKIT_ERROR_OPEN with the
+ * refusal in the tool's words. Leaves
  * nothing behind, for a caller that asks before it begins. */
 CONVKIT_API convkit_status convkit_check_output(convkit_context* ctx, const char* name);
 
@@ -289,7 +293,9 @@ typedef struct convkit_cut convkit_cut;
  * written: a failed, refused or cancelled cut leaves files of those names as
  * they were and creates none. Each output is checked as "Outputs" above
  * says before the input is read. A cut point at or past the stream's end is a
- * failure (CONVKIT_ERROR_ARGUMENT), as it is in the tool. Reports progress
+ * failure (CONVKIT_ERROR_ARGUMENT), as it is in the tool, and so is an output
+ * that names the input or two outputs that name one file; an output that
+ * cannot be written (a full disk) is CONVKIT_ERROR_INTERNAL, as in the wrap. Reports progress
  * and honours cancellation. libogg, libvorbis and libvorbisenc are loaded
  * by the first cut of the process and stay loaded until it ends, so that
  * cuts on several threads share them (CONVKIT_ERROR_INTERNAL without them). On CONVKIT_OK, *cut
@@ -740,8 +746,13 @@ CONVKIT_API const char* convkit_mux_plan_note(const convkit_mux_plan* plan, size
  * progress in video frames (done out of the film's) and honours
  * cancellation: a failed or cancelled run leaves every file of the outputs'
  * names as it was and creates none (an output that is a device or standard
- * output is written directly). Each warning goes to the sink at
- * CONVKIT_LEVEL_WARNING as it arises and into the record. On CONVKIT_OK,
+ * output is written directly). A job of the export's shape (an Ogg file,
+ * at most one split time or frame, nothing else asked) is written by the
+ * muxer of combine_avi_ogg, as the export writes it (its bytes, its
+ * temporary names, "the mux failed: ..." for what it cannot write), its
+ * progress given on the calling thread as its frames are written. Each
+ * warning goes to the sink at CONVKIT_LEVEL_WARNING as it arises and into
+ * the record. On CONVKIT_OK,
  * *mux (when `mux` is not null) is a new handle to free with convkit_mux_free. */
 CONVKIT_API convkit_status convkit_mux_run(convkit_context* ctx, const convkit_mux_job* job, convkit_mux** mux);
 CONVKIT_API void convkit_mux_free(convkit_mux* mux);
@@ -756,6 +767,13 @@ CONVKIT_API const char* convkit_mux_left_out(const convkit_mux* mux, size_t inde
 /* Every warning of the job and the run, in the order the sink got them. */
 CONVKIT_API size_t convkit_mux_warning_count(const convkit_mux* mux);
 CONVKIT_API const char* convkit_mux_warning(const convkit_mux* mux, size_t index);
+/* Where the export's one split was asked for (a job of an Ogg file, one
+ * split time or frame, nothing else: the record's split_at and
+ * split_at_frame): the time in seconds (a frame's where it begins at the
+ * true rate, in milliseconds rounded up) and the frame asked for. Each
+ * returns 0 and leaves its result for any other job. */
+CONVKIT_API int convkit_mux_split_at(const convkit_mux* mux, double* seconds);
+CONVKIT_API int convkit_mux_split_at_frame(const convkit_mux* mux, int64_t* frame);
 /* The record as `convkit --json mux` writes it for the same inputs and
  * options (schema 1.0), "input", "ogg" and the outputs' "file" being the
  * names as given to convkit_mux_job_new. */

@@ -20,14 +20,15 @@ void CallbackSink::message(platform::MessageLevel level, std::string_view text) 
 }  // namespace api
 
 convkit_status convkit_context::fail(convkit_status code, std::string message) noexcept {
-    status = code;
     try {
+        // A stop the caller asked for is no diagnostic. The sink may call
+        // into the library on this context: the failure is recorded after it.
+        if (code != CONVKIT_ERROR_CANCELLED) sink.message(platform::MessageLevel::error, message);
         error = std::move(message);
-        // A stop the caller asked for is no diagnostic.
-        if (code != CONVKIT_ERROR_CANCELLED) sink.message(platform::MessageLevel::error, error);
     } catch (...) {
         error.clear();
     }
+    status = code;
     return code;
 }
 

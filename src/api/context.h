@@ -44,7 +44,10 @@ struct convkit_context {
         platform::MessageScope scope(&sink);
         platform::NameFormScope names(platform::NameForm::utf8);
         try {
-            return status = call();
+            status = call();
+            // What a sink's own call on this context left is not this call's.
+            if (status == CONVKIT_OK) error.clear();
+            return status;
         } catch (const std::bad_alloc&) {
             return fail(CONVKIT_ERROR_MEMORY, "Out of memory");
         } catch (const std::exception& failure) {

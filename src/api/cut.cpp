@@ -107,16 +107,30 @@ bool watch_step(void* user, std::int64_t done, std::int64_t total) {
 }
 
 // Why a cut failed, from the stages' messages on which file it was and
-// errno (`error`) on why; "" when the messages name no file.
-std::string cut_failure(const std::vector<std::string>& said, const std::string& input, const std::string& first,
-                        const std::string& second, int error) {
+// errno (`error`) on why; an empty message when they name no file. Names
+// that overlap are the caller's mistake, as the wrap's output that is its
+// source; a write that fails (a full disk) is no fault of the input's format.
+Refusal cut_failure(const std::vector<std::string>& said, const std::string& input, const std::string& first,
+                    const std::string& second, int error) {
     const std::string reason = error != 0 ? ": " + std::generic_category().message(error) : "";
     for (const std::string& message : said) {
-        if (message.find("first output") != std::string::npos) return "cannot write '" + first + "'" + reason;
-        if (message.find("second output") != std::string::npos) return "cannot write '" + second + "'" + reason;
-        if (message.find("input") != std::string::npos) return "cannot read '" + input + "'" + reason;
+        if (message.find("is the input file") != std::string::npos) {
+            const auto first_is_input = platform::output_is_input(first, input);
+            return {CONVKIT_ERROR_ARGUMENT,
+                    first_is_input ? *first_is_input : platform::output_is_input(second, input).value_or(message)};
+        }
+        if (message.find("same file") != std::string::npos)
+            return {CONVKIT_ERROR_ARGUMENT, "'" + first + "' and '" + second + "' are the same file; nothing written"};
+        if (message.find("first output") != std::string::npos)
+            return {CONVKIT_ERROR_INTERNAL, "the cut failed: cannot write '" + first + "'" + reason};
+        if (message.find("second output") != std::string::npos)
+            return {CONVKIT_ERROR_INTERNAL, "the cut failed: cannot write '" + second + "'" + reason};
+        if (message.find("output files") != std::string::npos)
+            return {CONVKIT_ERROR_INTERNAL, "the cut failed: cannot put '" + first + "' and '" + second + "' in place" + reason};
+        if (message.find("input") != std::string::npos)
+            return {CONVKIT_ERROR_FORMAT, "the cut failed: cannot read '" + input + "'" + reason};
     }
-    return "";
+    return {CONVKIT_ERROR_FORMAT, "the cut failed (the library's messages say why)"};
 }
 
 // An output's size, -1 when it is no regular file (a device has no size
@@ -182,9 +196,8 @@ convkit_status cut(convkit_context* ctx, const char* input, const char* first, c
                                                          " is at or past the stream's end, so the second half would "
                                                          "be empty; nothing written");
         if (outcome != ogg::CutOutcome::cut) {
-            const std::string why = cut_failure(messages.said, input, first, second, error);
-            return ctx->fail(CONVKIT_ERROR_FORMAT, why.empty() ? "the cut failed (the library's messages say why)"
-                                                               : "the cut failed: " + why);
+            const Refusal why = cut_failure(messages.said, input, first, second, error);
+            return ctx->fail(why.status, why.message);
         }
         answer->first_size = size_of(first);
         answer->second_size = size_of(second);

@@ -4,6 +4,7 @@
 // record.
 #include <algorithm>
 #include <climits>
+#include <cstdio>
 #include <memory>
 #include <optional>
 #include <string>
@@ -21,6 +22,9 @@
 #include "formats/riff/avi_headers.h"
 #include "formats/riff/riff_file.h"
 #include "info/ogg_streams.h"
+#include "info/ogm_facts.h"
+#include "mux/combine.h"
+#include "mux/graph/engine_media_graph.h"
 #include "mux/filter_names.h"
 #include "mux/graph/avi_splitter.h"
 #include "mux/part_file.h"
@@ -36,6 +40,8 @@ struct convkit_mux_plan {
 };
 
 struct convkit_mux {
+    std::optional<double> split_at;  // the export's split
+    std::optional<std::int64_t> split_at_frame;
     std::vector<convkit_mux_part> parts;
     std::vector<std::string> names;
     std::vector<std::string> left_out;
@@ -56,7 +62,7 @@ struct Refusal {
 // decoders plays, the ones the muxer takes out of the AVI's playback graph.
 // The count of the AVI's other streams, which the mux leaves out unless it
 // keeps their audio.
-std::size_t require_muxable_video(convkit_context* ctx, const std::string& name) {
+std::size_t require_muxable_video(convkit_context* ctx, const std::string& name, std::int64_t& frames) {
     if (const convkit_status status = ctx->require_readable(name); status != CONVKIT_OK) throw Refusal{status, ctx->error};
     formats::riff::RiffFile file(name.c_str());
     formats::riff::AviHeaders headers;
@@ -78,8 +84,8 @@ std::size_t require_muxable_video(convkit_context* ctx, const std::string& name)
                           (fourcc == 0 ? std::string("uncompressed") : mux::graph::fourcc_text(fourcc)) +
                           ", which cannot be muxed; muxable are MPEG-4 Part 2 (XVID, DIVX, DX50, FMP4, MP4V…) and "
                           "MS-MPEG-4 v3 (DIV3, MP43…)"};
-    if (avi::check_video(avi::default_file_service(), name.c_str()).frames_present == 0)
-        throw Refusal{CONVKIT_ERROR_FORMAT, "'" + name + "' has no video frames"};
+    frames = avi::check_video(avi::default_file_service(), name.c_str()).frames_present;
+    if (frames == 0) throw Refusal{CONVKIT_ERROR_FORMAT, "'" + name + "' has no video frames"};
     // The muxer takes out "DivX Decoder Filter" before the other one: a
     // later MPEG-4 Part 2 video's decoder would go, and the first video's
     // output would stay taken.
@@ -130,7 +136,7 @@ void check_outputs(const mux::graph::AuthorJob& job) {
         if (kind == platform::FileKind::folder) throw Refusal{CONVKIT_ERROR_OPEN, "'" + output + "' is a folder"};
         platform::FileIdentity identity;
         if (outputs.size() > 1 && kind != platform::FileKind::regular &&
-            platform::identify_path(output.c_str(), identity) != platform::PathLookup::absent)
+            platform::identify_path(output.c_str(), identity) == platform::PathLookup::found)
             throw Refusal{CONVKIT_ERROR_OPEN, "'" + output +
                                                   "' is no regular file; a split writes its parts only as files of "
                                                   "their own; nothing written"};
@@ -153,6 +159,7 @@ void check_outputs(const mux::graph::AuthorJob& job) {
 // What the inputs hold that the mux leaves out, found by the checks.
 struct Checked {
     std::size_t avi_left_out = 0;
+    std::int64_t video_frames = 0;      // the AVI's video frames, which a run's progress counts
     std::vector<std::string> left_out;  // codecs of the Ogg files' other streams
 };
 
@@ -172,7 +179,7 @@ Checked check_inputs(convkit_context* ctx, const convkit_mux_job& job) {
             require_vorbis(ctx, name, "--audio takes Ogg Vorbis, AC-3, MP3 and WAVE files");
         audio_left_out.insert(audio_left_out.end(), others.begin(), others.end());
     }
-    checked.avi_left_out = require_muxable_video(ctx, a.avi);
+    checked.avi_left_out = require_muxable_video(ctx, a.avi, checked.video_frames);
     if (job.has_ogg) checked.left_out = require_vorbis(ctx, a.ogg);
     check_outputs(a);
     checked.left_out.insert(checked.left_out.end(), audio_left_out.begin(), audio_left_out.end());
@@ -208,6 +215,26 @@ std::string left_out_text(std::size_t avi_left_out, const std::vector<std::strin
     for (const auto& [codec, count] : codecs)
         names += (names.empty() ? "" : ", ") + codec + (count == 1 ? "" : " (" + std::to_string(count) + ")");
     return "only the Ogg files' Vorbis streams are muxed; left out: " + names;
+}
+
+// Why the export's mux failed, in the tool's words. Its own refusals come
+// before the graph is built or run, so nothing has been said of them; the
+// graph's failures it has described to the sink.
+std::string failure_text(mux::GraphResult result) {
+    switch (result) {
+        case mux::kInvalidArgument: return "an output would be one of the inputs";
+        case mux::kNameNotConvertible:
+            return "a name is too long for the file system (a part's name is a byte longer than OUT's)";
+        case mux::kPartNotWritten: return "a part cannot be written beside its name (is the folder writable?)";
+        case mux::kOutputNotAFile: return "a split writes its parts only as regular files of their own";
+        case mux::kPointer: return "a name is missing";
+        default: break;
+    }
+    char code[16];
+    std::snprintf(code, sizeof code, "0x%08X", static_cast<unsigned>(result));
+    const std::string text =
+        result == mux::kAbort ? "the graph gave up before its streams ended" : std::string("code ") + code;
+    return text + " (the library's messages say why)";
 }
 
 double seconds(std::int64_t time) { return formats::to_seconds(time); }
@@ -282,86 +309,152 @@ convkit_status convkit_mux_run(convkit_context* ctx, const convkit_mux_job* job,
         if (asked.split.kind == Kind::none && asked.split.max_parts > 0)
             warn("--max-parts changes nothing without a split (--split-at, --split-at-frame, --split-size or --parts)");
         Checked checked;
-        std::optional<double> split_at;
+        std::int64_t split_ms = 0;  // the export's split: none, or one time
         try {
             checked = check_inputs(ctx, *job);
             // The export's split is in milliseconds; a frame's where it begins
             // at the true rate, rounded up, so that it lands on that frame.
             if (export_shaped(*job) && asked.split.kind == Kind::times)
-                split_at = static_cast<double>(asked.split.times.front() / formats::kUnitsPerMs) / 1000;
+                split_ms = asked.split.times.front() / formats::kUnitsPerMs;
             if (export_shaped(*job) && asked.split.kind == Kind::frames) {
                 const std::optional<avi::VideoRate> rate = avi::read_video_rate(asked.avi);
                 if (!rate) throw Refusal{CONVKIT_ERROR_FORMAT, "'" + asked.avi + "' gives its video no frame rate"};
-                split_at = static_cast<double>(rate->frame_start_ms(asked.split.frames.front())) / 1000;
+                split_ms = rate->frame_start_ms(asked.split.frames.front());
+                if (split_ms > INT32_MAX)
+                    throw Refusal{CONVKIT_ERROR_ARGUMENT,
+                                  "frame " + std::to_string(asked.split.frames.front()) +
+                                      " begins after 596:31:23.647, the latest split the muxer takes"};
             }
         } catch (const Refusal& refusal) {
             if (ctx->status == refusal.status && ctx->error == refusal.message) return refusal.status;
             return ctx->fail(refusal.status, refusal.message);
         }
-        mux::graph::AuthorJob run = asked;
-        run.step = [&](std::int64_t done, std::int64_t total) { return ctx->step(done, total); };
-        mux::graph::AuthorResult result;
-        const bool written = mux::graph::author_ogm(platform::default_module_loader(), run, result);
-        if (result.cancelled) {
-            ctx->cancel_requested.store(false);
-            return ctx->fail(CONVKIT_ERROR_CANCELLED, "cancelled");
-        }
-        // One split time or frame past the end writes the output whole, as
-        // the export's mux does, without a word.
-        if (!export_shaped(*job))
-            for (const mux::graph::PlanNote& note : result.notes) warn(note.text);
-        if (!written) return ctx->fail(CONVKIT_ERROR_FORMAT, "the mux failed: " + result.error);
-        if (asked.split.kind == Kind::parts && result.parts.size() < static_cast<std::size_t>(asked.split.parts))
-            warn("--parts " + std::to_string(asked.split.parts) + " made " + std::to_string(result.parts.size()) +
-                 " part" + (result.parts.size() == 1 ? "" : "s") +
-                 ": each part begins at a key frame of its own, and the video has no more to begin at");
-        for (const std::string& warning : result.warnings) warn(warning);
-        // The AVI's audio streams left out are named above, each with its reason.
-        const std::size_t avi_left_out =
-            checked.avi_left_out - std::min(checked.avi_left_out, result.avi_audio + result.avi_audio_left_out);
-        if (avi_left_out > 0) warn(left_out_text(avi_left_out, {}, true));
-        if (!checked.left_out.empty()) warn(left_out_text(0, checked.left_out, false));
-        answer->left_out = checked.left_out;
-        // What each output holds, as its writer counted it (the bytes, the
-        // frames, each stream's length, all that a reader of its pages
-        // finds); a device or standard output has no figures, as one that
-        // would not be read back.
-        std::vector<std::string> outputs;
-        for (std::size_t i = 0; i < result.parts.size(); ++i) {
-            const mux::graph::AuthoredPart& written_part = result.parts[i];
-            answer->names.push_back(written_part.name);
-            convkit_mux_part part = planned_part(result.planned[i]);
-            part.size_bytes = -1;
+        std::vector<std::string> outputs;  // each output's record
+        // A device or standard output has no figures, as one that would not
+        // be read back.
+        const auto unread = [&](const std::string& name) {
+            warn("'" + name + "' is no file, so what it holds is not read back");
             api::JsonObject output;
-            output.text("file", written_part.name);
-            if (platform::path_kind(written_part.name.c_str()) != platform::FileKind::regular) {
-                warn("'" + written_part.name + "' is no file, so what it holds is not read back");
-                output.integer("size_bytes", std::nullopt);
-                output.integer("frame_count", std::nullopt);
-                output.time("duration", std::nullopt);
-                output.integer("audio_stream_count", std::nullopt);
-            } else {
-                const mux::graph::PartReport& counted = written_part.report;
-                part.size_bytes = static_cast<std::int64_t>(counted.bytes);
-                part.frame_count = counted.frames;
-                part.duration_seconds = counted.seconds();
-                part.audio_stream_count = static_cast<std::int64_t>(counted.samples.size());
-                output.integer("size_bytes", part.size_bytes);
-                output.integer("frame_count", counted.frames);
-                output.time("duration", counted.seconds());
-                output.integer("audio_stream_count", part.audio_stream_count);
-            }
-            answer->parts.push_back(part);
+            output.text("file", name);
+            output.integer("size_bytes", std::nullopt);
+            output.integer("frame_count", std::nullopt);
+            output.time("duration", std::nullopt);
+            output.integer("audio_stream_count", std::nullopt);
             outputs.push_back(output.str());
+        };
+        const auto figures = [&](const std::string& name, convkit_mux_part& part) {
+            api::JsonObject output;
+            output.text("file", name);
+            output.integer("size_bytes", part.size_bytes);
+            output.integer("frame_count", part.frame_count);
+            output.time("duration", part.duration_seconds);
+            output.integer("audio_stream_count", part.audio_stream_count);
+            outputs.push_back(output.str());
+        };
+        if (export_shaped(*job)) {
+            // The export's own mux, over the engine that the export runs
+            // here (its bytes, its temporary names, its words), watched
+            // between slices of its wait: each video frame written is a
+            // step, and a stop abandons the run, every file as it was.
+            const std::int64_t total = checked.video_frames;
+            std::int64_t delivered = 0;
+            bool stopped = false;
+            const auto watch = [&](std::int64_t frames) {
+                while (delivered < std::min(frames, total))
+                    if (!ctx->step(++delivered, total)) return !(stopped = true);
+                return true;
+            };
+            const std::unique_ptr<mux::MediaGraph> engine =
+                mux::graph::make_engine_media_graph(platform::default_module_loader());
+            const mux::GraphResult result =
+                mux::combine_avi_ogg(*engine, asked.avi.c_str(), asked.ogg.c_str(), asked.out.c_str(),
+                                     static_cast<std::int32_t>(split_ms), watch);
+            if (stopped) {
+                ctx->cancel_requested.store(false);
+                return ctx->fail(CONVKIT_ERROR_CANCELLED, "cancelled");
+            }
+            if (mux::failed(result)) return ctx->fail(CONVKIT_ERROR_FORMAT, "the mux failed: " + failure_text(result));
+            const std::size_t avi_left_out = checked.avi_left_out;
+            if (avi_left_out > 0) warn(left_out_text(avi_left_out, {}, true));
+            if (!checked.left_out.empty()) warn(left_out_text(0, checked.left_out, false));
+            answer->left_out = checked.left_out;
+            answer->names = result == 1 ? std::vector<std::string>{mux::part_file_name(asked.out.c_str(), 0),
+                                                                   mux::part_file_name(asked.out.c_str(), 1)}
+                                        : std::vector<std::string>{asked.out};
+            // The parts' frames and times as the plan has them, which is
+            // what the export writes.
+            mux::graph::AuthorResult planned;
+            const bool plan_known = mux::graph::plan_ogm(platform::default_module_loader(), asked, planned) &&
+                                    planned.planned.size() == answer->names.size();
+            for (std::size_t i = 0; i < answer->names.size(); ++i) {
+                const std::string& name = answer->names[i];
+                convkit_mux_part part = plan_known ? planned_part(planned.planned[i]) : convkit_mux_part{};
+                part.size_bytes = -1;
+                info::OgmFacts facts;
+                if (platform::path_kind(name.c_str()) != platform::FileKind::regular) {
+                    unread(name);
+                } else if (!info::read_ogm_facts(name, facts)) {
+                    return ctx->fail(CONVKIT_ERROR_FORMAT, "the output '" + name + "' cannot be read back");
+                } else {
+                    part.size_bytes = facts.bytes;
+                    part.frame_count = facts.frames;
+                    part.duration_seconds = facts.seconds();
+                    part.audio_stream_count = static_cast<std::int64_t>(facts.audio.size());
+                    figures(name, part);
+                }
+                answer->parts.push_back(part);
+            }
+        } else {
+            mux::graph::AuthorJob run = asked;
+            run.step = [&](std::int64_t done, std::int64_t total) { return ctx->step(done, total); };
+            mux::graph::AuthorResult result;
+            const bool written = mux::graph::author_ogm(platform::default_module_loader(), run, result);
+            if (result.cancelled) {
+                ctx->cancel_requested.store(false);
+                return ctx->fail(CONVKIT_ERROR_CANCELLED, "cancelled");
+            }
+            for (const mux::graph::PlanNote& note : result.notes) warn(note.text);
+            if (!written) return ctx->fail(CONVKIT_ERROR_FORMAT, "the mux failed: " + result.error);
+            if (asked.split.kind == Kind::parts && result.parts.size() < static_cast<std::size_t>(asked.split.parts))
+                warn("--parts " + std::to_string(asked.split.parts) + " made " + std::to_string(result.parts.size()) +
+                     " part" + (result.parts.size() == 1 ? "" : "s") +
+                     ": each part begins at a key frame of its own, and the video has no more to begin at");
+            for (const std::string& warning : result.warnings) warn(warning);
+            // The AVI's audio streams left out are named above, each with its reason.
+            const std::size_t avi_left_out =
+                checked.avi_left_out - std::min(checked.avi_left_out, result.avi_audio + result.avi_audio_left_out);
+            if (avi_left_out > 0) warn(left_out_text(avi_left_out, {}, true));
+            if (!checked.left_out.empty()) warn(left_out_text(0, checked.left_out, false));
+            answer->left_out = checked.left_out;
+            // What each output holds, as its writer counted it (the bytes, the
+            // frames, each stream's length, all that a reader of its pages
+            // finds).
+            for (std::size_t i = 0; i < result.parts.size(); ++i) {
+                const mux::graph::AuthoredPart& written_part = result.parts[i];
+                answer->names.push_back(written_part.name);
+                convkit_mux_part part = planned_part(result.planned[i]);
+                part.size_bytes = -1;
+                if (platform::path_kind(written_part.name.c_str()) != platform::FileKind::regular) {
+                    unread(written_part.name);
+                } else {
+                    const mux::graph::PartReport& counted = written_part.report;
+                    part.size_bytes = static_cast<std::int64_t>(counted.bytes);
+                    part.frame_count = counted.frames;
+                    part.duration_seconds = counted.seconds();
+                    part.audio_stream_count = static_cast<std::int64_t>(counted.samples.size());
+                    figures(written_part.name, part);
+                }
+                answer->parts.push_back(part);
+            }
         }
         for (std::size_t i = 0; i < answer->parts.size(); ++i) answer->parts[i].name = answer->names[i].c_str();
         api::JsonObject out;
         out.text("input", asked.avi);
         out.text("ogg", job->has_ogg ? std::optional<std::string>(asked.ogg) : std::nullopt);
-        out.time("split_at", split_at);
-        out.integer("split_at_frame", export_shaped(*job) && asked.split.kind == Kind::frames
-                                          ? std::optional<std::int64_t>(asked.split.frames.front())
-                                          : std::nullopt);
+        if (split_ms > 0) answer->split_at = static_cast<double>(split_ms) / 1000;
+        if (export_shaped(*job) && asked.split.kind == Kind::frames) answer->split_at_frame = asked.split.frames.front();
+        out.time("split_at", answer->split_at);
+        out.integer("split_at_frame", answer->split_at_frame);
         out.raw("split", answer->parts.size() > 1 ? "true" : "false");
         out.texts("left_out_streams", answer->left_out);
         std::string list = "[";
@@ -391,6 +484,12 @@ const char* convkit_mux_left_out(const convkit_mux* mux, size_t index) {
 size_t convkit_mux_warning_count(const convkit_mux* mux) { return mux ? mux->warnings.size() : 0; }
 const char* convkit_mux_warning(const convkit_mux* mux, size_t index) {
     return mux && index < mux->warnings.size() ? mux->warnings[index].c_str() : nullptr;
+}
+int convkit_mux_split_at(const convkit_mux* mux, double* seconds) {
+    return mux ? optional_figure(mux->split_at, seconds) : 0;
+}
+int convkit_mux_split_at_frame(const convkit_mux* mux, int64_t* frame) {
+    return mux ? optional_figure(mux->split_at_frame, frame) : 0;
 }
 const char* convkit_mux_json(const convkit_mux* mux) { return mux ? mux->json.c_str() : ""; }
 

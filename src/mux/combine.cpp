@@ -32,7 +32,7 @@ private:
 // One call over `graph`; `unbuilt` tells whether it ended at a step of
 // building the graph.
 GraphResult combine_over(MediaGraph& graph, const char* avi_file, const char* ogg_file, const char* out_file,
-                         std::int32_t split_ms, bool& unbuilt) {
+                         std::int32_t split_ms, bool& unbuilt, const RunWatch& watch = {}) {
     unbuilt = false;
     if (avi_file == nullptr || ogg_file == nullptr || out_file == nullptr) return kPointer;
     const MuxFiles files{avi_file, ogg_file, out_file};
@@ -51,7 +51,7 @@ GraphResult combine_over(MediaGraph& graph, const char* avi_file, const char* og
         return result;
     }
     if (failed(result = set_output_name(graph, names.out.c_str(), session.handles))) return result;
-    return run_graph(graph, session.handles, files, split_position(split_ms));
+    return run_graph(graph, session.handles, files, split_position(split_ms), watch);
 }
 
 // Whether the graph's system lacks the Ogg multiplexer filter itself, which
@@ -74,21 +74,21 @@ std::int64_t split_position(std::int32_t split_ms) {
 }
 
 GraphResult combine_avi_ogg(MediaGraph& graph, const char* avi_file, const char* ogg_file, const char* out_file,
-                            std::int32_t split_ms) {
+                            std::int32_t split_ms, const std::function<bool(std::int64_t frames)>& watch) {
     bool unbuilt = false;
-    return combine_over(graph, avi_file, ogg_file, out_file, split_ms, unbuilt);
+    return combine_over(graph, avi_file, ogg_file, out_file, split_ms, unbuilt, watch);
 }
 
-GraphResult combine_avi_ogg(MediaGraph& graph, const std::function<MediaGraph*()>& fallback,
+GraphResult combine_avi_ogg(MediaGraph& graph, const std::function<std::shared_ptr<MediaGraph>()>& fallback,
                             FirstGraphRecord& record, const char* avi_file, const char* ogg_file,
                             const char* out_file, std::int32_t split_ms) {
     bool unbuilt = false;
     if (record.unbuildable() && fallback)
-        if (MediaGraph* second = fallback())
+        if (const std::shared_ptr<MediaGraph> second = fallback())
             return combine_over(*second, avi_file, ogg_file, out_file, split_ms, unbuilt);
     const GraphResult result = combine_over(graph, avi_file, ogg_file, out_file, split_ms, unbuilt);
     // The first graph is released and its component model left by now.
-    MediaGraph* second = unbuilt && fallback ? fallback() : nullptr;
+    const std::shared_ptr<MediaGraph> second = unbuilt && fallback ? fallback() : nullptr;
     if (second == nullptr) return result;
     const GraphResult second_result = combine_over(*second, avi_file, ogg_file, out_file, split_ms, unbuilt);
     if (lacks_multiplexer(graph)) record.set_unbuildable();

@@ -19,8 +19,9 @@ namespace mux {
 // otherwise the graph's answer to stopping after one run, 0 when it stopped
 // normally: the output is OUT, also when the graph could not place the
 // split.
+// `watch` (run_graph.h), when given, is asked between slices of the wait.
 GraphResult combine_avi_ogg(MediaGraph& graph, const char* avi_file, const char* ogg_file, const char* out_file,
-                            std::int32_t split_ms);
+                            std::int32_t split_ms, const std::function<bool(std::int64_t frames)>& watch = {});
 
 // What a process has learnt of its first graph. A system on which the Ogg
 // multiplexer filter is not registered can never build that graph, whatever
@@ -43,8 +44,9 @@ private:
 // take) and whatever happens once the graph is built never fall back.
 // When `record` says the first graph cannot be built here, the call is the
 // second graph's from the start (the first is not touched), as long as
-// `fallback` gives one.
-GraphResult combine_avi_ogg(MediaGraph& graph, const std::function<MediaGraph*()>& fallback,
+// `fallback` gives one. What `fallback` gives is held until the call
+// returns.
+GraphResult combine_avi_ogg(MediaGraph& graph, const std::function<std::shared_ptr<MediaGraph>()>& fallback,
                             FirstGraphRecord& record, const char* avi_file, const char* ogg_file,
                             const char* out_file, std::int32_t split_ms);
 

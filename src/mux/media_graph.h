@@ -33,6 +33,7 @@
 #define CONVKIT_MUX_MEDIA_GRAPH_H
 
 #include <cstdint>
+#include <memory>
 #include <string>
 
 #include "mux/graph_results.h"
@@ -171,6 +172,17 @@ public:
     // out first; VFW_E_WRONG_STATE when the graph is not running.
     virtual GraphResult wait_for_completion(MediaEvent* event, std::int32_t timeout_ms,
                                             std::int32_t& event_code) = 0;
+    // How many video frames the running graph has handed its file writer
+    // in this run, for a caller that shows progress between waits; -1 from
+    // a graph that does not count them (DirectShow, the fakes). The engine
+    // counts them on its streaming thread; any thread may ask.
+    virtual std::int64_t frames_streamed(MediaEvent* /*event*/) { return -1; }
+    // The run is not to be kept, whether or not its streams have ended:
+    // the next stop() ends it and removes its output (the engine, which
+    // writes under a name of its own until then). A graph that writes its
+    // file directly (DirectShow, the fakes) does nothing; its caller
+    // removes the file it created.
+    virtual void abandon_run(MediaControl* /*control*/) {}
     // IMediaControl::Stop: the streaming ends and the output file is
     // complete and closed, free to be renamed or removed.
     virtual GraphResult stop(MediaControl* control) = 0;
@@ -195,7 +207,10 @@ MediaGraph& default_media_graph();
 // graph, or null when there is none: in the DLL, the engine, as long as
 // the Ogg modules it needs load (a system without DivX decoders or an Ogg
 // multiplexer filter still muxes); null where the default is the engine.
-MediaGraph* fallback_media_graph();
+// The call holds what it gives until it returns: in the DLL that holds
+// the modules found loaded, so that the engine's own loads of them only
+// count (each first load of an Ogg module costs milliseconds under Wine).
+std::shared_ptr<MediaGraph> fallback_media_graph();
 
 }  // namespace mux
 

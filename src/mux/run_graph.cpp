@@ -1,5 +1,6 @@
 #include "mux/run_graph.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <string>
@@ -27,13 +28,32 @@ struct RunEnd {
     GraphResult stopped = 0;  // what stopping the graph gave
 };
 
+// What a run is watched by: the caller's watch, and the frames of the
+// parts written before this run.
+struct Watch {
+    const RunWatch& asked;
+    std::int64_t frames_before = 0;
+
+    bool go_on(MediaGraph& graph, const GraphHandles& held) const {
+        const std::int64_t frames = graph.frames_streamed(held.event);
+        return asked(frames < 0 ? -1 : frames_before + frames);
+    }
+};
+
 // Run, wait until every stream has ended or the graph gives up, stop.
-RunEnd run_to_completion(MediaGraph& graph, const GraphHandles& held) {
+RunEnd run_to_completion(MediaGraph& graph, const GraphHandles& held, Watch& watch) {
     RunEnd end;
     graph.run(held.control);
     for (;;) {
         std::int32_t event_code = 0;
-        const GraphResult waited = graph.wait_for_completion(held.event, kWaitSliceMs, event_code);
+        const GraphResult waited =
+            graph.wait_for_completion(held.event, watch.asked ? kWatchSliceMs : kWaitSliceMs, event_code);
+        // Asked before the graph stops, while it still counts this run's frames.
+        if (watch.asked && !is_abort(event_code) && !watch.go_on(graph, held)) {
+            graph.abandon_run(held.control);
+            end.failure = kAbort;
+            break;
+        }
         if (event_code == kEventComplete) break;
         if (is_abort(event_code)) {
             end.failure = kAbort;
@@ -46,6 +66,7 @@ RunEnd run_to_completion(MediaGraph& graph, const GraphHandles& held) {
             break;
         }
     }
+    if (watch.asked) watch.frames_before += std::max<std::int64_t>(0, graph.frames_streamed(held.event));
     end.stopped = graph.stop(held.control);
     return end;
 }
@@ -70,9 +91,9 @@ private:
     bool created_;
 };
 
-GraphResult write_whole(MediaGraph& graph, const GraphHandles& held, const char* out) {
+GraphResult write_whole(MediaGraph& graph, const GraphHandles& held, const char* out, Watch& watch) {
     const RunOutput output(out);
-    const RunEnd end = run_to_completion(graph, held);
+    const RunEnd end = run_to_completion(graph, held, watch);
     const GraphResult result = failed(end.failure) ? end.failure : end.stopped;
     if (failed(result)) output.discard();
     return result;
@@ -120,37 +141,39 @@ private:
 };
 
 // One part: a run, its positions set, into the part's own file.
-GraphResult run_part(MediaGraph& graph, const GraphHandles& held, const SplitParts& parts, int part) {
+GraphResult run_part(MediaGraph& graph, const GraphHandles& held, const SplitParts& parts, int part, Watch& watch) {
     const GraphResult named = graph.set_file_name(held.sink, parts.wide_name(part));
     if (failed(named)) return named;
-    const RunEnd end = run_to_completion(graph, held);
+    const RunEnd end = run_to_completion(graph, held, watch);
     // A graph that cannot stop cleanly may not have written the part out.
     return failed(end.failure) ? end.failure : failed(end.stopped) ? end.stopped : 0;
 }
 
 GraphResult write_parts(MediaGraph& graph, const GraphHandles& held, const MuxFiles& files, std::int64_t split,
-                        std::int64_t stop) {
+                        std::int64_t stop, Watch& watch) {
     SplitParts parts;
     GraphResult result = parts.reserve(graph, files);
     if (failed(result)) return result;
     // A graph that cannot place the split (no key frame after the first one
     // to begin a second part at) would write one part whole and one empty:
     // it writes OUT whole instead, as a single run.
-    if (failed(graph.set_positions(held.seeking, 0, split))) return write_whole(graph, held, files.out);
-    if (failed(result = run_part(graph, held, parts, 0))) return result;
+    if (failed(graph.set_positions(held.seeking, 0, split))) return write_whole(graph, held, files.out, watch);
+    if (failed(result = run_part(graph, held, parts, 0, watch))) return result;
     if (failed(result = graph.set_positions(held.seeking, split, stop))) return result;
-    if (failed(result = run_part(graph, held, parts, 1))) return result;
+    if (failed(result = run_part(graph, held, parts, 1, watch))) return result;
     return parts.commit();
 }
 
 }  // namespace
 
-GraphResult run_graph(MediaGraph& graph, const GraphHandles& held, const MuxFiles& files, std::int64_t split) {
+GraphResult run_graph(MediaGraph& graph, const GraphHandles& held, const MuxFiles& files, std::int64_t split,
+                      const RunWatch& watch) {
+    Watch watched{watch};
     // A graph that reports no positions leaves both at 0: one run then.
     std::int64_t current = 0, stop = 0;
     graph.get_positions(held.seeking, current, stop);
-    if (current < split && split < stop) return write_parts(graph, held, files, split, stop);
-    return write_whole(graph, held, files.out);
+    if (current < split && split < stop) return write_parts(graph, held, files, split, stop, watched);
+    return write_whole(graph, held, files.out, watched);
 }
 
 }  // namespace mux

@@ -106,7 +106,10 @@ bool SafeOutput::reserve(const char* name) {
 }
 
 void SafeOutput::buffer_stream() {
-    constexpr std::size_t kBufferBytes = 64 * 1024;
+    // Written a MiB at a time, as a copy is: each write call costs the
+    // kernel as much again as its bytes do at 64 KiB (a film's mux made
+    // 1,300 of them), and the buffer lives only while the file is open.
+    constexpr std::size_t kBufferBytes = 1 << 20;
     if (buffer_ == nullptr) buffer_ = std::make_unique<char[]>(kBufferBytes);
     std::setvbuf(file_, buffer_.get(), _IOFBF, kBufferBytes);
 }

@@ -40,9 +40,10 @@
  *       the record, then the typed values as a JSON object.
  *   api_host mux-plan AVI OGG|- OUT [OPTION VALUE...]
  *       plans the same job and prints its parts and notes as a JSON object.
- *   api_host mux-cancel callback|thread AVI OGG OUT
- *       muxes, stopped half way through the video as "cancel" does, the
- *       progress checked to rise one frame a step. */
+ *   api_host mux-cancel callback|thread AVI OGG OUT [SPLIT_MS]
+ *       muxes (into two parts split at SPLIT_MS when given), stopped half
+ *       way through the video as "cancel" does, the progress checked to
+ *       rise one frame a step. */
 #include <pthread.h>
 #include <stdio.h>
 #include <stdlib.h>
@@ -691,7 +692,7 @@ static int on_mux_progress(void* user, int64_t done, int64_t total) {
     return on_progress(s->c, done, total);
 }
 
-static int mux_cancel(const char* how, char** names) {
+static int mux_cancel(const char* how, char** names, const char* split_ms) {
     struct canceller c;
     struct frame_steps steps;
     pthread_t thread;
@@ -709,6 +710,10 @@ static int mux_cancel(const char* how, char** names) {
     if (c.ctx == NULL) return 2;
     convkit_set_message_sink(c.ctx, to_stdout, &messages);
     if (convkit_mux_job_new(c.ctx, names[0], names[1], names[2], &job) != CONVKIT_OK) return 2;
+    if (split_ms != NULL) {
+        const int64_t at = atoll(split_ms);
+        if (convkit_mux_job_split_at_times(c.ctx, job, &at, 1) != CONVKIT_OK) return 2;
+    }
     convkit_set_progress(c.ctx, on_mux_progress, &steps);
     if (c.by_thread && pthread_create(&thread, NULL, cancel_thread, &c) != 0) return 2;
     status = convkit_mux_run(c.ctx, job, &result);
@@ -742,7 +747,8 @@ int main(int argc, char** argv) {
     if (argc == 6 && strcmp(argv[1], "cut") == 0) return cut(argv[2], argv[3], argv[4], argv[5]);
     if (argc >= 5 && strcmp(argv[1], "mux") == 0) return mux(argc - 2, argv + 2);
     if (argc >= 5 && strcmp(argv[1], "mux-plan") == 0) return mux_plan(argc - 2, argv + 2);
-    if (argc == 6 && strcmp(argv[1], "mux-cancel") == 0) return mux_cancel(argv[2], argv + 3);
+    if ((argc == 6 || argc == 7) && strcmp(argv[1], "mux-cancel") == 0)
+        return mux_cancel(argv[2], argv + 3, argc == 7 ? argv[6] : NULL);
     if (argc == 7 && strcmp(argv[1], "cancel") == 0) return cancel(argv[2], argv[3], argv[4], argv[5], argv[6]);
     fputs("usage: api_host info RECORDS VALUES FILE... | fail FILE | ac3 FILE | avi FILE\n"
           "     | keyframe FILE S [true-rate] | budget FILE SIZE KBPS [true-rate]\n"

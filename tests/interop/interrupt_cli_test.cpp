@@ -332,3 +332,59 @@ TEST(Interrupts, OutputsPutInPlaceTogetherAreNeverLeftHalfPut) {
         }
     }
 }
+
+// A front end that stops reading the progress and messages on stderr (its
+// end of the pipe closed) ends no run between a writer's temporary file and
+// its name: each run writes its outputs whole and leaves nothing else.
+TEST(Interrupts, AClosedStderrLeavesNoTemporaryFile) {
+    testing_support::TempDir dir;
+    const fs::path work = fs::path(dir.path()) / "work";
+    const auto out = [&](const std::string& name) { return (work / name).string(); };
+    struct Case {
+        std::vector<std::string> words;
+        std::vector<std::string> written;
+    };
+    const Case cases[] = {
+        {{"mux", kSamples + "film.avi", kSamples + "film.ogg", out("film.ogm"), "--parts", "2"},
+         {"film0.ogm", "film1.ogm"}},
+        {{"ac3-to-wav", kSamples + "noise-5.1-32k.ac3", out("sound.wav")}, {"sound.wav"}},
+        {{"ogg-cut", kSamples + "tones.ogg", out("a.ogg"), out("b.ogg"), "--at", "20000"}, {"a.ogg", "b.ogg"}},
+        {{"credits", kSamples + "testsrc.avi", "--plot", out("plot.svg")}, {"plot.svg"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.words[0]);
+        fs::remove_all(work);
+        fs::create_directories(work);
+        int err[2];
+        ASSERT_EQ(pipe(err), 0);
+        close(err[0]);
+        posix_spawn_file_actions_t actions;
+        posix_spawn_file_actions_init(&actions);
+        posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
+        posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
+        posix_spawn_file_actions_adddup2(&actions, err[1], 2);
+        posix_spawnattr_t attributes;
+        posix_spawnattr_init(&attributes);
+        sigset_t none, defaults;
+        sigemptyset(&none);
+        sigemptyset(&defaults);
+        sigaddset(&defaults, SIGPIPE);
+        posix_spawnattr_setsigmask(&attributes, &none);
+        posix_spawnattr_setsigdefault(&attributes, &defaults);
+        posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETSIGMASK | POSIX_SPAWN_SETSIGDEF);
+        std::vector<std::string> words = {kTool, "--progress=json"};
+        words.insert(words.end(), c.words.begin(), c.words.end());
+        std::vector<char*> argv;
+        for (auto& word : words) argv.push_back(word.data());
+        argv.push_back(nullptr);
+        pid_t pid = -1;
+        ASSERT_EQ(posix_spawn(&pid, kTool.c_str(), &actions, &attributes, argv.data(), environ), 0);
+        posix_spawn_file_actions_destroy(&actions);
+        posix_spawnattr_destroy(&attributes);
+        close(err[1]);
+        int status = 0;
+        ASSERT_EQ(waitpid(pid, &status, 0), pid);
+        EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
+        EXPECT_EQ(names_in(work), c.written);
+    }
+}

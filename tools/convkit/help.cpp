@@ -14,7 +14,7 @@ const char* const kProgressJsonText =
     "of their steps, "
     "also with --quiet, and no progress line: {\"done\": 4096, \"total\": 21159, \"rate\": 2048000, "
     "\"elapsed\": 0.002}, the bytes done and in all (total null when not known), the bytes a second so far "
-    "and the seconds since the call began.";
+    "and the seconds since the call began; a mux counts video frames instead, a film's credits pictures.";
 
 const std::vector<ExitStatus>& exit_statuses() {
     static const std::vector<ExitStatus> statuses = {

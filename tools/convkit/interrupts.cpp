@@ -15,8 +15,6 @@
 #include <thread>
 
 #include "convkit/convkit_api.h"
-#include "platform/commit_section.h"
-#include "platform/safe_output.h"
 
 namespace cli {
 namespace {
@@ -126,13 +124,13 @@ void park_other_threads() {
 }
 
 [[noreturn]] void end_by(int signal_number) {
-    // Held from here on: nothing registers or unregisters any more, and no
-    // set of files that a commit puts in place is left half put.
+    // Held from here on: nothing registers or unregisters any more.
     registry().mutex.lock();
-    // Before commits are held: a call that is committing its outputs
-    // must be able to finish the commit and return.
+    // Every file the tool writes is written by a library call, which a
+    // cancel stops with every file as it was, or which, putting a set of
+    // outputs in place together, first finishes that and returns: no set
+    // is left half put once the calls have returned.
     cancel_library_calls();
-    platform::hold_commits();
     park_other_threads();
     for (auto& entry : registry().actions) entry.second();
     signal(signal_number, SIG_DFL);
@@ -195,25 +193,5 @@ void OnInterrupt::without_interrupts(const std::function<void()>& step) {
     std::lock_guard<std::recursive_mutex> lock(registry().mutex);
     step();
 }
-
-namespace {
-
-std::vector<std::string> removed_on_interrupt(const std::vector<std::string>& outputs) {
-    std::vector<std::string> names;
-    for (const std::string& output : outputs) {
-        const std::string temporary = platform::pending_output_name(output.c_str());
-        if (temporary == output) continue;
-        names.push_back(temporary);
-        names.push_back(platform::pending_output_name(temporary.c_str()));
-    }
-    return names;
-}
-
-}  // namespace
-
-OutputsOnInterrupt::OutputsOnInterrupt(const std::vector<std::string>& outputs)
-    : removed_(removed_on_interrupt(outputs)), removal_([this] {
-          for (const std::string& name : removed_) unlink(name.c_str());
-      }) {}
 
 }  // namespace cli

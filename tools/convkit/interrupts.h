@@ -6,7 +6,7 @@
 // was) and waits a moment for them to return, stops the process's other
 // threads where they stand (a call blocked on a pipe that no one reads
 // among them), runs the actions registered at that
-// moment (removing a run's temporary files, wiping the progress line), and
+// moment (removing the copy of a piped input, wiping the progress line), and
 // ends the process by the same signal, which a shell
 // reports as 130, 143 or 129 and which stops a script's loop as Ctrl-C
 // should. A signal ignored when the tool starts (nohup, a background job of
@@ -61,24 +61,6 @@ public:
 private:
     std::uint64_t id_;
     std::atomic<bool> returned_{false};
-};
-
-// What a run writes under the names `outputs`: on an interrupt, the
-// temporary files the library's writers make for them beside them
-// (NAME.<pid>.part, and NAME.<pid>.part.<pid>.part where a writer fills
-// another's temporary file by its name; the short names that stand for
-// names too long for them) are removed. A set of files that a writer puts
-// in place together (a split's parts, a cut's halves) is put in place
-// whole before an interrupt acts (platform/commit_section.h), so the names
-// hold either all the old files or all the new ones. Devices, pipes and
-// standard output are written directly and never removed.
-class OutputsOnInterrupt {
-public:
-    explicit OutputsOnInterrupt(const std::vector<std::string>& outputs);
-
-private:
-    std::vector<std::string> removed_;
-    OnInterrupt removal_;
 };
 
 }  // namespace cli

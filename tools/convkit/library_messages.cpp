@@ -4,7 +4,7 @@
 
 namespace cli {
 
-LibraryMessages::LibraryMessages(Report& report) : report_(report), scope_(this) {}
+LibraryMessages::LibraryMessages(Report& report) : report_(report) {}
 
 LibraryMessages::~LibraryMessages() {
     const std::lock_guard<std::mutex> lock(mutex_);
@@ -12,8 +12,6 @@ LibraryMessages::~LibraryMessages() {
     for (const std::string& line : lines_) text += line + '\n';
     report_.add_library_messages(text);
 }
-
-void LibraryMessages::message(platform::MessageLevel, std::string_view text) { add(std::string(text)); }
 
 void LibraryMessages::add(const std::string& text) {
     const std::lock_guard<std::mutex> lock(mutex_);

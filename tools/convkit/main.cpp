@@ -198,6 +198,12 @@ int run_command(const cli::Command& command, int argc, char** argv, int first, b
             // ending the tool with its other outputs' temporaries left.
             std::signal(SIGPIPE, SIG_IGN);
         }
+        // A front end that stops reading the run's progress and messages
+        // (closing its end of the pipe on stderr) would kill a writer between
+        // its temporary file and the name: the write fails instead, unheard,
+        // and the run ends as it would have.
+        if (!command.files.outputs.empty() || !command.files.output_options.empty() || command.files.last_is_output)
+            std::signal(SIGPIPE, SIG_IGN);
         positional = args.positional;
         if (!command.files.inputs.empty() || !command.files.outputs.empty() || command.files.last_is_output)
             require_descriptors();

@@ -7,8 +7,13 @@
 #if defined(__x86_64__) || defined(__i386__)
 #include <immintrin.h>
 #define CONVKIT_CARRYLESS_CRC 1
-#if defined(__x86_64__) && !defined(_WIN32)
-// The 512-bit form, where the processor and the system keep those registers.
+#if (defined(__x86_64__) && !defined(_WIN32)) || defined(__i386__)
+// The 512-bit form, where the processor and the system keep those registers
+// (the processor's features are asked with the system's: __builtin_cpu_supports
+// answers AVX-512 only where XGETBV shows the system saving its state). Not
+// for 64-bit Windows, whose compiler spills 512-bit registers to a stack it
+// cannot realign; the 32-bit one realigns it, and the DLL under Wine then
+// checksums as fast as the POSIX build.
 #define CONVKIT_WIDE_CARRYLESS_CRC 1
 #endif
 #endif
@@ -125,6 +130,11 @@ CONVKIT_WIDE_TARGET inline __m512i factor_lanes(std::uint64_t high, std::uint64_
     return _mm512_set_epi64(h, l, h, l, h, l, h, l);
 }
 
+// Lane `i` of a 512-bit register stored at `lanes`.
+CONVKIT_WIDE_TARGET inline __m128i stored_lane(const unsigned char* lanes, int i) {
+    return _mm_load_si128(reinterpret_cast<const __m128i*>(lanes + 16 * i));
+}
+
 // The same with four 512-bit registers, each four of the 128-bit ones side
 // by side: 256 bytes a step, folded 2048 bits ahead; at least 256 bytes.
 // Their sixteen lanes then fold into one as the four registers above do.
@@ -154,10 +164,9 @@ CONVKIT_WIDE_TARGET std::uint32_t crc_by_wide_folding(std::uint32_t crc, const u
     const __m128i by_128 = _mm_set_epi64x(static_cast<long long>(k128_high), static_cast<long long>(k128));
     alignas(64) unsigned char lanes[64];
     _mm512_store_si512(lanes, z);
-    const auto lane = [&lanes](int i) { return _mm_load_si128(reinterpret_cast<const __m128i*>(lanes + 16 * i)); };
-    __m128i r = _mm_xor_si128(fold_halves(lane(0), by_128), lane(1));
-    r = _mm_xor_si128(fold_halves(r, by_128), lane(2));
-    r = _mm_xor_si128(fold_halves(r, by_128), lane(3));
+    __m128i r = _mm_xor_si128(fold_halves(stored_lane(lanes, 0), by_128), stored_lane(lanes, 1));
+    r = _mm_xor_si128(fold_halves(r, by_128), stored_lane(lanes, 2));
+    r = _mm_xor_si128(fold_halves(r, by_128), stored_lane(lanes, 3));
     for (; size >= 16; data += 16, size -= 16) r = _mm_xor_si128(fold_halves(r, by_128), load_message(data));
     alignas(16) unsigned char folded[16];
     const __m128i reverse_lane = _mm_set_epi8(0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15);

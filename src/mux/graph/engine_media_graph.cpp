@@ -210,6 +210,8 @@ public:
     GraphResult wait_for_completion(MediaEvent* event, std::int32_t timeout_ms, std::int32_t& event_code) override {
         return event->engine->run.wait(timeout_ms, event_code);
     }
+    std::int64_t frames_streamed(MediaEvent* event) override { return event->engine->run.frames_streamed(); }
+    void abandon_run(MediaControl* control) override { control->engine->run.abandon(); }
     GraphResult stop(MediaControl* control) override {
         return answer_failures([&] { return control->engine->run.stop(); });
     }

@@ -20,18 +20,25 @@ namespace {
 using formats::kUnitsPerSecond;
 
 // The video as the run reads it: reads fail once the run is cancelled,
-// which ends the part's writing at the next frame.
+// which ends the part's writing at the next frame; each frame read is
+// counted, for the caller's progress.
 class CancellableVideo final : public VideoInput {
 public:
-    CancellableVideo(VideoInput& video, const std::atomic<bool>& cancel) : video_(video), cancel_(cancel) {}
+    CancellableVideo(VideoInput& video, const std::atomic<bool>& cancel, std::atomic<std::int64_t>& frames)
+        : video_(video), cancel_(cancel), frames_(frames) {}
     const VideoFormat& format() const override { return video_.format(); }
     std::int32_t frame_count() const override { return video_.frame_count(); }
     bool is_key(std::int32_t frame) const override { return video_.is_key(frame); }
-    bool read_frame(std::int32_t frame, Bytes& bytes) override { return !cancel_ && video_.read_frame(frame, bytes); }
+    bool read_frame(std::int32_t frame, Bytes& bytes) override {
+        if (cancel_ || !video_.read_frame(frame, bytes)) return false;
+        frames_.fetch_add(1, std::memory_order_relaxed);
+        return true;
+    }
 
 private:
     VideoInput& video_;
     const std::atomic<bool>& cancel_;
+    std::atomic<std::int64_t>& frames_;
 };
 
 [[noreturn]] void untraced(const std::string& why) {
@@ -142,6 +149,8 @@ GraphResult GraphRun::start(RunInputs inputs, const PartRange& range) {
     done_ = false;
     event_ = 0;
     cancel_ = false;
+    abandoned_ = false;
+    frames_ = 0;
     // The streaming speaks to the sink of the call that started it, and
     // reads its names in that call's form.
     platform::MessageSink* const sink = platform::current_sink();
@@ -191,7 +200,7 @@ void GraphRun::write_output() {
         return platform::Failure(inputs_.out + ": cannot be written (" + std::strerror(errno) + ")");
     };
     if (!output_.open(inputs_.out.c_str())) throw unwritable();
-    CancellableVideo video(*inputs_.video, cancel_);
+    CancellableVideo video(*inputs_.video, cancel_, frames_);
     PartReport report;
     if (!write_part(inputs_.ogg->libraries->table(), video, inputs_.ogg->path.c_str(), range_, output_.file(), report))
         throw std::ferror(output_.file()) ? unwritable() : platform::Failure(report.error);
@@ -229,7 +238,7 @@ GraphResult GraphRun::stop() {
     cancel_ = true;
     thread_.join();
     running_ = false;
-    const bool completed = event_ == kEventComplete;
+    const bool completed = event_ == kEventComplete && !abandoned_;
     if (!completed) output_.abandon();
     const bool placed = completed && output_.commit();
     const std::string out = std::move(inputs_.out);

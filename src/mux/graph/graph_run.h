@@ -72,7 +72,15 @@ public:
     // in place when the run completed, removed otherwise. A failure to put
     // it in place throws a GraphFailure ERROR_WRITE_FAULT.
     GraphResult stop();
+    // The run's output is not kept: stop() removes it even after a run
+    // that completed, and a run still going ends at its next frame.
+    void abandon() {
+        abandoned_ = true;
+        cancel_ = true;
+    }
     bool running() const { return running_; }
+    // The video frames the run has read for its part so far (any thread).
+    std::int64_t frames_streamed() const { return frames_.load(std::memory_order_relaxed); }
 
 private:
     void stream();
@@ -86,6 +94,8 @@ private:
     bool done_ = false;     // the streaming has ended
     std::int32_t event_ = 0;
     std::atomic<bool> cancel_{false};
+    std::atomic<std::int64_t> frames_{0};
+    std::atomic<bool> abandoned_{false};
     RunInputs inputs_;
     PartRange range_;
     platform::SafeOutput output_;

@@ -44,13 +44,13 @@ std::int64_t OgmWriter::audio_granule(std::size_t track) const {
 std::uint64_t OgmWriter::bytes_written() const { return header_bytes_ + (pages_ ? pages_->bytes_written() : 0); }
 
 bool OgmWriter::write_now(OggPager& stream) {
-    ogg_page page;
+    PageView page;
     while (stream.flush(page)) {
-        const std::size_t header = static_cast<std::size_t>(page.header_len);
-        const std::size_t body = static_cast<std::size_t>(page.body_len);
-        if (std::fwrite(page.header, 1, header, out_) != header || std::fwrite(page.body, 1, body, out_) != body)
-            return fail("cannot write the output file");
-        header_bytes_ += header + body;
+        bool written = std::fwrite(page.header, 1, page.header_bytes, out_) == page.header_bytes;
+        for (std::size_t i = 0; i < page.slice_count; ++i)
+            written = written && std::fwrite(page.slices[i].data, 1, page.slices[i].bytes, out_) == page.slices[i].bytes;
+        if (!written) return fail("cannot write the output file");
+        header_bytes_ += page.header_bytes + page.body_bytes;
     }
     return true;
 }
@@ -144,7 +144,7 @@ void OgmWriter::text_packet(Text& text, std::size_t index, const Bytes& bytes, s
     packet.packetno = 2 + text.packets++;
     text.stream.packetin(packet);
     // Each subtitle on a page of its own, whose granule is its start.
-    ogg_page page;
+    PageView page;
     while (text.stream.flush(page)) pages_->push(index, page, due, next < 0 ? due : next);
     if (next < 0) pages_->close(index);
 }
@@ -171,7 +171,7 @@ bool OgmWriter::add_text(std::size_t index, std::int64_t start, std::int64_t end
 }
 
 void OgmWriter::queue_pages(std::size_t index, OggPager& stream, bool flush) {
-    ogg_page page;
+    PageView page;
     while (flush ? stream.flush(page)
                  : stream.page_may_be_ready() && stream.pageout(page)) {
         // A page is due when its first samples play, which is about where
@@ -194,7 +194,9 @@ bool OgmWriter::emit_video(bool last) {
     std::uint8_t prefix[8];
     const std::size_t count = video_packet_prefix(held.key, held.frames, prefix);
     if (held.key && video_packets_ > 0) queue_pages(0, video_, true);
-    video_.packetin(prefix, count, held.bytes.data(), held.bytes.size(), held.first_frame, last);
+    // The frame's buffer goes to the pager, which leaves one of its own
+    // for the next frame.
+    video_.take_packet(prefix, count, held.bytes, held.first_frame, last);
     // The first frame alone on the first data page: some readers take the
     // first page's granule for the first packet on it.
     queue_pages(0, video_, video_packets_ == 0 || last);
@@ -241,13 +243,7 @@ bool OgmWriter::emit_audio(Track& track, std::size_t index, bool last, std::int6
     // Only the trimmed start's first packet can count below 0; it shares
     // its page with the next one, whose granule the page carries.
     granule = std::max<std::int64_t>(granule, 0);
-    ogg_packet packet{};
-    packet.packet = track.held.data();
-    packet.bytes = static_cast<long>(track.held.size());
-    packet.e_o_s = last ? 1 : 0;
-    packet.granulepos = granule;
-    packet.packetno = track.headers + track.packets;
-    track.stream.packetin(packet);
+    track.stream.take_packet(nullptr, 0, track.held, granule, last);
     track.held_granule = granule;
     // With a trimmed start, the first data page holds exactly the first two
     // packets: decoders trim by the first page's granule.

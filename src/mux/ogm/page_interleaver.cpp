@@ -20,39 +20,41 @@ bool PageInterleaver::due_now(std::size_t stream, double time) const {
     return true;
 }
 
-void PageInterleaver::write(const std::uint8_t* header, std::size_t header_bytes, const std::uint8_t* body,
-                            std::size_t body_bytes) {
-    if (!failed_ && (std::fwrite(header, 1, header_bytes, out_) != header_bytes ||
-                     (body_bytes > 0 && std::fwrite(body, 1, body_bytes, out_) != body_bytes)))
-        failed_ = true;
-    written_ += header_bytes + body_bytes;
+void PageInterleaver::write(const std::uint8_t* bytes, std::size_t count) {
+    if (!failed_ && count > 0 && std::fwrite(bytes, 1, count, out_) != count) failed_ = true;
+    written_ += count;
 }
 
-void PageInterleaver::push(std::size_t stream, const ogg_page& page, double time, double next_time) {
+void PageInterleaver::push(std::size_t stream, const PageView& page, double time, double next_time) {
     Queue& queue = streams_[stream];
     queue.next_time = next_time;
-    const std::size_t header = static_cast<std::size_t>(page.header_len);
-    const std::size_t body = static_cast<std::size_t>(page.body_len);
+    changed_ = true;
     // Most pages can go out at once, and are not copied.
     if (queue.pages.empty() && due_now(stream, time)) {
-        write(page.header, header, page.body, body);
+        write(page.header, page.header_bytes);
+        for (std::size_t i = 0; i < page.slice_count; ++i) write(page.slices[i].data, page.slices[i].bytes);
         return;
     }
-    Page copy{time, {}};
-    // The buffer of a page written before: no new allocation for each page.
+    Page waiting;
     if (!spare_.empty()) {
-        copy.bytes = std::move(spare_.back());
+        waiting = std::move(spare_.back());
         spare_.pop_back();
-        copy.bytes.clear();
     }
-    copy.bytes.reserve(header + body);
-    copy.bytes.insert(copy.bytes.end(), page.header, page.header + header);
-    copy.bytes.insert(copy.bytes.end(), page.body, page.body + body);
-    queued_bytes_ += copy.bytes.size();
-    queue.pages.push_back(std::move(copy));
+    waiting.time = time;
+    waiting.header.assign(page.header, page.header + page.header_bytes);
+    for (std::size_t i = 0; i < page.slice_count; ++i) {
+        waiting.body.push_back({page.slices[i].data, page.slices[i].bytes, nullptr});
+        waiting.owners.push_back(*page.slices[i].owner);
+    }
+    waiting.bytes = page.header_bytes + page.body_bytes;
+    queued_bytes_ += waiting.bytes;
+    queue.pages.push_back(std::move(waiting));
 }
 
-void PageInterleaver::close(std::size_t stream) { streams_[stream].open = false; }
+void PageInterleaver::close(std::size_t stream) {
+    streams_[stream].open = false;
+    changed_ = true;
+}
 
 std::size_t PageInterleaver::earliest() const {
     std::size_t best = streams_.size();
@@ -65,15 +67,20 @@ std::size_t PageInterleaver::earliest() const {
 
 void PageInterleaver::write_earliest(std::size_t stream) {
     Page& page = streams_[stream].pages.front();
-    write(page.bytes.data(), page.bytes.size(), nullptr, 0);
-    queued_bytes_ -= page.bytes.size();
-    spare_.push_back(std::move(page.bytes));
+    write(page.header.data(), page.header.size());
+    for (const PageSlice& slice : page.body) write(slice.data, slice.bytes);
+    queued_bytes_ -= page.bytes;
+    // The pager's buffers go back to it once no page holds them.
+    page.body.clear();
+    page.owners.clear();
+    spare_.push_back(std::move(page));
     streams_[stream].pages.pop_front();
 }
 
 bool PageInterleaver::drain() {
     // Nothing waits: the common case, as most pages go out when pushed.
-    if (queued_bytes_ == 0) return !failed_;
+    if (queued_bytes_ == 0 || !changed_) return !failed_;
+    changed_ = false;
     for (std::size_t stream = earliest(); stream != streams_.size(); stream = earliest()) {
         if (!due_now(stream, streams_[stream].pages.front().time) && queued_bytes_ <= byte_limit_) break;
         write_earliest(stream);

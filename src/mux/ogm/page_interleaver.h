@@ -10,7 +10,7 @@
 #include <deque>
 #include <vector>
 
-#include <ogg/ogg.h>
+#include "mux/ogm/ogg_pager.h"
 
 namespace mux::graph {
 
@@ -25,10 +25,14 @@ public:
     // Hands over `page` of `stream`, due at `time` seconds; the stream's
     // next page will be due at `next_time` (neither may decrease). The page
     // goes out at once when no stream can still bring an earlier one, else
-    // a copy waits.
-    void push(std::size_t stream, const ogg_page& page, double time, double next_time);
+    // it waits: its header copied, its body left in the pager's buffers,
+    // which it holds.
+    void push(std::size_t stream, const PageView& page, double time, double next_time);
     // The next page of `stream` will be due at `next_time`, before any has come.
-    void expect(std::size_t stream, double next_time) { streams_[stream].next_time = next_time; }
+    void expect(std::size_t stream, double next_time) {
+        streams_[stream].next_time = next_time;
+        changed_ = true;
+    }
     // No more pages will come for `stream`.
     void close(std::size_t stream);
     // Writes every waiting page whose turn has come. False once a write failed.
@@ -41,8 +45,11 @@ public:
 
 private:
     struct Page {
-        double time;
-        std::vector<std::uint8_t> bytes;
+        double time = 0;
+        std::vector<std::uint8_t> header;
+        std::vector<PageSlice> body;
+        std::vector<PageBuffer> owners;  // keep `body` as it was
+        std::size_t bytes = 0;
     };
     struct Queue {
         std::deque<Page> pages;
@@ -54,18 +61,21 @@ private:
     bool due_now(std::size_t stream, double time) const;
     // The stream whose waiting page is due first; `streams_.size()` if none.
     std::size_t earliest() const;
-    void write(const std::uint8_t* header, std::size_t header_bytes, const std::uint8_t* body, std::size_t body_bytes);
+    void write(const std::uint8_t* bytes, std::size_t count);
     void write_earliest(std::size_t stream);
 
     std::FILE* out_;
     std::vector<Queue> streams_;
-    // Buffers of pages written, for the next pages that wait; never more
-    // than the queues held at once.
-    std::vector<std::vector<std::uint8_t>> spare_;
+    // Pages written, for the next pages that wait (no new allocation for
+    // each); never more than the queues held at once.
+    std::vector<Page> spare_;
     std::size_t byte_limit_;
     std::size_t queued_bytes_ = 0;
     std::uint64_t written_ = 0;
     bool failed_ = false;
+    // A page or a stream's time has come or changed since the last drain:
+    // without, a drain would stop where the last one did.
+    bool changed_ = false;
 };
 
 }  // namespace mux::graph

@@ -20,15 +20,17 @@ public:
 
 }  // namespace
 
-MediaGraph* fallback_media_graph() {
+std::shared_ptr<MediaGraph> fallback_media_graph() {
     static AnsiNameText names;
     static const std::unique_ptr<MediaGraph> engine =
         graph::make_engine_media_graph(platform::default_module_loader(), names);
     // Without the modules the engine cannot mux either; the call then ends
-    // as the DirectShow graph did. Loading them here once more costs
-    // little: the kernel counts the loads of a module already loaded.
-    if (!graph::OggLibraries(platform::default_module_loader()).ok()) return nullptr;
-    return engine.get();
+    // as the DirectShow graph did. The modules stay loaded while the call
+    // holds the engine, so that the engine's own loads of them are counts
+    // of the kernel's, not loads.
+    auto modules = std::make_shared<graph::OggLibraries>(platform::default_module_loader());
+    if (!modules->ok()) return nullptr;
+    return std::shared_ptr<MediaGraph>(std::move(modules), engine.get());
 }
 
 }  // namespace mux

@@ -54,13 +54,13 @@ struct Second {
 
     explicit Second(FakeSetup setup) : graph(std::move(setup)) {}
 
-    std::function<mux::MediaGraph*()> provider(const FakeMediaGraph& first, const FallbackCase& c) {
-        return [this, &first, &c]() -> mux::MediaGraph* {
+    std::function<std::shared_ptr<mux::MediaGraph>()> provider(const FakeMediaGraph& first, const FallbackCase& c) {
+        return [this, &first, &c]() -> std::shared_ptr<mux::MediaGraph> {
             ++asked;
             first_released = first.unreleased().empty() && first.misuses().empty();
             first_last_call = first.log().back();
             outputs_then = c.outputs();
-            return &graph;
+            return std::shared_ptr<mux::MediaGraph>(std::shared_ptr<void>(), &graph);
         };
     }
 };
@@ -121,6 +121,36 @@ TEST(MuxFallback, AStepOfBuildingTheGraphThatFailsHandsTheWholeCallToTheSecondGr
     }
 }
 
+// What the second graph needs (the DLL's engine: the Ogg modules, found
+// loaded) stays held through its whole call, on both ways to it, and goes
+// before the call returns.
+TEST(MuxFallback, WhatTheSecondGraphComesWithIsHeldUntilItsCallIsDone) {
+    for (const bool known_unbuildable : {false, true}) {
+        SCOPED_TRACE(known_unbuildable ? "the record knew" : "a step failed");
+        FallbackCase c;
+        FakeSetup setup;
+        setup.answers[c.entry("CoCreateInstance Ogg multiplexer")] = kNotRegistered;
+        FakeMediaGraph first(setup);
+        FakeMediaGraph second({});
+        std::vector<std::string> second_log_at_release;
+        bool released = false;
+        const auto provider = [&]() -> std::shared_ptr<mux::MediaGraph> {
+            std::shared_ptr<void> held(nullptr, [&](void*) {
+                released = true;
+                second_log_at_release = second.log();
+            });
+            return std::shared_ptr<mux::MediaGraph>(held, &second);
+        };
+        mux::FirstGraphRecord record;
+        if (known_unbuildable) record.set_unbuildable();
+        EXPECT_EQ(mux::combine_avi_ogg(first, provider, record, c.avi.c_str(), c.ogg.c_str(), c.out.c_str(), 0), 0);
+        EXPECT_TRUE(released);
+        EXPECT_EQ(second_log_at_release, second.log());
+        EXPECT_FALSE(second_log_at_release.empty());
+        if (!second_log_at_release.empty()) EXPECT_EQ(second_log_at_release.back(), "CoUninitialize");
+    }
+}
+
 TEST(MuxFallback, TheSecondGraphsFailureIsTheResultAndItHasNoFallbackOfItsOwn) {
     FallbackCase c;
     FakeSetup setup;
@@ -142,7 +172,7 @@ TEST(MuxFallback, WithoutASecondGraphTheFirstGraphsFailureStands) {
     setup.answers[c.entry("RenderFile {avi}")] = kCannotRender;
     FakeMediaGraph first(setup);
     int asked = 0;
-    const auto none = [&asked]() -> mux::MediaGraph* {
+    const auto none = [&asked]() -> std::shared_ptr<mux::MediaGraph> {
         ++asked;
         return nullptr;
     };
@@ -241,7 +271,7 @@ TEST(MuxFallback, WhatWasLearntGivesWayWhenThereIsNoSecondGraph) {
     FakeMediaGraph first(setup);
     mux::FirstGraphRecord record;
     record.set_unbuildable();
-    const auto none = []() -> mux::MediaGraph* { return nullptr; };
+    const auto none = []() -> std::shared_ptr<mux::MediaGraph> { return nullptr; };
     EXPECT_EQ(mux::combine_avi_ogg(first, none, record, c.avi.c_str(), c.ogg.c_str(), c.out.c_str(), 0),
               kNotRegistered);
     EXPECT_EQ(first.calls("CoCreateInstance FilterGraph").size(), 1u);

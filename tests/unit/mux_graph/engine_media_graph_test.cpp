@@ -9,6 +9,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <string>
 #include <thread>
@@ -483,3 +484,41 @@ TEST(EngineMediaGraph, TheWaitTimesOutWhileTheRunIsHeldUp) {
 }
 
 }  // namespace
+
+// A watched run is asked between slices of its wait and once it has
+// completed, with the video frames written so far, both parts' of a split;
+// a stop, even at that last ask, abandons it: OUT keeps what it held and no
+// part or temporary file stays.
+TEST(EngineMediaGraph, AWatchedRunCountsItsFramesAndAStopLeavesEveryFileAsItWas) {
+    const struct {
+        std::int32_t split_ms;
+        bool stop;
+        GraphResult result;
+        std::vector<std::string> written;
+    } cases[] = {
+        {0, false, 0, {"film.avi", "film.ogm", "sound.ogg"}},
+        {1000, false, 1, {"film.avi", "film.ogm", "film0.ogm", "film1.ogm", "sound.ogg"}},
+        {0, true, mux::kAbort, {"film.avi", "film.ogm", "sound.ogg"}},
+        {1000, true, mux::kAbort, {"film.avi", "film.ogm", "sound.ogg"}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.split_ms << (c.stop ? " stopped" : ""));
+        Files files;
+        testing_support::write_file(files.out, std::string("kept"));
+        std::vector<std::int64_t> asked;
+        const auto watch = [&](std::int64_t frames) {
+            asked.push_back(frames);
+            return !(c.stop && frames == 50);
+        };
+        auto graph = mux::graph::make_engine_media_graph(platform::default_module_loader());
+        EXPECT_EQ(mux::combine_avi_ogg(*graph, files.avi.c_str(), files.ogg.c_str(), files.out.c_str(), c.split_ms,
+                                       watch),
+                  c.result);
+        ASSERT_FALSE(asked.empty());
+        EXPECT_TRUE(std::is_sorted(asked.begin(), asked.end())) << testing::PrintToString(asked);
+        EXPECT_EQ(asked.back(), 50);
+        EXPECT_EQ(files.listing(), c.written);
+        const bool replaced = c.result == 0;
+        EXPECT_EQ(testing_support::read_file(files.out).size() == 4, !replaced);
+    }
+}

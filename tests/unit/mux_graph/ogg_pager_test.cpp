@@ -1,7 +1,9 @@
 // OggPager against libogg itself: the same packets, asked for pages the
 // ways the OGM writer asks (pageout only when a page may be ready, flushes
 // before key frames and of whole header runs, the stream's end), give the
-// same pages byte for byte, checksums included, at the same packets.
+// same pages byte for byte, checksums included, at the same packets; also
+// with the packets' buffers handed over and every page's pieces read only
+// once all packets are in, as pages waiting to be interleaved are.
 #include <gtest/gtest.h>
 
 #include <ogg/ogg.h>
@@ -9,6 +11,7 @@
 #include <cstddef>
 #include <functional>
 #include <string>
+#include <type_traits>
 #include <vector>
 
 #include "mux/ogm/ogg_pager.h"
@@ -45,11 +48,54 @@ struct Pager {
     bool flush(ogg_page& page) { return stream.flush(page); }
 };
 
+// The pager with the packets' buffers taken, each page kept as the
+// interleaver keeps one that waits: its header copied, its pieces held by
+// their buffers, read only at the end.
+struct TakingPager {
+    struct Held {
+        Bytes header;
+        std::vector<mux::graph::PageSlice> body;
+        std::vector<mux::graph::PageBuffer> owners;
+    };
+    mux::graph::OggPager stream{7};
+    std::vector<Held> held;
+    Bytes given;
+    void packetin(ogg_packet& packet) {
+        // A prefix of its first byte, as the writer's flag byte in front
+        // of a frame, the rest in a buffer of its own.
+        const std::size_t prefix = packet.bytes > 0 ? 1 : 0;
+        given.assign(packet.packet + prefix, packet.packet + packet.bytes);
+        stream.take_packet(packet.packet, prefix, given, packet.granulepos, packet.e_o_s != 0);
+    }
+    bool keep(bool found, const mux::graph::PageView& page) {
+        if (!found) return false;
+        Held h{Bytes(page.header, page.header + page.header_bytes), {}, {}};
+        for (std::size_t i = 0; i < page.slice_count; ++i) {
+            h.body.push_back(page.slices[i]);
+            h.owners.push_back(*page.slices[i].owner);
+        }
+        held.push_back(std::move(h));
+        return true;
+    }
+    bool pageout(ogg_page&) {
+        mux::graph::PageView page;
+        return stream.page_may_be_ready() && keep(stream.pageout(page), page);
+    }
+    bool flush(ogg_page&) {
+        mux::graph::PageView page;
+        return keep(stream.flush(page), page);
+    }
+};
+
 template <typename Stream>
 std::vector<PageOut> page(const Case& c) {
     Stream stream;
     std::vector<PageOut> pages;
     const auto take = [&](ogg_page& page, std::size_t after) {
+        if constexpr (std::is_same_v<Stream, TakingPager>) {
+            pages.push_back({after, {}});
+            return;
+        }
         PageOut out{after, Bytes(page.header, page.header + page.header_len)};
         out.bytes.insert(out.bytes.end(), page.body, page.body + page.body_len);
         pages.push_back(out);
@@ -72,6 +118,13 @@ std::vector<PageOut> page(const Case& c) {
         while (stream.pageout(page)) take(page, i);
     }
     while (stream.flush(page)) take(page, c.packets);
+    if constexpr (std::is_same_v<Stream, TakingPager>) {
+        for (std::size_t p = 0; p < pages.size(); ++p) {
+            pages[p].bytes = stream.held[p].header;
+            for (const mux::graph::PageSlice& slice : stream.held[p].body)
+                pages[p].bytes.insert(pages[p].bytes.end(), slice.data, slice.data + slice.bytes);
+        }
+    }
     return pages;
 }
 
@@ -95,12 +148,14 @@ TEST(OggPager, PagesAsLibOggDoesByteForByte) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        const std::vector<PageOut> theirs = page<LibOgg>(c), ours = page<Pager>(c);
-        ASSERT_EQ(ours.size(), theirs.size());
+        const std::vector<PageOut> theirs = page<LibOgg>(c);
         ASSERT_GT(theirs.size(), c.packets > 1 ? 1u : 0u);
-        for (std::size_t p = 0; p < theirs.size(); ++p) {
-            EXPECT_EQ(ours[p].after_packet, theirs[p].after_packet) << "page " << p;
-            ASSERT_EQ(ours[p].bytes, theirs[p].bytes) << "page " << p;
+        for (const std::vector<PageOut>& ours : {page<Pager>(c), page<TakingPager>(c)}) {
+            ASSERT_EQ(ours.size(), theirs.size());
+            for (std::size_t p = 0; p < theirs.size(); ++p) {
+                EXPECT_EQ(ours[p].after_packet, theirs[p].after_packet) << "page " << p;
+                ASSERT_EQ(ours[p].bytes, theirs[p].bytes) << "page " << p;
+            }
         }
     }
 }

@@ -5,6 +5,7 @@
 #include <cmath>
 #include <cstdio>
 #include <filesystem>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -12,32 +13,12 @@
 #include <vector>
 
 #include "cli.h"
-#include "message.h"
-#include "avi/video_check.h"
-#include "convkit/convkit.h"
-#include "files.h"
-#include "formats/ogg/page_reader.h"
-#include "formats/reference_time.h"
-#include "interrupts.h"
-#include "library_messages.h"
-#include "formats/riff/avi_headers.h"
-#include "formats/riff/riff_file.h"
-#include "mux/combine.h"
-#include "mux/filter_names.h"
-#include "mux/author/author_ogm.h"
-#include "mux/graph/avi_splitter.h"
-#include "mux/part_file.h"
-#include "info/ogg_streams.h"
-#include "info/ogm_facts.h"
-#include "progress.h"
-#include "platform/file_identity.h"
-#include "platform/module_loader.h"
-#include "platform/output_place.h"
-#include "platform/safe_output.h"
 #include "convkit/convkit_api.h"
+#include "files.h"
 #include "library_context.h"
+#include "message.h"
+#include "progress.h"
 #include "units.h"
-#include "avi/video_rate.h"
 
 namespace cli {
 namespace {
@@ -109,139 +90,6 @@ const OptionEntry kChapters{
               "UTF-8; each part of a split gets those within it, timed from its start; those at or after the "
               "film's end are left out (a warning says so)."}}};
 
-// The AVI's first video stream must hold a codec that one of the two DivX
-// decoders plays, the ones the muxer takes out of the AVI's playback graph;
-// the export would only answer with a negative code. The count of the
-// AVI's other streams, which the mux leaves out.
-std::size_t require_muxable_video(const std::string& name, const std::string& path) {
-    formats::riff::RiffFile file(path.c_str());
-    formats::riff::AviHeaders headers;
-    if (!file.is_open() || !formats::riff::read_avi_headers(file, headers))
-        throw OperationFailed{compose("'{}' is not an AVI file", name)};
-    const int video = headers.first_video_stream();
-    if (video < 0) throw OperationFailed{compose("'{}' has no video stream", name)};
-    const formats::riff::StreamHeader& timing = headers.streams[static_cast<std::size_t>(video)].header;
-    if (timing.dwRate == 0 || timing.dwScale == 0)
-        throw OperationFailed{
-            compose("the video of '{}' has no frame rate (its stream header gives rate {} and scale {}), so its frames "
-                    "have no times to mux them at",
-                    name, timing.dwRate, timing.dwScale)};
-    const std::uint32_t fourcc = headers.streams[static_cast<std::size_t>(video)].compression();
-    const std::u16string decoder = mux::graph::video_decoder_name(fourcc);
-    if (decoder != mux::kDivxDecoder && decoder != mux::kDivxDvdDecompressor)
-        throw OperationFailed{
-            compose("the video of '{}' is {}, which cannot be muxed; muxable are MPEG-4 Part 2 (XVID, DIVX, DX50, "
-                    "FMP4, MP4V…) and MS-MPEG-4 v3 (DIV3, MP43…)",
-                    name, (fourcc == 0 ? std::string("uncompressed") : mux::graph::fourcc_text(fourcc)))};
-    if (avi::check_video(avi::default_file_service(), path.c_str()).frames_present == 0)
-        throw OperationFailed{compose("'{}' has no video frames", name)};
-    // The muxer takes out "DivX Decoder Filter" before the other one: a
-    // later MPEG-4 Part 2 video's decoder would go, and the first video's
-    // output would stay taken.
-    if (decoder != mux::kDivxDecoder)
-        for (std::size_t i = static_cast<std::size_t>(video) + 1; i < headers.streams.size(); ++i)
-            if (headers.streams[i].is_video() &&
-                mux::graph::video_decoder_name(headers.streams[i].compression()) == mux::kDivxDecoder)
-                throw OperationFailed{
-                    compose("the first video of '{}' is MS-MPEG-4 v3 and a later one MPEG-4 Part 2 ({}), which the "
-                            "muxer's graph cannot tell apart; remux the AVI with its first video only",
-                            name, mux::graph::fourcc_text(headers.streams[i].compression()))};
-    return headers.streams.size() - 1;
-}
-
-// The Ogg file must hold a Vorbis stream; the codecs of its other streams,
-// which the mux leaves out (the library names each on stderr). `accepted`
-// ends the refusal of a file of no Vorbis stream.
-std::vector<std::string> require_vorbis(const std::string& name, const std::string& path,
-                                        const std::string& accepted = "only Vorbis streams can be muxed") {
-    if (!formats::ogg::begins_as_ogg(path)) throw OperationFailed{compose("'{}' is not an Ogg file", name)};
-    const std::vector<std::string> codecs = info::stream_codecs(path);
-    std::vector<std::string> others;
-    for (const std::string& codec : codecs)
-        if (codec != "vorbis") others.push_back(codec);
-    if (!codecs.empty() && others.size() == codecs.size())
-        throw OperationFailed{compose("'{}' holds no Vorbis stream (only {}); {}", name, others.front(), accepted)};
-    return others;
-}
-
-// The outputs a run may write: OUT, and the two parts of a split.
-std::vector<std::string> output_names(const std::string& out, bool split) {
-    std::vector<std::string> names = {out};
-    if (split)
-        for (int part = 0; part < 2; ++part) names.push_back(mux::part_file_name(out.c_str(), part));
-    return names;
-}
-
-// `inputs`: every file the mux reads (the AVI, the OGG, the --audio files,
-// the subtitle and chapter files), none of which an output may be.
-void refuse_inputs_as_outputs(const std::vector<std::string>& outputs, const std::vector<std::string>& inputs) {
-    for (std::size_t at = 0; at < outputs.size(); ++at) {
-        const std::string& output = outputs[at];
-        std::error_code error;
-        if (std::filesystem::is_directory(output, error)) throw OperationFailed{compose("'{}' is a folder", output)};
-        // A split writes files of its own and renames them: a device or a
-        // pipe among its names would be replaced by a file.
-        const auto status = std::filesystem::status(output, error);
-        if (outputs.size() > 1 && std::filesystem::exists(status) && !std::filesystem::is_regular_file(status))
-            throw OperationFailed{
-                compose("'{}' is no regular file; a split writes its parts only as files of their own; nothing written",
-                        output)};
-        const std::string reached = platform::output_place(output.c_str()).path;
-        for (const std::string& input : inputs)
-            if (!input.empty() && platform::same_file(reached.c_str(), input.c_str()))
-                throw OperationFailed{compose("'{}' is the input '{}' itself; nothing written", output, input)};
-        // A split leaves OUT alone, and writes no part over OUT or another part.
-        for (std::size_t before = 0; before < at; ++before)
-            if (platform::same_file(reached.c_str(), platform::output_place(outputs[before].c_str()).path.c_str()))
-                throw OperationFailed{
-                    compose("'{}' and '{}' lead to one file; nothing written", output, outputs[before])};
-        if (outputs.size() == 1 || at > 0) require_safe_output(output);
-    }
-}
-
-// Why the mux failed. The muxer's own refusals come before the graph is
-// built or run, so the library has said nothing; the graph's failures it
-// has described on stderr.
-std::string failure_text(mux::GraphResult result) {
-    switch (result) {
-        case mux::kInvalidArgument: return "an output would be one of the inputs";
-        case mux::kNameNotConvertible: return "a name is too long for the file system (a part's name is a byte longer than OUT's)";
-        case mux::kPartNotWritten: return "a part cannot be written beside its name (is the folder writable?)";
-        case mux::kOutputNotAFile: return "a split writes its parts only as regular files of their own";
-        case mux::kPointer: return "a name is missing";
-        default: break;
-    }
-    char code[16];
-    std::snprintf(code, sizeof code, "0x%08X", static_cast<unsigned>(result));
-    const std::string text = result == mux::kAbort ? "the graph gave up before its streams ended"
-                                                            : std::string("code ") + code;
-    return compose("{} (the library's messages say why)", text);
-}
-
-// What an output holds, read back from it. Standard output or a device is
-// not read back: that would take another reader's data (a pipe's) or
-// nothing at all; its figures are null.
-// `shown`: the name as the user gave it ("-" for standard output).
-Report output_facts(Report& report, const std::string& name, const std::string& shown) {
-    Report output;
-    output.add("file", shown);
-    std::error_code error;
-    if (!std::filesystem::is_regular_file(name, error)) {
-        report.warn(compose("'{}' is no file, so what it holds is not read back", shown));
-        for (const char* key : {"size_bytes", "frame_count", "duration_seconds", "duration_time", "audio_stream_count"})
-            output.add_null(key);
-        return output;
-    }
-    info::OgmFacts facts;
-    if (!info::read_ogm_facts(name, facts))
-        throw OperationFailed{compose("the output '{}' cannot be read back", shown)};
-    output.add("size_bytes", facts.bytes);
-    output.add("frame_count", facts.frames);
-    add_time(output, "duration", facts.seconds());
-    output.add("audio_stream_count", static_cast<std::int64_t>(facts.audio.size()));
-    return output;
-}
-
 std::vector<std::string> split_list(const std::string& text) {
     std::vector<std::string> items;
     std::size_t from = 0;
@@ -262,38 +110,64 @@ std::int64_t split_time_ms(const std::string& text) {
     return ms;
 }
 
+// The split the options ask for, as the interface's split calls take it.
+struct SplitRequest {
+    enum class Kind { none, times, frames, size, parts };
+    Kind kind = Kind::none;
+    std::vector<std::int64_t> times;   // milliseconds
+    std::vector<std::int64_t> frames;  // from 0
+    std::uint64_t size = 0;            // bytes a part holds at most
+    int parts = 0;
+    int max_parts = 0;  // 0: any
+};
+
+// A tag of a track's comments (LANGUAGE, TITLE, COMMENT).
+struct Tag {
+    std::string key, value;
+};
+struct TrackTag {
+    std::size_t track;
+    Tag tag;
+};
+
+// A track's delay.
+struct TrackSync {
+    std::size_t track;
+    std::int64_t ms;
+};
+
 // The split the options ask for; none of them: no split.
-mux::graph::SplitRequest split_request(const Arguments& args) {
-    using Kind = mux::graph::SplitRequest::Kind;
-    mux::graph::SplitRequest request;
+SplitRequest split_request(const Arguments& args) {
+    using Kind = SplitRequest::Kind;
+    SplitRequest request;
     int kinds = 0;
     for (const OptionEntry* option : {&kSplitAt, &kSplitAtFrame, &kSplitSize, &kParts}) kinds += args.has(*option) ? 1 : 0;
     if (kinds > 1) throw UsageError{"--split-at, --split-at-frame, --split-size and --parts exclude each other"};
     if (const auto times = args.value(kSplitAt)) {
         request.kind = Kind::times;
-        for (const std::string& time : split_list(*times)) request.times.push_back(split_time_ms(time) * formats::kUnitsPerMs);
+        for (const std::string& time : split_list(*times)) request.times.push_back(split_time_ms(time));
     } else if (const auto frames = args.value(kSplitAtFrame)) {
         request.kind = Kind::frames;
         for (const std::string& frame : split_list(*frames))
-            request.frames.push_back(static_cast<std::int32_t>(parse_integer(frame, 1, INT32_MAX, "frame")));
+            request.frames.push_back(parse_integer(frame, 1, INT32_MAX, "frame"));
     } else if (const auto size = args.size(kSplitSize)) {
         request.kind = Kind::size;
         request.size = static_cast<std::uint64_t>(*size);
         if (request.size == 0) throw UsageError{"a part of 0 bytes holds nothing"};
     } else if (const auto parts = args.integer(kParts, 1, 100000, "parts")) {
         request.kind = Kind::parts;
-        request.parts = static_cast<std::int32_t>(*parts);
+        request.parts = static_cast<int>(*parts);
     }
-    if (const auto most = args.integer(kMaxParts, 1, 100000, "parts")) request.max_parts = static_cast<std::int32_t>(*most);
+    if (const auto most = args.integer(kMaxParts, 1, 100000, "parts")) request.max_parts = static_cast<int>(*most);
     return request;
 }
 
 // "N=TEXT": a track number of the output and a text for it, valid UTF-8.
-mux::graph::TrackTag track_tag(const std::string& option, const std::string& given, const char* key) {
+TrackTag track_tag(const std::string& option, const std::string& given, const char* key) {
     const std::size_t equals = given.find('=');
     if (equals == std::string::npos || equals + 1 == given.size())
         throw UsageError{compose("--{} takes N=TEXT (a track number, 0 the video): '{}'", option, given)};
-    mux::graph::TrackTag tag;
+    TrackTag tag;
     tag.track = static_cast<std::size_t>(parse_integer(given.substr(0, equals), 0, 1000, "track number"));
     tag.tag = {key, given.substr(equals + 1)};
     if (valid_utf8(tag.tag.value) != tag.tag.value) throw UsageError{compose("--{}: the text is not UTF-8", option)};
@@ -302,8 +176,8 @@ mux::graph::TrackTag track_tag(const std::string& option, const std::string& giv
 
 // The comments the options ask for: a language and a title per track, a
 // comment for the file, which stands in the video's comments.
-std::vector<mux::graph::TrackTag> track_tags(const Arguments& args) {
-    std::vector<mux::graph::TrackTag> tags;
+std::vector<TrackTag> track_tags(const Arguments& args) {
+    std::vector<TrackTag> tags;
     for (const std::string& given : args.values(kLanguage)) {
         tags.push_back(track_tag("language", given, "LANGUAGE"));
         for (const char c : tags.back().tag.value)
@@ -320,8 +194,8 @@ std::vector<mux::graph::TrackTag> track_tags(const Arguments& args) {
 }
 
 // The tracks' delays: "N=MS", a track number and milliseconds.
-std::vector<mux::graph::TrackSync> track_syncs(const Arguments& args) {
-    std::vector<mux::graph::TrackSync> syncs;
+std::vector<TrackSync> track_syncs(const Arguments& args) {
+    std::vector<TrackSync> syncs;
     for (const std::string& given : args.values(kSync)) {
         const std::size_t equals = given.find('=');
         if (equals == std::string::npos)
@@ -335,10 +209,9 @@ std::vector<mux::graph::TrackSync> track_syncs(const Arguments& args) {
 // What a mux's options ask for, each read once; AVI OGG OUT or AVI OUT
 // is told by the positional words.
 struct MuxOptions {
-    mux::graph::SplitRequest split;  // Kind::none: no split
-    std::string split_frame_given;   // --split-at-frame as written, for the messages about it
-    std::vector<mux::graph::TrackTag> tags;
-    std::vector<mux::graph::TrackSync> syncs;
+    SplitRequest split;  // Kind::none: no split
+    std::vector<TrackTag> tags;
+    std::vector<TrackSync> syncs;
     std::vector<std::string> audio;  // as given; "-" is standard input
     bool avi_audio = false;
     std::vector<std::string> subtitles;         // as given; "auto" is the AVI's own .srt
@@ -355,7 +228,6 @@ MuxOptions mux_options(const Arguments& args, bool has_ogg) {
         throw UsageError{"a mux of two files, AVI OUT, takes its audio from --audio FILE or the AVI's own "
                          "(--avi-audio); name the Ogg file between them (AVI OGG OUT), or give --audio"};
     options.split = split_request(args);
-    options.split_frame_given = args.value(kSplitAtFrame).value_or("");
     options.tags = track_tags(args);
     options.syncs = track_syncs(args);
     options.subtitles = args.values(kSubtitles);
@@ -367,28 +239,6 @@ MuxOptions mux_options(const Arguments& args, bool has_ogg) {
                     options.subtitles.size(), options.subtitle_charsets.size())};
     options.chapters = args.value(kChapters);
     return options;
-}
-
-// The streams of the inputs that no mux takes.
-void warn_left_out(Report& report, std::size_t avi_left_out, const std::vector<std::string>& left_out) {
-    if (avi_left_out > 0)
-        report.warn(
-            compose("the AVI's {} stream{} beside its video {} left out (--avi-audio keeps MP3, AC-3 and PCM audio)",
-                    avi_left_out, (avi_left_out == 1 ? "" : "s"), (avi_left_out == 1 ? "is" : "are")));
-    if (!left_out.empty()) {
-        // Each codec named once, with its count: a file may begin thousands
-        // of streams.
-        std::vector<std::pair<std::string, std::size_t>> codecs;
-        for (const std::string& codec : left_out) {
-            auto same = std::find_if(codecs.begin(), codecs.end(), [&](const auto& c) { return c.first == codec; });
-            if (same == codecs.end()) codecs.emplace_back(codec, 1);
-            else ++same->second;
-        }
-        std::string names;
-        for (const auto& [codec, count] : codecs)
-            names += (names.empty() ? "" : ", ") + codec + (count == 1 ? "" : " (" + std::to_string(count) + ")");
-        report.warn(compose("only the Ogg files' Vorbis streams are muxed; left out: {}", names));
-    }
 }
 
 // A call of the interface on `lib` that must succeed: its error as the
@@ -403,13 +253,12 @@ void require(LibraryContext& lib, const std::function<convkit_status(convkit_con
     throw OperationFailed{lib.error()};
 }
 
-// A mux beyond the export's one split, through the C interface: the job
-// built from the options, planned, then written in one pass, every part put
-// in place only once all are complete.
-void run_authored_mux(const std::string& avi_name, const std::optional<std::string>& ogg_name, const std::string& out,
+// The mux through the C interface: the job built from the options, then
+// written in one pass, every part put in place only once all are complete.
+void run_library_mux(const std::string& avi_name, const std::optional<std::string>& ogg_name, const std::string& out,
                       const std::string& out_word, const std::string& avi_path, const std::string& ogg_path,
                       const MuxOptions& options, const std::vector<std::string>& audio_paths, Report& report) {
-    using Kind = mux::graph::SplitRequest::Kind;
+    using Kind = SplitRequest::Kind;
     LibraryContext lib(report);
     lib.name(avi_path, avi_name);
     if (ogg_name) lib.name(ogg_path, *ogg_name);
@@ -421,11 +270,8 @@ void run_authored_mux(const std::string& avi_name, const std::optional<std::stri
     });
     const std::unique_ptr<convkit_mux_job, void (*)(convkit_mux_job*)> owned(made, convkit_mux_job_free);
     convkit_mux_job* job = owned.get();
-    const mux::graph::SplitRequest& split = options.split;
-    std::vector<int64_t> points;
-    if (split.kind == Kind::times)
-        for (const std::int64_t time : split.times) points.push_back(time / formats::kUnitsPerMs);
-    if (split.kind == Kind::frames) points.assign(split.frames.begin(), split.frames.end());
+    const SplitRequest& split = options.split;
+    const std::vector<int64_t> points(split.kind == Kind::times ? split.times : split.frames);
     require(lib, [&](convkit_context* ctx) {
         switch (split.kind) {
             case Kind::times: return convkit_mux_job_split_at_times(ctx, job, points.data(), points.size());
@@ -437,14 +283,14 @@ void run_authored_mux(const std::string& avi_name, const std::optional<std::stri
         return CONVKIT_OK;
     });
     require(lib, [&](convkit_context* ctx) { return convkit_mux_job_set_max_parts(ctx, job, split.max_parts); });
-    for (const mux::graph::TrackTag& tag : options.tags)
+    for (const TrackTag& tag : options.tags)
         require(lib, [&](convkit_context* ctx) {
             const char* value = tag.tag.value.c_str();
             if (tag.tag.key == "LANGUAGE") return convkit_mux_job_set_language(ctx, job, tag.track, value);
             if (tag.tag.key == "TITLE") return convkit_mux_job_set_title(ctx, job, tag.track, value);
             return convkit_mux_job_add_comment(ctx, job, value);
         });
-    for (const mux::graph::TrackSync& sync : options.syncs)
+    for (const TrackSync& sync : options.syncs)
         require(lib, [&](convkit_context* ctx) { return convkit_mux_job_set_sync(ctx, job, sync.track, sync.ms); });
     if (options.chapters)
         require(lib, [&](convkit_context* ctx) { return convkit_mux_job_read_chapters(ctx, job, options.chapters->c_str()); });
@@ -478,21 +324,30 @@ void run_authored_mux(const std::string& avi_name, const std::optional<std::stri
 
     // Every part is written under a temporary name of its own until all
     // are complete, and all then take their names at once; an interrupt
-    // cancels the run, which leaves every file as it was.
+    // cancels the run, which leaves every file as it was. The run counts
+    // video frames; the line shows them as a share of the inputs' bytes.
+    std::int64_t input_bytes = size_or_zero(avi_path) + (ogg_name ? size_or_zero(ogg_path) : 0);
+    for (const std::string& audio : audio_paths) input_bytes += size_or_zero(audio);
+    lib.steps_as_share_of(input_bytes);
     convkit_mux* done = nullptr;
     const convkit_status status =
         lib.run_status("muxing", [&](convkit_context* ctx) { return convkit_mux_run(ctx, job, &done); });
     if (status == CONVKIT_ERROR_MEMORY) throw std::bad_alloc();
     if (status != CONVKIT_OK) throw OperationFailed{lib.error()};
-    const std::unique_ptr<convkit_mux, void (*)(convkit_mux*)> result(done, convkit_mux_free);
+    const Handle<convkit_mux, convkit_mux_free> result(done);
     for (std::size_t i = 0; i < convkit_mux_warning_count(result.get()); ++i)
         lib.warn(convkit_mux_warning(result.get(), i));
     report.add("input", avi_name);
     if (ogg_name) report.add("ogg", *ogg_name);
     else report.add_null("ogg");
-    // Many split points, or a size: no one time or frame stands for them.
-    add_time(report, "split_at", std::nullopt);
-    report.add_null("split_at_frame");
+    // The export's one split is at a time or a frame; many split points, or
+    // a size, have no one time or frame that stands for them.
+    double split_at = 0;
+    add_time(report, "split_at",
+             convkit_mux_split_at(result.get(), &split_at) ? std::optional<double>(split_at) : std::nullopt);
+    int64_t split_frame = 0;
+    if (convkit_mux_split_at_frame(result.get(), &split_frame)) report.add("split_at_frame", split_frame);
+    else report.add_null("split_at_frame");
     const std::size_t parts = convkit_mux_output_count(result.get());
     report.add_flag("split", parts > 1);
     std::vector<std::string> left_out;
@@ -520,24 +375,47 @@ void run_authored_mux(const std::string& avi_name, const std::optional<std::stri
     report.add_objects("outputs", written);
 }
 
-// The split as the library takes it, in milliseconds: --split-at's time, or
-// where --split-at-frame's frame begins at the AVI's true frame rate (rounded
-// up, so that the split lands on that frame, or on the key frame before it).
-// `options.split`: no split, or one time or one frame.
-std::int64_t split_milliseconds(const MuxOptions& options, const std::string& avi_name, const std::string& avi_path) {
-    using Kind = mux::graph::SplitRequest::Kind;
-    std::int64_t split_ms = 0;
-    if (options.split.kind == Kind::times) split_ms = options.split.times.front() / formats::kUnitsPerMs;
-    if (options.split.kind == Kind::frames) {
-        const std::int64_t frame = options.split.frames.front();
-        const std::optional<avi::VideoRate> rate = avi::read_video_rate(avi_path);
-        if (!rate) throw OperationFailed{compose("'{}' gives its video no frame rate", avi_name)};
-        split_ms = rate->frame_start_ms(frame);
-        if (split_ms > INT32_MAX)
-            throw UsageError{compose("frame {} begins after {}, the latest split the library takes",
-                                     options.split_frame_given, format_time(INT32_MAX / 1000.0, 3))};
+// Whether the Ogg file `name` holds Vorbis audio and no OGM stream: an
+// audio file, not a mux's output. Asked on a context of its own, which
+// says nothing of what it reads.
+bool holds_ogg_audio(const std::string& name) {
+    std::error_code error;
+    if (!std::filesystem::is_regular_file(name, error)) return false;
+    convkit_context* ctx = convkit_context_new();
+    if (ctx == nullptr) throw std::bad_alloc();
+    convkit_media* read = nullptr;
+    const convkit_status status = convkit_media_read(ctx, name.c_str(), &read);
+    convkit_context_free(ctx);
+    if (status == CONVKIT_ERROR_MEMORY) throw std::bad_alloc();
+    if (status != CONVKIT_OK) return false;
+    const Handle<convkit_media, convkit_media_free> media(read);
+    if (std::string(convkit_media_format(media.get())) != "ogg") return false;
+    for (std::size_t i = 0; i < convkit_media_stream_count(media.get()); ++i) {
+        convkit_stream_facts stream{};
+        if (convkit_media_stream(media.get(), i, &stream) == CONVKIT_OK && std::string(stream.codec) == "vorbis")
+            return true;
     }
-    return split_ms;
+    return false;
+}
+
+// The export's one split at a frame is where that frame begins, in
+// milliseconds of 32 bits: a frame past them is a usage error, said in the
+// tool's words before anything is read further. An AVI whose rate cannot be
+// read is left to the mux's own refusal.
+void require_split_frame_in_range(const std::string& avi_path, std::int64_t frame, const std::string& given) {
+    convkit_context* ctx = convkit_context_new();  // without a sink: nothing of the read is said
+    if (ctx == nullptr) throw std::bad_alloc();
+    convkit_avi* read = nullptr;
+    const convkit_status status = convkit_avi_read(ctx, avi_path.c_str(), &read);
+    convkit_context_free(ctx);
+    if (status == CONVKIT_ERROR_MEMORY) throw std::bad_alloc();
+    if (status != CONVKIT_OK) return;
+    const Handle<convkit_avi, convkit_avi_free> avi(read);
+    double fps = 0;
+    if (convkit_avi_frame_rate(avi.get(), &fps) && fps > 0 &&
+        std::ceil(static_cast<double>(frame) * 1000 / fps) > static_cast<double>(INT32_MAX))
+        throw UsageError{compose("frame {} begins after {}, the latest split the library takes", given,
+                                 format_time(INT32_MAX / 1000.0, 3))};
 }
 
 void run_mux(const Arguments& args, Report& report) {
@@ -552,14 +430,12 @@ void run_mux(const Arguments& args, Report& report) {
     int from_stdin = avi_name == "-" || ogg_name == "-";
     for (const std::string& given : options.audio)
         if (given == "-" && ++from_stdin > 1) throw UsageError{"only one input can come from standard input"};
-    if (options.split.kind != mux::graph::SplitRequest::Kind::none && is_standard_output(out))
+    if (options.split.kind != SplitRequest::Kind::none && is_standard_output(out))
         throw UsageError{"a split writes files named after OUT, which cannot be standard output then"};
     if (!has_ogg) {
         // AVI OGG with OUT forgotten would write over the audio: an Ogg
         // file of audio alone (no OGM video stream) is no output to replace.
-        const std::vector<std::string> codecs = info::stream_codecs(out);
-        if (std::find(codecs.begin(), codecs.end(), "vorbis") != codecs.end() &&
-            std::find(codecs.begin(), codecs.end(), "ogm") == codecs.end())
+        if (holds_ogg_audio(out))
             throw UsageError{
                 compose("'{}' is an Ogg audio file, which a mux of AVI OUT would replace; name it before OUT (AVI OGG "
                         "OUT), or another OUT",
@@ -573,73 +449,17 @@ void run_mux(const Arguments& args, Report& report) {
         audio_inputs.push_back(std::make_unique<SeekableInput>(given, audio_input()));
         audio_paths.push_back(audio_inputs.back()->path());
     }
-    const mux::graph::SplitRequest& request = options.split;
-    // One split time alone, and nothing else asked, is the export's own
-    // two-part split.
-    using Kind = mux::graph::SplitRequest::Kind;
-    const bool one_split = (request.kind == Kind::times && request.times.size() == 1) ||
-                           (request.kind == Kind::frames && request.frames.size() == 1);
-    const bool exported = has_ogg && (request.kind == Kind::none || (one_split && request.max_parts == 0)) &&
-                          options.tags.empty() && !options.chapters && options.subtitles.empty() &&
-                          options.syncs.empty() && options.audio.empty() && !options.avi_audio;
     const SeekableInput avi(avi_name, avi_input());
-    if (!exported) {
-        std::optional<SeekableInput> ogg;
-        if (has_ogg) ogg.emplace(ogg_name, ogg_input());
-        run_authored_mux(avi_name, has_ogg ? std::optional<std::string>(ogg_name) : std::nullopt, out, out_word,
-                         avi.path(), ogg ? ogg->path() : "", options, audio_paths, report);
-        return;
-    }
-    if (request.kind == Kind::none && request.max_parts > 0)
-        report.warn("--max-parts changes nothing without a split (--split-at, --split-at-frame, --split-size or "
-                    "--parts)");
-    const std::size_t avi_left_out = require_muxable_video(avi_name, avi.path());
-    const SeekableInput ogg(ogg_name, ogg_input());
-    std::vector<std::string> left_out = require_vorbis(ogg_name, ogg.path());
-    const std::int64_t split_ms = split_milliseconds(options, avi_name, avi.path());
-    const std::vector<std::string> outputs = output_names(out, split_ms > 0);
-    refuse_inputs_as_outputs(outputs, {avi.path(), ogg.path()});
-
-    std::string avi_path = avi.path(), ogg_path = ogg.path(), out_path = out;
-    int result = 0;
-    {
-        // The AVI's other streams stay behind, so a mux may end short of 100 %.
-        Progress progress("muxing", report.quiet(), size_or_zero(avi_path) + size_or_zero(ogg_path), [&] {
-            std::int64_t written = 0;
-            // A split's part grows under the name the engine writes the
-            // part's own file under.
-            for (const std::string& name : outputs) {
-                const std::string pending = platform::pending_output_name(name.c_str());
-                written += size_or_zero(name) + size_or_zero(pending) +
-                           size_or_zero(platform::pending_output_name(pending.c_str()));
-            }
-            return written;
-        });
-        // A split's parts take their names together at the end, which an
-        // interrupt does not cut short.
-        const OutputsOnInterrupt removal(outputs);
-        LibraryMessages messages(report);
-        result = combine_avi_ogg(avi_path.data(), ogg_path.data(), out_path.data(), static_cast<long>(split_ms));
-    }
-    if (mux::failed(result)) throw OperationFailed{compose("the mux failed: {}", failure_text(result))};
-    warn_left_out(report, avi_left_out, left_out);
-    report.add("input", avi_name);
-    report.add("ogg", ogg_name);
-    add_time(report, "split_at",
-             split_ms > 0 ? std::optional<double>(static_cast<double>(split_ms) / 1000) : std::nullopt);
-    if (options.split.kind == mux::graph::SplitRequest::Kind::frames)
-        report.add("split_at_frame", static_cast<std::int64_t>(options.split.frames.front()));
-    else report.add_null("split_at_frame");
-    report.add_flag("split", result == 1);
-    report.add_list("left_out_streams", left_out);
-    std::vector<Report> written;
-    if (result == 1) {
-        written.push_back(output_facts(report, outputs[1], outputs[1]));
-        written.push_back(output_facts(report, outputs[2], outputs[2]));
-    } else {
-        written.push_back(output_facts(report, out, out_word));
-    }
-    report.add_objects("outputs", written);
+    std::optional<SeekableInput> ogg;
+    if (has_ogg) ogg.emplace(ogg_name, ogg_input());
+    const SplitRequest& split = options.split;
+    const bool exported = has_ogg && split.max_parts == 0 && options.tags.empty() && !options.chapters &&
+                          options.subtitles.empty() && options.syncs.empty() && options.audio.empty() &&
+                          !options.avi_audio;
+    if (exported && split.kind == SplitRequest::Kind::frames && split.frames.size() == 1)
+        require_split_frame_in_range(avi.path(), split.frames.front(), args.value(kSplitAtFrame).value_or(""));
+    run_library_mux(avi_name, has_ogg ? std::optional<std::string>(ogg_name) : std::nullopt, out, out_word, avi.path(),
+                    ogg ? ogg->path() : "", options, audio_paths, report);
 }
 
 }  // namespace

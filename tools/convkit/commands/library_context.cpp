@@ -37,7 +37,11 @@ void LibraryContext::receive(void* user, convkit_level, const char* text) {
 
 int LibraryContext::progress_step(void* user, int64_t done, int64_t total) {
     auto& context = *static_cast<LibraryContext*>(user);
-    if (context.progress_ != nullptr) context.progress_->step(done, total);
+    if (context.progress_ == nullptr) return 0;
+    if (context.share_of_ > 0 && total > 0)
+        context.progress_->step(static_cast<std::int64_t>(static_cast<long double>(context.share_of_) * done / total),
+                                context.share_of_);
+    else context.progress_->step(done, total);
     return 0;
 }
 
@@ -46,7 +50,7 @@ convkit_status LibraryContext::run_status(const char* label,
     convkit_status status;
     {
         std::optional<Progress> line;
-        if (label != nullptr) line.emplace(label, report_.quiet());
+        if (label != nullptr) line.emplace(label, report_.quiet(), share_of_);
         progress_ = line ? &*line : nullptr;
         const CancelOnInterrupt cancel(ctx_);
         status = call(ctx_);

@@ -4,6 +4,7 @@
 #ifndef CONVKIT_TOOL_LIBRARY_CONTEXT_H
 #define CONVKIT_TOOL_LIBRARY_CONTEXT_H
 
+#include <cstdint>
 #include <functional>
 #include <memory>
 #include <string>
@@ -50,6 +51,11 @@ public:
     convkit_status run_status(const char* label, const std::function<convkit_status(convkit_context*)>& call);
     const std::string& error() const { return error_; }
 
+    // The steps of the calls from now on shown as that share of `bytes`
+    // (a mux counts video frames; the tool's progress counts the inputs'
+    // bytes); 0: as the library gives them.
+    void steps_as_share_of(std::int64_t bytes) { share_of_ = bytes; }
+
     // A warning that the call's result holds (in the library's words): the
     // report has it as the run's warning, not among the library's messages,
     // worded as `shown` where that is given.
@@ -66,6 +72,7 @@ private:
     LibraryMessages messages_;
     std::vector<std::pair<std::string, std::string>> names_;  // path, word
     Progress* progress_ = nullptr;  // the running call's line, if it has one
+    std::int64_t share_of_ = 0;
     std::string error_;
     convkit_context* ctx_;
 };

@@ -40,31 +40,14 @@ std::atomic<bool> progress_json{false};
 
 void set_progress_json(bool json) { progress_json.store(json); }
 
-Progress::Progress(const char* label, bool quiet) : label_(label), json_(progress_json.load()) {
+Progress::Progress(const char* label, bool quiet, std::int64_t total) : label_(label), json_(progress_json.load()) {
+    total_.store(total);
+    if (json_ && total > 0) step(0, total);
     if (json_ || quiet || isatty(STDERR_FILENO) != 1) return;
     // No share until a step tells the total.
     start([this] {
         const std::int64_t total = total_.load();
         return total > 0 ? static_cast<double>(done_.load()) / static_cast<double>(total) : -1.0;
-    });
-}
-
-Progress::Progress(const char* label, bool quiet, std::int64_t total, std::function<std::int64_t()> written)
-    : label_(label), json_(progress_json.load()) {
-    if (json_) {
-        // A call that reports no steps of its own: each look at its outputs is one.
-        watcher_ = std::thread([this, total, written = std::move(written)] {
-            do {
-                step(written(), total);
-                std::this_thread::sleep_for(std::chrono::milliseconds(200));
-            } while (!finished_.load());
-            step(written(), total);
-        });
-        return;
-    }
-    if (quiet || isatty(STDERR_FILENO) != 1 || total <= 0) return;
-    start([total, written = std::move(written)] {
-        return static_cast<double>(written()) / static_cast<double>(total);
     });
 }
 

@@ -28,12 +28,10 @@ public:
     // not, each step() writes {"done": D, "total": T, "rate": R, "elapsed":
     // E} instead: bytes done and in all (null when not known), bytes a
     // second so far, and seconds since the call began.
-    Progress(const char* label, bool quiet);
-    // The same, with `written` asked at each redraw for the bytes written
-    // so far, shown as a share of `total`; nothing when `total` is not
-    // positive. With --progress=json each look (five a second, and one at
-    // the end) is a step.
-    Progress(const char* label, bool quiet, std::int64_t total, std::function<std::int64_t()> written);
+    // With a `total` known before the call (a mux's inputs' bytes), the
+    // line shows 0 % from the start, and --progress=json begins with a
+    // step of 0 out of it.
+    Progress(const char* label, bool quiet, std::int64_t total = 0);
     ~Progress();
     Progress(const Progress&) = delete;
     Progress& operator=(const Progress&) = delete;

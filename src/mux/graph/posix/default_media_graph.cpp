@@ -10,6 +10,6 @@ MediaGraph& default_media_graph() {
     return *engine;
 }
 
-MediaGraph* fallback_media_graph() { return nullptr; }
+std::shared_ptr<MediaGraph> fallback_media_graph() { return nullptr; }
 
 }  // namespace mux
