@@ -24,7 +24,7 @@
 namespace credits {
 
 constexpr std::int64_t kStretchBytes = std::int64_t{256} << 10;
-constexpr unsigned kStretchThreads = 4;
+constexpr unsigned kStretchThreads = 5;
 constexpr std::size_t kStretchesAhead = 16;
 
 // Whether the lines from `from` to `length` are worth parsing in stretches
