@@ -26,6 +26,16 @@
  * CONVKIT_OK; convkit_last_error() then reads its message until the next
  * call on the context; the sink has received it as an error as well,
  * except for CONVKIT_ERROR_CANCELLED ("cancelled"), which the caller asked for.
+ * Where that message says only that the library's messages say why, the
+ * last error carries the first error the call reported after ": ", so that
+ * a caller that reads nothing else learns the reason; the sink received
+ * each message once, the failure's as the message before the ": ".
+ *
+ * Write failures are classed alike by every call that writes: an output
+ * refused before anything is read, or that cannot be opened, is
+ * CONVKIT_ERROR_OPEN; one whose bytes then cannot be written, flushed or
+ * put in place (a full disk, a device that takes none, a file size limit)
+ * is CONVKIT_ERROR_INTERNAL, no fault of the input's format.
  *
  * Names are UTF-8 on every platform. On POSIX they pass to the system as
  * they are; on Windows (convkitapi-1.dll) they are converted to UTF-16 and
@@ -267,7 +277,9 @@ typedef struct convkit_wav convkit_wav;
  * before anything is read (CONVKIT_ERROR_OPEN) where it could not be written
  * whole first: see "Outputs" above. Reports
  * progress after the header and after each MiB copied (bytes of the source)
- * and honours cancellation. `output` takes its name only when it is written
+ * and honours cancellation. A source that is a device is copied for as long
+ * as it gives bytes: a front end must not hand it an endless one (/dev/zero)
+ * unless it cancels the wrap. `output` takes its name only when it is written
  * whole: a failed or cancelled wrap leaves a file of that name as it was and
  * creates none. On CONVKIT_OK, *wav (when `wav` is not null) is a new handle
  * to free with convkit_wav_free. */
@@ -295,7 +307,8 @@ typedef struct convkit_cut convkit_cut;
  * says before the input is read. A cut point at or past the stream's end is a
  * failure (CONVKIT_ERROR_ARGUMENT), as it is in the tool, and so is an output
  * that names the input or two outputs that name one file; an output that
- * cannot be written (a full disk) is CONVKIT_ERROR_INTERNAL, as in the wrap. Reports progress
+ * cannot be written (a full disk) is CONVKIT_ERROR_INTERNAL, as "Write
+ * failures" above says. Reports progress
  * and honours cancellation. libogg, libvorbis and libvorbisenc are loaded
  * by the first cut of the process and stay loaded until it ends, so that
  * cuts on several threads share them (CONVKIT_ERROR_INTERNAL without them). On CONVKIT_OK, *cut
@@ -511,7 +524,8 @@ typedef struct convkit_credits_settings {
      * was and creates none. It may not name the input or the log
      * (CONVKIT_ERROR_ARGUMENT); a link that the rule for shared folders
      * forbids to follow, or an existing file in a folder where no file can
-     * be made, is refused before anything is read (CONVKIT_ERROR_OPEN). */
+     * be made, is refused before anything is read (CONVKIT_ERROR_OPEN); one
+     * whose bytes cannot be written (a full disk) is CONVKIT_ERROR_INTERNAL. */
     const char* plot;
     /* How the messages, the record and the plot's title name the input, the
      * log and the plot (a front end that hands over a copy of a pipe names
@@ -750,7 +764,11 @@ CONVKIT_API const char* convkit_mux_plan_note(const convkit_mux_plan* plan, size
  * at most one split time or frame, nothing else asked) is written by the
  * muxer of combine_avi_ogg, as the export writes it (its bytes, its
  * temporary names, "the mux failed: ..." for what it cannot write), its
- * progress given on the calling thread as its frames are written. Each
+ * progress given on the calling thread as its frames are written. An
+ * output that cannot be written is CONVKIT_ERROR_INTERNAL ("Write failures"
+ * above; the export's muxer tells an output it cannot open from one it
+ * cannot write to by no sign, so that is CONVKIT_ERROR_INTERNAL there too),
+ * an input the muxer cannot read CONVKIT_ERROR_FORMAT. Each
  * warning goes to the sink at CONVKIT_LEVEL_WARNING as it arises and into
  * the record. On CONVKIT_OK,
  * *mux (when `mux` is not null) is a new handle to free with convkit_mux_free. */

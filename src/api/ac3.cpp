@@ -48,14 +48,14 @@ bool wrap_step(void* user, std::int64_t done, std::int64_t total) {
 convkit_status wrap_status(ac3::WrapOutcome outcome) {
     switch (outcome) {
         case ac3::WrapOutcome::written: return CONVKIT_OK;
-        case ac3::WrapOutcome::source_unopened:
-        case ac3::WrapOutcome::output_unopened: return CONVKIT_ERROR_OPEN;
+        case ac3::WrapOutcome::source_unopened: return CONVKIT_ERROR_OPEN;
+        case ac3::WrapOutcome::output_unopened: return api::output_status(api::OutputFault::unopened);
         case ac3::WrapOutcome::output_is_source: return CONVKIT_ERROR_ARGUMENT;
         case ac3::WrapOutcome::no_memory: return CONVKIT_ERROR_MEMORY;
         case ac3::WrapOutcome::cancelled: return CONVKIT_ERROR_CANCELLED;
+        case ac3::WrapOutcome::write_failed: return api::output_status(api::OutputFault::unwritten);
         case ac3::WrapOutcome::read_failed:
-        case ac3::WrapOutcome::source_changed:
-        case ac3::WrapOutcome::write_failed: break;
+        case ac3::WrapOutcome::source_changed: break;
     }
     return CONVKIT_ERROR_INTERNAL;
 }

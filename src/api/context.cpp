@@ -10,12 +10,28 @@
 namespace api {
 
 void CallbackSink::message(platform::MessageLevel level, std::string_view text) {
+    if (level == platform::MessageLevel::error) {
+        const std::lock_guard<std::mutex> lock(mutex_);
+        if (!first_error_) first_error_.emplace(text);
+    }
     if (fn == nullptr) return;
     const convkit_level levels[] = {CONVKIT_LEVEL_ERROR, CONVKIT_LEVEL_WARNING, CONVKIT_LEVEL_INFO};
     // The callback reads a C string: the view need not end in one.
     const std::string line(text);
     fn(user, levels[static_cast<int>(level)], line.c_str());
 }
+
+void CallbackSink::begin() {
+    const std::lock_guard<std::mutex> lock(mutex_);
+    first_error_.reset();
+}
+
+std::string CallbackSink::first_error() {
+    const std::lock_guard<std::mutex> lock(mutex_);
+    return first_error_.value_or("");
+}
+
+bool says_unwritten(std::string_view text) { return text.find(": cannot be written (") != std::string_view::npos; }
 
 }  // namespace api
 
@@ -29,6 +45,22 @@ convkit_status convkit_context::fail(convkit_status code, std::string message) n
         error.clear();
     }
     status = code;
+    return code;
+}
+
+convkit_status convkit_context::fail_told(convkit_status code, std::string message) noexcept {
+    std::string reason;
+    try {
+        reason = sink.first_error();
+    } catch (...) {
+    }
+    fail(code, message);
+    if (!reason.empty() && status == code) {
+        try {
+            error = std::move(message) + ": " + reason;
+        } catch (...) {
+        }
+    }
     return code;
 }
 

@@ -3,6 +3,7 @@
 #define CONVKIT_API_CONTEXT_H
 
 #include <atomic>
+#include <mutex>
 #include <new>
 #include <optional>
 #include <string>
@@ -15,14 +16,37 @@
 
 namespace api {
 
-// Hands the library's diagnostics to the caller's callback, or drops them.
+// Hands the library's diagnostics to the caller's callback, or drops them,
+// keeping the first error of the running call: the reason of a failure
+// whose own words only say that the library has told why.
 class CallbackSink : public platform::MessageSink {
 public:
     void message(platform::MessageLevel level, std::string_view text) override;
+    // Forgets the first error, as a call begins.
+    void begin();
+    std::string first_error();
 
     convkit_message_fn fn = nullptr;
     void* user = nullptr;
+
+private:
+    // A mux's graph speaks from a thread of its own.
+    std::mutex mutex_;
+    std::optional<std::string> first_error_;
 };
+
+// How an output that fails is classed, by every call alike (the header's
+// rule): one that cannot be opened is CONVKIT_ERROR_OPEN; one whose bytes
+// cannot then be written, flushed or put in place (a full disk, a device
+// that takes none, a file size limit) is CONVKIT_ERROR_INTERNAL, no fault
+// of an input's format.
+enum class OutputFault { unopened, unwritten };
+constexpr convkit_status output_status(OutputFault fault) {
+    return fault == OutputFault::unopened ? CONVKIT_ERROR_OPEN : CONVKIT_ERROR_INTERNAL;
+}
+// Whether the library's words `text` are those its writers give an output
+// whose bytes could not be written ("NAME: cannot be written (REASON)").
+bool says_unwritten(std::string_view text);
 
 }  // namespace api
 
@@ -41,6 +65,7 @@ struct convkit_context {
     convkit_status run(Call&& call) {
         status = CONVKIT_OK;
         error.clear();
+        sink.begin();
         platform::MessageScope scope(&sink);
         platform::NameFormScope names(platform::NameForm::utf8);
         try {
@@ -67,6 +92,11 @@ struct convkit_context {
 
     // Records a failure and hands its message to the sink as an error.
     convkit_status fail(convkit_status code, std::string message) noexcept;
+    // The same for a failure whose `message` says only that the library's
+    // messages tell why: the sink receives `message`, and the last error
+    // carries the first error the library reported in the call after ": ",
+    // for a caller that reads nothing else.
+    convkit_status fail_told(convkit_status code, std::string message) noexcept;
 };
 
 // A figure a result may lack, into `out` as the caller's type: 1 when it

@@ -54,15 +54,15 @@ convkit_credits_settings settings_or_defaults(const convkit_credits_settings* gi
 // The plot written under a temporary name that takes `path` once whole.
 convkit_status write_plot(convkit_context* ctx, const char* path, const std::string& shown, const std::string& text) {
     platform::SafeOutput out;
-    const auto failed = [&] {
+    const auto failed = [&](api::OutputFault fault) {
         const int error = errno;
-        return ctx->fail(CONVKIT_ERROR_OPEN, "cannot write '" + shown + "'" +
-                                                 (error != 0 ? std::string(": ") + std::strerror(error) : ""));
+        return ctx->fail(api::output_status(fault), "cannot write '" + shown + "'" +
+                                                       (error != 0 ? std::string(": ") + std::strerror(error) : ""));
     };
     errno = 0;
-    if (!out.open(path)) return failed();
+    if (!out.open(path)) return failed(api::OutputFault::unopened);
     const bool written = std::fwrite(text.data(), 1, text.size(), out.file()) == text.size();
-    if (!written || !out.commit()) return failed();
+    if (!written || !out.commit()) return failed(api::OutputFault::unwritten);
     return CONVKIT_OK;
 }
 

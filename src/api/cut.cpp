@@ -34,6 +34,7 @@ namespace {
 struct Refusal {
     convkit_status status;
     std::string message;
+    bool told = false;  // the reason is in what the cutter said
 };
 
 // The first stream's rate from its identification header, which a Vorbis
@@ -109,11 +110,14 @@ bool watch_step(void* user, std::int64_t done, std::int64_t total) {
 // Why a cut failed, from the stages' messages on which file it was and
 // errno (`error`) on why; an empty message when they name no file. Names
 // that overlap are the caller's mistake, as the wrap's output that is its
-// source; a write that fails (a full disk) is no fault of the input's format.
+// source; an output classed by the interface's one rule (an open that
+// fails, or bytes that cannot be written, as a full disk's).
 Refusal cut_failure(const std::vector<std::string>& said, const std::string& input, const std::string& first,
                     const std::string& second, int error) {
     const std::string reason = error != 0 ? ": " + std::generic_category().message(error) : "";
     for (const std::string& message : said) {
+        const convkit_status output_fault = api::output_status(
+            message.find("Error opening") != std::string::npos ? api::OutputFault::unopened : api::OutputFault::unwritten);
         if (message.find("is the input file") != std::string::npos) {
             const auto first_is_input = platform::output_is_input(first, input);
             return {CONVKIT_ERROR_ARGUMENT,
@@ -122,15 +126,15 @@ Refusal cut_failure(const std::vector<std::string>& said, const std::string& inp
         if (message.find("same file") != std::string::npos)
             return {CONVKIT_ERROR_ARGUMENT, "'" + first + "' and '" + second + "' are the same file; nothing written"};
         if (message.find("first output") != std::string::npos)
-            return {CONVKIT_ERROR_INTERNAL, "the cut failed: cannot write '" + first + "'" + reason};
+            return {output_fault, "the cut failed: cannot write '" + first + "'" + reason};
         if (message.find("second output") != std::string::npos)
-            return {CONVKIT_ERROR_INTERNAL, "the cut failed: cannot write '" + second + "'" + reason};
+            return {output_fault, "the cut failed: cannot write '" + second + "'" + reason};
         if (message.find("output files") != std::string::npos)
-            return {CONVKIT_ERROR_INTERNAL, "the cut failed: cannot put '" + first + "' and '" + second + "' in place" + reason};
+            return {output_fault, "the cut failed: cannot put '" + first + "' and '" + second + "' in place" + reason};
         if (message.find("input") != std::string::npos)
             return {CONVKIT_ERROR_FORMAT, "the cut failed: cannot read '" + input + "'" + reason};
     }
-    return {CONVKIT_ERROR_FORMAT, "the cut failed (the library's messages say why)"};
+    return {CONVKIT_ERROR_FORMAT, "the cut failed (the library's messages say why)", true};
 }
 
 // An output's size, -1 when it is no regular file (a device has no size
@@ -197,7 +201,7 @@ convkit_status cut(convkit_context* ctx, const char* input, const char* first, c
                                                          "be empty; nothing written");
         if (outcome != ogg::CutOutcome::cut) {
             const Refusal why = cut_failure(messages.said, input, first, second, error);
-            return ctx->fail(why.status, why.message);
+            return why.told ? ctx->fail_told(why.status, why.message) : ctx->fail(why.status, why.message);
         }
         answer->first_size = size_of(first);
         answer->second_size = size_of(second);

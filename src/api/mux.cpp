@@ -21,6 +21,7 @@
 #include "formats/reference_time.h"
 #include "formats/riff/avi_headers.h"
 #include "formats/riff/riff_file.h"
+#include "info/avi_media.h"
 #include "info/ogg_streams.h"
 #include "info/ogm_facts.h"
 #include "mux/combine.h"
@@ -220,6 +221,17 @@ std::string left_out_text(std::size_t avi_left_out, const std::vector<std::strin
 // Why the export's mux failed, in the tool's words. Its own refusals come
 // before the graph is built or run, so nothing has been said of them; the
 // graph's failures it has described to the sink.
+bool graph_told(mux::GraphResult result) {
+    switch (result) {
+        case mux::kInvalidArgument:
+        case mux::kNameNotConvertible:
+        case mux::kPartNotWritten:
+        case mux::kOutputNotAFile:
+        case mux::kPointer: return false;
+        default: return true;
+    }
+}
+
 std::string failure_text(mux::GraphResult result) {
     switch (result) {
         case mux::kInvalidArgument: return "an output would be one of the inputs";
@@ -329,6 +341,8 @@ convkit_status convkit_mux_run(convkit_context* ctx, const convkit_mux_job* job,
             if (ctx->status == refusal.status && ctx->error == refusal.message) return refusal.status;
             return ctx->fail(refusal.status, refusal.message);
         }
+        // The muxer reads the AVI's frames from its index, as info counts them.
+        if (std::string warning = info::short_index_warning(asked.avi); !warning.empty()) warn(warning);
         std::vector<std::string> outputs;  // each output's record
         // A device or standard output has no figures, as one that would not
         // be read back.
@@ -373,7 +387,15 @@ convkit_status convkit_mux_run(convkit_context* ctx, const convkit_mux_job* job,
                 ctx->cancel_requested.store(false);
                 return ctx->fail(CONVKIT_ERROR_CANCELLED, "cancelled");
             }
-            if (mux::failed(result)) return ctx->fail(CONVKIT_ERROR_FORMAT, "the mux failed: " + failure_text(result));
+            if (mux::failed(result)) {
+                // The graph's own words say only that it gave up; what it
+                // said first is why.
+                if (!graph_told(result)) return ctx->fail(CONVKIT_ERROR_FORMAT, "the mux failed: " + failure_text(result));
+                const convkit_status code = api::says_unwritten(ctx->sink.first_error())
+                                                ? api::output_status(api::OutputFault::unwritten)
+                                                : CONVKIT_ERROR_FORMAT;
+                return ctx->fail_told(code, "the mux failed: " + failure_text(result));
+            }
             const std::size_t avi_left_out = checked.avi_left_out;
             if (avi_left_out > 0) warn(left_out_text(avi_left_out, {}, true));
             if (!checked.left_out.empty()) warn(left_out_text(0, checked.left_out, false));
@@ -414,7 +436,11 @@ convkit_status convkit_mux_run(convkit_context* ctx, const convkit_mux_job* job,
                 return ctx->fail(CONVKIT_ERROR_CANCELLED, "cancelled");
             }
             for (const mux::graph::PlanNote& note : result.notes) warn(note.text);
-            if (!written) return ctx->fail(CONVKIT_ERROR_FORMAT, "the mux failed: " + result.error);
+            if (!written)
+                return ctx->fail(result.output_unopened ? api::output_status(api::OutputFault::unopened)
+                                 : api::says_unwritten(result.error) ? api::output_status(api::OutputFault::unwritten)
+                                                                     : CONVKIT_ERROR_FORMAT,
+                                 "the mux failed: " + result.error);
             if (asked.split.kind == Kind::parts && result.parts.size() < static_cast<std::size_t>(asked.split.parts))
                 warn("--parts " + std::to_string(asked.split.parts) + " made " + std::to_string(result.parts.size()) +
                      " part" + (result.parts.size() == 1 ? "" : "s") +

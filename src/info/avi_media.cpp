@@ -70,7 +70,35 @@ StreamFacts stream_facts(riff::RiffFile& file, const riff::AviHeaders& headers, 
     return facts;
 }
 
+std::int64_t indexed_chunks(riff::RiffFile& file, const riff::AviHeaders& headers, std::size_t stream) {
+    std::int64_t chunks = 0;
+    riff::read_stream_index(file, headers, stream, [&](const riff::IndexEntry&) { return ++chunks, true; });
+    return chunks;
+}
+
+// Said of a whole file only: one cut short is told so on its own. The
+// index's readers stop at the first entry that points past the file's end.
+// `path` empty where the record names the file already (info's).
+std::string short_index_text(const std::string& path, int video, const avi::VideoCheck& check, std::int64_t indexed) {
+    if (video < 0 || check.status != avi::VideoStatus::video || check.frames_present < check.facts.frame_count ||
+        indexed >= check.facts.frame_count)
+        return "";
+    return "the header of stream " + std::to_string(video) + " counts " + std::to_string(check.facts.frame_count) +
+           " frames, the index" + (path.empty() ? "" : " of '" + path + "'") + " gives only " + std::to_string(indexed) +
+           ": the frames past them are not read (is the index damaged?)";
+}
+
 }  // namespace
+
+std::string short_index_warning(const std::string& path) {
+    riff::RiffFile file(path.c_str());
+    riff::AviHeaders headers;
+    if (!file.is_open() || !riff::read_avi_headers(file, headers)) return "";
+    const int video = headers.first_video_stream();
+    if (video < 0) return "";
+    const std::int64_t indexed = indexed_chunks(file, headers, static_cast<std::size_t>(video));
+    return short_index_text(path, video, avi::check_video(avi::default_file_service(), path.c_str()), indexed);
+}
 
 bool read_avi_media(const std::string& path, MediaFacts& facts) {
     riff::RiffFile file(path.c_str());
@@ -88,6 +116,10 @@ bool read_avi_media(const std::string& path, MediaFacts& facts) {
         facts.warnings.push_back("the header of stream " + std::to_string(video) + " counts " +
                                  std::to_string(check.facts.frame_count) + " frames, only " +
                                  std::to_string(check.frames_present) + " are there: the file is incomplete");
+    else if (video >= 0)
+        if (std::string warning = short_index_text("", video, check, facts.streams[static_cast<std::size_t>(video)].frame_count.value_or(0));
+            !warning.empty())
+            facts.warnings.push_back(std::move(warning));
     return true;
 }
 

@@ -261,3 +261,39 @@ TEST_F(InfoCli, NamesWhatItCannotReadAndWarnsOfIncompleteFiles) {
     EXPECT_NE(r.out.find("\n\ninput: " + kSamples + "film.ogg\nformat: ogg\n"), std::string::npos) << r.out;
     EXPECT_NE(r.out.find("streams[0].frame_rate: N/A\n"), std::string::npos) << r.out;
 }
+
+// An idx1 entry whose chunk would lie past the file's end ends the index
+// there (one byte of its offset set, in a copy of the film): ffprobe still
+// finds the 200 frames, info counts the 15 before it and the mux writes
+// those, each saying so of the file instead of answering short in silence.
+TEST_F(InfoCli, AnIndexThatEndsShortOfItsHeaderIsWarnedOf) {
+    const std::string damaged = dir.file("damaged.avi");
+    testing_support::Bytes bytes = testing_support::read_file(kSamples + "film.avi");
+    ASSERT_GT(bytes.size(), 71793u);
+    ASSERT_EQ(bytes[71793], 0x00);
+    bytes[71793] = 0x20;
+    testing_support::write_file(damaged, bytes);
+    const auto probe = run_tool({"ffprobe", "-v", "error", "-select_streams", "v:0", "-count_packets", "-show_entries",
+                                 "stream=nb_read_packets", "-of", "csv=p=0", damaged});
+    ASSERT_EQ(probe.exit_status, 0) << probe.err;
+    EXPECT_EQ(probe.out, "200\n");
+
+    const std::string said = "the header of stream 0 counts 200 frames, the index";
+    const std::string why = " gives only 15: the frames past them are not read (is the index damaged?)";
+    const auto info = run_tool({kTool, "info", damaged});
+    EXPECT_EQ(info.exit_status, 0) << info.err;
+    EXPECT_NE(info.out.find("streams[0].frame_count: 15\n"), std::string::npos) << info.out;
+    EXPECT_EQ(info.err, "convkit info: warning: '" + damaged + "': " + said + why + "\n");
+
+    for (const std::vector<std::string>& options : {std::vector<std::string>{}, {"--title", "1=x"}}) {
+        std::vector<std::string> argv{kTool, "mux", damaged, kSamples + "tones.ogg", dir.file("film.ogm")};
+        argv.insert(argv.end(), options.begin(), options.end());
+        const auto mux = run_tool(argv);
+        EXPECT_EQ(mux.exit_status, 0) << mux.err;
+        EXPECT_NE(mux.out.find("outputs[0].frame_count: 15\n"), std::string::npos) << mux.out;
+        EXPECT_EQ(mux.err, "convkit mux: warning: " + said + " of '" + damaged + "'" + why + "\n");
+    }
+    // The file whole gives no such warning.
+    const auto whole = run_tool({kTool, "info", kSamples + "film.avi"});
+    EXPECT_EQ(whole.err, "");
+}

@@ -41,8 +41,10 @@ public:
         outputs_[index] = std::make_unique<platform::SafeOutput>();
         if (outputs_[index]->open(names_[index].c_str())) return outputs_[index]->file();
         why = names_[index] + ": cannot be written (" + std::strerror(errno) + ")";
+        unopened_ = true;
         return nullptr;
     }
+    bool unopened() const { return unopened_; }
     bool close(std::size_t index, std::string& why) override {
         if (outputs_[index]->finish()) return true;
         why = names_[index] + ": cannot be written (" + std::strerror(errno) + ")";
@@ -76,6 +78,7 @@ public:
 private:
     const std::vector<std::string>& names_;
     std::vector<std::unique_ptr<platform::SafeOutput>> outputs_;
+    bool unopened_ = false;
 };
 
 // An output may not be an input, nor a folder; the parts of a split are
@@ -439,6 +442,7 @@ bool author_ogm(platform::ModuleLoader& loader, const AuthorJob& job, AuthorResu
             return fail(result, "cancelled");
         }
         const std::string unwritable = outputs.write_failure();
+        result.output_unopened = unwritable.empty() && outputs.unopened();
         return fail(result, !unwritable.empty() ? unwritable : reports.back().error);
     }
     if (!outputs.commit(result.error)) return false;

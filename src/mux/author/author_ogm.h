@@ -83,6 +83,7 @@ struct AuthorResult {
     std::size_t avi_audio_left_out = 0;
     std::vector<std::string> warnings;  // the AVI's audio streams left out, and why
     std::string error;                // why it failed
+    bool output_unopened = false;     // because an output could not be opened
     bool cancelled = false;           // stopped by the job's step
 };
 

@@ -1,5 +1,6 @@
 #include "library_context.h"
 
+#include <mutex>
 #include <new>
 #include <optional>
 
@@ -30,9 +31,14 @@ std::string LibraryContext::in_user_words(std::string text) const {
     return text;
 }
 
-void LibraryContext::receive(void* user, convkit_level, const char* text) {
+void LibraryContext::receive(void* user, convkit_level level, const char* text) {
     auto& context = *static_cast<LibraryContext*>(user);
-    context.messages_.add(context.in_user_words(text));
+    std::string words = context.in_user_words(text);
+    if (level == CONVKIT_LEVEL_ERROR) {
+        const std::lock_guard<std::mutex> lock(context.said_mutex_);
+        context.last_said_error_ = words;
+    }
+    context.messages_.add(std::move(words));
 }
 
 int LibraryContext::progress_step(void* user, int64_t done, int64_t total) {
@@ -53,12 +59,23 @@ convkit_status LibraryContext::run_status(const char* label,
         if (label != nullptr) line.emplace(label, report_.quiet(), share_of_);
         progress_ = line ? &*line : nullptr;
         const CancelOnInterrupt cancel(ctx_);
+        {
+            const std::lock_guard<std::mutex> lock(said_mutex_);
+            last_said_error_.clear();
+        }
         status = call(ctx_);
         progress_ = nullptr;
     }
     error_.clear();
     if (status != CONVKIT_OK) {
         error_ = in_user_words(convkit_last_error(ctx_));
+        // The last error may carry the reason the library told the sink
+        // before it, after ": "; the tool shows that reason where it came
+        // and the failure in its own words.
+        const std::lock_guard<std::mutex> lock(said_mutex_);
+        if (!last_said_error_.empty() && error_.size() > last_said_error_.size() + 2 &&
+            error_.compare(0, last_said_error_.size() + 2, last_said_error_ + ": ") == 0)
+            error_ = last_said_error_;
         messages_.take(error_);
     }
     return status;

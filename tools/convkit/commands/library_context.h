@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <mutex>
 #include <string>
 #include <utility>
 #include <vector>
@@ -74,6 +75,8 @@ private:
     Progress* progress_ = nullptr;  // the running call's line, if it has one
     std::int64_t share_of_ = 0;
     std::string error_;
+    std::mutex said_mutex_;  // a mux's graph speaks from a thread of its own
+    std::string last_said_error_;  // the call's last error to the sink, in the user's words
     convkit_context* ctx_;
 };
 
