@@ -146,11 +146,15 @@ int main(int argc, char** argv) {
     }
     // The read limit of any reader of the log: wc -l counts its lines at
     // memory speed. Both are whole processes, so convkit's start-up counts.
-    const auto processes =
-        bench::median_runs_in_turn({{CONVKIT_TOOL, "credits", film_path}, {"wc", "-l", film_path}}, 15);
-    if (processes.size() == 2) {
+    // Beside them the tool's start-up alone (its help: the libraries
+    // loaded, nothing read), the part of its time that no detection decides.
+    const auto processes = bench::median_runs_in_turn(
+        {{CONVKIT_TOOL, "credits", film_path}, {"wc", "-l", film_path}, {CONVKIT_TOOL, "--help"}}, 15);
+    if (processes.size() == 3) {
         std::printf("  convkit credits %6.2f ms, wc -l %6.2f ms (whole processes): %.2f x\n",
                     processes[0].seconds * 1e3, processes[1].seconds * 1e3, processes[0].seconds / processes[1].seconds);
+        std::printf("  convkit --help  %6.2f ms (start-up alone): %.2f x wc -l's time\n", processes[2].seconds * 1e3,
+                    processes[2].seconds / processes[1].seconds);
         std::printf("figure credits_vs_wc %.2f x wc -l's time; peer: wc -l %.2f ms, convkit credits %.2f ms\n",
                     processes[0].seconds / processes[1].seconds, processes[1].seconds * 1e3, processes[0].seconds * 1e3);
     } else {

@@ -16,6 +16,25 @@ void BlockDetails::add(std::int64_t frame, double figure, double coded, double s
     open_.texture += texture;
 }
 
+void BlockDetails::add_lines(const FrameLine* lines, std::size_t count) {
+    if (count == 0) return;
+    BlockDetail open = open_;
+    std::size_t i = 0;
+    if (open.frames == 0) {
+        open.first_frame = open.last_frame = lines[0].frame;
+        open.frames = 1;
+        open.sum += static_cast<double>(lines[0].statistic);
+        i = 1;
+    }
+    for (; i < count; ++i) {
+        open.first_frame = std::min<std::int64_t>(open.first_frame, lines[i].frame);
+        open.last_frame = std::max<std::int64_t>(open.last_frame, lines[i].frame);
+        open.sum += static_cast<double>(lines[i].statistic);
+    }
+    open.frames += static_cast<std::int64_t>(count - (open_.frames == 0 ? 1 : 0));
+    open_ = open;
+}
+
 void BlockDetails::close() {
     blocks_.push_back(open_);
     open_ = BlockDetail();

@@ -7,8 +7,11 @@
 #ifndef CONVKIT_CREDITS_BLOCK_DETAILS_H
 #define CONVKIT_CREDITS_BLOCK_DETAILS_H
 
+#include <cstddef>
 #include <cstdint>
 #include <vector>
+
+#include "credits/frame_line.h"
 
 namespace credits {
 
@@ -29,6 +32,9 @@ class BlockDetails {
 public:
     // One frame into the open block; coded < 0 when its line tells no kinds.
     void add(std::int64_t frame, double figure, double coded, double skipped, double texture);
+    // Frame lines into the open block, each as add() with the line's
+    // statistic as its figure and no kinds.
+    void add_lines(const FrameLine* lines, std::size_t count);
     // The open block is closed: it becomes the last of blocks().
     void close();
     // Closes a last block left open by the log's end, if it holds frames.

@@ -22,4 +22,23 @@ bool BlockSums::add(std::int64_t frame, double statistic, double coded, double s
     return true;
 }
 
+bool BlockSums::add_lines(const FrameLine* lines, std::size_t count) {
+    std::size_t at = 0;
+    while (at < count) {
+        // The lines before the next close add to the open block alone; the
+        // sums go line by line in the same order as add()'s, so that they
+        // are the same to the last bit.
+        std::size_t close = at;
+        while (close < count && (lines[close].frame % kFramesPerBlock != 0 || lines[close].frame == 0)) ++close;
+        double sum = running_sum_;
+        for (std::size_t i = at; i < close; ++i) sum += static_cast<double>(lines[i].statistic);
+        running_sum_ = sum;
+        if (details_ != nullptr) details_->add_lines(lines + at, close - at);
+        if (close == count) return true;
+        if (!add(lines[close].frame, lines[close].statistic)) return false;
+        at = close + 1;
+    }
+    return true;
+}
+
 }  // namespace credits

@@ -5,10 +5,12 @@
 #ifndef CONVKIT_CREDITS_BLOCK_SUMS_H
 #define CONVKIT_CREDITS_BLOCK_SUMS_H
 
+#include <cstddef>
 #include <cstdint>
 
 #include "credits/block_details.h"
 #include "credits/block_table.h"
+#include "credits/frame_line.h"
 
 namespace credits {
 
@@ -25,6 +27,10 @@ public:
     // and `texture` are the frame's block kinds and texture bits for the
     // details, -1 where its line has none.
     bool add(std::int64_t frame, double statistic, double coded = -1, double skipped = -1, double texture = -1);
+    // Adds frame lines in their order, as add() would one by one, with the
+    // lines between two closes summed in a loop of their own. False where
+    // add() would have been.
+    bool add_lines(const FrameLine* lines, std::size_t count);
 
     // The pass is over: a last block left open goes to the details.
     void finish() {

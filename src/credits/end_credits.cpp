@@ -65,13 +65,21 @@ double read_blocks(std::FILE* log, std::int64_t from, std::int64_t length, Block
     BlockSums sums(table, details);
     // A stretch holds a line that begins before it and the frame lines that
     // begin in it, each at least the shortest frame line long.
-    for_each_in_stretches<FrameLine>(
+    // The stretches' lines are summed a stretch at a time: the sums are the
+    // one part that runs in order, on the caller's thread alone.
+    for_each_stretch<FrameLine>(
         log, from, length, static_cast<std::size_t>(kStretchBytes / kShortestFrameLine + 1),
         [](LogReader& reader, std::vector<FrameLine>& lines) {
-            FrameLine line;
-            while (reader.next_frame_line(line)) lines.push_back(line);
+            // Read in place: a line read into a local and copied on is
+            // loaded whole from the two halves just stored, which the core
+            // cannot forward.
+            for (;;) {
+                lines.emplace_back();
+                if (!reader.next_frame_line(lines.back())) break;
+            }
+            lines.pop_back();
         },
-        [&](const FrameLine& line) { return sums.add(line.frame, line.statistic); });
+        [&](const std::vector<FrameLine>& lines) { return sums.add_lines(lines.data(), lines.size()); });
     sums.finish();
     return sums.total();
 }

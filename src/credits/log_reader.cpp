@@ -10,6 +10,10 @@
 namespace credits {
 namespace {
 
+// What a reader that stops reads past its stop at first, for the line that
+// crosses it: frame lines are some 70 characters.
+constexpr std::int64_t kPastStop = 4096;
+
 // Whitespace inside a line: what the C library's isspace gives in the "C"
 // locale, without the line end.
 struct BlankTable {
@@ -158,9 +162,16 @@ bool LogReader::refill() {
         begin_ = 0;
     }
     if (end_ == kBufferSize) return false;
-    const std::size_t got =
-        by_position_ ? platform::read_at(file_, buffer_at_ + static_cast<std::int64_t>(end_), buffer_ + end_, kBufferSize - end_)
-                     : std::fread(buffer_ + end_, 1, kBufferSize - end_, file_);
+    const std::int64_t read_from = buffer_at_ + static_cast<std::int64_t>(end_);
+    std::size_t want = kBufferSize - end_;
+    // A reader that stops needs the bytes before its stop and then only the
+    // rest of the line that crosses it: a little past the stop first, all the
+    // room only for a line longer than that. A stretch's reader would
+    // otherwise read and mark most of a buffer of the next stretch's lines.
+    if (stop_ != INT64_MAX && read_from < stop_ && stop_ - read_from + kPastStop < static_cast<std::int64_t>(want))
+        want = static_cast<std::size_t>(stop_ - read_from + kPastStop);
+    const std::size_t got = by_position_ ? platform::read_at(file_, read_from, buffer_ + end_, want)
+                                         : std::fread(buffer_ + end_, 1, want, file_);
     if (got == 0) {
         at_end_ = true;
         return false;

@@ -24,7 +24,7 @@
 namespace credits {
 
 constexpr std::int64_t kStretchBytes = std::int64_t{256} << 10;
-constexpr unsigned kStretchThreads = 4;
+constexpr unsigned kStretchThreads = 5;
 constexpr std::size_t kStretchesAhead = 16;
 
 // Whether the lines from `from` to `length` are worth parsing in stretches
@@ -45,14 +45,17 @@ inline bool worth_stretches(std::int64_t from, std::int64_t length) {
 // parse(reader, items) reads one stretch's lines with `reader` (by
 // position, stopping before the next stretch) into `items`, at most
 // `most_items` (room for them is made here, once, so that the threads
-// allocate nothing), and take(item)
-// is given every item in the order of the lines; once it returns false no
-// more are given. A stretch whose parse threw on a thread (memory) is
-// parsed again on the caller's, where its exception goes on.
-template <typename Item, typename Parse, typename Take>
-void for_each_in_stretches(std::FILE* log, std::int64_t from, std::int64_t length, std::size_t most_items, Parse parse,
-                           Take take) {
-    struct Stretch {
+// allocate nothing), and take_all(items) is given each stretch's items in
+// the order of the lines; once it returns false no more are given. A
+// stretch whose parse threw on a thread (memory) is parsed again on the
+// caller's, where its exception goes on.
+template <typename Item, typename Parse, typename TakeAll>
+void for_each_stretch(std::FILE* log, std::int64_t from, std::int64_t length, std::size_t most_items, Parse parse,
+                      TakeAll take_all) {
+    // A line of the cache each: each thread grows its own stretch's items,
+    // and stretches that shared a line would pass it between the cores at
+    // every item.
+    struct alignas(64) Stretch {
         std::vector<Item> items;
         bool failed = false;
     };
@@ -81,10 +84,20 @@ void for_each_in_stretches(std::FILE* log, std::int64_t from, std::int64_t lengt
         tasks.wait(index);
         Stretch& stretch = stretches[index % kStretchesAhead];
         if (stretch.failed) read_stretch(index, stretch);
-        for (const Item& item : stretch.items)
-            if (!take(item)) return;
+        if (!take_all(static_cast<const std::vector<Item>&>(stretch.items))) return;
         tasks.release_below(index + 1);
     }
+}
+
+// The same with take(item) given every item in the order of the lines.
+template <typename Item, typename Parse, typename Take>
+void for_each_in_stretches(std::FILE* log, std::int64_t from, std::int64_t length, std::size_t most_items, Parse parse,
+                           Take take) {
+    for_each_stretch<Item>(log, from, length, most_items, parse, [&](const std::vector<Item>& items) {
+        for (const Item& item : items)
+            if (!take(item)) return false;
+        return true;
+    });
 }
 
 }  // namespace credits

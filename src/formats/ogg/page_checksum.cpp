@@ -5,12 +5,13 @@
 #include "platform/byte_order.h"
 
 #if defined(__x86_64__) || defined(__i386__)
+#include <cpuid.h>
 #include <immintrin.h>
 #define CONVKIT_CARRYLESS_CRC 1
 #if (defined(__x86_64__) && !defined(_WIN32)) || defined(__i386__)
 // The 512-bit form, where the processor and the system keep those registers
-// (the processor's features are asked with the system's: __builtin_cpu_supports
-// answers AVX-512 only where XGETBV shows the system saving its state). Not
+// (the processor's features are asked with the system's: AVX-512 only where
+// XGETBV shows the system saving its state). Not
 // for 64-bit Windows, whose compiler spills 512-bit registers to a stack it
 // cannot realign; the 32-bit one realigns it, and the DLL under Wine then
 // checksums as fast as the POSIX build.
@@ -51,6 +52,32 @@ std::uint32_t crc_by_slices(std::uint32_t crc, const unsigned char* data, std::s
 }
 
 #ifdef CONVKIT_CARRYLESS_CRC
+
+// The processor's carry-less multiplies, asked at the first checksum long
+// enough for them, not by __builtin_cpu_supports: that has libgcc's
+// constructor ask for every feature at each load of the library, some
+// dozens of CPUID instructions, which a virtual machine traps one by one
+// (some 40 us of every process's start). The 512-bit form also needs the
+// system to save the AVX-512 registers (XGETBV: the SSE, AVX, mask and
+// upper ZMM states).
+struct CarrylessFeatures {
+    bool narrow = false;  // PCLMULQDQ and SSSE3
+    bool wide = false;    // and VPCLMULQDQ, AVX512F, AVX512BW, kept by the system
+};
+
+CarrylessFeatures carryless_features() {
+    CarrylessFeatures features;
+    unsigned a = 0, b = 0, c = 0, d = 0;
+    if (!__get_cpuid(1, &a, &b, &c, &d)) return features;
+    features.narrow = (c & bit_PCLMUL) != 0 && (c & bit_SSSE3) != 0;
+    if (!features.narrow || (c & bit_OSXSAVE) == 0) return features;
+    unsigned saved_low = 0, saved_high = 0;
+    __asm__ volatile("xgetbv" : "=a"(saved_low), "=d"(saved_high) : "c"(0));
+    if ((saved_low & 0xE6) != 0xE6) return features;
+    if (!__get_cpuid_count(7, 0, &a, &b, &c, &d)) return features;
+    features.wide = (b & bit_AVX512F) != 0 && (b & bit_AVX512BW) != 0 && (c & bit_VPCLMULQDQ) != 0;
+    return features;
+}
 
 // x^n mod P, the factor that moves a 32-bit remainder n bits further on.
 constexpr std::uint64_t x_power_mod(int n) {
@@ -175,9 +202,7 @@ CONVKIT_WIDE_TARGET std::uint32_t crc_by_wide_folding(std::uint32_t crc, const u
 }
 
 bool has_wide_carryless_multiply() {
-    static const bool has = __builtin_cpu_supports("vpclmulqdq") && __builtin_cpu_supports("avx512f") &&
-                            __builtin_cpu_supports("avx512bw") && __builtin_cpu_supports("pclmul") &&
-                            __builtin_cpu_supports("ssse3");
+    static const bool has = carryless_features().wide;
     return has;
 }
 
@@ -186,7 +211,7 @@ bool has_wide_carryless_multiply() {
 #endif
 
 bool has_carryless_multiply() {
-    static const bool has = __builtin_cpu_supports("pclmul") && __builtin_cpu_supports("ssse3");
+    static const bool has = carryless_features().narrow;
     return has;
 }
 

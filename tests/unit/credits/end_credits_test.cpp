@@ -1,12 +1,14 @@
 #include "credits/end_credits.h"
 
 #include "credits/any_log.h"
+#include "credits/block_sums.h"
 
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <climits>
 #include <cstdint>
 #include <cstdio>
@@ -330,6 +332,59 @@ TEST(CreditsDetector, BlockValuesBeyond32BitsAreHeldAtTheBounds) {
 // what lies at each stretch's edge: a line end just before, at or after it,
 // a frame line, a line too long to be one, one of one byte less, a NUL, CR
 // line ends, and no line end at the log's end.
+// The stretches' lines are summed a stretch at a time: the same table,
+// details and total as frame by frame, wherever the stretches cut the lines.
+TEST(CreditsDetector, LinesSummedAStretchAtATimeAsOneByOne) {
+    struct Case {
+        const char* name;
+        std::vector<credits::FrameLine> lines;
+        std::size_t capacity;
+    };
+    std::vector<credits::FrameLine> shuffled, huge;
+    std::uint32_t state = 7;
+    for (int i = 0; i < 5000; ++i) {
+        state = state * 1664525u + 1013904223u;
+        shuffled.push_back({static_cast<std::int32_t>(state >> 20) - 2048, static_cast<std::int32_t>(state >> 8) - (1 << 23)});
+    }
+    // Past 2^53 a double's sum depends on the order of its terms.
+    for (int i = 0; i < (1 << 23); ++i) huge.push_back({1 + i % 24, INT32_MAX - i % 7});
+    huge.push_back({25, 1});
+    const Case cases[] = {
+        {"frames in order, frame 0 first", {{0, 9}, {1, 8}, {25, 7}, {26, 6}, {50, 5}, {51, 4}}, 100},
+        {"a close on every line", {{25, 1}, {50, 2}, {-25, 3}, {75, 4}}, 100},
+        {"frames out of order, repeated, negative", shuffled, 100000},
+        {"the table fills in the middle", shuffled, 20},
+        {"sums past 2^53", huge, 100000},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        credits::BlockTable one, chunked;
+        ASSERT_TRUE(one.reserve(c.capacity) && chunked.reserve(c.capacity));
+        credits::BlockDetails one_details, chunked_details;
+        credits::BlockSums one_sums(one, &one_details), chunked_sums(chunked, &chunked_details);
+        bool one_more = true;
+        for (const credits::FrameLine& line : c.lines)
+            if (!(one_more = one_sums.add(line.frame, line.statistic))) break;
+        bool chunked_more = true;
+        for (std::size_t at = 0, size = 1; chunked_more && at < c.lines.size(); at += size, size = size * 3 % 1000 + 1) {
+            size = std::min(size, c.lines.size() - at);
+            chunked_more = chunked_sums.add_lines(c.lines.data() + at, size);
+        }
+        one_sums.finish();
+        chunked_sums.finish();
+        EXPECT_EQ(chunked_more, one_more);
+        EXPECT_EQ(chunked_sums.total(), one_sums.total());
+        EXPECT_EQ(table_values(chunked), table_values(one));
+        ASSERT_EQ(chunked_details.blocks().size(), one_details.blocks().size());
+        for (std::size_t i = 0; i < one_details.blocks().size(); ++i) {
+            const credits::BlockDetail &a = one_details.blocks()[i], &b = chunked_details.blocks()[i];
+            EXPECT_EQ(std::vector<double>({double(b.first_frame), double(b.last_frame), double(b.frames), b.sum}),
+                      std::vector<double>({double(a.first_frame), double(a.last_frame), double(a.frames), a.sum}))
+                << "block " << i;
+        }
+    }
+}
+
 TEST(CreditsDetector, StretchesReadAsOneReaderDoes) {
     TempDir dir;
     const std::vector<std::string> at_edges = {
