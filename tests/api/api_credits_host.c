@@ -27,20 +27,8 @@
 
 #include <convkit/convkit_api.h>
 
-static void print_text(FILE* out, const char* text) {
-    const unsigned char* c;
-    if (text == NULL) {
-        fputs("null", out);
-        return;
-    }
-    fputc('"', out);
-    for (c = (const unsigned char*)text; *c; ++c) {
-        if (*c == '"' || *c == '\\') fprintf(out, "\\%c", *c);
-        else if (*c < 0x20) fprintf(out, "\\u%04x", *c);
-        else fputc(*c, out);
-    }
-    fputc('"', out);
-}
+#include "host_support.h"
+
 
 static void print_key_text(const char* key, const char* text) {
     printf(", \"%s\": ", key);
@@ -57,20 +45,7 @@ static void print_number(const char* key, int has, double value) {
     else printf(", \"%s\": null", key);
 }
 
-static const char* level_name(convkit_level level) {
-    switch (level) {
-        case CONVKIT_LEVEL_ERROR: return "error";
-        case CONVKIT_LEVEL_WARNING: return "warning";
-        case CONVKIT_LEVEL_INFO: return "info";
-    }
-    return "?";
-}
 
-static void to_stdout(void* user, convkit_level level, const char* message) {
-    int* count = (int*)user;
-    ++*count;
-    printf("%s: %s\n", level_name(level), message);
-}
 
 /* The typed answer, under the keys of the record. */
 static void print_values(const convkit_credits* credits) {
@@ -160,41 +135,6 @@ static int find(int argc, char** argv) {
     if ((size_t)messages != convkit_credits_warning_count(credits)) return 2;
     convkit_credits_free(credits);
     convkit_context_free(ctx);
-    return 0;
-}
-
-struct canceller {
-    convkit_context* ctx;
-    pthread_mutex_t lock;
-    pthread_cond_t changed;
-    int by_thread, steps;
-    int64_t stopped_at;
-    int half_way, cancelled;
-};
-
-static void* cancel_thread(void* user) {
-    struct canceller* c = (struct canceller*)user;
-    pthread_mutex_lock(&c->lock);
-    while (!c->half_way) pthread_cond_wait(&c->changed, &c->lock);
-    convkit_cancel(c->ctx);
-    c->cancelled = 1;
-    pthread_cond_broadcast(&c->changed);
-    pthread_mutex_unlock(&c->lock);
-    return NULL;
-}
-
-static int on_progress(void* user, int64_t done, int64_t total) {
-    struct canceller* c = (struct canceller*)user;
-    ++c->steps;
-    if (total <= 0 || done > total) return 1;
-    if (c->half_way || done * 2 < total) return 0;
-    c->stopped_at = done;
-    if (!c->by_thread) return 1;
-    pthread_mutex_lock(&c->lock);
-    c->half_way = 1;
-    pthread_cond_broadcast(&c->changed);
-    while (!c->cancelled) pthread_cond_wait(&c->changed, &c->lock);
-    pthread_mutex_unlock(&c->lock);
     return 0;
 }
 

@@ -51,20 +51,8 @@
 
 #include <convkit/convkit_api.h>
 
-static void print_text(FILE* out, const char* text) {
-    const unsigned char* c;
-    if (text == NULL) {
-        fputs("null", out);
-        return;
-    }
-    fputc('"', out);
-    for (c = (const unsigned char*)text; *c; ++c) {
-        if (*c == '"' || *c == '\\') fprintf(out, "\\%c", *c);
-        else if (*c < 0x20) fprintf(out, "\\u%04x", *c);
-        else fputc(*c, out);
-    }
-    fputc('"', out);
-}
+#include "host_support.h"
+
 
 static void print_integer(FILE* out, const char* key, int has, int64_t value) {
     if (has) fprintf(out, ", \"%s\": %lld", key, (long long)value);
@@ -148,20 +136,7 @@ static int info(const char* records_name, const char* values_name, int count, ch
     return failed;
 }
 
-static const char* level_name(convkit_level level) {
-    switch (level) {
-        case CONVKIT_LEVEL_ERROR: return "error";
-        case CONVKIT_LEVEL_WARNING: return "warning";
-        case CONVKIT_LEVEL_INFO: return "info";
-    }
-    return "?";
-}
 
-static void to_stdout(void* user, convkit_level level, const char* message) {
-    int* count = (int*)user;
-    ++*count;
-    printf("%s: %s\n", level_name(level), message);
-}
 
 static int fail(const char* file) {
     convkit_context* ctx = convkit_context_new();
@@ -346,42 +321,6 @@ static int cut(const char* input, const char* first, const char* second, const c
 /* The other thread that cancels: it waits until the cut is half way, then
  * calls convkit_cancel while the cut waits for it, so that the stop falls
  * at the same step on every run. */
-struct canceller {
-    convkit_context* ctx;
-    int by_thread;
-    int steps;
-    int64_t stopped_at;
-    pthread_mutex_t lock;
-    pthread_cond_t changed;
-    int half_way, cancelled;
-};
-
-static void* cancel_thread(void* user) {
-    struct canceller* c = (struct canceller*)user;
-    pthread_mutex_lock(&c->lock);
-    while (!c->half_way) pthread_cond_wait(&c->changed, &c->lock);
-    convkit_cancel(c->ctx);
-    c->cancelled = 1;
-    pthread_cond_broadcast(&c->changed);
-    pthread_mutex_unlock(&c->lock);
-    return NULL;
-}
-
-static int on_progress(void* user, int64_t done, int64_t total) {
-    struct canceller* c = (struct canceller*)user;
-    ++c->steps;
-    if (total <= 0 || done > total) return 1;
-    if (c->half_way || done * 2 < total) return 0;
-    c->stopped_at = done;
-    if (!c->by_thread) return 1;
-    pthread_mutex_lock(&c->lock);
-    c->half_way = 1;
-    pthread_cond_broadcast(&c->changed);
-    while (!c->cancelled) pthread_cond_wait(&c->changed, &c->lock);
-    pthread_mutex_unlock(&c->lock);
-    return 0;
-}
-
 static int cancel(const char* how, const char* input, const char* first, const char* second, const char* at) {
     struct canceller c;
     pthread_t thread;
