@@ -140,24 +140,16 @@ static int find(int argc, char** argv) {
 
 static int cancel(const char* how, const char* film, const char* plot) {
     struct canceller c;
-    pthread_t thread;
     convkit_credits_settings settings;
     convkit_credits* credits = (convkit_credits*)&credits;
     int messages = 0;
     convkit_status status;
-    memset(&c, 0, sizeof c);
-    c.ctx = convkit_context_new();
-    c.by_thread = strcmp(how, "thread") == 0;
-    pthread_mutex_init(&c.lock, NULL);
-    pthread_cond_init(&c.changed, NULL);
-    if (c.ctx == NULL) return 2;
-    convkit_set_message_sink(c.ctx, to_stdout, &messages);
-    convkit_set_progress(c.ctx, on_progress, &c);
+    if (canceller_open(&c, how, &messages) != 0) return 2;
     convkit_credits_default_settings(&settings);
     settings.plot = plot;
-    if (c.by_thread && pthread_create(&thread, NULL, cancel_thread, &c) != 0) return 2;
+    if (canceller_watch(&c) != 0) return 2;
     status = convkit_credits_from_film(c.ctx, film, &settings, &credits);
-    if (c.by_thread) pthread_join(thread, NULL);
+    canceller_join(&c);
     printf("status: %d, after %d steps, stopped at picture %lld\n", (int)status, c.steps, (long long)c.stopped_at);
     if (status != CONVKIT_ERROR_CANCELLED || credits != NULL || c.stopped_at == 0 || messages != 0) return 1;
     /* The request is spent: the same call now runs to its end, without a plot. */

@@ -323,22 +323,14 @@ static int cut(const char* input, const char* first, const char* second, const c
  * at the same step on every run. */
 static int cancel(const char* how, const char* input, const char* first, const char* second, const char* at) {
     struct canceller c;
-    pthread_t thread;
     convkit_cut* result = (convkit_cut*)&result;
     int messages = 0;
     convkit_status status;
     char again_first[420], again_second[420];
-    memset(&c, 0, sizeof c);
-    c.ctx = convkit_context_new();
-    c.by_thread = strcmp(how, "thread") == 0;
-    pthread_mutex_init(&c.lock, NULL);
-    pthread_cond_init(&c.changed, NULL);
-    if (c.ctx == NULL) return 2;
-    convkit_set_message_sink(c.ctx, to_stdout, &messages);
-    convkit_set_progress(c.ctx, on_progress, &c);
-    if (c.by_thread && pthread_create(&thread, NULL, cancel_thread, &c) != 0) return 2;
+    if (canceller_open(&c, how, &messages) != 0) return 2;
+    if (canceller_watch(&c) != 0) return 2;
     status = convkit_ogg_cut(c.ctx, input, first, second, atoll(at), &result);
-    if (c.by_thread) pthread_join(thread, NULL);
+    canceller_join(&c);
     printf("status: %d, after %d steps, stopped at byte %lld\n", (int)status, c.steps, (long long)c.stopped_at);
     if (status != CONVKIT_ERROR_CANCELLED || result != NULL || c.stopped_at == 0 || messages != 0) return 1;
     /* The request is spent: the same cut now runs to its end (into names
@@ -376,21 +368,13 @@ static int wav(const char* source, const char* output, int kbps, int channels) {
 
 static int wav_cancel(const char* how, const char* source, const char* output) {
     struct canceller c;
-    pthread_t thread;
     convkit_wav* result = (convkit_wav*)&result;
     int messages = 0;
     convkit_status status;
-    memset(&c, 0, sizeof c);
-    c.ctx = convkit_context_new();
-    c.by_thread = strcmp(how, "thread") == 0;
-    pthread_mutex_init(&c.lock, NULL);
-    pthread_cond_init(&c.changed, NULL);
-    if (c.ctx == NULL) return 2;
-    convkit_set_message_sink(c.ctx, to_stdout, &messages);
-    convkit_set_progress(c.ctx, on_progress, &c);
-    if (c.by_thread && pthread_create(&thread, NULL, cancel_thread, &c) != 0) return 2;
+    if (canceller_open(&c, how, &messages) != 0) return 2;
+    if (canceller_watch(&c) != 0) return 2;
     status = convkit_ac3_to_wav(c.ctx, source, output, -1, -1, &result);
-    if (c.by_thread) pthread_join(thread, NULL);
+    canceller_join(&c);
     printf("status: %d, after %d steps, stopped at byte %lld\n", (int)status, c.steps, (long long)c.stopped_at);
     if (status != CONVKIT_ERROR_CANCELLED || result != NULL || c.stopped_at == 0 || messages != 0) return 1;
     convkit_context_free(c.ctx);
@@ -634,29 +618,22 @@ static int on_mux_progress(void* user, int64_t done, int64_t total) {
 static int mux_cancel(const char* how, char** names, const char* split_ms) {
     struct canceller c;
     struct frame_steps steps;
-    pthread_t thread;
     convkit_mux_job* job = NULL;
     convkit_mux* result = (convkit_mux*)&result;
     int messages = 0;
     convkit_status status;
-    memset(&c, 0, sizeof c);
     memset(&steps, 0, sizeof steps);
     steps.c = &c;
-    c.ctx = convkit_context_new();
-    c.by_thread = strcmp(how, "thread") == 0;
-    pthread_mutex_init(&c.lock, NULL);
-    pthread_cond_init(&c.changed, NULL);
-    if (c.ctx == NULL) return 2;
-    convkit_set_message_sink(c.ctx, to_stdout, &messages);
+    if (canceller_open(&c, how, &messages) != 0) return 2;
     if (convkit_mux_job_new(c.ctx, names[0], names[1], names[2], &job) != CONVKIT_OK) return 2;
     if (split_ms != NULL) {
         const int64_t at = atoll(split_ms);
         if (convkit_mux_job_split_at_times(c.ctx, job, &at, 1) != CONVKIT_OK) return 2;
     }
     convkit_set_progress(c.ctx, on_mux_progress, &steps);
-    if (c.by_thread && pthread_create(&thread, NULL, cancel_thread, &c) != 0) return 2;
+    if (canceller_watch(&c) != 0) return 2;
     status = convkit_mux_run(c.ctx, job, &result);
-    if (c.by_thread) pthread_join(thread, NULL);
+    canceller_join(&c);
     printf("status: %d, after %d steps, stopped at frame %lld of %lld\n", (int)status, c.steps,
            (long long)c.stopped_at, (long long)steps.total);
     if (status != CONVKIT_ERROR_CANCELLED || result != NULL || c.stopped_at == 0 || messages != 0 || steps.unsteady)

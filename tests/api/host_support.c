@@ -1,5 +1,7 @@
 #include "host_support.h"
 
+#include <string.h>
+
 void print_text(FILE* out, const char* text) {
     const unsigned char* c;
     if (text == NULL) {
@@ -54,4 +56,24 @@ int on_progress(void* user, int64_t done, int64_t total) {
     while (!c->cancelled) pthread_cond_wait(&c->changed, &c->lock);
     pthread_mutex_unlock(&c->lock);
     return 0;
+}
+
+int canceller_open(struct canceller* c, const char* how, int* messages) {
+    memset(c, 0, sizeof *c);
+    c->by_thread = strcmp(how, "thread") == 0;
+    pthread_mutex_init(&c->lock, NULL);
+    pthread_cond_init(&c->changed, NULL);
+    c->ctx = convkit_context_new();
+    if (c->ctx == NULL) return 2;
+    convkit_set_message_sink(c->ctx, to_stdout, messages);
+    convkit_set_progress(c->ctx, on_progress, c);
+    return 0;
+}
+
+int canceller_watch(struct canceller* c) {
+    return c->by_thread && pthread_create(&c->thread, NULL, cancel_thread, c) != 0 ? 2 : 0;
+}
+
+void canceller_join(struct canceller* c) {
+    if (c->by_thread) pthread_join(c->thread, NULL);
 }

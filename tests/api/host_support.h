@@ -27,7 +27,18 @@ struct canceller {
     pthread_mutex_t lock;
     pthread_cond_t changed;
     int half_way, cancelled;
+    pthread_t thread;
 };
+
+/* A canceller on a new context that stops "thread" by convkit_cancel and
+ * anything else by the callback: its sink to_stdout counting into
+ * `messages`, its progress on_progress. 0, or 2 when there is no context. */
+int canceller_open(struct canceller* c, const char* how, int* messages);
+
+/* Starts cancel_thread when the stop is by a thread: 0, or 2 when it
+ * cannot start. canceller_join waits for it once the call has returned. */
+int canceller_watch(struct canceller* c);
+void canceller_join(struct canceller* c);
 
 /* Run on a thread of its own: cancels c->ctx once the callback is half way,
  * while the callback waits for it. */
